@@ -1,0 +1,56 @@
+# Compiler settings and the helpers every folder uses to declare its targets.
+
+find_program(VELMO_CCACHE ccache)
+if(VELMO_CCACHE)
+  set(CMAKE_C_COMPILER_LAUNCHER ${VELMO_CCACHE})
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${VELMO_CCACHE})
+endif()
+
+add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+
+if(VELMO_SANITIZE)
+  if(VELMO_SANITIZE STREQUAL "thread")
+    set(velmo_san_flags -fsanitize=thread)
+  else()
+    set(velmo_san_flags -fsanitize=${VELMO_SANITIZE} -fno-sanitize-recover=undefined)
+  endif()
+  add_compile_options(${velmo_san_flags} -fno-omit-frame-pointer -g)
+  add_link_options(${velmo_san_flags})
+endif()
+
+# The runtime and everything below it: no exceptions and no RTTI. Tests and benchmarks keep the
+# defaults so GoogleTest and Google Benchmark build as their packages expect.
+set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
+
+# velmo_add_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
+# A static library of one floor/folder, named velmo_<floor>_<folder>.
+function(velmo_add_library name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
+  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(${name} PRIVATE ${VELMO_RUNTIME_FLAGS})
+  target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+endfunction()
+
+# velmo_add_test(<name> LABELS ... SOURCES ... [DEPS ...] [ENV ...] [TIMEOUT s])
+# One GoogleTest program, registered as one CTest test carrying the given labels.
+function(velmo_add_test name)
+  cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
+  add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+endfunction()
+
+# velmo_add_bench(<name> SOURCES ... [DEPS ...])
+function(velmo_add_bench name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
+endfunction()

@@ -1,0 +1,32 @@
+# Every outside library, found once. Names as Debian 12 packages them (scripts/debian-packages.txt).
+find_package(PkgConfig REQUIRED)
+find_package(Threads REQUIRED)
+find_package(ZLIB REQUIRED)
+find_package(RapidJSON CONFIG REQUIRED)
+add_library(velmo_rapidjson INTERFACE)
+target_include_directories(velmo_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
+target_compile_definitions(velmo_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+
+if(VELMO_BUILD_TESTS)
+  find_package(GTest REQUIRED)
+endif()
+if(VELMO_BUILD_BENCH)
+  find_package(benchmark REQUIRED)
+endif()
+
+# JavaScriptCore's C API (the 4.1 package ships <JavaScriptCore/JavaScript.h>).
+pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
+# EGL and OpenGL ES 2.0 (Mesa through glvnd); CMake 3.25 has no GLES2 component, so pkg-config.
+pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
+pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+find_package(PNG REQUIRED)
+pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# minizip's pkg-config include dir holds a crypt.h that shadows glibc's: include
+# <minizip/unzip.h> and link the library only.
+pkg_check_modules(MINIZIP REQUIRED minizip)
+add_library(velmo_minizip INTERFACE)
+target_link_libraries(velmo_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES})
+find_package(SDL2 CONFIG REQUIRED)
+find_package(OpenAL REQUIRED)
+# Reference parser for the HTML benchmark only.
+pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)

@@ -1,0 +1,179 @@
+#include "runtime/core/Logger.h"
+
+#include <sys/stat.h>
+#include <sys/time.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <mutex>
+
+#include "platform/foundation/SystemLog.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/StringPrintfBuffer.h"
+
+namespace velmo {
+
+namespace {
+
+const char* const kLevelNames[] = {"DEBUG",    "INFO",    "WARNING",    "ERROR",   "ALWAYS",
+                                   "JS:DEBUG", "JS:INFO", "JS:WARNING", "JS:ERROR"};
+constexpr int kLevelCount = int(sizeof kLevelNames / sizeof kLevelNames[0]);
+static_assert(kLevelCount == LOG_JS_ERROR + 1, "one name per level");
+
+std::atomic<int> gThreshold{LOG_WARNING};
+std::atomic<bool> gFileOn{false};
+std::atomic<int> gThreadCounter{0};
+// The path changes only at start and stop (main thread); the mutex keeps a reader on another
+// thread from seeing a half-written string.
+std::mutex gPathMutex;
+std::string gPath;
+
+// The thread-local slot: its destructor reports the thread's end, as the key destructor did.
+struct ThreadSlot {
+    int number = 0;
+    ~ThreadSlot() {
+        if (number)
+            Logger::writeToConsole(number, "VelmoNative", "thread_destroyed");
+    }
+};
+thread_local ThreadSlot tSlot;
+
+// mkdir -p; the log folder is best effort (a failure loses lines, nothing else).
+void makeFolders(const std::string& path) {
+    for (size_t i = 1; i <= path.size(); ++i) {
+        if (i == path.size() || path[i] == '/') {
+            std::string part = path.substr(0, i);
+            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
+                return;
+        }
+    }
+}
+
+}  // namespace
+
+const char* Logger::levelName(int level) {
+    return level >= 0 && level < kLevelCount ? kLevelNames[level] : "?";
+}
+
+void Logger::setLevel(int threshold) {
+    gThreshold.store(threshold, std::memory_order_relaxed);
+}
+
+int Logger::level() {
+    return gThreshold.load(std::memory_order_relaxed);
+}
+
+int Logger::threadNumber() {
+    if (tSlot.number == 0) {
+        int number = gThreadCounter.fetch_add(1) + 1;
+        writeToConsole(number, "VelmoNative", "thread_attached");
+        tSlot.number = number;
+    }
+    return tSlot.number;
+}
+
+void Logger::writeToConsole(int threadNumber, const char* tag, const char* text) {
+    platform::systemLog(":%d:%s:%s", threadNumber, tag, text);
+}
+
+void Logger::writeToFile(const char* levelName, const char* text) {
+    if (!gFileOn.load(std::memory_order_acquire))
+        return;
+    std::string path;
+    {
+        std::lock_guard<std::mutex> lock(gPathMutex);
+        path = gPath;
+    }
+    FILE* f = fopen(path.c_str(), "ab");
+    if (!f)
+        return;  // this line is lost; the next one tries again
+    timeval tv;
+    gettimeofday(&tv, nullptr);
+    tm local;
+    localtime_r(&tv.tv_sec, &local);
+    fprintf(f, "[%04d-%02d-%02d %02d:%02d:%02d.%03d]%s:%s\n", local.tm_year + 1900,
+            local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec,
+            int(tv.tv_usec / 1000), levelName, text);
+    fclose(f);
+}
+
+void Logger::logV(int level, const char* format, va_list args) {
+    if (gThreshold.load(std::memory_order_relaxed) > level)
+        return;
+    InlineStringPrintfBuffer<512> text;
+    text.appendFormatV(format, args);
+    const char* name = levelName(level);
+    writeToConsole(threadNumber(), name, text.c_str());
+    writeToFile(name, text.c_str());
+}
+
+void Logger::log(int level, const char* format, ...) {
+    if (gThreshold.load(std::memory_order_relaxed) > level)
+        return;
+    va_list args;
+    va_start(args, format);
+    logV(level, format, args);
+    va_end(args);
+}
+
+void Logger::logJS(int jsLevel, const std::string& text) {
+    if (jsLevel < 0 || jsLevel > 3)
+        jsLevel = 1;
+    const char* name = levelName(LOG_JS_DEBUG + jsLevel);
+    writeToConsole(threadNumber(), name, text.c_str());
+    writeToFile(name, text.c_str());
+}
+
+void Logger::openLogFile(const std::string& workFolder, bool debugMode,
+                         const std::string& documentsFolder) {
+    if (gFileOn.load())
+        return;
+    if (debugMode) {
+        openDebugLogFile(documentsFolder);
+        return;
+    }
+    // The one option compared with exactly "true": "TRUE" or "1" leave the file off.
+    if (Options::shared().getString("logToFile", "") != "true")
+        return;
+    std::string folder = workFolder + "log";
+    makeFolders(folder);
+    {
+        std::lock_guard<std::mutex> lock(gPathMutex);
+        gPath = folder + "/log.txt";
+    }
+    gFileOn.store(true, std::memory_order_release);
+}
+
+void Logger::openDebugLogFile(const std::string& documentsFolder) {
+    std::string folder = documentsFolder + "/games/log";
+    time_t now = time(nullptr);
+    tm local;
+    localtime_r(&now, &local);
+    char stamp[32];
+    strftime(stamp, sizeof stamp, "%Y%m%d_%H-%M-%S", &local);
+    makeFolders(folder);
+    {
+        std::lock_guard<std::mutex> lock(gPathMutex);
+        gPath = folder + "/" + stamp + "-log.txt";
+    }
+    gFileOn.store(true, std::memory_order_release);
+}
+
+void Logger::closeLogFile() {
+    gFileOn.store(false, std::memory_order_release);
+    std::lock_guard<std::mutex> lock(gPathMutex);
+    gPath.clear();
+}
+
+bool Logger::fileSinkOn() {
+    return gFileOn.load();
+}
+
+std::string Logger::filePath() {
+    std::lock_guard<std::mutex> lock(gPathMutex);
+    return gPath;
+}
+
+}  // namespace velmo

@@ -1,0 +1,60 @@
+#pragma once
+// The runtime's diagnostics. One entry, Logger::log(level, format, ...), drops messages below the
+// threshold (WARNING unless lowered) and writes the rest to the console and, when switched on,
+// to a log file; script console lines arrive through logJS and are never dropped. Each console
+// line carries a small per-thread number; a thread's first line is preceded by "thread_attached".
+// Callable from any thread. Logging never fails towards its caller.
+
+#include <cstdarg>
+#include <string>
+
+namespace velmo {
+
+enum LogLevel : int {
+    LOG_DEBUG = 0,
+    LOG_INFO = 1,
+    LOG_WARNING = 2,
+    LOG_ERROR = 3,
+    LOG_ALWAYS = 4,
+    LOG_JS_DEBUG = 5,
+    LOG_JS_INFO = 6,
+    LOG_JS_WARNING = 7,
+    LOG_JS_ERROR = 8,
+};
+
+class Logger {
+public:
+    // level 0..4. The format is read only when the message passes the threshold.
+    static void log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
+    static void logV(int level, const char* format, va_list args);
+    // Script console line, jsLevel 0..3 (debug, info/log, warn, error); written whatever the
+    // threshold.
+    static void logJS(int jsLevel, const std::string& text);
+
+    static void setLevel(int threshold);
+    static int level();
+    static const char* levelName(int level);  // "DEBUG" .. "JS:ERROR"; "?" outside 0..8
+
+    // Turns the file sink on once at start: in debug mode a new time-stamped file under
+    // <documents>/games/log; otherwise <workFolder>log/log.txt when the option "logToFile" is
+    // exactly "true". workFolder ends with "/".
+    static void openLogFile(const std::string& workFolder, bool debugMode,
+                            const std::string& documentsFolder);
+    static void openDebugLogFile(const std::string& documentsFolder);
+    static void closeLogFile();
+    static bool fileSinkOn();
+    static std::string filePath();
+
+    static void writeToFile(const char* levelName, const char* text);
+    static void writeToConsole(int threadNumber, const char* tag, const char* text);
+    // The calling thread's number, taken on its first call (1, 2, ...).
+    static int threadNumber();
+};
+
+}  // namespace velmo
+
+// Short forms used across the runtime.
+#define VELMO_LOGD(...) ::velmo::Logger::log(::velmo::LOG_DEBUG, __VA_ARGS__)
+#define VELMO_LOGI(...) ::velmo::Logger::log(::velmo::LOG_INFO, __VA_ARGS__)
+#define VELMO_LOGW(...) ::velmo::Logger::log(::velmo::LOG_WARNING, __VA_ARGS__)
+#define VELMO_LOGE(...) ::velmo::Logger::log(::velmo::LOG_ERROR, __VA_ARGS__)
