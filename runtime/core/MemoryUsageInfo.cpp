@@ -1,0 +1,89 @@
+#include "runtime/core/MemoryUsageInfo.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+
+#include "platform/foundation/SystemLog.h"
+#include "runtime/core/Logger.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr double kBytesPerMiB = 1048576.0;
+// Back to normal below this share of physical memory.
+constexpr double kRecoveryShare = 0.4;
+
+std::atomic<bool> gPendingWarning{false};
+static_assert(std::atomic<bool>::is_always_lock_free, "set from a signal handler");
+
+void onWarningSignal(int) { gPendingWarning.store(true, std::memory_order_relaxed); }
+
+}  // namespace
+
+void MemoryUsageInfo::init() {
+    _didReceiveMemoryWarning = false;
+    _lowMemory = false;
+    _totalMemory = getTotalMemorySize();
+}
+
+void MemoryUsageInfo::handleMemoryWarning() { _didReceiveMemoryWarning = true; }
+
+bool MemoryUsageInfo::lowMemory() {
+    if (gPendingWarning.exchange(false, std::memory_order_relaxed))
+        handleMemoryWarning();
+    if (!_lowMemory && _didReceiveMemoryWarning) {
+        _lowMemory = true;
+        platform::systemLogText("_lowMemory = true;");
+        _didReceiveMemoryWarning = false;
+    } else if (_lowMemory && _didReceiveMemoryWarning) {
+        // A warning while low keeps this reading low. The mark is consumed here too: left set, it
+        // would hold the monitor low for the rest of the run and make the texture cache evict on
+        // every frame.
+        _didReceiveMemoryWarning = false;
+    } else if (_lowMemory) {
+        if (usedMemory() < kRecoveryShare * _totalMemory) {
+            _lowMemory = false;
+            platform::systemLogText("_lowMemory = false;");
+        }
+    }
+    return _lowMemory;
+}
+
+double MemoryUsageInfo::getTotalMemorySize() {
+    long pages = sysconf(_SC_PHYS_PAGES);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (pages <= 0 || pageSize <= 0)
+        return 0.0;
+    return double(pages) * double(pageSize) / kBytesPerMiB;
+}
+
+double MemoryUsageInfo::usedMemory() {
+    FILE* file = fopen("/proc/self/statm", "r");
+    if (!file)
+        return 0.0;
+    unsigned long long sizePages = 0, residentPages = 0;
+    int fields = fscanf(file, "%llu %llu", &sizePages, &residentPages);
+    fclose(file);
+    long pageSize = sysconf(_SC_PAGESIZE);
+    if (fields != 2 || pageSize <= 0)
+        return 0.0;
+    return double(residentPages) * double(pageSize) / kBytesPerMiB;
+}
+
+void MemoryUsageInfo::postMemoryWarning() { gPendingWarning.store(true, std::memory_order_relaxed); }
+
+bool MemoryUsageInfo::installSignalHandler(int signo) {
+    if (signo == SIGUSR1) {
+        VELMO_LOGE("memory warning signal: SIGUSR1 belongs to JavaScriptCore");
+        return false;
+    }
+    struct sigaction action {};
+    action.sa_handler = onWarningSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    return sigaction(signo, &action, nullptr) == 0;
+}
+
+}  // namespace velmo

@@ -1,0 +1,44 @@
+#pragma once
+// The low-memory monitor the player reads once a frame and hands to the texture cache. A memory
+// warning makes it low; it stays low while warnings keep coming and goes back to normal at the
+// first reading with no new warning and less than 40 % of physical memory resident.
+//
+// Warnings arrive from the host (postMemoryWarning, any thread) or from a signal (SIGUSR2 by
+// default; JavaScriptCore owns SIGUSR1). Both only set an atomic flag, which is async-signal-safe;
+// the monitor folds it in on the main thread. Resident memory comes from /proc/self/statm and
+// physical memory from sysconf.
+
+#include <atomic>
+#include <csignal>
+
+namespace velmo {
+
+class MemoryUsageInfo {
+public:
+    virtual ~MemoryUsageInfo() = default;
+
+    // Clears both flags and records the physical memory size.
+    void init();
+    // Marks a warning for the next lowMemory reading. Main thread.
+    void handleMemoryWarning();
+    // The low-memory state after folding in pending warnings. Main thread, once a frame.
+    bool lowMemory();
+
+    // Physical memory in MiB.
+    virtual double getTotalMemorySize();
+    // The process's resident memory in MiB; 0.0 when it cannot be read.
+    virtual double usedMemory();
+
+    // A memory warning from anywhere: a host hook, another thread or a signal handler.
+    static void postMemoryWarning();
+    // Routes `signo` to postMemoryWarning. SIGUSR1 is refused (JavaScriptCore's). False when the
+    // handler could not be installed.
+    static bool installSignalHandler(int signo = SIGUSR2);
+
+private:
+    bool _didReceiveMemoryWarning = false;
+    bool _lowMemory = false;
+    double _totalMemory = 0.0;
+};
+
+}  // namespace velmo

@@ -1,0 +1,244 @@
+#include "runtime/core/TaskPool.h"
+
+#include <cstring>
+
+#include "runtime/core/Clock.h"
+#include "runtime/core/Logger.h"
+
+namespace velmo {
+
+namespace {
+
+// The main-thread list outlives every pool (it is never destroyed), so a thread that posts while
+// the pool is stopped, deleted or rebuilt always finds a valid mutex and list.
+struct MainThreadList {
+    std::mutex mutex;
+    std::vector<MainThreadTask> tasks;
+    bool open = false;        // a pool exists and will drain the list
+    std::atomic<uint64_t> generation{0};  // advanced by every shutdown
+};
+
+MainThreadList& mainList() {
+    static MainThreadList* list = new MainThreadList;
+    return *list;
+}
+
+std::atomic<TaskPool*> gPool{nullptr};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Workers
+
+TaskWorker::~TaskWorker() { stop(); }
+
+bool TaskWorker::create(NativeContext* context) {
+    TaskPool* pool = TaskPool::shared();
+    if (!context || !pool)
+        return false;
+    TaskWorker* worker = new TaskWorker;
+    if (!worker->start()) {
+        delete worker;
+        return false;
+    }
+    pool->addWorker(worker);
+    return true;
+}
+
+bool TaskWorker::start() {
+    if (started)
+        return true;
+    int rc = pthread_create(&thread, nullptr, &TaskWorker::threadMain, this);
+    if (rc != 0) {
+        VELMO_LOGE("TaskWorker: cannot start a worker thread: %s", strerror(rc));
+        return false;
+    }
+    started = true;
+    return true;
+}
+
+void* TaskWorker::threadMain(void* self) {
+    static_cast<TaskWorker*>(self)->run();
+    return nullptr;
+}
+
+void TaskWorker::enqueue(TaskCompletion completion, uint64_t value, TaskWork work) {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (stopping.load(std::memory_order_relaxed))
+            return;
+        workQueue.push_back(std::move(work));
+        completionQueue.push_back(Completion{std::move(completion), value});
+        pending.store(workQueue.size(), std::memory_order_relaxed);
+    }
+    wake.notify_one();
+}
+
+void TaskWorker::drain() {
+    std::deque<TaskWork> discardedWork;
+    std::deque<Completion> discardedCompletions;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        discardedWork.swap(workQueue);
+        discardedCompletions.swap(completionQueue);
+        pending.store(0, std::memory_order_relaxed);
+    }
+    // The callables' captures are destroyed here, outside the lock.
+}
+
+void TaskWorker::stop() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        stopping.store(true, std::memory_order_relaxed);
+    }
+    drain();
+    wake.notify_all();
+    if (started) {
+        pthread_join(thread, nullptr);
+        started = false;
+    }
+}
+
+void TaskWorker::run() {
+    pthread_setname_np(pthread_self(), "VelmoAsyncTask");
+    for (;;) {
+        TaskWork work;
+        Completion completion;
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            wake.wait(lock, [this] {
+                return !workQueue.empty() || stopping.load(std::memory_order_relaxed);
+            });
+            if (workQueue.empty())
+                return;  // stopping, nothing left
+            work = std::move(workQueue.front());
+            completion = std::move(completionQueue.front());
+            workQueue.pop_front();
+            completionQueue.pop_front();
+            pending.store(workQueue.size(), std::memory_order_relaxed);
+        }
+        if (work)
+            work();
+        if (!stopping.load(std::memory_order_relaxed) && completion.completion) {
+            TaskPool::postToMainThread(
+                [done = std::move(completion.completion), value = completion.value] { done(value); });
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------------------------
+// Pool
+
+TaskPool* TaskPool::shared() { return gPool.load(std::memory_order_acquire); }
+
+bool TaskPool::init() {
+    shutdown();
+    TaskPool* pool = new TaskPool;
+    {
+        MainThreadList& list = mainList();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        list.open = true;
+    }
+    gPool.store(pool, std::memory_order_release);
+    return true;
+}
+
+void TaskPool::shutdown() {
+    TaskPool* pool = shared();
+    if (!pool)
+        return;
+    // Workers are joined without the list's mutex held: a finishing worker may be posting.
+    for (TaskWorker* worker : pool->workers) {
+        if (worker) {
+            worker->stop();
+            delete worker;
+        }
+    }
+    pool->workers.clear();
+    std::vector<MainThreadTask> discarded;
+    {
+        MainThreadList& list = mainList();
+        std::lock_guard<std::mutex> lock(list.mutex);
+        discarded.swap(list.tasks);
+        list.open = false;
+        list.generation.fetch_add(1, std::memory_order_acq_rel);
+    }
+    gPool.store(nullptr, std::memory_order_release);
+    delete pool;
+    // `discarded` goes here, outside the mutex, in case a capture's destructor posts.
+}
+
+void TaskPool::addWorker(TaskWorker* worker) {
+    if (worker)
+        workers.push_back(worker);
+}
+
+TaskWorker* TaskPool::chooseWorker() const {
+    TaskWorker* chosen = nullptr;
+    size_t fewest = 0;
+    for (TaskWorker* worker : workers) {
+        if (!worker)
+            continue;
+        size_t count = worker->pendingCount();
+        if (!chosen || count < fewest) {
+            chosen = worker;
+            fewest = count;
+        }
+    }
+    return chosen;
+}
+
+void TaskPool::post(TaskCompletion completion, uint64_t value, TaskWork work) {
+    TaskPool* pool = shared();
+    if (!pool)
+        return;
+    TaskWorker* worker = pool->chooseWorker();
+    if (!worker)
+        return;
+    worker->enqueue(std::move(completion), value, std::move(work));
+}
+
+void TaskPool::postToMainThread(MainThreadTask task) {
+    if (!task)
+        return;
+    MainThreadList& list = mainList();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    if (!list.open) {
+        VELMO_LOGD("TaskPool: no pool, main-thread task dropped");
+        return;
+    }
+    list.tasks.push_back(std::move(task));
+}
+
+size_t TaskPool::mainThreadTaskCount() {
+    MainThreadList& list = mainList();
+    std::lock_guard<std::mutex> lock(list.mutex);
+    return list.tasks.size();
+}
+
+void TaskPool::runMainThreadTasks() {
+    MainThreadList& list = mainList();
+    Clock& clock = Clock::current();
+    const int64_t start = clock.wallMicros();
+    const uint64_t generation = list.generation.load(std::memory_order_acquire);
+    int64_t elapsed = 0;
+    do {
+        std::vector<MainThreadTask> batch;
+        {
+            std::lock_guard<std::mutex> lock(list.mutex);
+            if (list.tasks.empty())
+                return;
+            batch.swap(list.tasks);
+        }
+        for (MainThreadTask& task : batch) {
+            task();
+            // A callable that stopped or rebuilt the pool ends the drain: the rest of the batch
+            // belongs to the pool that is gone.
+            if (list.generation.load(std::memory_order_acquire) != generation)
+                return;
+        }
+        elapsed = clock.wallMicros() - start;
+    } while (elapsed < kDrainLimitMicros);
+}
+
+}  // namespace velmo
