@@ -1,0 +1,279 @@
+#include "runtime/core/ZipArchive.h"
+
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <vector>
+
+// Included by its folder: the package's own include dir holds a crypt.h that shadows glibc's.
+#include <minizip/unzip.h>
+
+#include "runtime/core/Logger.h"
+
+namespace velmo {
+
+namespace {
+
+// The first name buffer; longer names grow it.
+constexpr size_t kNameBufferSize = 2048;
+// Deflate cannot expand data by more than about 1,032 to 1 (a 258-byte match per 2 bits at
+// best), so a deflated entry that claims more is forged.
+constexpr uint64_t kMaxDeflateRatio = 1032;
+// unzReadCurrentFile takes an unsigned length: read large entries in pieces.
+constexpr uint64_t kReadChunk = uint64_t(1) << 30;
+
+unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
+
+}  // namespace
+
+// The in-memory stream minizip reads through the callbacks below (Debian's minizip has no
+// memory I/O of its own).
+struct ZipMemorySource {
+    const uint8_t* data;
+    uint64_t size;
+    uint64_t position;
+};
+
+namespace {
+
+using MemoryStream = ZipMemorySource;
+
+voidpf memOpen(voidpf opaque, const void*, int mode) {
+    if (mode & ZLIB_FILEFUNC_MODE_WRITE)
+        return nullptr;
+    static_cast<MemoryStream*>(opaque)->position = 0;
+    return opaque;
+}
+
+uLong memRead(voidpf, voidpf stream, void* buf, uLong size) {
+    MemoryStream* s = static_cast<MemoryStream*>(stream);
+    uint64_t left = s->position < s->size ? s->size - s->position : 0;
+    uint64_t count = size < left ? size : left;
+    if (count)
+        memcpy(buf, s->data + s->position, count);
+    s->position += count;
+    return uLong(count);
+}
+
+uLong memWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+
+ZPOS64_T memTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->position; }
+
+long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    MemoryStream* s = static_cast<MemoryStream*>(stream);
+    uint64_t base;
+    switch (origin) {
+    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
+    case ZLIB_FILEFUNC_SEEK_CUR: base = s->position; break;
+    case ZLIB_FILEFUNC_SEEK_END: base = s->size; break;
+    default: return -1;
+    }
+    if (offset > s->size || base > s->size - offset)
+        return -1;
+    s->position = base + offset;
+    return 0;
+}
+
+int memClose(voidpf, voidpf) { return 0; }
+int memError(voidpf, voidpf) { return 0; }
+
+uint64_t dosTimeToSeconds(const tm_unz& date) {
+    struct tm t {};
+    t.tm_sec = int(date.tm_sec);
+    t.tm_min = int(date.tm_min);
+    t.tm_hour = int(date.tm_hour);
+    t.tm_mday = int(date.tm_mday);
+    t.tm_mon = int(date.tm_mon);
+    t.tm_year = int(date.tm_year) - 1900;  // minizip gives the full year
+    t.tm_isdst = -1;
+    if (t.tm_mday < 1 || t.tm_mon < 0 || t.tm_mon > 11 || t.tm_year < 70)
+        return 0;
+    time_t seconds = mktime(&t);
+    return seconds < 0 ? 0 : uint64_t(seconds);
+}
+
+}  // namespace
+
+ZipArchive::~ZipArchive() { close(); }
+
+bool ZipArchive::open(const std::string& path) {
+    close();
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    handle = unzOpen64(path.c_str());
+    if (!handle)
+        return false;
+    archiveSize = uint64_t(st.st_size);
+    if (!buildIndex()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+bool ZipArchive::openMemory(const uint8_t* data, uint64_t size) {
+    close();
+    if (!data || size == 0)
+        return false;
+    memorySource = new ZipMemorySource{data, size, 0};
+    zlib_filefunc64_def io{};
+    io.zopen64_file = memOpen;
+    io.zread_file = memRead;
+    io.zwrite_file = memWrite;
+    io.ztell64_file = memTell;
+    io.zseek64_file = memSeek;
+    io.zclose_file = memClose;
+    io.zerror_file = memError;
+    io.opaque = memorySource;
+    handle = unzOpen2_64(memorySource, &io);
+    if (!handle) {
+        close();
+        return false;
+    }
+    archiveSize = size;
+    if (!buildIndex()) {
+        close();
+        return false;
+    }
+    return true;
+}
+
+void ZipArchive::close() {
+    entries.clear();
+    if (handle) {
+        unzClose(asUnz(handle));
+        handle = nullptr;
+    }
+    delete memorySource;
+    memorySource = nullptr;
+    archiveSize = 0;
+}
+
+bool ZipArchive::buildIndex() {
+    unzFile zip = asUnz(handle);
+    std::vector<char> name(kNameBufferSize);
+    int rc = unzGoToFirstFile(zip);
+    // An archive without entries opens fine; one whose directory cannot be walked does not.
+    if (rc == UNZ_END_OF_LIST_OF_FILE)
+        return true;
+    while (rc == UNZ_OK) {
+        unz_file_info64 info{};
+        rc = unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                     nullptr, 0);
+        if (rc == UNZ_OK && info.size_filename >= name.size()) {
+            name.resize(info.size_filename + 1);
+            rc = unzGetCurrentFileInfo64(zip, &info, name.data(), uLong(name.size()), nullptr, 0,
+                                         nullptr, 0);
+        }
+        if (rc != UNZ_OK)
+            break;
+        std::string entryName(name.data(), info.size_filename);
+        if (!entryName.empty() && entryName.back() != '/') {
+            if (!isContainedRelativePath(entryName)) {
+                VELMO_LOGW("zip: entry \"%s\" leaves its package; skipped", entryName.c_str());
+            } else if (!entries.count(entryName)) {
+                unz64_file_pos position{};
+                if (unzGetFilePos64(zip, &position) == UNZ_OK) {
+                    ZipEntryInfo entry;
+                    entry.directoryOffset = position.pos_in_zip_directory;
+                    entry.entryNumber = position.num_of_file;
+                    entry.uncompressedSize = info.uncompressed_size;
+                    entry.compressedSize = info.compressed_size;
+                    entry.time = dosTimeToSeconds(info.tmu_date);
+                    entry.method = int(info.compression_method);
+                    entries.emplace(std::move(entryName), entry);
+                }
+            }
+        }
+        rc = unzGoToNextFile(zip);
+    }
+    return rc == UNZ_END_OF_LIST_OF_FILE || !entries.empty();
+}
+
+bool ZipArchive::contains(const std::string& name) const { return entries.count(name) != 0; }
+
+bool ZipArchive::plausibleSize(const ZipEntryInfo& info) const {
+    if (info.uncompressedSize > kMaxEntrySize || info.compressedSize > archiveSize)
+        return false;
+    if (info.method == 0)
+        return info.uncompressedSize == info.compressedSize;
+    if (info.method == Z_DEFLATED)
+        return info.uncompressedSize / kMaxDeflateRatio <= info.compressedSize;
+    return true;  // minizip refuses other methods when the entry is opened
+}
+
+uint8_t* ZipArchive::read(const std::string& name, uint64_t* outSize) {
+    if (outSize)
+        *outSize = 0;
+    auto it = entries.find(name);
+    if (!handle || it == entries.end())
+        return nullptr;
+    const ZipEntryInfo& info = it->second;
+    if (!plausibleSize(info)) {
+        VELMO_LOGE("zip: entry \"%s\" declares %llu bytes from %llu compressed; refused",
+                   name.c_str(), static_cast<unsigned long long>(info.uncompressedSize),
+                   static_cast<unsigned long long>(info.compressedSize));
+        return nullptr;
+    }
+    unzFile zip = asUnz(handle);
+    unz64_file_pos position{info.directoryOffset, info.entryNumber};
+    if (unzGoToFilePos64(zip, &position) != UNZ_OK)
+        return nullptr;
+    if (unzOpenCurrentFile3(zip, nullptr, nullptr, 0, nullptr) != UNZ_OK)
+        return nullptr;
+    const uint64_t size = info.uncompressedSize;
+    uint8_t* block = static_cast<uint8_t*>(malloc(size_t(size) + 1));
+    if (!block) {
+        unzCloseCurrentFile(zip);
+        return nullptr;
+    }
+    uint64_t total = 0;
+    while (total < size) {
+        uint64_t want = size - total < kReadChunk ? size - total : kReadChunk;
+        int got = unzReadCurrentFile(zip, block + total, unsigned(want));
+        if (got <= 0)
+            break;
+        total += uint64_t(got);
+    }
+    // Closing after a complete read reports a CRC mismatch.
+    int closed = unzCloseCurrentFile(zip);
+    if (closed != UNZ_OK || total != size) {
+        free(block);
+        return nullptr;
+    }
+    block[size] = 0;
+    if (outSize)
+        *outSize = size;
+    return block;
+}
+
+void ZipArchive::getEntryInfo(const std::string& name, ZipEntryStat* out) const {
+    if (!out)
+        return;
+    *out = ZipEntryStat{};
+    auto it = entries.find(name);
+    if (!handle || it == entries.end())
+        return;
+    out->size = it->second.uncompressedSize;
+    out->time = it->second.time;
+}
+
+bool isContainedRelativePath(const std::string& path) {
+    if (path.empty() || path[0] == '/')
+        return false;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        if (end - start == 2 && path.compare(start, 2, "..") == 0)
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+}  // namespace velmo
