@@ -1,6 +1,10 @@
 #include "runtime/core/ZipArchive.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <cstdlib>
 #include <cstring>
@@ -28,41 +32,78 @@ unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
 
 }  // namespace
 
-// The in-memory stream minizip reads through the callbacks below (Debian's minizip has no
-// memory I/O of its own).
-struct ZipMemorySource {
-    const uint8_t* data;
-    uint64_t size;
-    uint64_t position;
+// What minizip reads through the callbacks below: a block of memory (Debian's minizip has no
+// memory I/O of its own), or a file read with pread through a read-ahead window. minizip walks
+// the central directory in many small reads with a seek before each; through stdio every seek
+// drops the buffer and costs system calls, five times the whole index in a measured package.
+struct ZipSource {
+    const uint8_t* data = nullptr;  // memory: the caller's block
+    int fd = -1;                    // file: the open descriptor
+    uint64_t size = 0;
+    uint64_t position = 0;
+    std::vector<uint8_t> window;  // file: bytes from windowStart
+    uint64_t windowStart = 0;
 };
 
 namespace {
 
-using MemoryStream = ZipMemorySource;
+constexpr size_t kWindowSize = 64 * 1024;
 
-voidpf memOpen(voidpf opaque, const void*, int mode) {
+voidpf sourceOpen(voidpf opaque, const void*, int mode) {
     if (mode & ZLIB_FILEFUNC_MODE_WRITE)
         return nullptr;
-    static_cast<MemoryStream*>(opaque)->position = 0;
+    static_cast<ZipSource*>(opaque)->position = 0;
     return opaque;
 }
 
-uLong memRead(voidpf, voidpf stream, void* buf, uLong size) {
-    MemoryStream* s = static_cast<MemoryStream*>(stream);
+// Copies from the window, refilling it at the position when the position lies outside it.
+uint64_t readFile(ZipSource* s, uint8_t* out, uint64_t count) {
+    uint64_t done = 0;
+    while (done < count) {
+        uint64_t at = s->position;
+        if (at < s->windowStart || at >= s->windowStart + s->window.size()) {
+            if (count - done >= kWindowSize) {  // large reads bypass the window
+                ssize_t got = pread(s->fd, out + done, count - done, off_t(at));
+                if (got <= 0)
+                    break;
+                done += uint64_t(got);
+                s->position += uint64_t(got);
+                continue;
+            }
+            s->window.resize(kWindowSize);
+            ssize_t got = pread(s->fd, s->window.data(), kWindowSize, off_t(at));
+            s->window.resize(got > 0 ? size_t(got) : 0);
+            s->windowStart = at;
+            if (got <= 0)
+                break;
+        }
+        uint64_t offset = at - s->windowStart;
+        uint64_t take = std::min<uint64_t>(count - done, s->window.size() - offset);
+        memcpy(out + done, s->window.data() + offset, take);
+        done += take;
+        s->position += take;
+    }
+    return done;
+}
+
+uLong sourceRead(voidpf, voidpf stream, void* buf, uLong size) {
+    ZipSource* s = static_cast<ZipSource*>(stream);
     uint64_t left = s->position < s->size ? s->size - s->position : 0;
     uint64_t count = size < left ? size : left;
+    if (!s->data)
+        return uLong(readFile(s, static_cast<uint8_t*>(buf), count));
     if (count)
         memcpy(buf, s->data + s->position, count);
     s->position += count;
     return uLong(count);
 }
 
-uLong memWrite(voidpf, voidpf, const void*, uLong) { return 0; }
+uLong sourceWrite(voidpf, voidpf, const void*, uLong) { return 0; }
 
-ZPOS64_T memTell(voidpf, voidpf stream) { return static_cast<MemoryStream*>(stream)->position; }
+ZPOS64_T sourceTell(voidpf, voidpf stream) { return static_cast<ZipSource*>(stream)->position; }
 
-long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
-    MemoryStream* s = static_cast<MemoryStream*>(stream);
+long sourceSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
+    ZipSource* s = static_cast<ZipSource*>(stream);
     uint64_t base;
     switch (origin) {
     case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
@@ -76,8 +117,8 @@ long memSeek(voidpf, voidpf stream, ZPOS64_T offset, int origin) {
     return 0;
 }
 
-int memClose(voidpf, voidpf) { return 0; }
-int memError(voidpf, voidpf) { return 0; }
+int sourceClose(voidpf, voidpf) { return 0; }
+int sourceError(voidpf, voidpf) { return 0; }
 
 uint64_t dosTimeToSeconds(const tm_unz& date) {
     struct tm t {};
@@ -100,41 +141,42 @@ ZipArchive::~ZipArchive() { close(); }
 
 bool ZipArchive::open(const std::string& path) {
     close();
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
     struct stat st {};
-    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
-        return false;
-    handle = unzOpen64(path.c_str());
-    if (!handle)
-        return false;
-    archiveSize = uint64_t(st.st_size);
-    if (!buildIndex()) {
-        close();
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
         return false;
     }
-    return true;
+    source = new ZipSource;
+    source->fd = fd;
+    source->size = uint64_t(st.st_size);
+    return openSource();
 }
 
 bool ZipArchive::openMemory(const uint8_t* data, uint64_t size) {
     close();
     if (!data || size == 0)
         return false;
-    memorySource = new ZipMemorySource{data, size, 0};
+    source = new ZipSource;
+    source->data = data;
+    source->size = size;
+    return openSource();
+}
+
+bool ZipArchive::openSource() {
     zlib_filefunc64_def io{};
-    io.zopen64_file = memOpen;
-    io.zread_file = memRead;
-    io.zwrite_file = memWrite;
-    io.ztell64_file = memTell;
-    io.zseek64_file = memSeek;
-    io.zclose_file = memClose;
-    io.zerror_file = memError;
-    io.opaque = memorySource;
-    handle = unzOpen2_64(memorySource, &io);
-    if (!handle) {
-        close();
-        return false;
-    }
-    archiveSize = size;
-    if (!buildIndex()) {
+    io.zopen64_file = sourceOpen;
+    io.zread_file = sourceRead;
+    io.zwrite_file = sourceWrite;
+    io.ztell64_file = sourceTell;
+    io.zseek64_file = sourceSeek;
+    io.zclose_file = sourceClose;
+    io.zerror_file = sourceError;
+    io.opaque = source;
+    handle = unzOpen2_64(source, &io);
+    if (!handle || !buildIndex()) {
         close();
         return false;
     }
@@ -147,9 +189,12 @@ void ZipArchive::close() {
         unzClose(asUnz(handle));
         handle = nullptr;
     }
-    delete memorySource;
-    memorySource = nullptr;
-    archiveSize = 0;
+    if (source) {
+        if (source->fd >= 0)
+            ::close(source->fd);
+        delete source;
+        source = nullptr;
+    }
 }
 
 bool ZipArchive::buildIndex() {
@@ -196,7 +241,7 @@ bool ZipArchive::buildIndex() {
 bool ZipArchive::contains(const std::string& name) const { return entries.count(name) != 0; }
 
 bool ZipArchive::plausibleSize(const ZipEntryInfo& info) const {
-    if (info.uncompressedSize > kMaxEntrySize || info.compressedSize > archiveSize)
+    if (info.uncompressedSize > kMaxEntrySize || info.compressedSize > source->size)
         return false;
     if (info.method == 0)
         return info.uncompressedSize == info.compressedSize;

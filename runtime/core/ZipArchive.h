@@ -18,7 +18,7 @@
 
 namespace velmo {
 
-struct ZipMemorySource;
+struct ZipSource;
 
 struct ZipEntryInfo {
     // Where minizip finds the entry again: its central directory record and entry number.
@@ -68,13 +68,13 @@ public:
     static constexpr uint64_t kMaxEntrySize = uint64_t(1) << 30;
 
 private:
+    bool openSource();
     bool buildIndex();
     bool plausibleSize(const ZipEntryInfo& info) const;
 
-    ZipMemorySource* memorySource = nullptr;  // what minizip's memory callbacks read
+    ZipSource* source = nullptr;  // the file or memory minizip reads, null when closed
     std::unordered_map<std::string, ZipEntryInfo> entries;
     void* handle = nullptr;  // minizip's unzFile
-    uint64_t archiveSize = 0;
 };
 
 // True for a relative path that stays inside its root: not empty, not starting with "/", and
