@@ -19,6 +19,8 @@ pkg_check_modules(JSC REQUIRED IMPORTED_TARGET javascriptcoregtk-4.1)
 # EGL and OpenGL ES 2.0 (Mesa through glvnd); CMake 3.25 has no GLES2 component, so pkg-config.
 pkg_check_modules(EGL REQUIRED IMPORTED_TARGET egl)
 pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
+# ICU's grapheme-cluster breaks (libicu-dev; JavaScriptCore links the same library).
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_package(PNG REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # minizip's pkg-config include dir holds a crypt.h that shadows glibc's: include

@@ -1,15 +1,14 @@
 #include "runtime/core/Logger.h"
 
-#include <sys/stat.h>
 #include <sys/time.h>
 
 #include <atomic>
-#include <cerrno>
 #include <cstdio>
 #include <ctime>
 #include <mutex>
 
 #include "platform/foundation/SystemLog.h"
+#include "runtime/core/FileHelpers.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/StringPrintfBuffer.h"
 
@@ -39,17 +38,6 @@ struct ThreadSlot {
     }
 };
 thread_local ThreadSlot tSlot;
-
-// mkdir -p; the log folder is best effort (a failure loses lines, nothing else).
-void makeFolders(const std::string& path) {
-    for (size_t i = 1; i <= path.size(); ++i) {
-        if (i == path.size() || path[i] == '/') {
-            std::string part = path.substr(0, i);
-            if (mkdir(part.c_str(), 0777) != 0 && errno != EEXIST)
-                return;
-        }
-    }
-}
 
 }  // namespace
 
@@ -126,19 +114,19 @@ void Logger::logJS(int jsLevel, const std::string& text) {
     writeToFile(name, text.c_str());
 }
 
-void Logger::openLogFile(const std::string& workFolder, bool debugMode,
-                         const std::string& documentsFolder) {
+void Logger::openLogFile(const std::string& workFolder, bool debugMode) {
     if (gFileOn.load())
         return;
     if (debugMode) {
-        openDebugLogFile(documentsFolder);
+        openDebugLogFile();
         return;
     }
     // The one option compared with exactly "true": "TRUE" or "1" leave the file off.
     if (Options::shared().getString("logToFile", "") != "true")
         return;
+    // The folder is best effort: when it cannot be made, lines are lost, nothing else.
     std::string folder = workFolder + "log";
-    makeFolders(folder);
+    createDirectories(folder);
     {
         std::lock_guard<std::mutex> lock(gPathMutex);
         gPath = folder + "/log.txt";
@@ -146,14 +134,14 @@ void Logger::openLogFile(const std::string& workFolder, bool debugMode,
     gFileOn.store(true, std::memory_order_release);
 }
 
-void Logger::openDebugLogFile(const std::string& documentsFolder) {
-    std::string folder = documentsFolder + "/games/log";
+void Logger::openDebugLogFile() {
+    std::string folder = getDocumentsDirectory() + "/games/log";
     time_t now = time(nullptr);
     tm local;
     localtime_r(&now, &local);
     char stamp[32];
     strftime(stamp, sizeof stamp, "%Y%m%d_%H-%M-%S", &local);
-    makeFolders(folder);
+    createDirectories(folder);
     {
         std::lock_guard<std::mutex> lock(gPathMutex);
         gPath = folder + "/" + stamp + "-log.txt";

@@ -37,10 +37,10 @@ public:
 
     // Turns the file sink on once at start: in debug mode a new time-stamped file under
     // <documents>/games/log; otherwise <workFolder>log/log.txt when the option "logToFile" is
-    // exactly "true". workFolder ends with "/".
-    static void openLogFile(const std::string& workFolder, bool debugMode,
-                            const std::string& documentsFolder);
-    static void openDebugLogFile(const std::string& documentsFolder);
+    // exactly "true". workFolder ends with "/". Missing folders are made.
+    static void openLogFile(const std::string& workFolder, bool debugMode);
+    // <documents>/games/log/<%Y%m%d_%H-%M-%S>-log.txt, a new file for every start.
+    static void openDebugLogFile();
     static void closeLogFile();
     static bool fileSinkOn();
     static std::string filePath();

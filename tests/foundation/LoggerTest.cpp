@@ -10,6 +10,7 @@
 
 #include "TestTempDir.h"
 #include "platform/foundation/SystemLog.h"
+#include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 
@@ -101,11 +102,11 @@ TEST_F(LoggerTest, FileSinkOnlyForExactlyTrue) {
     std::string work = tmp.path() + "/work/";
     for (const char* value : {"TRUE", "1", "yes", ""}) {
         Options::shared().set("logToFile", value);
-        Logger::openLogFile(work, false, tmp.path());
+        Logger::openLogFile(work, false);
         EXPECT_FALSE(Logger::fileSinkOn()) << "logToFile=\"" << value << "\"";
     }
     Options::shared().set("logToFile", "true");
-    Logger::openLogFile(work, false, tmp.path());
+    Logger::openLogFile(work, false);
     ASSERT_TRUE(Logger::fileSinkOn());
     EXPECT_EQ(Logger::filePath(), work + "log/log.txt");
     Logger::log(velmo::LOG_WARNING, "to file %d", 3);
@@ -122,10 +123,13 @@ TEST_F(LoggerTest, FileSinkOnlyForExactlyTrue) {
 
 TEST_F(LoggerTest, DebugModeWritesATimeStampedFileUnderDocuments) {
     velmo::test::TempDir tmp;
-    Logger::openLogFile(tmp.path() + "/work/", true, tmp.path() + "/Documents");
+    Options::shared().set("logToFile", "true");  // debug mode wins over the option
+    Logger::openLogFile(tmp.path() + "/work/", true);
     ASSERT_TRUE(Logger::fileSinkOn());
     std::string path = Logger::filePath();
-    EXPECT_TRUE(std::regex_match(path, std::regex(".*/Documents/games/log/\\d{8}_\\d{2}-\\d{2}-\\d{2}-log\\.txt")))
+    std::string folder = velmo::getDocumentsDirectory() + "/games/log/";
+    ASSERT_EQ(path.substr(0, folder.size()), folder);
+    EXPECT_TRUE(std::regex_match(path.substr(folder.size()), std::regex("\\d{8}_\\d{2}-\\d{2}-\\d{2}-log\\.txt")))
         << path;
     Logger::log(velmo::LOG_ERROR, "debug line");
     EXPECT_NE(readFile(path).find("]ERROR:debug line\n"), std::string::npos);
@@ -133,7 +137,7 @@ TEST_F(LoggerTest, DebugModeWritesATimeStampedFileUnderDocuments) {
 
 TEST_F(LoggerTest, UnwritableLogFolderLosesLinesQuietly) {
     Options::shared().set("logToFile", "true");
-    Logger::openLogFile("/proc/velmo-no-such/", false, "/proc/velmo-no-such");
+    Logger::openLogFile("/proc/velmo-no-such/", false);
     Logger::log(velmo::LOG_ERROR, "still on the console");
     EXPECT_EQ(lines.back().substr(lines.back().find(":ERROR:")), ":ERROR:still on the console");
 }

@@ -1,0 +1,34 @@
+#pragma once
+// Stands for the application sandbox folders of Foundation (NSHomeDirectory,
+// NSSearchPathForDirectoriesInDomains for the library, caches and documents folders, and
+// NSTemporaryDirectory). On iOS every application owns its sandbox; here the application owns one
+// home folder and everything it writes lies under it:
+//
+//   home       $VELMO_HOME, else $XDG_DATA_HOME/velmo/<app id> (XDG_DATA_HOME defaults to
+//              ~/.local/share; the app id is the bundle's CFBundleIdentifier)
+//   Library, Library/Caches, Documents, tmp   made on first use
+//
+// Unlike iOS nothing purges the caches or tmp folder behind the application's back. The folders
+// are fixed once asked for; a host (or a test) may choose the home before that with useHome.
+// Callable from any thread.
+
+#include <string>
+
+namespace velmo::platform {
+
+class AppFolders {
+public:
+    // Absolute folder paths without a trailing "/". Each is made (with its parents) on first
+    // use; when that fails the path is still returned and a line goes to the system log.
+    static std::string home();
+    static std::string library();
+    static std::string caches();
+    static std::string documents();
+    static std::string temporary();
+
+    // Replaces the home folder (an absolute path; a relative one is taken from the current
+    // folder). An empty path goes back to the environment's choice.
+    static void useHome(const std::string& path);
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,58 @@
+#include "platform/foundation/AtomicFile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/foundation/SystemLog.h"
+
+namespace velmo::platform {
+
+bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t mode) {
+    if (path.empty() || (size && !bytes))
+        return false;
+    std::string temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        systemLog("writeFileAtomically: cannot create a temporary file for %s: %s", path.c_str(), strerror(errno));
+        return false;
+    }
+    const char* p = static_cast<const char*>(bytes);
+    size_t left = size;
+    bool ok = fchmod(fd, mode) == 0;
+    while (ok && left > 0) {
+        ssize_t n = write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = false;
+            break;
+        }
+        p += n;
+        left -= size_t(n);
+    }
+    int savedErrno = errno;
+    // fsync before rename: otherwise a crash can leave the new name pointing at empty blocks.
+    if (ok && fsync(fd) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        savedErrno = errno;
+    }
+    if (!ok) {
+        unlink(temp.c_str());
+        systemLog("writeFileAtomically: cannot write %s: %s", path.c_str(), strerror(savedErrno));
+    }
+    return ok;
+}
+
+}  // namespace velmo::platform

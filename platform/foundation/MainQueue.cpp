@@ -1,0 +1,60 @@
+#include "platform/foundation/MainQueue.h"
+
+#include <deque>
+#include <mutex>
+
+namespace velmo::platform {
+
+namespace {
+
+struct Queue {
+    std::mutex mutex;
+    std::deque<std::function<void()>> tasks;
+};
+
+Queue& queue() {
+    static Queue* q = new Queue();  // posts may come from threads still running at exit
+    return *q;
+}
+
+}  // namespace
+
+void MainQueue::post(std::function<void()> task) {
+    if (!task)
+        return;
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    q.tasks.push_back(std::move(task));
+}
+
+size_t MainQueue::drain() {
+    Queue& q = queue();
+    std::deque<std::function<void()>> batch;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        batch.swap(q.tasks);
+    }
+    // The lock is not held while tasks run: they may post, and posting threads never wait on a
+    // running task.
+    for (auto& task : batch)
+        task();
+    return batch.size();
+}
+
+size_t MainQueue::pending() {
+    Queue& q = queue();
+    std::lock_guard<std::mutex> lock(q.mutex);
+    return q.tasks.size();
+}
+
+void MainQueue::discardAll() {
+    Queue& q = queue();
+    std::deque<std::function<void()>> dropped;
+    {
+        std::lock_guard<std::mutex> lock(q.mutex);
+        dropped.swap(q.tasks);
+    }
+    // Destroyed outside the lock: a task's captures may post from their destructors.
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,468 @@
+#include "runtime/core/TextCodecs.h"
+
+#define U_SHOW_CPLUSPLUS_API 0
+#include <iconv.h>
+#include <unicode/ubrk.h>
+
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/foundation/DeviceInfo.h"
+
+namespace velmo {
+
+// ============================================================================================
+// base64
+// ============================================================================================
+
+namespace {
+
+constexpr char kBase64Alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+
+// 0..63 for alphabet characters, -1 for every other byte.
+constexpr auto kBase64Values = [] {
+    struct Table {
+        int8_t v[256];
+    } t{};
+    for (int i = 0; i < 256; ++i)
+        t.v[i] = -1;
+    for (int i = 0; i < 64; ++i)
+        t.v[uint8_t(kBase64Alphabet[i])] = int8_t(i);
+    return t;
+}();
+
+size_t base64Length(size_t n) {
+    return (n + 2) / 3 * 4;
+}
+
+void base64EncodeInto(const uint8_t* in, size_t n, char* out) {
+    size_t i = 0;
+    for (; i + 3 <= n; i += 3) {
+        uint32_t w = uint32_t(in[i]) << 16 | uint32_t(in[i + 1]) << 8 | in[i + 2];
+        *out++ = kBase64Alphabet[w >> 18];
+        *out++ = kBase64Alphabet[(w >> 12) & 63];
+        *out++ = kBase64Alphabet[(w >> 6) & 63];
+        *out++ = kBase64Alphabet[w & 63];
+    }
+    if (size_t rest = n - i) {
+        uint32_t w = uint32_t(in[i]) << 16 | (rest == 2 ? uint32_t(in[i + 1]) << 8 : 0);
+        *out++ = kBase64Alphabet[w >> 18];
+        *out++ = kBase64Alphabet[(w >> 12) & 63];
+        *out++ = rest == 2 ? kBase64Alphabet[(w >> 6) & 63] : '=';
+        *out++ = '=';
+    }
+}
+
+}  // namespace
+
+int64_t base64EncodeTo(const void* bytes, size_t n, char* out, size_t capacity) {
+    size_t length = base64Length(n);
+    if (!out || capacity < length + 1 || (n && !bytes))
+        return -1;
+    base64EncodeInto(static_cast<const uint8_t*>(bytes), n, out);
+    out[length] = '\0';
+    return int64_t(length);
+}
+
+std::string base64Encode(const void* bytes, size_t n) {
+    if (!bytes)
+        n = 0;
+    std::string text(base64Length(n), '\0');
+    base64EncodeInto(static_cast<const uint8_t*>(bytes), n, text.data());
+    return text;
+}
+
+int64_t base64DecodeTo(const char* text, size_t n, uint8_t* out, size_t capacity) {
+    if (!text)
+        return n ? -1 : 0;
+    size_t written = 0;
+    uint32_t group = 0;
+    int count = 0;
+    for (size_t i = 0; i < n; ++i) {
+        int8_t v = kBase64Values.v[uint8_t(text[i])];
+        if (v < 0)
+            continue;
+        group = group << 6 | uint32_t(v);
+        if (++count == 4) {
+            if (capacity - written < 3)
+                return -1;
+            out[written++] = uint8_t(group >> 16);
+            out[written++] = uint8_t(group >> 8);
+            out[written++] = uint8_t(group);
+            group = 0;
+            count = 0;
+        }
+    }
+    if (count > 1) {
+        group <<= 6 * (4 - count);  // the missing characters count as zero bits
+        size_t last = size_t(count - 1);
+        if (capacity - written < last)
+            return -1;
+        for (size_t k = 0; k < last; ++k)
+            out[written++] = uint8_t(group >> (16 - 8 * k));
+    }
+    return int64_t(written);
+}
+
+std::string base64Decode(const char* text, size_t n) {
+    std::string bytes((n + 3) / 4 * 3, '\0');
+    int64_t length = base64DecodeTo(text, n, reinterpret_cast<uint8_t*>(bytes.data()), bytes.size());
+    bytes.resize(length > 0 ? size_t(length) : 0);
+    return bytes;
+}
+
+// ============================================================================================
+// UTF-8 and UTF-16
+// ============================================================================================
+
+static_assert(kUtf8SequenceLength[0x7F] == 1 && kUtf8SequenceLength[0xBF] == 1 && kUtf8SequenceLength[0xC0] == 2 &&
+              kUtf8SequenceLength[0xEF] == 3 && kUtf8SequenceLength[0xF7] == 4 && kUtf8SequenceLength[0xFB] == 5 &&
+              kUtf8SequenceLength[0xFD] == 6 && kUtf8SequenceLength[0xFE] == 1 && kUtf8SequenceLength[0xFF] == 1);
+
+namespace {
+
+// Payload bits of a first byte for sequences of 2 to 6 bytes: 1F, 0F, 07, 03, 01.
+inline uint32_t leadPayload(uint8_t b, size_t length) {
+    return b & (0xFFu >> (length + 1));
+}
+
+// Calls emit(unit) for every UTF-16 unit of UTF-8 text (count -1: up to the NUL).
+template <typename Emit>
+void forEachUtf16Unit(const uint8_t* s, int64_t count, Emit&& emit) {
+    const bool counted = count >= 0;
+    const size_t n = counted ? size_t(count) : SIZE_MAX;
+    size_t i = 0;
+    while (i < n) {
+        uint8_t b = s[i];
+        if (!counted && b == 0)
+            break;
+        if (b < 0xC0 || b > 0xFD) {
+            emit(uint16_t(b & 0x7F));
+            ++i;
+            continue;
+        }
+        size_t length = kUtf8SequenceLength[b];
+        size_t k = 1;
+        while (k < length && i + k < n && s[i + k] != 0)
+            ++k;
+        if (k < length) {  // cut short by a NUL or the end: dropped; go on at the cut
+            i += k;
+            continue;
+        }
+        uint32_t cp = leadPayload(b, length);
+        for (k = 1; k < length; ++k)
+            cp = cp << 6 | (s[i + k] & 0x3F);
+        i += length;
+        if (cp >= 0x10000) {
+            if (cp < 0x110000) {
+                cp -= 0x10000;
+                emit(uint16_t(0xD800 | cp >> 10));
+                emit(uint16_t(0xDC00 | (cp & 0x3FF)));
+            }
+        } else if (cp < 0xD800 || cp > 0xDFFF) {
+            emit(uint16_t(cp));
+        }
+    }
+}
+
+// Calls emit(code point) for every character of UTF-16 text (count -1: up to a 0 unit), joining
+// surrogate pairs and dropping unpaired surrogates.
+template <typename Emit>
+void forEachCodePoint(const uint16_t* u, int64_t count, Emit&& emit) {
+    const bool counted = count >= 0;
+    const size_t n = counted ? size_t(count) : SIZE_MAX;
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = u[i];
+        if (!counted && c == 0)
+            break;
+        if (c >= 0xD800 && c <= 0xDBFF) {
+            // In the 0-terminated form u[i + 1] exists, since u[i] is not the terminator.
+            if (i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+                emit(0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
+                ++i;
+            }
+            continue;
+        }
+        if (c >= 0xDC00 && c <= 0xDFFF)
+            continue;
+        emit(c);
+    }
+}
+
+void appendUtf8(std::string& out, uint32_t cp) {
+    char bytes[6];
+    out.append(bytes, size_t(utf8EncodeChar(cp, bytes)));
+}
+
+}  // namespace
+
+std::string utf16ToUtf8String(const uint16_t* units, int64_t count) {
+    std::string out;
+    if (!units)
+        return out;
+    if (count > 0)
+        out.reserve(size_t(count) * 3);
+    forEachCodePoint(units, count, [&](uint32_t cp) { appendUtf8(out, cp); });
+    return out;
+}
+
+char* utf16ToUtf8(const uint16_t* units, int64_t count, size_t* outLength) {
+    if (!units) {
+        if (outLength)
+            *outLength = 0;
+        return nullptr;
+    }
+    std::string text = utf16ToUtf8String(units, count);
+    char* out = new char[text.size() + 1];
+    memcpy(out, text.c_str(), text.size() + 1);
+    if (outLength)
+        *outLength = text.size();
+    return out;
+}
+
+uint16_t* utf8ToUtf16(const char* text, int64_t count, size_t* outCount) {
+    if (!text) {
+        if (outCount)
+            *outCount = 0;
+        return nullptr;
+    }
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    size_t units = 0;
+    forEachUtf16Unit(s, count, [&](uint16_t) { ++units; });
+    uint16_t* out = new uint16_t[units + 1];
+    size_t i = 0;
+    forEachUtf16Unit(s, count, [&](uint16_t unit) { out[i++] = unit; });
+    out[units] = 0;
+    if (outCount)
+        *outCount = units;
+    return out;
+}
+
+size_t utf8CharCount(const char* text, int64_t count) {
+    if (!text)
+        return 0;
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    size_t chars = 0;
+    if (count >= 0) {
+        size_t n = size_t(count);
+        for (size_t i = 0; i < n;) {
+            size_t length = kUtf8SequenceLength[s[i]];
+            if (length > n - i)
+                break;
+            ++chars;
+            i += length;
+        }
+        return chars;
+    }
+    for (size_t i = 0; s[i] != 0;) {
+        size_t length = kUtf8SequenceLength[s[i]];
+        size_t k = 1;
+        while (k < length && s[i + k] != 0)
+            ++k;
+        if (k < length)
+            break;  // the NUL ends the text inside this character
+        ++chars;
+        i += length;
+    }
+    return chars;
+}
+
+uint32_t utf8DecodeChar(const char* p) {
+    const uint8_t* s = reinterpret_cast<const uint8_t*>(p);
+    uint8_t b = s[0];
+    if (b < 0xC0 || b > 0xFD)
+        return b & 0x7F;
+    size_t length = kUtf8SequenceLength[b];
+    uint32_t cp = leadPayload(b, length);
+    for (size_t k = 1; k < length && s[k] != 0; ++k)
+        cp = cp << 6 | (s[k] & 0x3F);
+    return cp;
+}
+
+int utf8EncodeChar(uint32_t cp, char* out) {
+    static constexpr uint8_t kLeadPrefix[7] = {0, 0x00, 0xC0, 0xE0, 0xF0, 0xF8, 0xFC};
+    int length = cp < 0x80 ? 1 : cp < 0x800 ? 2 : cp < 0x10000 ? 3 : cp < 0x200000 ? 4 : cp < 0x4000000 ? 5 : 6;
+    if (!out)
+        return length;
+    for (int k = length - 1; k > 0; --k) {
+        out[k] = char(0x80 | (cp & 0x3F));
+        cp >>= 6;
+    }
+    out[0] = char(kLeadPrefix[length] | (cp & (0x7Fu >> (length == 1 ? 0 : length))));
+    return length;
+}
+
+// ============================================================================================
+// charsets
+// ============================================================================================
+
+namespace {
+
+// IANA names (and their common aliases) whose iconv spelling differs or that iconv lacks.
+struct CharsetAlias {
+    const char* iana;
+    const char* iconvName;
+};
+constexpr CharsetAlias kCharsetAliases[] = {
+    {"x-sjis", "SHIFT_JIS"},       {"sjis", "SHIFT_JIS"},         {"shift-jis", "SHIFT_JIS"},
+    {"ms_kanji", "SHIFT_JIS"},     {"x-gbk", "GBK"},              {"x-euc-jp", "EUC-JP"},
+    {"ks_c_5601-1987", "CP949"},   {"x-mac-roman", "MACINTOSH"},  {"iso-8859-8-i", "ISO-8859-8"},
+    {"unicode-1-1-utf-8", "UTF-8"}, {"x-unicode20utf8", "UTF-8"}, {"x-user-defined", "ISO-8859-1"},
+};
+
+// The iconv name for an IANA charset name, or empty when the name cannot be one: names are
+// letters, digits and ".:_+-" only, which also keeps iconv's "//" suffixes (which would switch
+// on transliteration or skipping) out of reach of whoever names the charset.
+std::string iconvCharsetName(const char* charset) {
+    std::string name;
+    const char* s = charset;
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    for (; *s; ++s) {
+        char c = *s;
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+        bool ok = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || strchr(".:_+-", c) != nullptr;
+        if (!ok)
+            break;
+        name.push_back(c);
+    }
+    while (*s == ' ' || *s == '\t')
+        ++s;
+    if (*s || name.empty() || name.size() > 64)
+        return std::string();
+    for (const CharsetAlias& alias : kCharsetAliases)
+        if (name == alias.iana)
+            return alias.iconvName;
+    return name;
+}
+
+}  // namespace
+
+char* convertCharset(const void* bytes, size_t n, size_t* outLength, const char* charset) {
+    if (outLength)
+        *outLength = 0;
+    if (!bytes || !charset)
+        return nullptr;
+    std::string from = iconvCharsetName(charset);
+    if (from.empty())
+        return nullptr;
+    iconv_t cd = iconv_open("UTF-8", from.c_str());
+    if (cd == iconv_t(-1))
+        return nullptr;
+
+    size_t capacity = n * 2 + 16;
+    char* out = static_cast<char*>(malloc(capacity));
+    size_t used = 0;
+    char* in = const_cast<char*>(static_cast<const char*>(bytes));
+    size_t inLeft = n;
+    bool ok = out != nullptr;
+    // The last round (null input) flushes the shift state of stateful charsets (ISO-2022-JP).
+    for (bool flushing = false; ok;) {
+        char* dst = out + used;
+        size_t dstLeft = capacity - used - 1;  // one byte kept for the NUL
+        size_t r = flushing ? iconv(cd, nullptr, nullptr, &dst, &dstLeft) : iconv(cd, &in, &inLeft, &dst, &dstLeft);
+        used = size_t(dst - out);
+        if (r != size_t(-1)) {
+            if (flushing)
+                break;
+            flushing = true;
+            continue;
+        }
+        if (errno != E2BIG) {  // EILSEQ: not decodable; EINVAL: the text ends inside a character
+            ok = false;
+            break;
+        }
+        size_t grown = capacity * 2;
+        char* bigger = static_cast<char*>(realloc(out, grown));
+        if (!bigger) {
+            ok = false;
+            break;
+        }
+        out = bigger;
+        capacity = grown;
+    }
+    iconv_close(cd);
+    if (!ok) {
+        free(out);
+        return nullptr;
+    }
+    out[used] = '\0';
+    if (outLength)
+        *outLength = used;
+    return out;
+}
+
+std::u16string truncateComposed(const std::u16string& text, size_t n) {
+    if (text.size() <= n)
+        return text;
+    // The start of the code point at n first: ICU's break rules work on code points, and an
+    // offset inside a surrogate pair would count as that pair's start.
+    size_t cut = n;
+    if (cut > 0 && text[cut] >= 0xDC00 && text[cut] <= 0xDFFF && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
+        --cut;
+    UErrorCode status = U_ZERO_ERROR;
+    UBreakIterator* breaks = text.size() <= size_t(INT32_MAX)
+                                 ? ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()),
+                                             int32_t(text.size()), &status)
+                                 : nullptr;
+    // Without break rules (ICU failed to load its data) the cut still never splits a pair.
+    if (breaks && U_SUCCESS(status) && !ubrk_isBoundary(breaks, int32_t(cut))) {
+        int32_t start = ubrk_preceding(breaks, int32_t(cut));
+        cut = start == UBRK_DONE ? 0 : size_t(start);
+    }
+    if (breaks)
+        ubrk_close(breaks);
+    return text.substr(0, cut);
+}
+
+// ============================================================================================
+// JSON and system
+// ============================================================================================
+
+std::string jsonToString(const rapidjson::Value& value) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    value.Accept(writer);
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+uint32_t packVersion(const char* text) {
+    static constexpr uint32_t kShift[3] = {24, 16, 0};
+    static constexpr uint32_t kLimit[3] = {0xFF, 0xFF, 0xFFFF};
+    uint32_t packed = 0;
+    const char* s = text ? text : "";
+    for (int field = 0; field < 3; ++field) {
+        if (*s < '0' || *s > '9')
+            break;
+        uint32_t v = 0;
+        while (*s >= '0' && *s <= '9') {
+            v = v * 10 + uint32_t(*s++ - '0');
+            if (v > kLimit[field])
+                v = kLimit[field];
+        }
+        packed |= v << kShift[field];
+        if (*s != '.')
+            break;
+        ++s;
+    }
+    return packed;
+}
+
+uint32_t systemVersion() {
+    static std::atomic<uint32_t> cached{0};
+    uint32_t v = cached.load(std::memory_order_relaxed);
+    if (v == 0) {  // a 0 result is not remembered, so a system that reports none is asked again
+        v = packVersion(platform::DeviceInfo::systemVersion().c_str());
+        cached.store(v, std::memory_order_relaxed);
+    }
+    return v;
+}
+
+}  // namespace velmo

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "TestTempDir.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
+#include "runtime/core/FileHelpers.h"
+
+using namespace velmo;
+using platform::AppFolders;
+using platform::Settings;
+
+namespace {
+
+// Restores the test environment's home when a test has moved it.
+struct HomeGuard {
+    ~HomeGuard() { AppFolders::useHome(""); }
+};
+
+TEST(AppFolders, AllFoldersLieUnderTheHomeAndAreMadeOnUse) {
+    test::TempDir tmp;
+    HomeGuard guard;
+    AppFolders::useHome(tmp / "home");
+    std::string home = AppFolders::home();
+    EXPECT_EQ(home, tmp / "home");
+    struct Case {
+        std::string (*folder)();
+        const char* relative;
+    } cases[] = {{AppFolders::library, "/Library"},
+                 {AppFolders::caches, "/Library/Caches"},
+                 {AppFolders::documents, "/Documents"},
+                 {AppFolders::temporary, "/tmp"}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(isDirectoryPath(home + c.relative)) << "not before first use";
+        EXPECT_EQ(c.folder(), home + c.relative);
+        EXPECT_TRUE(isDirectoryPath(home + c.relative));
+    }
+}
+
+TEST(AppFolders, HomeComesFromTheEnvironment) {
+    test::TempDir tmp;
+    HomeGuard guard;
+    std::string savedHome = getenv("VELMO_HOME");
+    const char* userHome = getenv("HOME");
+    std::string savedUserHome = userHome ? userHome : "";
+    unsetenv("VELMO_HOME");
+    setenv("XDG_DATA_HOME", (tmp / "data").c_str(), 1);
+    AppFolders::useHome("");
+    EXPECT_EQ(AppFolders::home(), tmp / "data/velmo/com.velmo.test") << "named by the bundle identifier";
+
+    setenv("XDG_DATA_HOME", "relative/data", 1);  // ignored, as the XDG rules say
+    setenv("HOME", tmp.path().c_str(), 1);
+    AppFolders::useHome("");
+    EXPECT_EQ(AppFolders::home(), tmp / ".local/share/velmo/com.velmo.test");
+
+    setenv("VELMO_HOME", (tmp / "explicit/").c_str(), 1);
+    AppFolders::useHome("");
+    EXPECT_EQ(AppFolders::home(), tmp / "explicit");
+    setenv("VELMO_HOME", savedHome.c_str(), 1);
+    setenv("HOME", savedUserHome.c_str(), 1);
+    unsetenv("XDG_DATA_HOME");
+}
+
+TEST(AppFolders, UnsafeIdentifiersNeverLeaveTheDataFolder) {
+    for (const char* id : {"../../etc", "", "..", "a/b", "x\ny"}) {
+        Settings::override("CFBundleIdentifier", id);
+        EXPECT_EQ(Settings::appIdentifier(), "velmo") << id;
+    }
+    Settings::override("CFBundleIdentifier", "com.example.game");
+    EXPECT_EQ(Settings::appIdentifier(), "com.example.game");
+    Settings::clearOverrides();
+}
+
+TEST(Settings, ReadFromTheBundleAndOverridable) {
+    EXPECT_EQ(Settings::getString("CFBundleName"), "VelmoTest");
+    EXPECT_EQ(Settings::getString("CFBundleShortVersionString"), "2.5.1");
+    EXPECT_EQ(Settings::getString("CFBundleVersion"), "42");
+    EXPECT_EQ(Settings::getInteger("count", 0), 7);
+    EXPECT_EQ(Settings::getString("ratio"), "0.5");
+    EXPECT_TRUE(Settings::getBool("developmentBuild", false));
+    EXPECT_EQ(Settings::getString("absent", "fallback"), "fallback");
+    EXPECT_FALSE(Settings::has("absent"));
+
+    Settings::override("CFBundleName", "Overridden");
+    Settings::override("newKey", "12");
+    EXPECT_EQ(Settings::getString("CFBundleName"), "Overridden");
+    EXPECT_EQ(Settings::getInteger("newKey", 0), 12);
+    Settings::reload();
+    EXPECT_EQ(Settings::getString("CFBundleName"), "Overridden") << "overrides survive a reload";
+    Settings::clearOverrides();
+    EXPECT_EQ(Settings::getString("CFBundleName"), "VelmoTest");
+}
+
+TEST(Settings, MissingOrMalformedFilesGiveNoSettings) {
+    test::TempDir tmp;
+    std::string saved = getenv("VELMO_BUNDLE");
+    struct Case {
+        const char* content;  // null: no file
+    } cases[] = {{nullptr}, {"not json"}, {"[1, 2]"}, {"{\"CFBundleName\": "}};
+    for (const Case& c : cases) {
+        removeFile(tmp / "settings.json");
+        if (c.content) {
+            ASSERT_TRUE(writeFileBytes(tmp / "settings.json", c.content, strlen(c.content)));
+        }
+        setenv("VELMO_BUNDLE", tmp.path().c_str(), 1);
+        platform::Bundle::reload();
+        Settings::reload();
+        EXPECT_FALSE(Settings::has("CFBundleName")) << (c.content ? c.content : "(no file)");
+    }
+    setenv("VELMO_BUNDLE", saved.c_str(), 1);
+    platform::Bundle::reload();
+    Settings::reload();
+    EXPECT_EQ(Settings::getString("CFBundleName"), "VelmoTest");
+}
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "TestTempDir.h"
+#include "platform/foundation/AppFolders.h"
+#include "runtime/core/FileHelpers.h"
+
+using namespace velmo;
+
+namespace {
+
+std::string readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+TEST(FileHelpers, ReadWholeFileEndsWithANul) {
+    test::TempDir tmp;
+    ASSERT_TRUE(writeFileBytes(tmp / "f", "abc", 3));
+    ByteBuffer b = readWholeFile(tmp / "f");
+    ASSERT_EQ(b.size(), 3u);
+    EXPECT_EQ(b.data()[3], 0);
+    EXPECT_STREQ(b.c_str(), "abc");
+
+    ASSERT_TRUE(writeFileBytes(tmp / "empty", "", 0));
+    EXPECT_TRUE(readWholeFile(tmp / "empty").isNull());
+    EXPECT_TRUE(readWholeFile(tmp / "missing").isNull());
+    EXPECT_TRUE(readWholeFile(tmp.path()).isNull()) << "a folder reads as nothing";
+    EXPECT_TRUE(readWholeFile("").isNull());
+}
+
+TEST(FileHelpers, WriteCreatesTruncatesAndRefusesNullBytes) {
+    test::TempDir tmp;
+    std::string f = tmp / "f";
+    EXPECT_TRUE(writeFileBytes(f, "hello", 5));
+    EXPECT_TRUE(writeFileBytes(f, nullptr, 0));
+    EXPECT_TRUE(isRegularFile(f));
+    EXPECT_EQ(readAll(f), "") << "size 0 truncates";
+    EXPECT_FALSE(writeFileBytes(f, nullptr, 4));
+    EXPECT_FALSE(writeFileBytes(tmp / "no/such/folder/f", "x", 1));
+    EXPECT_FALSE(writeFileBytes("/dev/full", "x", 1)) << "a full disk is a failure, not a success";
+}
+
+TEST(FileHelpers, AppendOnlyToAbsolutePaths) {
+    test::TempDir tmp;
+    std::string f = tmp / "log.txt";
+    EXPECT_TRUE(appendFileBytes(f, "ab", 2));
+    EXPECT_TRUE(appendFileBytes(f, "cd", 2));
+    EXPECT_TRUE(appendFileBytes(f, nullptr, 0));
+    EXPECT_EQ(readAll(f), "abcd");
+
+    struct Case {
+        std::string path;
+        const char* bytes;
+        uint64_t size;
+    } refused[] = {{"", "x", 1}, {"relative.txt", "x", 1}, {f, nullptr, 1}, {"/dev/full", "x", 1}};
+    for (const Case& c : refused)
+        EXPECT_FALSE(appendFileBytes(c.path, c.bytes, c.size)) << "\"" << c.path << "\"";
+    EXPECT_FALSE(isRegularFile("relative.txt")) << "nothing written for a relative path";
+    EXPECT_EQ(readAll(f), "abcd");
+}
+
+TEST(FileHelpers, RemoveRenameAndTests) {
+    test::TempDir tmp;
+    std::string a = tmp / "a", b = tmp / "b";
+    ASSERT_TRUE(writeFileBytes(a, "1", 1));
+    EXPECT_TRUE(isRegularFile(a));
+    EXPECT_FALSE(isDirectoryPath(a));
+    EXPECT_TRUE(isDirectoryPath(tmp.path()));
+    EXPECT_FALSE(isRegularFile(tmp.path()));
+    EXPECT_GT(getFileModifiedTime(a), 1600000000);
+    EXPECT_EQ(getFileModifiedTime(tmp / "missing"), 0);
+
+    EXPECT_TRUE(renameFilePath(a, b));
+    EXPECT_FALSE(isRegularFile(a));
+    EXPECT_EQ(readAll(b), "1");
+    EXPECT_FALSE(renameFilePath(a, b));
+    EXPECT_TRUE(removeFile(b));
+    EXPECT_FALSE(removeFile(b));
+    for (auto* test : {isRegularFile, isDirectoryPath})
+        EXPECT_FALSE(test(""));
+}
+
+TEST(FileHelpers, AbsolutePaths) {
+    struct Case {
+        const char* path;
+        bool absolute;
+    } cases[] = {{"/a", true}, {"/", true}, {"~", true}, {"~/x", true}, {"~user/x", true},
+                 {"a/b", false}, {"./a", false}, {"", false}, {" /a", false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(isAbsolutePath(c.path), c.absolute) << c.path;
+        EXPECT_EQ(isAbsolutePathC(c.path), c.absolute) << c.path;
+    }
+    EXPECT_FALSE(isAbsolutePathC(nullptr));
+}
+
+TEST(FileHelpers, CreateDirectories) {
+    test::TempDir tmp;
+    const std::string t = tmp.path();
+    struct Case {
+        std::string path;
+        bool ok;
+        std::string madeFolder;  // a folder that must exist afterwards (empty: none)
+    } cases[] = {
+        {t, true, t},                                   // exists already
+        {t + "/a", true, t + "/a"},
+        {t + "/b/c/d", true, t + "/b/c/d"},
+        {t + "/e/f/", true, t + "/e/f"},                // a trailing "/" makes the same folders
+        {t + "/g//h", true, t + "/g/h"},
+        {t + "/file/x", false, ""},                     // a file stands in the way
+        {"velmo-no-such-relative/x", false, ""},        // relative, first part missing
+        {"velmo-no-such-relative", false, ""},          // no "/" at all
+        {"", false, ""},
+    };
+    ASSERT_TRUE(writeFileBytes(t + "/file", "x", 1));
+    for (const Case& c : cases) {
+        EXPECT_EQ(createDirectories(c.path), c.ok) << "\"" << c.path << "\"";
+        if (!c.madeFolder.empty()) {
+            EXPECT_TRUE(isDirectoryPath(c.madeFolder)) << c.madeFolder;
+        }
+    }
+    EXPECT_FALSE(isDirectoryPath("velmo-no-such-relative"));
+}
+
+TEST(FileHelpers, CreateParentDirectories) {
+    test::TempDir tmp;
+    const std::string t = tmp.path();
+    struct Case {
+        std::string path;
+        bool ok;
+        std::string madeFolder;
+    } cases[] = {
+        {"name.txt", true, ""},      // no "/": nothing to make
+        {"/name.txt", true, ""},     // only the root
+        {"/", true, ""},
+        {"", false, ""},
+        {t + "/p/q/file.txt", true, t + "/p/q"},
+        {t + "/r/s/", true, t + "/r"},   // a trailing "/": the parent of the last folder
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(createParentDirectories(c.path), c.ok) << "\"" << c.path << "\"";
+        if (!c.madeFolder.empty()) {
+            EXPECT_TRUE(isDirectoryPath(c.madeFolder)) << c.madeFolder;
+        }
+    }
+    EXPECT_FALSE(isDirectoryPath(t + "/r/s"));
+    EXPECT_FALSE(isRegularFile("name.txt"));
+}
+
+TEST(FileHelpers, OpenFileStream) {
+    test::TempDir tmp;
+    FILE* f = openFileStream(tmp / "s", "wb");
+    ASSERT_NE(f, nullptr);
+    fputs("xy", f);
+    fclose(f);
+    EXPECT_EQ(readAll(tmp / "s"), "xy");
+    EXPECT_EQ(openFileStream(tmp / "missing", "rb"), nullptr);
+}
+
+TEST(FileHelpers, BundleFilesComeFromTheBundleFolder) {
+    ByteBuffer hello = readBundleFile("assets/hello.txt");
+    EXPECT_STREQ(hello.c_str(), "hello bundle");
+    EXPECT_TRUE(bundleFileExists("assets/hello.txt"));
+    EXPECT_FALSE(bundleFileExists("assets"));
+    EXPECT_FALSE(bundleFileExists("assets/missing.txt"));
+    EXPECT_TRUE(isDirectoryInBundle("assets/sub"));
+    EXPECT_FALSE(isDirectoryInBundle("assets/hello.txt"));
+    EXPECT_TRUE(readBundleFile("missing").isNull());
+    EXPECT_EQ(getBundleResourcePath(), VELMO_FOUNDATION_BUNDLE);
+}
+
+TEST(FileHelpers, DocumentsLiveInTheApplicationHome) {
+    std::string documents = getDocumentsDirectory();
+    EXPECT_EQ(documents, platform::AppFolders::home() + "/Documents");
+    EXPECT_TRUE(isDirectoryPath(documents));
+}
+
+}  // namespace
