@@ -1,8 +1,11 @@
 #pragma once
-// A fresh folder under the system temp folder for one test, removed with everything in it.
+// A fresh folder under the system temp folder for one test, removed with everything in it, and a
+// reader of whole files for checking what code wrote.
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace velmo::test {
@@ -29,5 +32,13 @@ public:
 private:
     std::string dir;
 };
+
+// The whole content of a file, read without the code under test; empty when it cannot be read.
+inline std::string fileContents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
 
 }  // namespace velmo::test

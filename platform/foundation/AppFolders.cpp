@@ -3,11 +3,11 @@
 #include <pwd.h>
 #include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -23,20 +23,6 @@ std::string gChosenHome;  // from useHome; empty means the environment decides
 std::string gHome;        // resolved, empty until first use
 bool gMade[kFolderCount];
 
-std::string absolute(const std::string& path) {
-    if (!path.empty() && path[0] == '/')
-        return path;
-    char buf[PATH_MAX];
-    std::string cwd = getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-    return cwd + "/" + path;
-}
-
-std::string trimmed(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 std::string userHome() {
     const char* home = getenv("HOME");
     if (home && home[0] == '/')
@@ -48,13 +34,13 @@ std::string userHome() {
 
 std::string resolveHome() {
     if (!gChosenHome.empty())
-        return trimmed(absolute(gChosenHome));
+        return absolutePath(gChosenHome);
     const char* env = getenv("VELMO_HOME");
     if (env && *env)
-        return trimmed(absolute(env));
+        return absolutePath(env);
     // The XDG base directory rules ignore a relative XDG_DATA_HOME.
     const char* xdg = getenv("XDG_DATA_HOME");
-    std::string data = xdg && xdg[0] == '/' ? trimmed(xdg) : userHome() + "/.local/share";
+    std::string data = xdg && xdg[0] == '/' ? absolutePath(xdg) : userHome() + "/.local/share";
     return data + "/velmo/" + Settings::appIdentifier();
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -16,22 +17,11 @@ namespace {
 std::mutex gMutex;
 std::string gPath;  // empty until first asked
 
-std::string currentFolder() {
-    char buf[PATH_MAX];
-    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
-}
-
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    return path;
-}
-
 std::string findBundle() {
     const char* env = getenv("VELMO_BUNDLE");
     std::string path;
     if (env && *env) {
-        path = env[0] == '/' ? std::string(env) : currentFolder() + "/" + env;
+        path = env;
     } else {
         char exe[PATH_MAX];
         ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
@@ -42,9 +32,9 @@ std::string findBundle() {
         }
         // Without /proc the current folder is the best guess; the path is never left empty,
         // since "/" + a relative name would then read from the file system's root.
-        path = (folder.empty() ? currentFolder() : folder) + "/bundle";
+        path = (folder.empty() ? absolutePath("") : folder) + "/bundle";
     }
-    path = withoutTrailingSlashes(path);
+    path = absolutePath(path);
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
         systemLog("Bundle: no bundle folder at %s; bundle resources are missing", path.c_str());

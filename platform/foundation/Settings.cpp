@@ -1,9 +1,9 @@
 #include "platform/foundation/Settings.h"
 
-#include <cstdio>
 #include <mutex>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -22,25 +22,12 @@ Store& store() {
     return *s;
 }
 
-bool readText(const std::string& path, std::string& out) {
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return false;
-    char chunk[4096];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.append(chunk, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
-}
-
 void loadLocked(Store& s) {
     s.file.clear();
     s.loaded = true;
     std::string path = Bundle::resourcePath() + "/" + Settings::kFileName;
     std::string text;
-    if (!readText(path, text)) {
+    if (!readFileText(path, text)) {
         systemLog("Settings: cannot read %s; using no settings", path.c_str());
         return;
     }

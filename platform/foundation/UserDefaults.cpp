@@ -1,12 +1,11 @@
 #include "platform/foundation/UserDefaults.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <filesystem>
 #include <map>
 
 #include "platform/foundation/AppFolders.h"
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -42,20 +41,6 @@ std::string escapedFileName(const std::string& name) {
         }
     }
     return out;
-}
-
-bool readText(const std::string& path, std::string& out, bool& missing) {
-    FILE* f = fopen(path.c_str(), "rb");
-    missing = f == nullptr && errno == ENOENT;
-    if (!f)
-        return false;
-    char chunk[8192];
-    size_t n;
-    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
-        out.append(chunk, n);
-    bool ok = !ferror(f);
-    fclose(f);
-    return ok;
 }
 
 }  // namespace
@@ -94,7 +79,7 @@ UserDefaults::UserDefaults(std::string filePath) : path(std::move(filePath)) {
 void UserDefaults::load() {
     std::string text;
     bool missing = false;
-    if (!readText(path, text, missing)) {
+    if (!readFileText(path, text, &missing)) {
         if (!missing)
             systemLog("UserDefaults: cannot read %s; starting empty", path.c_str());
         return;

@@ -1,10 +1,7 @@
 #include "runtime/core/MemoryUsageInfo.h"
 
-#include <unistd.h>
-
-#include <cstdio>
-
 #include "platform/foundation/SystemLog.h"
+#include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/Logger.h"
 
 namespace velmo {
@@ -52,24 +49,11 @@ bool MemoryUsageInfo::lowMemory() {
 }
 
 double MemoryUsageInfo::getTotalMemorySize() {
-    long pages = sysconf(_SC_PHYS_PAGES);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (pages <= 0 || pageSize <= 0)
-        return 0.0;
-    return double(pages) * double(pageSize) / kBytesPerMiB;
+    return double(getPhysicalMemoryBytes()) / kBytesPerMiB;
 }
 
 double MemoryUsageInfo::usedMemory() {
-    FILE* file = fopen("/proc/self/statm", "r");
-    if (!file)
-        return 0.0;
-    unsigned long long sizePages = 0, residentPages = 0;
-    int fields = fscanf(file, "%llu %llu", &sizePages, &residentPages);
-    fclose(file);
-    long pageSize = sysconf(_SC_PAGESIZE);
-    if (fields != 2 || pageSize <= 0)
-        return 0.0;
-    return double(residentPages) * double(pageSize) / kBytesPerMiB;
+    return double(getResidentMemoryBytes()) / kBytesPerMiB;
 }
 
 void MemoryUsageInfo::postMemoryWarning() { gPendingWarning.store(true, std::memory_order_relaxed); }

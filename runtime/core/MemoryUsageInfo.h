@@ -5,8 +5,8 @@
 //
 // Warnings arrive from the host (postMemoryWarning, any thread) or from a signal (SIGUSR2 by
 // default; JavaScriptCore owns SIGUSR1). Both only set an atomic flag, which is async-signal-safe;
-// the monitor folds it in on the main thread. Resident memory comes from /proc/self/statm and
-// physical memory from sysconf.
+// the monitor folds it in on the main thread. Resident and physical memory come from the device
+// helpers (getResidentMemoryBytes, getPhysicalMemoryBytes).
 
 #include <atomic>
 #include <csignal>

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "runtime/core/Clock.h"
+#include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/Logger.h"
 
 namespace velmo {
@@ -100,7 +101,7 @@ void TaskWorker::stop() {
 }
 
 void TaskWorker::run() {
-    pthread_setname_np(pthread_self(), "VelmoAsyncTask");
+    setCurrentThreadName("VelmoAsyncTask");
     for (;;) {
         TaskWork work;
         Completion completion;

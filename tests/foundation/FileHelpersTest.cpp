@@ -12,13 +12,6 @@ using namespace velmo;
 
 namespace {
 
-std::string readAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 TEST(FileHelpers, ReadWholeFileEndsWithANul) {
     test::TempDir tmp;
     ASSERT_TRUE(writeFileBytes(tmp / "f", "abc", 3));
@@ -40,7 +33,7 @@ TEST(FileHelpers, WriteCreatesTruncatesAndRefusesNullBytes) {
     EXPECT_TRUE(writeFileBytes(f, "hello", 5));
     EXPECT_TRUE(writeFileBytes(f, nullptr, 0));
     EXPECT_TRUE(isRegularFile(f));
-    EXPECT_EQ(readAll(f), "") << "size 0 truncates";
+    EXPECT_EQ(test::fileContents(f), "") << "size 0 truncates";
     EXPECT_FALSE(writeFileBytes(f, nullptr, 4));
     EXPECT_FALSE(writeFileBytes(tmp / "no/such/folder/f", "x", 1));
     EXPECT_FALSE(writeFileBytes("/dev/full", "x", 1)) << "a full disk is a failure, not a success";
@@ -52,7 +45,7 @@ TEST(FileHelpers, AppendOnlyToAbsolutePaths) {
     EXPECT_TRUE(appendFileBytes(f, "ab", 2));
     EXPECT_TRUE(appendFileBytes(f, "cd", 2));
     EXPECT_TRUE(appendFileBytes(f, nullptr, 0));
-    EXPECT_EQ(readAll(f), "abcd");
+    EXPECT_EQ(test::fileContents(f), "abcd");
 
     struct Case {
         std::string path;
@@ -62,7 +55,7 @@ TEST(FileHelpers, AppendOnlyToAbsolutePaths) {
     for (const Case& c : refused)
         EXPECT_FALSE(appendFileBytes(c.path, c.bytes, c.size)) << "\"" << c.path << "\"";
     EXPECT_FALSE(isRegularFile("relative.txt")) << "nothing written for a relative path";
-    EXPECT_EQ(readAll(f), "abcd");
+    EXPECT_EQ(test::fileContents(f), "abcd");
 }
 
 TEST(FileHelpers, RemoveRenameAndTests) {
@@ -78,7 +71,7 @@ TEST(FileHelpers, RemoveRenameAndTests) {
 
     EXPECT_TRUE(renameFilePath(a, b));
     EXPECT_FALSE(isRegularFile(a));
-    EXPECT_EQ(readAll(b), "1");
+    EXPECT_EQ(test::fileContents(b), "1");
     EXPECT_FALSE(renameFilePath(a, b));
     EXPECT_TRUE(removeFile(b));
     EXPECT_FALSE(removeFile(b));
@@ -158,7 +151,7 @@ TEST(FileHelpers, OpenFileStream) {
     ASSERT_NE(f, nullptr);
     fputs("xy", f);
     fclose(f);
-    EXPECT_EQ(readAll(tmp / "s"), "xy");
+    EXPECT_EQ(test::fileContents(tmp / "s"), "xy");
     EXPECT_EQ(openFileStream(tmp / "missing", "rb"), nullptr);
 }
 

@@ -19,13 +19,6 @@ using velmo::Options;
 
 namespace {
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
-}
-
 struct LoggerTest : ::testing::Test {
     std::mutex mutex;
     std::vector<std::string> lines;
@@ -112,7 +105,7 @@ TEST_F(LoggerTest, FileSinkOnlyForExactlyTrue) {
     Logger::log(velmo::LOG_WARNING, "to file %d", 3);
     Logger::log(velmo::LOG_INFO, "dropped");
     Logger::logJS(3, "js error");
-    std::string text = readFile(work + "log/log.txt");
+    std::string text = velmo::test::fileContents(work + "log/log.txt");
     std::regex line(R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\]WARNING:to file 3\n)"
                     R"(\[\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2}\.\d{3}\]JS:ERROR:js error\n)");
     EXPECT_TRUE(std::regex_match(text, line)) << text;
@@ -132,7 +125,7 @@ TEST_F(LoggerTest, DebugModeWritesATimeStampedFileUnderDocuments) {
     EXPECT_TRUE(std::regex_match(path.substr(folder.size()), std::regex("\\d{8}_\\d{2}-\\d{2}-\\d{2}-log\\.txt")))
         << path;
     Logger::log(velmo::LOG_ERROR, "debug line");
-    EXPECT_NE(readFile(path).find("]ERROR:debug line\n"), std::string::npos);
+    EXPECT_NE(velmo::test::fileContents(path).find("]ERROR:debug line\n"), std::string::npos);
 }
 
 TEST_F(LoggerTest, UnwritableLogFolderLosesLinesQuietly) {

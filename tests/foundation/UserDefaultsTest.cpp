@@ -17,11 +17,6 @@ using platform::Value;
 
 namespace {
 
-std::string fileText(const std::string& path) {
-    ByteBuffer b = readWholeFile(path);
-    return b.isNull() ? std::string() : std::string(b.c_str(), b.size());
-}
-
 size_t filesIn(const std::string& folder) {
     size_t n = 0;
     for ([[maybe_unused]] auto& entry : std::filesystem::directory_iterator(folder))
@@ -71,7 +66,7 @@ TEST(UserDefaults, AFailedWriteLeavesThePreviousFileWhole) {
     UserDefaults d(path);
     d.setObject("saved", "before");
     ASSERT_TRUE(d.synchronize());
-    const std::string before = fileText(path);
+    const std::string before = test::fileContents(path);
 
     // The kernel refuses to grow any file past 64 bytes, so the new content cannot be written
     // whole: the same failure as a full disk in the middle of a write.
@@ -87,7 +82,7 @@ TEST(UserDefaults, AFailedWriteLeavesThePreviousFileWhole) {
     signal(SIGXFSZ, oldHandler);
 
     EXPECT_FALSE(wrote);
-    EXPECT_EQ(fileText(path), before);
+    EXPECT_EQ(test::fileContents(path), before);
     EXPECT_EQ(filesIn(tmp.path()), 1u) << "no temporary file is left behind";
     EXPECT_EQ(UserDefaults(path).stringForKey("big"), std::nullopt);
     EXPECT_TRUE(d.synchronize()) << "the change is still pending and written once the disk allows";
@@ -101,7 +96,7 @@ TEST(UserDefaults, AnUnreadableFileIsSetAsideNotOverwritten) {
         ASSERT_TRUE(writeFileBytes(path, bad, strlen(bad)));
         UserDefaults d(path);
         EXPECT_TRUE(d.dictionaryRepresentation().empty()) << bad;
-        EXPECT_EQ(fileText(path + ".corrupt"), bad);
+        EXPECT_EQ(test::fileContents(path + ".corrupt"), bad);
         d.setObject("fresh", 1);
         EXPECT_TRUE(d.synchronize());
         EXPECT_EQ(UserDefaults(path).integerForKey("fresh"), 1);

@@ -1,15 +1,44 @@
-#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/FileSystem.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
+
+bool readFileText(const std::string& path, std::string& out, bool* missing) {
+    FILE* f = fopen(path.c_str(), "rb");
+    if (missing)
+        *missing = f == nullptr && errno == ENOENT;
+    if (!f)
+        return false;
+    char chunk[8192];
+    size_t n;
+    while ((n = fread(chunk, 1, sizeof chunk, f)) > 0)
+        out.append(chunk, n);
+    bool ok = !ferror(f);
+    fclose(f);
+    return ok;
+}
+
+std::string absolutePath(const std::string& path) {
+    std::string out = path;
+    if (out.empty() || out[0] != '/') {
+        char buf[PATH_MAX];
+        std::string cwd = getcwd(buf, sizeof buf) ? std::string(buf) : std::string("/");
+        out = out.empty() ? cwd : cwd + "/" + out;
+    }
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    return out;
+}
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t mode) {
     if (path.empty() || (size && !bytes))
