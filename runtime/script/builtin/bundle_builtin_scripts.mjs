@@ -1,0 +1,80 @@
+// Bundles the built-in scripts with esbuild: each entry under scripts/ and the modules it imports
+// become one script that runs them once, in import order, inside one closure.
+//
+// node bundle_builtin_scripts.mjs <output folder> <depfile>
+// Writes ZXMLParser.js, WAGame.js and WebGame.js to the output folder, and a Makefile-style
+// depfile naming every source read, so the build reruns when any of them changes.
+
+import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
+import { createRequire } from 'node:module';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../../..');
+const [outputFolder, depfile] = process.argv.slice(2);
+if (!outputFolder || !depfile) {
+    console.error('usage: node bundle_builtin_scripts.mjs <output folder> <depfile>');
+    process.exit(2);
+}
+
+const require = createRequire(import.meta.url);
+let build;
+try {
+    ({ build } = require('esbuild'));
+    require.resolve('@xmldom/xmldom/package.json');
+} catch (error) {
+    console.error('bundle_builtin_scripts: ' + error.message);
+    console.error('node_modules is missing or incomplete: run scripts/install-deps.sh (npm ci).');
+    process.exit(1);
+}
+const xmldomFolder = path.dirname(require.resolve('@xmldom/xmldom/package.json'));
+const xmldomVersion = JSON.parse(readFileSync(path.join(xmldomFolder, 'package.json'), 'utf8')).version;
+const xmldomLicense = readFileSync(path.join(xmldomFolder, 'LICENSE'), 'utf8').trim();
+
+function comment(text) {
+    return text.split('\n').map((line) => ('// ' + line).trimEnd()).join('\n');
+}
+
+const scripts = [
+    {
+        name: 'ZXMLParser.js',
+        banner: comment('velmo://native/ZXMLParser.js: @xmldom/xmldom ' + xmldomVersion +
+            ', installing only DOMParser.\n\n' + xmldomLicense),
+    },
+    {
+        name: 'WAGame.js',
+        banner: comment('Placeholder: velmo://native/WAGame.js, the mini-game adapter, is not built yet.'),
+    },
+    {
+        name: 'WebGame.js',
+        banner: comment('velmo://native/WebGame.js: the browser environment.'),
+    },
+];
+
+mkdirSync(outputFolder, { recursive: true });
+const inputs = new Set();
+for (const script of scripts) {
+    const outfile = path.join(outputFolder, script.name);
+    const result = await build({
+        entryPoints: [path.join(here, 'scripts', script.name)],
+        outfile,
+        absWorkingDir: root,
+        bundle: true,
+        keepNames: true,
+        format: 'iife',
+        target: 'es2020',
+        charset: 'ascii',
+        legalComments: 'none',
+        banner: { js: script.banner },
+        metafile: true,
+        logLevel: 'warning',
+    });
+    for (const input of Object.keys(result.metafile.inputs))
+        inputs.add(path.resolve(root, input));
+}
+
+const escape = (file) => file.replace(/ /g, '\\ ');
+// One target is enough: every output comes from the same command.
+const target = escape(path.resolve(outputFolder, scripts[0].name));
+writeFileSync(depfile, target + ': ' + [...inputs].sort().map(escape).join(' \\\n  ') + '\n');

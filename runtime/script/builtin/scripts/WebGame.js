@@ -1,0 +1,66 @@
+// velmo://native/WebGame.js: the browser environment. Turns the runtime's native API object into
+// the window a web game expects, and defines the functions through which the runtime calls into
+// the page every frame.
+
+import { native, window } from './env/native.js';
+import { Event, CustomEvent, eventTargetMethods } from './env/events.js';
+import { setTimeout, setInterval, clearTimer } from './env/timers.js';
+import { requestAnimationFrame, cancelAnimationFrame, onTick } from './env/animationFrame.js';
+import { tickPendingReject } from './env/rejections.js';
+import { Promise } from './env/promise.js';
+import { onTouch, installCanvasTouchTargets } from './env/touch.js';
+import { makeLocation } from './env/location.js';
+import { document } from './env/document.js';
+import { onHtmlLoaded } from './env/pageLoad.js';
+import { onError, onUncaughtReject } from './env/errors.js';
+import { ExternalInterface, invokeCallback, closeLoadingView } from './env/externalInterface.js';
+import { makeGetSystemInfo, nativeLoadArchive } from './env/modeZeroExtras.js';
+import { encodeArgs } from './env/consoleEncoding.js';
+import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
+
+const RUNTIME_MODE_PAGE = 0;
+
+// The window.
+installWindowProperties();
+window.addEventListener = eventTargetMethods.addEventListener;
+window.removeEventListener = eventTargetMethods.removeEventListener;
+window.dispatchEvent = eventTargetMethods.dispatchEvent;
+window.Event = Event;
+window.CustomEvent = CustomEvent;
+window.requestAnimationFrame = requestAnimationFrame;
+window.cancelAnimationFrame = cancelAnimationFrame;
+window.setTimeout = setTimeout;
+window.setInterval = setInterval;
+window.clearTimeout = clearTimer;
+window.clearInterval = clearTimer;
+if (native.jsengine === 'jsc')
+    window.Promise = Promise;
+window.document = document;
+installCanvasTouchTargets();
+
+// What the runtime calls.
+native.onTick = onTick;
+native.tickPendingReject = tickPendingReject;
+native.onTouch = onTouch;
+native.onResize = onResize;
+native.onError = onError;
+native.onUncaughtReject = onUncaughtReject;
+native.onPause = onPause;
+native.onResume = onResume;
+native.onHtmlLoaded = onHtmlLoaded;
+native.encodeArgs = encodeArgs;
+native.launch = function launch(url) {
+    const location = makeLocation(url);
+    window.location = location;
+    document.location = location;
+};
+
+if (native.mode === RUNTIME_MODE_PAGE) {
+    window.ExternalInterface = ExternalInterface;
+    native.invokeCallback = invokeCallback;
+    const getSystemInfo = makeGetSystemInfo(native.getSystemInfo);
+    window.getSystemInfo = getSystemInfo;
+    native.getSystemInfo = getSystemInfo;
+    window.nativeLoadArchive = nativeLoadArchive;
+    window.closeLoadingView = closeLoadingView;
+}

@@ -1,0 +1,40 @@
+// Rejected promises that have no handler yet. The runtime calls "tickPendingReject" once per
+// frame, so a rejection that gains a handler before the next frame is never reported.
+
+import { native } from './native.js';
+
+const pending = new Map();
+
+function errorFor(reason) {
+    if (reason instanceof Error)
+        return reason;
+    let text;
+    try {
+        text = String(reason);
+    } catch (e) {
+        text = Object.prototype.toString.call(reason);
+    }
+    return new Error(text);
+}
+
+export function trackRejection(promise, reason) {
+    pending.set(promise, { reason: reason, stack: errorFor(reason) });
+}
+
+export function untrackRejection(promise) {
+    pending.delete(promise);
+}
+
+// Each entry leaves the map before it is reported, so a report whose listener throws is not
+// repeated every frame.
+export function tickPendingReject() {
+    if (pending.size === 0)
+        return;
+    for (const [promise, entry] of Array.from(pending)) {
+        if (!pending.has(promise))
+            continue;
+        pending.delete(promise);
+        native.uncaughtPromise(promise, entry.stack);
+        native.onUncaughtReject(promise, entry.reason);
+    }
+}

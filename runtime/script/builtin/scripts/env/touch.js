@@ -1,0 +1,114 @@
+// Touch and click events from the runtime's "onTouch" (type, ids, xs, ys). Events go only to the
+// targets registered per type: the canvas's addEventListener registers it (one entry per call) and
+// removeEventListener unlists it for that type.
+
+import { native } from './native.js';
+import { Event, addEventListener, removeEventListener, dispatch } from './events.js';
+
+const TOUCH_TYPES = ['touchstart', 'touchend', 'touchmove', 'touchcancel'];
+const CLICK = 4;
+
+const targetLists = new Map([
+    ['click', []],
+    ['touchstart', []],
+    ['touchend', []],
+    ['touchmove', []],
+    ['touchcancel', []],
+]);
+
+// Touches down, indexed by identifier, and how many are down.
+let active = [];
+let downCount = 0;
+
+export function addTouchTarget(type, target) {
+    const list = targetLists.get(type);
+    if (list !== undefined)
+        list.push(target);
+}
+
+export function removeTouchTarget(type, target) {
+    const list = targetLists.get(type);
+    if (list === undefined)
+        return;
+    for (let i = list.length - 1; i >= 0; i--) {
+        if (list[i] === target)
+            list.splice(i, 1);
+    }
+}
+
+function makeTouch(id, x, y) {
+    return {
+        identifier: id,
+        screenX: x, clientX: x, pageX: x,
+        screenY: y, clientY: y, pageY: y,
+        radiusX: 2, radiusY: 2, rotationAngle: 0, force: 1,
+    };
+}
+
+function copyTouch(touch) {
+    return Object.assign({}, touch);
+}
+
+function dispatchToTargets(type, event) {
+    const list = targetLists.get(type).slice();
+    for (let i = 0; i < list.length; i++)
+        dispatch(list[i], event, false);
+    return list.length;
+}
+
+// Types 0 touchstart, 1 touchend, 2 touchmove, 3 touchcancel, 4 click. Answers the number of
+// targets reached.
+export function onTouch(type, ids, xs, ys) {
+    if (type === CLICK) {
+        const x = xs[0];
+        const y = ys[0];
+        const click = new Event('click', { x, clientX: x, pageX: x, y, clientY: y, pageY: y });
+        return dispatchToTargets('click', click);
+    }
+    const name = TOUCH_TYPES[type];
+    if (name === undefined)
+        return 0;
+    const changedTouches = [];
+    for (let i = 0; i < ids.length; i++) {
+        const id = ids[i];
+        const touch = makeTouch(id, xs[i], ys[i]);
+        changedTouches.push(touch);
+        if (type === 0) {
+            downCount++;
+            active[id] = copyTouch(touch);
+        } else if (type === 2) {
+            active[id] = copyTouch(touch);
+        } else {
+            downCount--;
+            delete active[id];
+        }
+    }
+    const touches = [];
+    if (downCount === 0)
+        active = [];
+    else
+        active.forEach(function (touch) { touches.push(copyTouch(touch)); });
+    const event = new Event(name, {
+        touches, targetTouches: touches, changedTouches, pageX: xs[0], pageY: ys[0],
+    });
+    return dispatchToTargets(name, event);
+}
+
+function canvasAddEventListener(type, listener) {
+    addEventListener.call(this, type, listener);
+    addTouchTarget(type, this);
+}
+
+function canvasRemoveEventListener(type, listener) {
+    removeEventListener.call(this, type, listener);
+    removeTouchTarget(type, this);
+}
+
+// Canvas elements listen through the touch lists; the canvas class comes from the runtime.
+export function installCanvasTouchTargets() {
+    const Canvas = native.HTMLCanvasElement;
+    if (typeof Canvas !== 'function')
+        return;
+    Canvas.prototype.addEventListener = canvasAddEventListener;
+    Canvas.prototype.removeEventListener = canvasRemoveEventListener;
+}

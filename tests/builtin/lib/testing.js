@@ -1,0 +1,146 @@
+// The built-in script tests' library: plain script, evaluated after the built-in scripts and
+// before a test file, in whatever runs them (node's harness now, the engine later). It needs one
+// object from its host, VelmoTestHost: advance (seconds) runs one frame of the runtime's tick and
+// answers "onTick"'s result; print (text) writes a line; finish (passed, failed) writes
+// "N passed, N failed" and ends the run.
+//
+// Tests run one after another, synchronously; a test fails when it throws. Stubs of `velmo_native`
+// functions and console captures last until the end of their test.
+
+var VelmoTest = (function () {
+    'use strict';
+    var host = VelmoTestHost;
+    var passed = 0;
+    var failed = 0;
+    var restorers = [];
+
+    function describe(value) {
+        if (typeof value === 'string')
+            return JSON.stringify(value);
+        if (typeof value === 'function')
+            return 'function ' + value.name;
+        try {
+            var text = JSON.stringify(value);
+            return text === undefined ? String(value) : text;
+        } catch (e) {
+            return String(value);
+        }
+    }
+
+    function fail(message, what) {
+        throw new Error((what ? what + ': ' : '') + message);
+    }
+
+    function sameValue(a, b, seen) {
+        if (Object.is(a, b))
+            return true;
+        if (typeof a !== 'object' || typeof b !== 'object' || a === null || b === null)
+            return false;
+        if (Array.isArray(a) !== Array.isArray(b))
+            return false;
+        if (seen.indexOf(a) >= 0)
+            return true;
+        seen.push(a);
+        var keysA = Object.keys(a);
+        var keysB = Object.keys(b);
+        if (keysA.length !== keysB.length)
+            return false;
+        for (var i = 0; i < keysA.length; i++) {
+            var key = keysA[i];
+            if (!Object.prototype.hasOwnProperty.call(b, key) || !sameValue(a[key], b[key], seen))
+                return false;
+        }
+        return true;
+    }
+
+    function restoreAll() {
+        while (restorers.length)
+            restorers.pop()();
+    }
+
+    return {
+        // Runs one test now.
+        test: function (name, body) {
+            try {
+                body();
+                passed++;
+            } catch (error) {
+                failed++;
+                host.print('FAIL ' + name + ': ' + (error && error.message ? error.message : error));
+            } finally {
+                restoreAll();
+            }
+        },
+        // Object.is equality.
+        eq: function (actual, expected, what) {
+            if (!Object.is(actual, expected))
+                fail('expected ' + describe(expected) + ', got ' + describe(actual), what);
+        },
+        // Equality of plain data: arrays and own enumerable properties, compared deeply.
+        same: function (actual, expected, what) {
+            if (!sameValue(actual, expected, []))
+                fail('expected ' + describe(expected) + ', got ' + describe(actual), what);
+        },
+        ok: function (condition, what) {
+            if (!condition)
+                fail('expected true', what);
+        },
+        // Answers what body threw; fails when it threw nothing.
+        thrown: function (body, what) {
+            try {
+                body();
+            } catch (error) {
+                return error;
+            }
+            fail('expected a throw', what);
+        },
+        // Replaces velmo_native[name] for the rest of the test; answers the list of argument lists
+        // of its calls. implementation (optional) gives the result.
+        stubNative: function (name, implementation) {
+            var calls = [];
+            var original = velmo_native[name];
+            velmo_native[name] = function () {
+                var args = Array.prototype.slice.call(arguments);
+                calls.push(args);
+                return implementation ? implementation.apply(this, args) : undefined;
+            };
+            restorers.push(function () { velmo_native[name] = original; });
+            return calls;
+        },
+        // Records console lines for the rest of the test: answers a list of {level, args}.
+        captureConsole: function () {
+            var lines = [];
+            ['debug', 'info', 'log', 'warn', 'error'].forEach(function (level) {
+                var original = console[level];
+                console[level] = function () {
+                    lines.push({ level: level, args: Array.prototype.slice.call(arguments) });
+                };
+                restorers.push(function () { console[level] = original; });
+            });
+            return lines;
+        },
+        // Sets window[name] for the rest of the test (deleted afterwards when it was absent).
+        setGlobal: function (name, value) {
+            var window = velmo_native.global;
+            var had = Object.prototype.hasOwnProperty.call(window, name);
+            var original = window[name];
+            window[name] = value;
+            restorers.push(function () {
+                if (had)
+                    window[name] = original;
+                else
+                    delete window[name];
+            });
+        },
+        // Runs frames of the runtime's tick; answers the last "onTick" result.
+        advance: function (frames, seconds) {
+            var presented = false;
+            for (var i = 0; i < (frames === undefined ? 1 : frames); i++)
+                presented = host.advance(seconds === undefined ? 1 / 60 : seconds);
+            return presented;
+        },
+        finish: function () {
+            host.finish(passed, failed);
+        },
+    };
+})();
