@@ -77,12 +77,15 @@
     });
 
     T.test('an element\'s on-attribute is compiled as a function of event', function () {
-        var element = new HTMLElement();
-        element.setAttribute('onping', 'this.seen = event.type + ":" + (this === element2);');
-        var element2 = element;
-        T.setGlobal('element2', element);
+        var element = typeof document.createElement === 'function'
+            ? document.createElement('div') : new HTMLElement();
+        T.setGlobal('probeElement', element);
+        element.setAttribute('onping', 'this.seen = event.type + ":" + (this === probeElement);');
         window.dispatchEvent.call(element, new Event('ping'));
         T.eq(element.seen, 'ping:true');
+        element.onping = function () { element.seen = 'property'; };
+        window.dispatchEvent.call(element, new Event('ping'));
+        T.eq(element.seen, 'property', 'a handler property wins over the attribute');
     });
 
     T.test('an error event nobody listens to is logged', function () {

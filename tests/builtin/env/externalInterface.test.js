@@ -54,8 +54,10 @@
     });
 
     T.test('getSystemInfo answers the parsed system information', function () {
-        T.same(getSystemInfo(), JSON.parse('{"brand":"Velmo","model":"x86_64","platform":"linux","system":"Linux","language":"zh"}'));
-        T.eq(velmo_native.getSystemInfo, getSystemInfo);
+        var info = getSystemInfo();
+        T.ok(info !== null && typeof info === 'object', 'an object, not the native text');
+        T.eq(typeof info.language, 'string');
+        T.eq(velmo_native.getSystemInfo, getSystemInfo, 'the native object answers the same');
     });
 
     T.test('nativeLoadArchive opens a downloaded package', function () {

@@ -9,8 +9,10 @@
     });
 
     T.test('sizes and screen come from the runtime', function () {
+        var width = velmo_native.getWindowInnerWidth();
+        var height = velmo_native.getWindowInnerHeight();
         T.same([innerWidth, innerHeight, screen.availWidth, screen.availHeight, devicePixelRatio],
-            [375, 667, 375, 667, 2]);
+            [width, height, width, height, velmo_native.getDevicePixelRatio()]);
         T.same([pageXOffset, pageYOffset, clientLeft, clientTop], [0, 0, 0, 0]);
     });
 

@@ -100,6 +100,32 @@ function subscribe(parent, child, onFulfilled, onRejected) {
         enqueue(runReaction, reaction);
 }
 
+// Calls executor (with this = self) with a resolve and a reject function for the promise, of which
+// only the first call counts; a throw before either is a rejection.
+function settleOnce(promise, executor, self) {
+    let called = false;
+    try {
+        executor.call(self,
+            function (value) {
+                if (!called) {
+                    called = true;
+                    resolve(promise, value);
+                }
+            },
+            function (reason) {
+                if (!called) {
+                    called = true;
+                    reject(promise, reason);
+                }
+            });
+    } catch (error) {
+        if (!called) {
+            called = true;
+            reject(promise, error);
+        }
+    }
+}
+
 // The promise resolution procedure of Promises/A+ (2.3).
 function resolve(promise, value) {
     if (promise._state !== PENDING)
@@ -128,27 +154,7 @@ function resolve(promise, value) {
         fulfill(promise, value);
         return;
     }
-    let called = false;
-    try {
-        then.call(value,
-            function (result) {
-                if (!called) {
-                    called = true;
-                    resolve(promise, result);
-                }
-            },
-            function (reason) {
-                if (!called) {
-                    called = true;
-                    reject(promise, reason);
-                }
-            });
-    } catch (error) {
-        if (!called) {
-            called = true;
-            reject(promise, error);
-        }
-    }
+    settleOnce(promise, then, value);
 }
 
 function runReaction(reaction) {
@@ -186,28 +192,7 @@ function VelmoPromise(resolver) {
     if (!(this instanceof VelmoPromise))
         throw new TypeError("Failed to construct 'Promise': Please use the 'new' operator, this object constructor cannot be called as a function.");
     initPromise(this);
-    const promise = this;
-    let called = false;
-    try {
-        resolver(
-            function resolvePromise(value) {
-                if (!called) {
-                    called = true;
-                    resolve(promise, value);
-                }
-            },
-            function rejectPromise(reason) {
-                if (!called) {
-                    called = true;
-                    reject(promise, reason);
-                }
-            });
-    } catch (error) {
-        if (!called) {
-            called = true;
-            reject(promise, error);
-        }
-    }
+    settleOnce(this, resolver, undefined);
 }
 
 function promiseThen(onFulfilled, onRejected) {
@@ -248,30 +233,32 @@ function promiseReject(reason) {
     return promise;
 }
 
+// Subscribes the handlers to an entry of all or race, taken as one of our promises. The promise
+// their result settles is read by nobody, so it is marked as subscribed from the start.
+function watchEntry(entry, onFulfilled, onRejected) {
+    const unread = createPromise();
+    subscribed(unread);
+    subscribe(promiseResolve.call(VelmoPromise, entry), unread, onFulfilled, onRejected);
+}
+
 function promiseAll(entries) {
     const all = createPromise();
     if (!Array.isArray(entries)) {
         reject(all, new Error('Array Methods must be provided an Array'));
         return all;
     }
-    const count = entries.length;
-    const values = new Array(count);
-    let remaining = count;
-    if (count === 0) {
+    const values = new Array(entries.length);
+    let remaining = entries.length;
+    if (remaining === 0)
         fulfill(all, values);
-        return all;
-    }
-    for (let i = 0; i < count; i++) {
-        const entry = promiseResolve.call(VelmoPromise, entries[i]);
-        const collect = createPromise();
-        subscribe(entry, collect,
+    for (let i = 0; i < entries.length; i++) {
+        watchEntry(entries[i],
             function (value) {
                 values[i] = value;
                 if (--remaining === 0)
                     fulfill(all, values);
             },
             function (reason) { reject(all, reason); });
-        subscribed(collect);
     }
     return all;
 }
@@ -283,12 +270,9 @@ function promiseRace(entries) {
         return race;
     }
     for (let i = 0; i < entries.length; i++) {
-        const entry = promiseResolve.call(VelmoPromise, entries[i]);
-        const follow = createPromise();
-        subscribe(entry, follow,
+        watchEntry(entries[i],
             function (value) { fulfill(race, value); },
             function (reason) { reject(race, reason); });
-        subscribed(follow);
     }
     return race;
 }
