@@ -113,6 +113,7 @@ def main():
     for name, lie in forged.items():
         write("forged-" + name, raw_zip([dict(name="f.bin", data=body, **lie),
                                           dict(name="ok.bin", data=b"intact")]))
+    write("locator.zip", make_zip([("res/all.png", b"package"), ("res/pkgasset.png", b"package")]))
     write("raw-ok.zip", raw_zip([dict(name="f.bin", data=body, method=8)]))
     write("not-a-zip.zip", b"PK\x03\x04 but nothing else of a zip")
 
