@@ -1,5 +1,6 @@
 #include "runtime/core/MemoryUsageInfo.h"
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"
 #include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/Logger.h"
@@ -19,10 +20,20 @@ void onWarningSignal(int) { gPendingWarning.store(true, std::memory_order_relaxe
 
 }  // namespace
 
+MemoryUsageInfo::~MemoryUsageInfo() {
+    if (observer)
+        platform::NotificationCenter::defaultCenter().removeObserver(observer);
+}
+
 void MemoryUsageInfo::init() {
     _didReceiveMemoryWarning = false;
     _lowMemory = false;
     _totalMemory = getTotalMemorySize();
+    if (!observer) {
+        // Notifications are delivered on the posting thread, so only the atomic flag is set.
+        observer = platform::NotificationCenter::defaultCenter().addObserver(
+            kMemoryWarningNotification, [](const platform::Notification&) { postMemoryWarning(); });
+    }
 }
 
 void MemoryUsageInfo::handleMemoryWarning() { _didReceiveMemoryWarning = true; }

@@ -3,21 +3,31 @@
 // warning makes it low; it stays low while warnings keep coming and goes back to normal at the
 // first reading with no new warning and less than 40 % of physical memory resident.
 //
-// Warnings arrive from the host (postMemoryWarning, any thread) or from a signal (SIGUSR2 by
-// default; JavaScriptCore owns SIGUSR1). Both only set an atomic flag, which is async-signal-safe;
+// Warnings arrive as the application's memory-warning notification, from the host
+// (postMemoryWarning, any thread) or from a signal (SIGUSR2 by default; JavaScriptCore owns
+// SIGUSR1). Both only set an atomic flag, which is async-signal-safe;
 // the monitor folds it in on the main thread. Resident and physical memory come from the device
 // helpers (getResidentMemoryBytes, getPhysicalMemoryBytes).
 
 #include <atomic>
 #include <csignal>
+#include <cstdint>
 
 namespace velmo {
 
+// The notification the application posts when the system warns of low memory.
+inline constexpr const char* kMemoryWarningNotification =
+    "UIApplicationDidReceiveMemoryWarningNotification";
+
 class MemoryUsageInfo {
 public:
-    virtual ~MemoryUsageInfo() = default;
+    MemoryUsageInfo() = default;
+    virtual ~MemoryUsageInfo();
+    MemoryUsageInfo(const MemoryUsageInfo&) = delete;
+    MemoryUsageInfo& operator=(const MemoryUsageInfo&) = delete;
 
-    // Clears both flags and records the physical memory size.
+    // Clears both flags, records the physical memory size and observes the memory-warning
+    // notification.
     void init();
     // Marks a warning for the next lowMemory reading. Main thread.
     void handleMemoryWarning();
@@ -39,6 +49,7 @@ private:
     bool _didReceiveMemoryWarning = false;
     bool _lowMemory = false;
     double _totalMemory = 0.0;
+    uint64_t observer = 0;
 };
 
 }  // namespace velmo

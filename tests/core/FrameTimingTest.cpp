@@ -2,6 +2,7 @@
 
 #include <csignal>
 
+#include "platform/foundation/NotificationCenter.h"
 #include "runtime/core/Clock.h"
 #include "runtime/core/FpsCounter.h"
 #include "runtime/core/MemoryUsageInfo.h"
@@ -128,10 +129,14 @@ TEST(FrameTiming, LowMemoryHysteresis) {
     }
 }
 
-TEST(FrameTiming, MemoryWarningFromHookAndSignal) {
+TEST(FrameTiming, MemoryWarningFromNotificationHookAndSignal) {
     FakeMemory monitor;
     monitor.init();
     MemoryUsageInfo::postMemoryWarning();
+    EXPECT_TRUE(monitor.lowMemory());
+    EXPECT_FALSE(monitor.lowMemory());
+
+    platform::NotificationCenter::defaultCenter().post(kMemoryWarningNotification);
     EXPECT_TRUE(monitor.lowMemory());
     EXPECT_FALSE(monitor.lowMemory());
 
