@@ -88,22 +88,26 @@ TEST(NativeObjectTable, ReuseFollowsReleaseOrder) {
 TEST(NativeObjectTable, RandomOperationsAgreeWithAModel) {
     NativeObjectTable table;
     std::map<uint32_t, void*> model;
+    std::vector<uint32_t> liveIds;  // the model's keys, for picking one at random
     std::mt19937 random(12345);
     uint64_t serial = 0;
     for (int step = 0; step < 60000; ++step) {
-        bool add = model.empty() || random() % 100 < 55;
+        bool add = liveIds.empty() || random() % 100 < 55;
         if (add) {
             void* object = fakeObject(serial++);
             uint32_t id = table.add(object);
             ASSERT_NE(id, 0u);
             ASSERT_EQ(model.count(id), 0u) << "id " << id << " handed out twice";
             model[id] = object;
+            liveIds.push_back(id);
         } else {
-            auto it = model.begin();
-            std::advance(it, random() % model.size());
-            table.releaseId(it->first);
-            ASSERT_EQ(table.lookup(it->first), nullptr);
-            model.erase(it);
+            size_t pick = random() % liveIds.size();
+            uint32_t id = liveIds[pick];
+            liveIds[pick] = liveIds.back();
+            liveIds.pop_back();
+            table.releaseId(id);
+            ASSERT_EQ(table.lookup(id), nullptr);
+            model.erase(id);
         }
         ASSERT_EQ(table.live(), model.size());
     }
