@@ -12,7 +12,9 @@ if(VELMO_SANITIZE)
   if(VELMO_SANITIZE STREQUAL "thread")
     set(velmo_san_flags -fsanitize=thread)
   else()
-    set(velmo_san_flags -fsanitize=${VELMO_SANITIZE} -fno-sanitize-recover=undefined)
+    # The vptr check reads RTTI, which the runtime is built without: objects made there would
+    # all look invalid to it.
+    set(velmo_san_flags -fsanitize=${VELMO_SANITIZE} -fno-sanitize-recover=undefined -fno-sanitize=vptr)
   endif()
   add_compile_options(${velmo_san_flags} -fno-omit-frame-pointer -g)
   add_link_options(${velmo_san_flags})
