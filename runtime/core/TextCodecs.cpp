@@ -132,16 +132,19 @@ inline uint32_t leadPayload(uint8_t b, size_t length) {
     return b & (0xFFu >> (length + 1));
 }
 
-// Calls emit(unit) for every UTF-16 unit of UTF-8 text (count -1: up to the NUL).
+// Calls emit(unit) for every UTF-16 unit of n bytes of UTF-8 text. (Text that ends at a NUL is
+// first measured: a sequence cut by the NUL is then cut by the end, which drops it the same way.)
 template <typename Emit>
-void forEachUtf16Unit(const uint8_t* s, int64_t count, Emit&& emit) {
-    const bool counted = count >= 0;
-    const size_t n = counted ? size_t(count) : SIZE_MAX;
+void forEachUtf16Unit(const uint8_t* s, size_t n, Emit&& emit) {
     size_t i = 0;
     while (i < n) {
-        uint8_t b = s[i];
-        if (!counted && b == 0)
+        // Runs of ASCII, eight bytes at a time: most text crossing to scripts is mostly ASCII.
+        for (uint64_t w; i + 8 <= n && (memcpy(&w, s + i, 8), (w & 0x8080808080808080ull) == 0); i += 8)
+            for (size_t k = 0; k < 8; ++k)
+                emit(uint16_t(s[i + k]));
+        if (i >= n)
             break;
+        uint8_t b = s[i];
         if (b < 0xC0 || b > 0xFD) {
             emit(uint16_t(b & 0x7F));
             ++i;
@@ -171,44 +174,43 @@ void forEachUtf16Unit(const uint8_t* s, int64_t count, Emit&& emit) {
     }
 }
 
-// Calls emit(code point) for every character of UTF-16 text (count -1: up to a 0 unit), joining
-// surrogate pairs and dropping unpaired surrogates.
-template <typename Emit>
-void forEachCodePoint(const uint16_t* u, int64_t count, Emit&& emit) {
-    const bool counted = count >= 0;
-    const size_t n = counted ? size_t(count) : SIZE_MAX;
-    for (size_t i = 0; i < n; ++i) {
-        uint32_t c = u[i];
-        if (!counted && c == 0)
-            break;
-        if (c >= 0xD800 && c <= 0xDBFF) {
-            // In the 0-terminated form u[i + 1] exists, since u[i] is not the terminator.
-            if (i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
-                emit(0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00));
-                ++i;
-            }
-            continue;
-        }
-        if (c >= 0xDC00 && c <= 0xDFFF)
-            continue;
-        emit(c);
-    }
+size_t utf16Length(const uint16_t* u) {
+    size_t n = 0;
+    while (u[n] != 0)
+        ++n;
+    return n;
 }
 
-void appendUtf8(std::string& out, uint32_t cp) {
-    char bytes[6];
-    out.append(bytes, size_t(utf8EncodeChar(cp, bytes)));
+// UTF-8 of n UTF-16 units into out (room for 3 bytes a unit), joining surrogate pairs and
+// dropping unpaired surrogates; returns the end of what was written.
+char* writeUtf8(const uint16_t* u, size_t n, char* out) {
+    for (size_t i = 0; i < n; ++i) {
+        uint32_t c = u[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+            continue;
+        }
+        if (c >= 0xD800 && c <= 0xDFFF) {
+            if (c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
+                out += utf8EncodeChar(0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00), out);
+                ++i;
+            }
+            continue;  // an unpaired surrogate
+        }
+        out += utf8EncodeChar(c, out);
+    }
+    return out;
 }
 
 }  // namespace
 
 std::string utf16ToUtf8String(const uint16_t* units, int64_t count) {
-    std::string out;
     if (!units)
-        return out;
-    if (count > 0)
-        out.reserve(size_t(count) * 3);
-    forEachCodePoint(units, count, [&](uint32_t cp) { appendUtf8(out, cp); });
+        return std::string();
+    size_t n = count >= 0 ? size_t(count) : utf16Length(units);
+    // A unit gives at most 3 bytes (a pair gives 4 for 2 units).
+    std::string out(n * 3, '\0');
+    out.resize(size_t(writeUtf8(units, n, out.data()) - out.data()));
     return out;
 }
 
@@ -218,11 +220,12 @@ char* utf16ToUtf8(const uint16_t* units, int64_t count, size_t* outLength) {
             *outLength = 0;
         return nullptr;
     }
-    std::string text = utf16ToUtf8String(units, count);
-    char* out = new char[text.size() + 1];
-    memcpy(out, text.c_str(), text.size() + 1);
+    size_t n = count >= 0 ? size_t(count) : utf16Length(units);
+    char* out = new char[n * 3 + 1];
+    size_t length = size_t(writeUtf8(units, n, out) - out);
+    out[length] = '\0';
     if (outLength)
-        *outLength = text.size();
+        *outLength = length;
     return out;
 }
 
@@ -233,11 +236,12 @@ uint16_t* utf8ToUtf16(const char* text, int64_t count, size_t* outCount) {
         return nullptr;
     }
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    size_t n = count >= 0 ? size_t(count) : strlen(text);
     size_t units = 0;
-    forEachUtf16Unit(s, count, [&](uint16_t) { ++units; });
+    forEachUtf16Unit(s, n, [&](uint16_t) { ++units; });
     uint16_t* out = new uint16_t[units + 1];
     size_t i = 0;
-    forEachUtf16Unit(s, count, [&](uint16_t unit) { out[i++] = unit; });
+    forEachUtf16Unit(s, n, [&](uint16_t unit) { out[i++] = unit; });
     out[units] = 0;
     if (outCount)
         *outCount = units;
@@ -248,25 +252,13 @@ size_t utf8CharCount(const char* text, int64_t count) {
     if (!text)
         return 0;
     const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
+    // Up to the NUL is the same as counted up to it: a character the NUL cuts runs past the end.
+    size_t n = count >= 0 ? size_t(count) : strlen(text);
     size_t chars = 0;
-    if (count >= 0) {
-        size_t n = size_t(count);
-        for (size_t i = 0; i < n;) {
-            size_t length = kUtf8SequenceLength[s[i]];
-            if (length > n - i)
-                break;
-            ++chars;
-            i += length;
-        }
-        return chars;
-    }
-    for (size_t i = 0; s[i] != 0;) {
+    for (size_t i = 0; i < n;) {
         size_t length = kUtf8SequenceLength[s[i]];
-        size_t k = 1;
-        while (k < length && s[i + k] != 0)
-            ++k;
-        if (k < length)
-            break;  // the NUL ends the text inside this character
+        if (length > n - i)
+            break;
         ++chars;
         i += length;
     }

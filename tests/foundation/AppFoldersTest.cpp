@@ -40,6 +40,13 @@ TEST(AppFolders, AllFoldersLieUnderTheHomeAndAreMadeOnUse) {
     }
 }
 
+TEST(AppFolders, AnUnwritableHomeIsReportedNotFatal) {
+    HomeGuard guard;
+    AppFolders::useHome("/proc/velmo-no-such/home");
+    EXPECT_EQ(AppFolders::documents(), "/proc/velmo-no-such/home/Documents");
+    EXPECT_FALSE(isDirectoryPath(AppFolders::documents()));
+}
+
 TEST(AppFolders, HomeComesFromTheEnvironment) {
     test::TempDir tmp;
     HomeGuard guard;

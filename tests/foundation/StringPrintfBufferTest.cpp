@@ -26,3 +26,14 @@ TEST(StringPrintfBuffer, ExactFitAndDoubling) {
     EXPECT_EQ(std::string(buf.c_str()), "12345678");
     EXPECT_EQ(buf.capacity(), 32u);  // max(8 * 2, roundup32(8 + 1 + 1))
 }
+
+TEST(StringPrintfBuffer, UnrepresentableTextAppendsNothing) {
+    InlineStringPrintfBuffer<16> buf;
+    buf.appendFormat("kept");
+    // In the C locale a wide character above 0x7F cannot be written: printf reports EILSEQ.
+    buf.appendFormat("%ls", L"\u4E2D");
+    EXPECT_EQ(std::string(buf.c_str()), "kept");
+    EXPECT_EQ(buf.length(), 4u);
+    buf.appendFormat("!");
+    EXPECT_EQ(std::string(buf.c_str()), "kept!");
+}
