@@ -1,0 +1,96 @@
+#include "platform/net/NetworkReachability.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace velmo::platform {
+
+NetworkReachability& NetworkReachability::internet() {
+    static NetworkReachability* reachability = new NetworkReachability();  // lives for the process
+    return *reachability;
+}
+
+bool NetworkReachability::flagsFromRouteTable(const std::string& path, uint32_t& flags) {
+    FILE* f = fopen(path.c_str(), "r");
+    if (!f)
+        return false;
+    char line[512];
+    flags = 0;
+    bool header = true;
+    while (fgets(line, sizeof line, f)) {
+        if (header) {  // "Iface Destination Gateway Flags ..."
+            header = false;
+            continue;
+        }
+        char iface[64];
+        unsigned long destination = 1, gateway = 0, routeFlags = 0;
+        if (sscanf(line, "%63s %lx %lx %lx", iface, &destination, &gateway, &routeFlags) != 4)
+            continue;
+        constexpr unsigned long kRouteUp = 0x1;  // RTF_UP
+        if (destination != 0 || !(routeFlags & kRouteUp))
+            continue;
+        flags = kReachabilityReachable;
+        if (strncmp(iface, "ww", 2) == 0)
+            flags |= kReachabilityIsWWAN;
+        break;
+    }
+    fclose(f);
+    return true;
+}
+
+bool NetworkReachability::readSource(uint32_t& flags) {
+    if (injected) {
+        flags = *injected;
+        return true;
+    }
+    return flagsFromRouteTable(routeTable.empty() ? "/proc/net/route" : routeTable, flags);
+}
+
+bool NetworkReachability::getFlags(uint32_t& flags) {
+    if (!readSource(flags))
+        return false;
+    if (!known) {  // the first reading is the base that later changes are measured against
+        known = true;
+        last = flags;
+    }
+    return true;
+}
+
+void NetworkReachability::setCallback(Callback replacement) {
+    callback = std::move(replacement);
+}
+
+void NetworkReachability::update(bool readable, uint32_t flags) {
+    if (!readable) {
+        systemLog("NetworkReachability: cannot read the routing table");
+        return;
+    }
+    bool changed = known && flags != last;
+    known = true;
+    last = flags;
+    if (changed && callback) {
+        Callback call = callback;
+        MainQueue::post([call, flags] { call(flags); });
+    }
+}
+
+void NetworkReachability::refresh() {
+    uint32_t flags = 0;
+    bool readable = readSource(flags);
+    update(readable, flags);
+}
+
+void NetworkReachability::injectFlags(std::optional<uint32_t> flags) {
+    injected = flags;
+    if (flags)
+        update(true, *flags);
+}
+
+void NetworkReachability::useRouteTable(const std::string& path) {
+    routeTable = path;
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,70 @@
+#pragma once
+// Stands for SystemConfiguration's network reachability (SCNetworkReachability) as the runtime
+// uses it: one reachability of the internet (the IPv4 zero address), its flags, and one callback
+// for changes of the flags, called on the main thread.
+//
+// The flags come from a source: by default the kernel's IPv4 routing table, where a default route
+// that is up means the internet is reachable (through a mobile link when its interface is a WWAN
+// one, "ww*"), and no default route means it is not. A host or a test may inject flags instead;
+// the headless host does so from its input script. Unlike iOS nothing watches the system for
+// changes: refresh() reads the source again (the desktop host calls it once a second), and a
+// change of the flags queues the callback on the main queue. Main thread.
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace velmo::platform {
+
+// The flag bits, with SystemConfiguration's values.
+enum ReachabilityFlag : uint32_t {
+    kReachabilityTransientConnection = 1u << 0,
+    kReachabilityReachable = 1u << 1,
+    kReachabilityConnectionRequired = 1u << 2,
+    kReachabilityConnectionOnTraffic = 1u << 3,
+    kReachabilityInterventionRequired = 1u << 4,
+    kReachabilityConnectionOnDemand = 1u << 5,
+    kReachabilityIsLocalAddress = 1u << 16,
+    kReachabilityIsDirect = 1u << 17,
+    kReachabilityIsWWAN = 1u << 18,
+};
+
+class NetworkReachability {
+public:
+    using Callback = std::function<void(uint32_t flags)>;
+
+    // The reachability of the internet; one for the process.
+    static NetworkReachability& internet();
+
+    // The current flags; false when the source cannot be read.
+    bool getFlags(uint32_t& flags);
+    // Replaces the change callback (an empty one removes it). A callback set while the flags are
+    // known is called only at their next change.
+    void setCallback(Callback callback);
+    // Reads the source again; when the flags differ from the last ones read, the callback is
+    // queued on the main queue with the new flags.
+    void refresh();
+
+    // Uses these flags instead of the system's, as if they had just been read (a change queues
+    // the callback); nullopt goes back to the system's (read at the next refresh). Tests and hosts.
+    void injectFlags(std::optional<uint32_t> flags);
+    // Reads the routing table from another file (tests); empty goes back to /proc/net/route.
+    void useRouteTable(const std::string& path);
+
+    // The flags a routing table in the form of /proc/net/route gives; false when it cannot be read.
+    static bool flagsFromRouteTable(const std::string& path, uint32_t& flags);
+
+private:
+    NetworkReachability() = default;
+    bool readSource(uint32_t& flags);
+    void update(bool readable, uint32_t flags);
+
+    Callback callback;
+    std::optional<uint32_t> injected;
+    std::string routeTable;
+    bool known = false;
+    uint32_t last = 0;
+};
+
+}  // namespace velmo::platform
