@@ -1,0 +1,292 @@
+#include "platform/eagl/EAGLContext.h"
+
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GLES2/gl2.h>
+#include <GLES2/gl2ext.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/eagl/CAEAGLLayer.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace velmo::platform {
+
+// What the contexts of one share group have in common: their EGL contexts (a new member is made
+// sharing with any of them) and which shared renderbuffer took its storage from which layer.
+struct EAGLShareState {
+    std::vector<EGLContext> members;
+    std::unordered_map<uint32_t, CAEAGLLayer*> layerStorage;
+};
+
+namespace {
+
+struct EGLSetup {
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLConfig config = nullptr;
+    bool ready = false;
+};
+
+// The one display of the process, opened on first use and kept until exit (terminating it while
+// a host or a late destructor still holds a context would pull the driver out from under them).
+const EGLSetup& eglSetup() {
+    static const EGLSetup setup = [] {
+        EGLSetup s;
+        // Mesa answers a request for ES 2 with its newest ES version unless told otherwise; the
+        // runtime is written against ES 2.0 rules (error cases, formats), as the device gives
+        // them. A value the user set wins.
+        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+        s.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
+                                          reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
+        if (s.display == EGL_NO_DISPLAY) {
+            systemLog("EAGL: no EGL surfaceless display (0x%X)", eglGetError());
+            return s;
+        }
+        EGLint major = 0, minor = 0;
+        if (!eglInitialize(s.display, &major, &minor)) {
+            systemLog("EAGL: eglInitialize failed (0x%X)", eglGetError());
+            return s;
+        }
+        if (!glExtensionListHas(eglQueryString(s.display, EGL_EXTENSIONS),
+                                "EGL_KHR_surfaceless_context")) {
+            systemLog("EAGL: the EGL display cannot make contexts current without a surface");
+            return s;
+        }
+        // eglChooseConfig sorts deeper colour first (10-10-10-2 before 8-8-8-8): walk them all
+        // and take the exact format the device's layer and depth-stencil buffer have.
+        EGLint count = 0;
+        eglGetConfigs(s.display, nullptr, 0, &count);
+        std::vector<EGLConfig> configs(size_t(std::max(count, 0)));
+        eglGetConfigs(s.display, configs.data(), count, &count);
+        for (EGLConfig config : configs) {
+            auto attr = [&](EGLint name) {
+                EGLint value = -1;
+                eglGetConfigAttrib(s.display, config, name, &value);
+                return value;
+            };
+            if (attr(EGL_RED_SIZE) == 8 && attr(EGL_GREEN_SIZE) == 8 && attr(EGL_BLUE_SIZE) == 8 &&
+                attr(EGL_ALPHA_SIZE) == 8 && attr(EGL_DEPTH_SIZE) == 24 &&
+                attr(EGL_STENCIL_SIZE) == 8 && attr(EGL_COLOR_BUFFER_TYPE) == EGL_RGB_BUFFER &&
+                (attr(EGL_RENDERABLE_TYPE) & EGL_OPENGL_ES2_BIT)) {
+                s.config = config;
+                break;
+            }
+        }
+        if (!s.config) {
+            systemLog("EAGL: no RGBA8 depth-24 stencil-8 ES 2 configuration among %d", count);
+            return s;
+        }
+        if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+            systemLog("EAGL: eglBindAPI(OpenGL ES) failed (0x%X)", eglGetError());
+            return s;
+        }
+        s.ready = true;
+        return s;
+    }();
+    return setup;
+}
+
+thread_local std::shared_ptr<EAGLContext> tCurrent;
+
+GLint glInteger(GLenum name) {
+    GLint value = 0;
+    glGetIntegerv(name, &value);
+    return value;
+}
+
+// The bound renderbuffer read through the pair of framebuffer and pack state it needs; the
+// caller's bindings are put back when it ends.
+class RenderbufferReader final : public EAGLPresentedFrame {
+public:
+    bool readRGBA(uint8_t* rgba) const override {
+        if (!rgba || width <= 0 || height <= 0)
+            return false;
+        glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        if (glGetError() != GL_NO_ERROR)
+            return false;
+        // GL hands the bottom row first; screens and image files want the top row first.
+        size_t row = size_t(width) * 4;
+        std::vector<uint8_t> tmp(row);
+        for (int y = 0; y < height / 2; ++y) {
+            uint8_t* a = rgba + size_t(y) * row;
+            uint8_t* b = rgba + size_t(height - 1 - y) * row;
+            memcpy(tmp.data(), a, row);
+            memcpy(a, b, row);
+            memcpy(b, tmp.data(), row);
+        }
+        return true;
+    }
+};
+
+}  // namespace
+
+std::shared_ptr<EAGLContext> EAGLContext::create(EAGLRenderingAPI api, EAGLSharegroup* sharegroup) {
+    if (api != kEAGLRenderingAPIOpenGLES2) {
+        systemLog("EAGL: rendering API %d is not available", int(api));
+        return nullptr;
+    }
+    const EGLSetup& setup = eglSetup();
+    if (!setup.ready)
+        return nullptr;
+    std::shared_ptr<EAGLShareState> state =
+        sharegroup && sharegroup->shareState() ? sharegroup->shareState()
+                                               : std::make_shared<EAGLShareState>();
+    EGLContext share = state->members.empty() ? EGL_NO_CONTEXT : state->members.front();
+    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    EGLContext context = eglCreateContext(setup.display, setup.config, share, attribs);
+    if (context == EGL_NO_CONTEXT) {
+        systemLog("EAGL: eglCreateContext failed (0x%X)", eglGetError());
+        return nullptr;
+    }
+    state->members.push_back(context);
+    std::shared_ptr<EAGLContext> made(new EAGLContext());
+    made->eglContext = context;
+    made->group = EAGLSharegroup(std::move(state));
+    return made;
+}
+
+std::shared_ptr<EAGLContext> EAGLContext::wrapHostContext(std::unique_ptr<EAGLHostContext> host) {
+    if (!host)
+        return nullptr;
+    std::shared_ptr<EAGLContext> made(new EAGLContext());
+    made->host = std::move(host);
+    return made;
+}
+
+EAGLContext::~EAGLContext() {
+    // Never current here: the current context is held by its thread.
+    if (!eglContext)
+        return;
+    const std::shared_ptr<EAGLShareState>& state = group.shareState();
+    state->members.erase(std::find(state->members.begin(), state->members.end(), eglContext));
+    if (state->members.empty())
+        state->layerStorage.clear();  // the renderbuffers went with the last context
+    eglDestroyContext(eglSetup().display, eglContext);
+}
+
+bool EAGLContext::setCurrentContext(std::shared_ptr<EAGLContext> context) {
+    if (context == tCurrent &&
+        (!context || context->host || eglGetCurrentContext() == context->eglContext))
+        return true;
+    // Held until the switch is done: releasing the last reference destroys the context.
+    std::shared_ptr<EAGLContext> previous = std::move(tCurrent);
+    if (previous && previous->host && previous != context)
+        previous->host->releaseCurrent();
+    if (!context || context->host) {
+        if (previous && !previous->host)
+            eglMakeCurrent(eglSetup().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        if (!context)
+            return true;
+        if (!context->host->makeCurrent())
+            return false;
+        tCurrent = context;
+        return true;
+    }
+    if (!eglMakeCurrent(eglSetup().display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->eglContext)) {
+        systemLog("EAGL: eglMakeCurrent failed (0x%X)", eglGetError());
+        return false;
+    }
+    tCurrent = context;
+    return true;
+}
+
+const std::shared_ptr<EAGLContext>& EAGLContext::currentContext() {
+    return tCurrent;
+}
+
+bool EAGLContext::renderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* layer) {
+    if (host || tCurrent.get() != this || target != GL_RENDERBUFFER || !layer)
+        return false;
+    GLuint renderbuffer = GLuint(glInteger(GL_RENDERBUFFER_BINDING));
+    int width = layer->drawableWidth();
+    int height = layer->drawableHeight();
+    if (renderbuffer == 0 || width <= 0 || height <= 0)
+        return false;
+    GLint limit = glInteger(GL_MAX_RENDERBUFFER_SIZE);
+    if (width > limit || height > limit)
+        return false;
+    if (!glExtensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
+                            "GL_OES_rgb8_rgba8"))
+        return false;
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    // Success is read from the storage itself, so no GL error of the caller is consumed.
+    GLint madeWidth = 0, madeHeight = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &madeWidth);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &madeHeight);
+    if (madeWidth != width || madeHeight != height)
+        return false;
+
+    forgetLayer(layer);
+    const std::shared_ptr<EAGLShareState>& state = group.shareState();
+    state->layerStorage[renderbuffer] = layer;  // replaces a layer that had this renderbuffer
+    layer->storageGroup = state;
+    layer->storageRenderbuffer = renderbuffer;
+    return true;
+}
+
+bool EAGLContext::presentRenderbuffer(uint32_t target) {
+    if (host || tCurrent.get() != this || target != GL_RENDERBUFFER)
+        return false;
+    GLuint renderbuffer = GLuint(glInteger(GL_RENDERBUFFER_BINDING));
+    const std::shared_ptr<EAGLShareState>& state = group.shareState();
+    auto found = state->layerStorage.find(renderbuffer);
+    if (renderbuffer == 0 || found == state->layerStorage.end())
+        return false;
+    CAEAGLLayer* layer = found->second;
+    EAGLPresentTarget* screen = layer->getPresentTarget();
+    if (!screen)
+        return true;  // a layer on no screen: the picture goes nowhere, as offscreen on iOS
+
+    RenderbufferReader frame;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &frame.width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &frame.height);
+    GLint savedFramebuffer = glInteger(GL_FRAMEBUFFER_BINDING);
+    GLint savedPackAlignment = glInteger(GL_PACK_ALIGNMENT);
+    if (readFramebuffer == 0)
+        glGenFramebuffers(1, &readFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        screen->layerDidPresent(*layer, frame);
+        glPixelStorei(GL_PACK_ALIGNMENT, savedPackAlignment);
+    }
+    // Detached so that the layer's storage is not kept alive by this framebuffer.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(savedFramebuffer));
+    return complete;
+}
+
+void EAGLContext::forgetLayer(CAEAGLLayer* layer) {
+    if (auto state = layer->storageGroup.lock()) {
+        auto it = state->layerStorage.find(layer->storageRenderbuffer);
+        if (it != state->layerStorage.end() && it->second == layer)
+            state->layerStorage.erase(it);
+    }
+    layer->storageGroup.reset();
+    layer->storageRenderbuffer = 0;
+}
+
+void* EAGLGetProcAddress(const char* name) {
+    return name ? reinterpret_cast<void*>(eglGetProcAddress(name)) : nullptr;
+}
+
+bool glExtensionListHas(const char* list, const char* name) {
+    if (!list || !name || !*name)
+        return false;
+    size_t length = strlen(name);
+    for (const char* p = list; (p = strstr(p, name)) != nullptr; p += length) {
+        bool startsWord = p == list || p[-1] == ' ';
+        bool endsWord = p[length] == ' ' || p[length] == '\0';
+        if (startsWord && endsWord)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,102 @@
+#pragma once
+// Stands for EAGL (EAGLContext, EAGLSharegroup) on Linux. It keeps what the runtime uses of it:
+// OpenGL ES 2.0 contexts, all of one share group when asked (textures, buffers, programs,
+// shaders and renderbuffers are shared; framebuffers are not, as in ES 2.0), a per-thread current
+// context, renderbuffer storage taken from a layer (CAEAGLLayer.h) and the present of that
+// renderbuffer to the layer's screen. It stands on EGL: Mesa's surfaceless platform, one display
+// for the process, the 8-bit RGBA / depth 24 / stencil 8 configuration picked by walking the
+// configurations, and contexts made current with no surface (drawing goes to framebuffer
+// objects). It leaves out the other rendering APIs (ES 1 and 3), multithreaded contexts,
+// retained backing and the other colour formats: a request for them fails. A host that has its
+// own GL context (a desktop window) wraps it with wrapHostContext so that switching between the
+// runtime's context and the host's goes through this one place.
+
+#include <cstdint>
+#include <memory>
+
+namespace velmo::platform {
+
+class CAEAGLLayer;
+struct EAGLShareState;
+
+enum EAGLRenderingAPI : int {
+    kEAGLRenderingAPIOpenGLES2 = 2,
+};
+
+// The host's own GL context (for example the desktop window's), made current and released by the
+// host's windowing library. Both are called on the thread that switches.
+class EAGLHostContext {
+public:
+    virtual ~EAGLHostContext() = default;
+    virtual bool makeCurrent() = 0;
+    virtual void releaseCurrent() = 0;
+};
+
+// The objects shared by the contexts made in it. Held by every member context; lives while any
+// member does.
+class EAGLSharegroup {
+public:
+    explicit EAGLSharegroup(std::shared_ptr<EAGLShareState> state) : state(std::move(state)) {}
+    const std::shared_ptr<EAGLShareState>& shareState() const { return state; }
+
+private:
+    std::shared_ptr<EAGLShareState> state;
+};
+
+// Contexts are counted, as EAGL's objects are: the thread holds a reference to its current
+// context, so a context is never destroyed while current, and whoever remembers a context (a
+// context scope) keeps it alive.
+class EAGLContext {
+public:
+    // A new context of `api` in `sharegroup` (a new group when null). Null when the API is not
+    // ES 2.0 or EGL cannot give a context (the reason is logged).
+    static std::shared_ptr<EAGLContext> create(EAGLRenderingAPI api,
+                                               EAGLSharegroup* sharegroup = nullptr);
+    // The host's context seen as an EAGL context; it has no share group and cannot take layer
+    // storage or present.
+    static std::shared_ptr<EAGLContext> wrapHostContext(std::unique_ptr<EAGLHostContext> host);
+    ~EAGLContext();
+    EAGLContext(const EAGLContext&) = delete;
+    EAGLContext& operator=(const EAGLContext&) = delete;
+
+    // Makes `context` current on this thread (null: none). False when EGL or the host refuses;
+    // then no context is current.
+    static bool setCurrentContext(std::shared_ptr<EAGLContext> context);
+    static const std::shared_ptr<EAGLContext>& currentContext();
+
+    EAGLRenderingAPI API() const { return kEAGLRenderingAPIOpenGLES2; }
+    EAGLSharegroup* sharegroup() { return host ? nullptr : &group; }
+    bool isHostContext() const { return host != nullptr; }
+
+    // Gives the renderbuffer bound to GL_RENDERBUFFER (this context current) colour storage of
+    // the layer's drawable size, 8-bit RGBA, and ties it to the layer. False for a target other
+    // than GL_RENDERBUFFER, no bound renderbuffer, an empty layer or a GL failure.
+    bool renderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* layer);
+    // Shows the renderbuffer bound to GL_RENDERBUFFER on its layer's screen (this context
+    // current): the layer's present target receives the picture. False when the bound
+    // renderbuffer has no layer storage or cannot be read. GL bindings are as they were after.
+    bool presentRenderbuffer(uint32_t target);
+
+    // The EGL context handle, for tests and hosts that need it; null for a host context.
+    void* eglContextHandle() const { return eglContext; }
+
+private:
+    friend class CAEAGLLayer;
+    EAGLContext() : group(nullptr) {}
+    // Unties the layer from the renderbuffer that took its storage.
+    static void forgetLayer(CAEAGLLayer* layer);
+
+    void* eglContext = nullptr;
+    EAGLSharegroup group;
+    std::unique_ptr<EAGLHostContext> host;
+    uint32_t readFramebuffer = 0;  // ours, for reading a presented renderbuffer; per context
+};
+
+// GL entry points outside the core (OES/EXT functions are not exported by the GL library);
+// a non-null result does not mean the driver supports it: ask glExtensionListHas.
+void* EAGLGetProcAddress(const char* name);
+
+// Whether the space-separated GL extension list holds `name` as a whole word.
+bool glExtensionListHas(const char* list, const char* name);
+
+}  // namespace velmo::platform

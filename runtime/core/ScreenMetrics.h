@@ -1,0 +1,105 @@
+#pragma once
+// The process-wide sizes that map the game's main canvas onto the screen: the GL view in points
+// and pixels, the device pixel ratio, the main canvas's size, the style box the scripts give the
+// canvas (left, top, width, height and a 2D transform), and the scale and offset derived from
+// them. A canvas pixel (x, y) lands on the surface pixel (scaleX * x + offsetX,
+// scaleY * y + offsetY): the canvas is stretched to its style box, the box is placed at
+// (left + tx, top + ty) in points, and points become pixels. The window GL context places canvas
+// viewports with it, the drawing-buffer present centres the picture with the offsets, WebGL and
+// the renderers read it. A style transform that rotates or skews is not stored: it asks the
+// native context to refit its view to the rotated aspect instead. Main thread only.
+
+#include <functional>
+
+namespace velmo {
+
+// What the metrics need of the native context they are bound to.
+class ScreenMetricsOwner {
+public:
+    // Runs `task` on the main thread during a later frame.
+    virtual void postToMainThread(std::function<void()> task) = 0;
+    // Refits the game's view to the screen for a rotated stage.
+    virtual void fitViewToScreen(int width, int height) = 0;
+
+protected:
+    ~ScreenMetricsOwner() = default;
+};
+
+struct ScreenMetricsValues {
+    int windowWidth = 0, windowHeight = 0;    // the GL view in points
+    int surfaceWidth = 0, surfaceHeight = 0;  // the GL view's drawable in pixels
+    int canvasWidth = 1, canvasHeight = 1;
+    int styleLeft = 0, styleTop = 0;
+    int styleWidth = 0, styleHeight = 0;  // 0: not set
+    float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    float devicePixelRatio = 1;
+    float canvasScaleX = 1, canvasScaleY = 1;  // for the display-list renderer
+    float scaleX = 1, scaleY = 1;
+    float offsetX = 0, offsetY = 0;
+    bool dirty = false;        // some setter ran; recompute does nothing before that
+    bool transformed = false;  // a scale-and-translate style transform was given
+};
+
+class ScreenMetrics {
+public:
+    // Sets every value to its start and binds `context` (null: none). Each native context does
+    // this when it builds its systems.
+    static void reset(ScreenMetricsOwner* context);
+    // Called by a context going away, so no refit reaches it later.
+    static void unbind(ScreenMetricsOwner* context);
+
+    static const ScreenMetricsValues& values() { return v; }
+    static int getWindowWidth() { return v.windowWidth; }
+    static int getWindowHeight() { return v.windowHeight; }
+    static int getSurfaceWidth() { return v.surfaceWidth; }
+    static int getSurfaceHeight() { return v.surfaceHeight; }
+    static float getCanvasStyleLeft() { return float(v.styleLeft); }
+    static float getCanvasStyleTop() { return float(v.styleTop); }
+    static float getCanvasStyleWidth() { return float(v.styleWidth); }
+    static float getCanvasStyleHeight() { return float(v.styleHeight); }
+    static float getDevicePixelRatio() { return v.devicePixelRatio; }
+    static float getCanvasScaleX() { return v.canvasScaleX; }
+    static float getCanvasScaleY() { return v.canvasScaleY; }
+    static float getScaleX() { return v.scaleX; }
+    static float getScaleY() { return v.scaleY; }
+    static float getOffsetX() { return v.offsetX; }
+    static float getOffsetY() { return v.offsetY; }
+
+    // Setters: each marks the values dirty and recomputes.
+    static void setCanvasWidth(int width);
+    static void setCanvasHeight(int height);
+    static void setCanvasStyleLeft(int x);
+    static void setCanvasStyleTop(int y);
+    static void setCanvasStyleWidth(int width);    // stores the absolute value
+    static void setCanvasStyleHeight(int height);  // stores the absolute value
+    // Scale and translation (b and c both 0) are stored and size the style box from the canvas;
+    // anything else stores nothing and posts a refit of the view with the current window size.
+    static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);
+    // factor has no effect; the display-list renderer takes x and y.
+    static void setCanvasScaleFactor(float factor, float x, float y);
+    // The GL view's size: `scale` pixels per point, width and height in points. The surface is
+    // (int)(width * scale) by (int)(height * scale) pixels and the window the surface divided
+    // back by the scale. A scale that is not positive is refused (logged, false), values
+    // unchanged.
+    static bool setViewSize(float scale, float width, float height);
+    // The GL view's frame changed from (oldWidth, oldHeight) to (newWidth, newHeight) points.
+    // When the whole-point width or height differs, takes the new size (setViewSize) and returns
+    // true (unless the scale is refused): the scripts are to be told ("onResize" with the new whole-point size). A change in
+    // one dimension counts: a window resized only in width or height must re-place the canvas.
+    static bool viewFrameChanged(float scale, float oldWidth, float oldHeight, float newWidth,
+                                 float newHeight);
+
+    // Derives scale and offset; nothing before the first setter. An axis whose window size is 0
+    // (no view yet) keeps scale 1 and offset 0 rather than dividing by zero.
+    static void recompute();
+
+private:
+    static ScreenMetricsValues v;
+    static ScreenMetricsOwner* owner;
+};
+
+// Truncates toward zero like a C cast, but maps NaN to 0 and clamps to the int range (a cast
+// of an out-of-range float is undefined).
+int truncateToInt(float value);
+
+}  // namespace velmo

@@ -1,0 +1,95 @@
+#include "GoldenImage.h"
+
+#include <stb_image.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/eagl/EAGLCaptureBuffer.h"
+
+namespace velmo::test {
+
+namespace {
+
+std::string goldenPath(const std::string& name) {
+    const char* source = getenv("VELMO_SOURCE_DIR");
+    return std::string(source ? source : ".") + "/tests/golden/" + name;
+}
+
+std::string outputPath(const std::string& name) {
+    std::filesystem::path dir = std::filesystem::current_path() / "golden-failures";
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    return (dir / name).string();
+}
+
+}  // namespace
+
+bool loadPNG(const std::string& path, Picture& picture) {
+    int w = 0, h = 0, channels = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &channels, 4);
+    if (!data)
+        return false;
+    picture.width = w;
+    picture.height = h;
+    picture.rgba.assign(data, data + size_t(w) * size_t(h) * 4);
+    stbi_image_free(data);
+    return true;
+}
+
+::testing::AssertionResult matchesGolden(const Picture& actual, const std::string& name,
+                                         int tolerance) {
+    std::string path = goldenPath(name);
+    const char* update = getenv("VELMO_UPDATE_GOLDENS");
+    if (update && std::string(update) == "1") {
+        if (!platform::writeRGBAPNG(path, actual.width, actual.height, actual.rgba.data()))
+            return ::testing::AssertionFailure() << "cannot write golden " << path;
+        return ::testing::AssertionSuccess() << "golden written";
+    }
+    Picture golden;
+    if (!loadPNG(path, golden))
+        return ::testing::AssertionFailure() << "no golden picture " << path;
+    if (golden.width != actual.width || golden.height != actual.height) {
+        std::string out = outputPath(name);
+        platform::writeRGBAPNG(out, actual.width, actual.height, actual.rgba.data());
+        return ::testing::AssertionFailure()
+               << "size " << actual.width << "x" << actual.height << " but the golden is "
+               << golden.width << "x" << golden.height << "; actual written to " << out;
+    }
+    Picture diff = golden;
+    int differing = 0, worst = 0, firstX = -1, firstY = -1;
+    for (int y = 0; y < actual.height; ++y) {
+        for (int x = 0; x < actual.width; ++x) {
+            size_t i = (size_t(y) * size_t(actual.width) + size_t(x)) * 4;
+            int delta = 0;
+            for (int c = 0; c < 4; ++c)
+                delta = std::max(delta, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
+            worst = std::max(worst, delta);
+            uint8_t* d = &diff.rgba[i];
+            if (delta > tolerance) {
+                if (differing++ == 0) {
+                    firstX = x;
+                    firstY = y;
+                }
+                d[0] = 255, d[1] = 0, d[2] = 0, d[3] = 255;
+            } else {
+                d[0] /= 3, d[1] /= 3, d[2] /= 3, d[3] = 255;
+            }
+        }
+    }
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    std::string stem = name.substr(0, name.rfind('.'));
+    std::string actualOut = outputPath(stem + ".actual.png");
+    std::string diffOut = outputPath(stem + ".diff.png");
+    platform::writeRGBAPNG(actualOut, actual.width, actual.height, actual.rgba.data());
+    platform::writeRGBAPNG(diffOut, diff.width, diff.height, diff.rgba.data());
+    return ::testing::AssertionFailure()
+           << differing << " pixels differ from " << name << " by more than " << tolerance
+           << " (largest " << worst << ", first at " << firstX << "," << firstY << ": 0x"
+           << std::hex << actual.at(firstX, firstY) << " for 0x" << golden.at(firstX, firstY)
+           << std::dec << "); actual " << actualOut << ", diff " << diffOut;
+}
+
+}  // namespace velmo::test
