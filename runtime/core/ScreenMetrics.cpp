@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "runtime/core/Logger.h"
+#include "runtime/core/TaskPool.h"
 
 namespace velmo {
 
@@ -111,7 +112,7 @@ void ScreenMetrics::setCanvasStyleTransform(float a, float b, float c, float d, 
     if (!owner)
         return;
     int width = v.windowWidth, height = v.windowHeight;
-    owner->postToMainThread([width, height] {
+    TaskPool::postToMainThread([width, height] {
         if (owner)
             owner->fitViewToScreen(width, height);
     });

@@ -9,15 +9,11 @@
 // the renderers read it. A style transform that rotates or skews is not stored: it asks the
 // native context to refit its view to the rotated aspect instead. Main thread only.
 
-#include <functional>
-
 namespace velmo {
 
 // What the metrics need of the native context they are bound to.
 class ScreenMetricsOwner {
 public:
-    // Runs `task` on the main thread during a later frame.
-    virtual void postToMainThread(std::function<void()> task) = 0;
     // Refits the game's view to the screen for a rotated stage.
     virtual void fitViewToScreen(int width, int height) = 0;
 
@@ -73,7 +69,8 @@ public:
     static void setCanvasStyleWidth(int width);    // stores the absolute value
     static void setCanvasStyleHeight(int height);  // stores the absolute value
     // Scale and translation (b and c both 0) are stored and size the style box from the canvas;
-    // anything else stores nothing and posts a refit of the view with the current window size.
+    // anything else stores nothing and posts to the main-thread list a refit of the bound
+    // context's view with the current window size (run by a later frame's completions).
     static void setCanvasStyleTransform(float a, float b, float c, float d, float tx, float ty);
     // factor has no effect; the display-list renderer takes x and y.
     static void setCanvasScaleFactor(float factor, float x, float y);

@@ -7,27 +7,30 @@
 #include <string>
 #include <vector>
 
+#include "runtime/core/TaskPool.h"
+
 using velmo::ScreenMetrics;
 
 namespace {
 
-// The native context as the metrics see it: posted tasks wait until the test runs them.
+// The native context as the metrics see it.
 struct FakeContext : velmo::ScreenMetricsOwner {
-    std::vector<std::function<void()>> tasks;
     std::vector<std::pair<int, int>> refits;
-    void postToMainThread(std::function<void()> task) override { tasks.push_back(std::move(task)); }
     void fitViewToScreen(int width, int height) override { refits.emplace_back(width, height); }
-    void runTasks() {
-        auto pending = std::move(tasks);
-        for (auto& task : pending)
-            task();
-    }
+    // A later frame's completions.
+    void runTasks() { velmo::TaskPool::runMainThreadTasks(); }
 };
 
 class ScreenMetricsTest : public ::testing::Test {
 protected:
-    void SetUp() override { ScreenMetrics::reset(&context); }
-    void TearDown() override { ScreenMetrics::reset(nullptr); }
+    void SetUp() override {
+        velmo::TaskPool::init();
+        ScreenMetrics::reset(&context);
+    }
+    void TearDown() override {
+        ScreenMetrics::reset(nullptr);
+        velmo::TaskPool::shutdown();
+    }
     FakeContext context;
 };
 
