@@ -14,15 +14,11 @@
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/ios/IOSWindowGLContext.h"
+#include "tests/support/TestAttachment.h"
 
 using velmo::GLStateShadow;
 
 namespace {
-
-struct Owner : velmo::GLContextAttachment {
-    velmo::GLBox viewportBox() const override { return {}; }
-    velmo::GLBox scissorBox() const override { return {}; }
-};
 
 void BM_RawBindBuffer(benchmark::State& state) {
     velmo::GLContext context(nullptr, velmo::GLContext::kWindowAttributes);
@@ -92,7 +88,7 @@ void BM_WindowFrame(benchmark::State& state) {
     GLStateShadow::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA,
                               GL_UNSIGNED_BYTE, nullptr);
     GLStateShadow::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    Owner owner;
+    velmo::test::TestAttachment owner;
     window.setAttached(&owner);
     for (auto _ : state) {
         window.setPresentTexture(texture, true);

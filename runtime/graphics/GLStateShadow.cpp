@@ -36,6 +36,19 @@ GLStateShadow::VertexAttrib* attribOf(GLStateShadow* record, GLuint index) {
     return &record->vertexAttribs[index];
 }
 
+// Applies `set` to the faces of the current record that `face` names (GL_FRONT, GL_BACK or
+// GL_FRONT_AND_BACK); other values name none.
+template <class Set>
+void setStencilFaces(GLenum face, Set set) {
+    GLStateShadow* record = GLStateShadow::current();
+    if (!record)
+        return;
+    if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
+        set(record->stencil[0]);
+    if (face == GL_BACK || face == GL_FRONT_AND_BACK)
+        set(record->stencil[1]);
+}
+
 // Holds `texture` in `slot`, the new reference taken before the old one is dropped so that
 // re-recording the same object never frees it.
 void holdTexture(CountedGLTexture*& slot, CountedGLTexture* texture) {
@@ -125,30 +138,21 @@ void GLStateShadow::restore(const GLStateShadow& target, const GLStateShadow& pr
         target.blendDstRGB != previous.blendDstRGB || target.blendDstAlpha != previous.blendDstAlpha)
         glBlendFuncSeparate(target.blendSrcRGB, target.blendDstRGB, target.blendSrcAlpha,
                             target.blendDstAlpha);
-    if (target.stencilFuncFront != previous.stencilFuncFront ||
-        target.stencilRefFront != previous.stencilRefFront ||
-        target.stencilValueMaskFront != previous.stencilValueMaskFront)
-        glStencilFuncSeparate(GL_FRONT, target.stencilFuncFront, target.stencilRefFront,
-                              target.stencilValueMaskFront);
-    if (target.stencilFuncBack != previous.stencilFuncBack ||
-        target.stencilRefBack != previous.stencilRefBack ||
-        target.stencilValueMaskBack != previous.stencilValueMaskBack)
-        glStencilFuncSeparate(GL_BACK, target.stencilFuncBack, target.stencilRefBack,
-                              target.stencilValueMaskBack);
-    if (target.stencilWriteMaskFront != previous.stencilWriteMaskFront)
-        glStencilMaskSeparate(GL_FRONT, target.stencilWriteMaskFront);
-    if (target.stencilWriteMaskBack != previous.stencilWriteMaskBack)
-        glStencilMaskSeparate(GL_BACK, target.stencilWriteMaskBack);
-    if (target.stencilFailFront != previous.stencilFailFront ||
-        target.stencilDepthFailFront != previous.stencilDepthFailFront ||
-        target.stencilDepthPassFront != previous.stencilDepthPassFront)
-        glStencilOpSeparate(GL_FRONT, target.stencilFailFront, target.stencilDepthFailFront,
-                            target.stencilDepthPassFront);
-    if (target.stencilFailBack != previous.stencilFailBack ||
-        target.stencilDepthFailBack != previous.stencilDepthFailBack ||
-        target.stencilDepthPassBack != previous.stencilDepthPassBack)
-        glStencilOpSeparate(GL_BACK, target.stencilFailBack, target.stencilDepthFailBack,
-                            target.stencilDepthPassBack);
+    // Each step front face first, then back.
+    for (int f = 0; f < 2; ++f) {
+        const StencilFace &t = target.stencil[f], &p = previous.stencil[f];
+        if (t.func != p.func || t.ref != p.ref || t.valueMask != p.valueMask)
+            glStencilFuncSeparate(kFaces[f], t.func, t.ref, t.valueMask);
+    }
+    for (int f = 0; f < 2; ++f) {
+        if (target.stencil[f].writeMask != previous.stencil[f].writeMask)
+            glStencilMaskSeparate(kFaces[f], target.stencil[f].writeMask);
+    }
+    for (int f = 0; f < 2; ++f) {
+        const StencilFace &t = target.stencil[f], &p = previous.stencil[f];
+        if (t.fail != p.fail || t.depthFail != p.depthFail || t.depthPass != p.depthPass)
+            glStencilOpSeparate(kFaces[f], t.fail, t.depthFail, t.depthPass);
+    }
     if (memcmp(target.clearColorValue, previous.clearColorValue, sizeof target.clearColorValue) != 0)
         glClearColor(target.clearColorValue[0], target.clearColorValue[1],
                      target.clearColorValue[2], target.clearColorValue[3]);
@@ -234,36 +238,20 @@ void GLStateShadow::recordCapability(GLenum cap, bool on) {
 }
 
 void GLStateShadow::recordStencilFuncSeparate(GLenum face, GLenum func, GLint ref, GLuint mask) {
-    GLStateShadow* record = currentRecord;
-    if (!record)
-        return;
-    if (face == GL_FRONT || face == GL_FRONT_AND_BACK) {
-        record->stencilFuncFront = func;
-        record->stencilRefFront = ref;
-        record->stencilValueMaskFront = mask;
-    }
-    if (face == GL_BACK || face == GL_FRONT_AND_BACK) {
-        record->stencilFuncBack = func;
-        record->stencilRefBack = ref;
-        record->stencilValueMaskBack = mask;
-    }
+    setStencilFaces(face, [&](StencilFace& s) {
+        s.func = func;
+        s.ref = ref;
+        s.valueMask = mask;
+    });
 }
 
 void GLStateShadow::recordStencilOpSeparate(GLenum face, GLenum fail, GLenum depthFail,
                                             GLenum depthPass) {
-    GLStateShadow* record = currentRecord;
-    if (!record)
-        return;
-    if (face == GL_FRONT || face == GL_FRONT_AND_BACK) {
-        record->stencilFailFront = fail;
-        record->stencilDepthFailFront = depthFail;
-        record->stencilDepthPassFront = depthPass;
-    }
-    if (face == GL_BACK || face == GL_FRONT_AND_BACK) {
-        record->stencilFailBack = fail;
-        record->stencilDepthFailBack = depthFail;
-        record->stencilDepthPassBack = depthPass;
-    }
+    setStencilFaces(face, [&](StencilFace& s) {
+        s.fail = fail;
+        s.depthFail = depthFail;
+        s.depthPass = depthPass;
+    });
 }
 
 // ---- Wrappers ---------------------------------------------------------------------------------
@@ -391,19 +379,12 @@ void GLStateShadow::stencilFunc(GLenum func, GLint ref, GLuint mask) {
 
 void GLStateShadow::stencilMask(GLuint mask) {
     glStencilMask(mask);
-    if (currentRecord)
-        currentRecord->stencilWriteMaskFront = currentRecord->stencilWriteMaskBack = mask;
+    setStencilFaces(GL_FRONT_AND_BACK, [&](StencilFace& s) { s.writeMask = mask; });
 }
 
 void GLStateShadow::stencilMaskSeparate(GLenum face, GLuint mask) {
     glStencilMaskSeparate(face, mask);
-    GLStateShadow* record = currentRecord;
-    if (!record)
-        return;
-    if (face == GL_FRONT || face == GL_FRONT_AND_BACK)
-        record->stencilWriteMaskFront = mask;
-    if (face == GL_BACK || face == GL_FRONT_AND_BACK)
-        record->stencilWriteMaskBack = mask;
+    setStencilFaces(face, [&](StencilFace& s) { s.writeMask = mask; });
 }
 
 void GLStateShadow::stencilOp(GLenum fail, GLenum depthFail, GLenum depthPass) {
@@ -472,28 +453,30 @@ void GLStateShadow::drawElements(GLenum mode, GLsizei count, GLenum type, const 
     ++drawCallsThisFrame;
 }
 
-GLuint GLStateShadow::genBuffer() {
+namespace {
+
+GLuint genOne(void (*gen)(GLsizei, GLuint*)) {
     GLuint name = 0;
-    glGenBuffers(1, &name);
+    gen(1, &name);
     return name;
+}
+
+}  // namespace
+
+GLuint GLStateShadow::genBuffer() {
+    return genOne(glGenBuffers);
 }
 
 GLuint GLStateShadow::genFramebuffer() {
-    GLuint name = 0;
-    glGenFramebuffers(1, &name);
-    return name;
+    return genOne(glGenFramebuffers);
 }
 
 GLuint GLStateShadow::genRenderbuffer() {
-    GLuint name = 0;
-    glGenRenderbuffers(1, &name);
-    return name;
+    return genOne(glGenRenderbuffers);
 }
 
 GLuint GLStateShadow::genTexture() {
-    GLuint name = 0;
-    glGenTextures(1, &name);
-    return name;
+    return genOne(glGenTextures);
 }
 
 // ---- Queries ----------------------------------------------------------------------------------

@@ -68,6 +68,18 @@ public:
         CountedGLTexture* objects[4] = {nullptr, nullptr, nullptr, nullptr};  // one reference each
     };
 
+    // One face's stencil state; the record holds the front face, then the back.
+    struct StencilFace {
+        GLenum func = GL_ALWAYS;
+        GLint ref = 0;
+        GLuint valueMask = ~0u;
+        GLuint writeMask = ~0u;
+        GLenum fail = GL_KEEP;
+        GLenum depthFail = GL_KEEP;
+        GLenum depthPass = GL_KEEP;
+    };
+    static constexpr GLenum kFaces[2] = {GL_FRONT, GL_BACK};
+
     struct Box {
         GLint x = 0, y = 0, width = -1, height = -1;  // a negative size: not set yet
     };
@@ -254,13 +266,7 @@ public:
     uint8_t capabilities[9] = {0, 0, 0, 1, 0, 0, 0, 0, 0};  // dither starts on
     GLenum blendSrcRGB = GL_ONE, blendSrcAlpha = GL_ONE;
     GLenum blendDstRGB = GL_ZERO, blendDstAlpha = GL_ZERO;
-    GLenum stencilFuncFront = GL_ALWAYS, stencilFuncBack = GL_ALWAYS;
-    GLint stencilRefFront = 0, stencilRefBack = 0;
-    GLuint stencilValueMaskFront = ~0u, stencilValueMaskBack = ~0u;
-    GLuint stencilWriteMaskFront = ~0u, stencilWriteMaskBack = ~0u;
-    GLenum stencilFailFront = GL_KEEP, stencilFailBack = GL_KEEP;
-    GLenum stencilDepthFailFront = GL_KEEP, stencilDepthFailBack = GL_KEEP;
-    GLenum stencilDepthPassFront = GL_KEEP, stencilDepthPassBack = GL_KEEP;
+    StencilFace stencil[2];  // front, back
     GLfloat clearColorValue[4] = {0, 0, 0, 0};
     uint8_t colorMaskValue[4] = {1, 1, 1, 1};
     Box scissorBox;

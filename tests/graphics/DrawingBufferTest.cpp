@@ -10,6 +10,7 @@
 #include "GoldenImage.h"
 #include "HeadlessGL.h"
 #include "ShadowAudit.h"
+#include "TestAttachment.h"
 #include "platform/foundation/SystemLog.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/graphics/GLContext.h"
@@ -25,11 +26,6 @@ namespace {
 
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kBlue = 0x0000FFFF,
                    kWhite = 0xFFFFFFFF, kClear = 0x00000000;
-
-struct Owner : velmo::GLContextAttachment {
-    velmo::GLBox viewportBox() const override { return {}; }
-    velmo::GLBox scissorBox() const override { return {}; }
-};
 
 // A root context whose default framebuffer has a colour renderbuffer of the surface size, as the
 // window's has, and a 2 x 2 texture: red, green in its first row (v = 0), blue, white in its
@@ -148,7 +144,7 @@ TEST_F(DrawingBufferTest, TextureZeroStillDrawsAndCounts) {
 
 TEST_F(DrawingBufferTest, EndFramePresentsTheAttachedTextureAndRollsTheCount) {
     setSurface(16, 16, 0, 0);
-    Owner owner;
+    velmo::test::TestAttachment owner;
     root->setPresentTexture(texture, true);
     EXPECT_TRUE(root->getHasContent());
     root->endFrame();  // nothing attached yet: nothing drawn

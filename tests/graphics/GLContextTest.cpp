@@ -7,6 +7,7 @@
 #include "GLCallCounter.h"
 #include "HeadlessGL.h"
 #include "ShadowAudit.h"
+#include "TestAttachment.h"
 #include "platform/eagl/EAGLContext.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -20,11 +21,12 @@ using velmo::test::glCalls;
 
 namespace {
 
-struct FakeAttachment : velmo::GLContextAttachment {
-    GLBox viewport{0, 0, 100, 50};
-    GLBox scissor{1, 2, 30, 40};
-    GLBox viewportBox() const override { return viewport; }
-    GLBox scissorBox() const override { return scissor; }
+// A canvas context with its script-set boxes.
+struct FakeAttachment : velmo::test::TestAttachment {
+    FakeAttachment() {
+        viewport = {0, 0, 100, 50};
+        scissor = {1, 2, 30, 40};
+    }
 };
 
 GLStateShadow::Box box(int x, int y, int w, int h) {

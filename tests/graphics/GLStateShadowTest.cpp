@@ -136,9 +136,9 @@ TEST_F(GLStateShadowTest, FreshRecordHoldsGLDefaults) {
               std::vector<uint8_t>(caps, caps + 9));
     EXPECT_EQ(r.blendSrcRGB, GLenum(GL_ONE));
     EXPECT_EQ(r.blendDstAlpha, GLenum(GL_ZERO));
-    EXPECT_EQ(r.stencilFuncBack, GLenum(GL_ALWAYS));
-    EXPECT_EQ(r.stencilValueMaskFront, ~0u);
-    EXPECT_EQ(r.stencilDepthPassBack, GLenum(GL_KEEP));
+    EXPECT_EQ(r.stencil[1].func, GLenum(GL_ALWAYS));
+    EXPECT_EQ(r.stencil[0].valueMask, ~0u);
+    EXPECT_EQ(r.stencil[1].depthPass, GLenum(GL_KEEP));
     EXPECT_EQ(r.viewportBox.width, -1);
     EXPECT_EQ(r.scissorBox.height, -1);
     EXPECT_EQ(r.packAlignment, 4);
@@ -189,13 +189,13 @@ TEST_F(GLStateShadowTest, WrapperEdgeCases) {
     EXPECT_EQ(record->blendDstAlpha, GLenum(GL_ONE_MINUS_SRC_ALPHA));
 
     S::stencilMaskSeparate(GL_FRONT_AND_BACK, 0xFF);
-    EXPECT_EQ(record->stencilWriteMaskFront, 0xFFu);
-    EXPECT_EQ(record->stencilWriteMaskBack, 0xFFu);
+    EXPECT_EQ(record->stencil[0].writeMask, 0xFFu);
+    EXPECT_EQ(record->stencil[1].writeMask, 0xFFu);
     S::stencilMaskSeparate(GL_BACK, 0x0F);
-    EXPECT_EQ(record->stencilWriteMaskFront, 0xFFu);
-    EXPECT_EQ(record->stencilWriteMaskBack, 0x0Fu);
+    EXPECT_EQ(record->stencil[0].writeMask, 0xFFu);
+    EXPECT_EQ(record->stencil[1].writeMask, 0x0Fu);
     S::stencilMaskSeparate(GL_TEXTURE_2D, 0x01);  // not a face: nothing recorded
-    EXPECT_EQ(record->stencilWriteMaskFront, 0xFFu);
+    EXPECT_EQ(record->stencil[0].writeMask, 0xFFu);
     glGetError();
 
     // Deleting the bound element buffer clears that binding only.

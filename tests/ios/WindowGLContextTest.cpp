@@ -10,6 +10,7 @@
 #include "GoldenImage.h"
 #include "HeadlessGL.h"
 #include "ShadowAudit.h"
+#include "TestAttachment.h"
 #include "platform/eagl/CAEAGLLayer.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/eagl/EAGLContext.h"
@@ -27,11 +28,6 @@ using velmo::platform::EAGLCaptureBuffer;
 using velmo::platform::EAGLContext;
 
 namespace {
-
-struct Owner : velmo::GLContextAttachment {
-    velmo::GLBox viewportBox() const override { return {}; }
-    velmo::GLBox scissorBox() const override { return {}; }
-};
 
 class WindowGLContextTest : public ::testing::Test {
 protected:
@@ -123,7 +119,7 @@ TEST_F(WindowGLContextTest, FramePresentedThroughTheDrawingBufferMatchesItsGolde
     ScreenMetrics::setCanvasHeight(2);
     ScreenMetrics::setCanvasStyleLeft(8);
     ScreenMetrics::setCanvasStyleTop(6);
-    Owner owner;
+    velmo::test::TestAttachment owner;
     window->setAttached(&owner);
     window->setPresentTexture(texture, true);
     window->endFrame();

@@ -88,22 +88,29 @@ std::string auditShadow(const GLStateShadow& r) {
     a.checkInt("blend dst alpha", GL_BLEND_DST_ALPHA, r.blendDstAlpha);
 
     glGetIntegerv(GL_STENCIL_BITS, &a.stencilBits);
-    a.checkInt("stencil func", GL_STENCIL_FUNC, r.stencilFuncFront);
-    a.checkRef("stencil ref", GL_STENCIL_REF, r.stencilRefFront);
-    a.checkMask("stencil value mask", GL_STENCIL_VALUE_MASK, r.stencilValueMaskFront);
-    a.checkInt("stencil back func", GL_STENCIL_BACK_FUNC, r.stencilFuncBack);
-    a.checkRef("stencil back ref", GL_STENCIL_BACK_REF, r.stencilRefBack);
-    a.checkMask("stencil back value mask", GL_STENCIL_BACK_VALUE_MASK, r.stencilValueMaskBack);
-    a.checkMask("stencil writemask", GL_STENCIL_WRITEMASK, r.stencilWriteMaskFront);
-    a.checkMask("stencil back writemask", GL_STENCIL_BACK_WRITEMASK, r.stencilWriteMaskBack);
-    a.checkInt("stencil fail", GL_STENCIL_FAIL, r.stencilFailFront);
-    a.checkInt("stencil depth fail", GL_STENCIL_PASS_DEPTH_FAIL, r.stencilDepthFailFront);
-    a.checkInt("stencil depth pass", GL_STENCIL_PASS_DEPTH_PASS, r.stencilDepthPassFront);
-    a.checkInt("stencil back fail", GL_STENCIL_BACK_FAIL, r.stencilFailBack);
-    a.checkInt("stencil back depth fail", GL_STENCIL_BACK_PASS_DEPTH_FAIL,
-               r.stencilDepthFailBack);
-    a.checkInt("stencil back depth pass", GL_STENCIL_BACK_PASS_DEPTH_PASS,
-               r.stencilDepthPassBack);
+    struct FaceNames {
+        const char* face;
+        GLenum func, ref, valueMask, writeMask, fail, depthFail, depthPass;
+    };
+    const FaceNames faces[2] = {
+        {"stencil front", GL_STENCIL_FUNC, GL_STENCIL_REF, GL_STENCIL_VALUE_MASK,
+         GL_STENCIL_WRITEMASK, GL_STENCIL_FAIL, GL_STENCIL_PASS_DEPTH_FAIL,
+         GL_STENCIL_PASS_DEPTH_PASS},
+        {"stencil back", GL_STENCIL_BACK_FUNC, GL_STENCIL_BACK_REF, GL_STENCIL_BACK_VALUE_MASK,
+         GL_STENCIL_BACK_WRITEMASK, GL_STENCIL_BACK_FAIL, GL_STENCIL_BACK_PASS_DEPTH_FAIL,
+         GL_STENCIL_BACK_PASS_DEPTH_PASS},
+    };
+    for (int f = 0; f < 2; ++f) {
+        const GLStateShadow::StencilFace& s = r.stencil[f];
+        std::string face = faces[f].face;
+        a.checkInt((face + " func").c_str(), faces[f].func, s.func);
+        a.checkRef((face + " ref").c_str(), faces[f].ref, s.ref);
+        a.checkMask((face + " value mask").c_str(), faces[f].valueMask, s.valueMask);
+        a.checkMask((face + " writemask").c_str(), faces[f].writeMask, s.writeMask);
+        a.checkInt((face + " fail").c_str(), faces[f].fail, s.fail);
+        a.checkInt((face + " depth fail").c_str(), faces[f].depthFail, s.depthFail);
+        a.checkInt((face + " depth pass").c_str(), faces[f].depthPass, s.depthPass);
+    }
 
     GLfloat clear[4] = {};
     glGetFloatv(GL_COLOR_CLEAR_VALUE, clear);
