@@ -8,8 +8,10 @@ void EAGLCaptureBuffer::layerDidPresent(const CAEAGLLayer&, const EAGLPresentedF
     ++presents;
     if (!capturing)
         return;
-    rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
-    if (frame.width <= 0 || frame.height <= 0 || !frame.readRGBA(rgba.data())) {
+    bool sized = frame.width > 0 && frame.height > 0;
+    if (sized)
+        rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);
+    if (!sized || !frame.readRGBA(rgba.data())) {
         rgba.clear();
         pictureWidth = pictureHeight = 0;
         return;
