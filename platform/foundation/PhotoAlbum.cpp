@@ -21,7 +21,7 @@ struct Signature {
     size_t offset;
     const char* extension;
 };
-// The first bytes of each image file format (its own specification's magic number).
+// The first bytes of each image file format (the magic number each format's own standard fixes).
 constexpr Signature kSignatures[] = {
     {"\x89PNG\r\n\x1a\n", 8, 0, "png"},
     {"\xFF\xD8\xFF", 3, 0, "jpg"},
