@@ -47,6 +47,7 @@ public:
     }
     void callExternalInterface(const std::string& name, const std::string& value) override {
         log.sent.push_back(name + " " + value);
+        ExternalInterface::callJS(name, value, nullptr);  // announced as the facade's call is
     }
     std::string getNetworkState() override {
         log.events.push_back("getNetworkState");

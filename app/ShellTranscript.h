@@ -1,0 +1,43 @@
+#pragma once
+// The record a run leaves of the conversation between the game and the shell: every message the
+// ExternalInterface channel announces (registrations, messages to the shell's handlers, messages
+// to the game, resets), the log lines the host hands over and what the host shows (the loading
+// image), one JSON object a line (members in name order), in the order they happened:
+//
+//   {"name":"@onClickLogin","op":"callnative","value":""}
+//   {"name":"onUserInfo","op":"calljs","value":"{\"token\":\"(secret)\",\"uid\":\"agg_qx01_10001\"}"}
+//   {"op":"log","value":"@onClickPay refused: ..."}
+//   {"name":"loadingImage","op":"host","value":"removed"}
+//
+// Values that carry a secret (a login token) are masked as the debug log masks them. Any thread.
+
+#include <cstdio>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+#include "platform/foundation/NotificationCenter.h"
+
+namespace velmo {
+
+class ShellTranscript {
+public:
+    // Starts a new transcript file (an existing one is replaced). ok() tells whether it opened.
+    explicit ShellTranscript(const std::string& path);
+    ~ShellTranscript();
+    ShellTranscript(const ShellTranscript&) = delete;
+    ShellTranscript& operator=(const ShellTranscript&) = delete;
+
+    bool ok() const { return file != nullptr; }
+    void logLine(std::string_view line);
+    void hostEvent(std::string_view name, std::string_view value);
+
+private:
+    void write(std::string_view op, std::string_view name, std::string_view value, bool withName);
+
+    std::mutex mutex;
+    FILE* file = nullptr;
+    platform::NotificationCenter::ObserverId observer = 0;
+};
+
+}  // namespace velmo
