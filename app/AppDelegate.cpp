@@ -1,14 +1,44 @@
 #include "app/AppDelegate.h"
 
+#include <arpa/inet.h>
+
 #include "app/CacheFolder.h"
 #include "platform/aggregation/AggregationClient.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Uuid.h"
+#include "runtime/core/Url.h"
 
 namespace velmo {
 
 using platform::AggregationClient;
+
+namespace {
+
+// The game's scripts run with everything the runtime offers, so they come over TLS; plain http is
+// for a server on this machine (development and tests).
+bool isTrustedEntryUrl(const std::string& text) {
+    Url url(text);
+    if (!url.isValid() || !url.host() || !*url.host())
+        return false;
+    std::string scheme = url.scheme();
+    if (scheme == "https")
+        return true;
+    if (scheme != "http")
+        return false;
+    std::string host = url.host();
+    if (size_t at = host.rfind('@'); at != std::string::npos)
+        host.erase(0, at + 1);
+    if (!host.empty() && host[0] == '[')
+        return host.rfind("[::1]", 0) == 0;
+    host = host.substr(0, host.find(':'));
+    in_addr address;
+    if (inet_pton(AF_INET, host.c_str(), &address) == 1)
+        return (ntohl(address.s_addr) >> 24) == 127;
+    return host == "localhost";
+}
+
+}  // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<ShellRuntime> runtime, ShellHost& host, ShellSettings settings,
                          platform::UserDefaults& defaults, std::string bundleFolder, std::string cachesFolder)
@@ -66,7 +96,11 @@ void AppDelegate::continueLaunch() {
     host.setStatusBarHidden(true);
     host.setIdleTimerDisabled(true);
     keepDeviceId();
-    native->startGame(settings.entryUrl);
+    if (isTrustedEntryUrl(settings.entryUrl))
+        native->startGame(settings.entryUrl);
+    else
+        platform::systemLog("entry URL refused: the game loads over https, or http from this machine only (%s)",
+                            settings.entryUrl.c_str());
     showLoadingView();
     initSdk();
     observe(platform::kAggregationInitFinishedNotification, &AppDelegate::onClientInitResult);

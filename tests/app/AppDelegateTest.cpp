@@ -1,5 +1,6 @@
 // The launch, the device id, life-cycle forwarding, the loading image and the caches folder.
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -77,6 +78,36 @@ TEST_F(ShellTest, OfflineLaunchWaitsAndThenRunsTheWholeLaunchOnce) {
                                                        "showLoadingImage " + (dir / "bundle/bg.jpg")}));
     EXPECT_EQ(client->callLog().size(), 1u) << "the aggregation client starts too";
     EXPECT_TRUE(log.contains("初始化成功"));
+}
+
+TEST_F(ShellTest, EntryUrlMustComeOverTlsUnlessItIsLocal) {
+    struct Case {
+        const char* url;
+        bool started;
+    } cases[] = {
+        {"https://game.example/index.html", true},
+        {"http://127.0.0.1:8000/index.html", true},
+        {"http://localhost/index.html", true},
+        {"http://[::1]:8080/", true},
+        {"http://game.example/index.html", false},
+        {"http://127.0.0.1.evil.example/", false},
+        {"http://localhost.evil.example/", false},
+        {"ftp://game.example/index.html", false},
+        {"", false},
+    };
+    for (const Case& c : cases) {
+        record.events.clear();
+        ShellSettings settings = testSettings();
+        settings.entryUrl = c.url;
+        auto r = std::make_unique<RecordingRuntime>(record, *defaults);
+        delegate = std::make_unique<AppDelegate>(std::move(r), host, settings, *defaults, dir / "bundle", dir / "Caches");
+        ASSERT_TRUE(delegate->didFinishLaunching({}));
+        bool started = std::any_of(record.events.begin(), record.events.end(),
+                                   [](const std::string& e) { return e.rfind("startGame", 0) == 0; });
+        EXPECT_EQ(started, c.started) << c.url;
+        EXPECT_EQ(log.contains("entry URL refused"), !c.started) << c.url;
+        log.clear();
+    }
 }
 
 TEST_F(ShellTest, NetworkCallbackAfterTheDelegateEndedDoesNothing) {
