@@ -12,6 +12,16 @@ bool isPrivateMember(const std::string& key) {
     return key == "userId" || key == "userNick";
 }
 
+bool succeeded(const Value::Dictionary& entry) {
+    auto error = entry.find("error");
+    return error != entry.end() && error->second.asInteger() == 0;
+}
+
+std::string text(const Value::Dictionary& entry, const char* key) {
+    auto it = entry.find(key);
+    return it == entry.end() ? std::string() : it->second.asString();
+}
+
 Value::Dictionary postable(const Value::Dictionary& entry) {
     Value::Dictionary info;
     for (const auto& [key, value] : entry)
@@ -66,30 +76,24 @@ void ScriptedAggregationClient::openURL(const std::string& url, const std::strin
 
 void ScriptedAggregationClient::login() {
     calls.push_back("login");
-    const Value::Dictionary* entry = answer("login", logins++);
-    if (!entry)
-        return;
-    auto error = entry->find("error");
-    if (error != entry->end() && error->second.asInteger() == 0) {
-        auto id = entry->find("userId");
-        auto nick = entry->find("userNick");
-        signedInId = id == entry->end() ? "" : id->second.asString();
-        signedInNick = nick == entry->end() ? "" : nick->second.asString();
+    if (const Value::Dictionary* entry = answer("login", logins++)) {
+        if (succeeded(*entry)) {
+            signedInId = text(*entry, "userId");
+            signedInNick = text(*entry, "userNick");
+        }
+        postAggregationNotification(kAggregationLoginNotification, postable(*entry));
     }
-    postAggregationNotification(kAggregationLoginNotification, postable(*entry));
 }
 
 void ScriptedAggregationClient::logout() {
     calls.push_back("logout");
-    const Value::Dictionary* entry = answer("logout", logouts++);
-    if (!entry)
-        return;
-    auto error = entry->find("error");
-    if (error != entry->end() && error->second.asInteger() == 0) {
-        signedInId.clear();
-        signedInNick.clear();
+    if (const Value::Dictionary* entry = answer("logout", logouts++)) {
+        if (succeeded(*entry)) {
+            signedInId.clear();
+            signedInNick.clear();
+        }
+        postAggregationNotification(kAggregationLogoutNotification, postable(*entry));
     }
-    postAggregationNotification(kAggregationLogoutNotification, postable(*entry));
 }
 
 void ScriptedAggregationClient::updateRoleInfo(const AggregationRoleInfo& info, bool isCreate) {
