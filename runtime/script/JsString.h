@@ -1,0 +1,66 @@
+#pragma once
+// Text across the bridge: JavaScriptCore strings are UTF-16, native text is UTF-8.
+//
+// Native to script goes through our own UTF-8 decoder rather than JSStringCreateWithUTF8CString,
+// which stops at the first NUL byte: texts may hold NUL and must arrive whole. Pure ASCII
+// without NUL (most names and keys) takes the engine's own path, which keeps it as an 8-bit
+// string. Script to native joins surrogate pairs into 4-byte sequences and drops a high
+// surrogate that no low one follows.
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace velmo {
+
+// An owned JSStringRef, released when it goes. Movable, not copyable.
+class JsString {
+public:
+    JsString() = default;
+    // Takes over a string the caller owns (from a JSStringCreate or Copy call).
+    explicit JsString(JSStringRef adopted) : string(adopted) {}
+    explicit JsString(std::string_view utf8);
+    JsString(JsString&& other) noexcept : string(other.string) { other.string = nullptr; }
+    JsString& operator=(JsString&& other) noexcept;
+    JsString(const JsString&) = delete;
+    JsString& operator=(const JsString&) = delete;
+    ~JsString() {
+        if (string)
+            JSStringRelease(string);
+    }
+
+    JSStringRef get() const { return string; }
+    // Hands the reference to the caller.
+    JSStringRef release() {
+        JSStringRef s = string;
+        string = nullptr;
+        return s;
+    }
+
+private:
+    JSStringRef string = nullptr;
+};
+
+// A new engine string from UTF-8 bytes (NUL bytes included); the caller releases it. Never null.
+JSStringRef makeJsString(const char* utf8, size_t length);
+inline JSStringRef makeJsString(std::string_view utf8) {
+    return makeJsString(utf8.data(), utf8.size());
+}
+// A script string value from UTF-8 bytes.
+JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length);
+inline JSValueRef makeJsStringValue(JSContextRef ctx, std::string_view utf8) {
+    return makeJsStringValue(ctx, utf8.data(), utf8.size());
+}
+
+// UTF-8 of an engine string; a null string gives "".
+std::string jsStringToUtf8(JSStringRef string);
+// The value's ToString as UTF-8. No value (word 0) reads as "undefined", as a missing string
+// argument does; a ToString that throws gives "".
+std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value);
+
+// UTF-16 units to UTF-8, appended to out.
+void appendUtf16AsUtf8(const JSChar* units, size_t count, std::string& out);
+
+}  // namespace velmo

@@ -1,0 +1,55 @@
+#include "runtime/script/ScriptMethodCall.h"
+
+#include "runtime/script/CoreObject.h"
+#include "runtime/script/JsString.h"
+#include "runtime/script/ScriptContextHost.h"
+#include "runtime/script/ScriptConvert.h"
+#include "runtime/script/ValueWords.h"
+
+namespace velmo {
+
+namespace {
+
+ScriptValue callNamed(CoreObject* native, uint32_t resultType, JSStringRef name, uint32_t argc,
+                      const ScriptValue* args) {
+    JSObjectRef self = native ? native->scriptObject() : nullptr;
+    if (!self)
+        return ScriptValue::undefined();
+    JSGlobalContextRef ctx = native->scriptContext();
+    JSValueRef exception = nullptr;
+    JSValueRef property = JSObjectGetProperty(ctx, self, name, &exception);
+    if (exception) {
+        reportUncaughtException(ctx, exception);
+        return jsValueToScriptValueAs(ctx, resultType, nullptr);
+    }
+    if (!jsValueIsObject(ctx, property) ||
+        !JSObjectIsFunction(ctx, const_cast<JSObjectRef>(property)))
+        return ScriptValue::undefined();
+    JsValueArray argv(ctx, argc);
+    for (uint32_t i = 0; i < argc; ++i)
+        argv.set(i, args[i]);
+    JSValueRef result = JSObjectCallAsFunction(ctx, const_cast<JSObjectRef>(property), self,
+                                               argv.size(), argv.data(), &exception);
+    if (exception) {
+        reportUncaughtException(ctx, exception);
+        result = nullptr;
+    }
+    return jsValueToScriptValueAs(ctx, resultType, result);
+}
+
+}  // namespace
+
+ScriptValue callScriptMethod(CoreObject* native, uint32_t resultType, const char* name,
+                             uint32_t argc, const ScriptValue* args) {
+    if (!native || !native->scriptObject() || !name)
+        return ScriptValue::undefined();
+    JsString s(name);
+    return callNamed(native, resultType, s.get(), argc, args);
+}
+
+ScriptValue callScriptMethodById(CoreObject* native, uint32_t resultType, uint32_t nameIndex,
+                                 uint32_t argc, const ScriptValue* args) {
+    return callNamed(native, resultType, ScriptNameTable::get(nameIndex), argc, args);
+}
+
+}  // namespace velmo

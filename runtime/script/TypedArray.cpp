@@ -1,0 +1,317 @@
+#include "runtime/script/TypedArray.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "runtime/script/ScriptException.h"
+#include "runtime/script/ScriptNameTable.h"
+#include "runtime/script/ScriptValue.h"
+#include "runtime/script/ValueWords.h"
+
+namespace velmo {
+
+namespace {
+
+struct KindInfo {
+    uint32_t elementSize;
+    uint32_t scriptTag;
+    TypedArrayView::Kind viewKind;
+};
+
+// By engine kind 0..9.
+constexpr KindInfo kKinds[] = {
+    {1, kScriptInt8Array, TypedArrayView::kInt8},
+    {2, kScriptInt16Array, TypedArrayView::kInt16},
+    {4, kScriptInt32Array, TypedArrayView::kInt32},
+    {1, kScriptUint8Array, TypedArrayView::kUint8},
+    {1, kScriptUint8Array, TypedArrayView::kUint8},
+    {2, kScriptUint16Array, TypedArrayView::kUint16},
+    {4, kScriptUint32Array, TypedArrayView::kUint32},
+    {4, kScriptFloat32Array, TypedArrayView::kFloat32},
+    {8, kScriptFloat64Array, TypedArrayView::kFloat64},
+    {1, kScriptArrayBuffer, TypedArrayView::kArrayBuffer},
+};
+static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == kTypedArrayNone);
+
+// Element sizes by view kind 0..9.
+constexpr uint32_t kViewElementSize[] = {1, 1, 1, 2, 2, 4, 4, 4, 8, 1};
+
+// Backs every empty array made here; the engine never frees it.
+uint8_t gEmptyBlock[8];
+
+void freeCopy(void* bytes, void*) {
+    std::free(bytes);
+}
+
+uint32_t plainArrayLength(JSContextRef ctx, JSObjectRef array) {
+    JSValueRef ignored = nullptr;
+    JSValueRef length =
+        JSObjectGetProperty(ctx, array, ScriptNameTable::get(kScriptNameLength), &ignored);
+    return jsValueToUInt32(ctx, length);
+}
+
+JSValueRef plainArrayElement(JSContextRef ctx, JSObjectRef array, uint32_t i) {
+    JSValueRef ignored = nullptr;
+    return JSObjectGetPropertyAtIndex(ctx, array, i, &ignored);
+}
+
+}  // namespace
+
+uint32_t typedArrayElementSize(uint32_t kind) {
+    return kind < kTypedArrayNone ? kKinds[kind].elementSize : 0;
+}
+
+uint32_t typedArrayScriptTag(uint32_t kind) {
+    return kind < kTypedArrayNone ? kKinds[kind].scriptTag : 0;
+}
+
+uint32_t scriptTagTypedArrayKind(uint32_t tag) {
+    switch (tag) {
+    case kScriptInt8Array: return kJSTypedArrayTypeInt8Array;
+    case kScriptUint8Array: return kJSTypedArrayTypeUint8Array;
+    case kScriptInt16Array: return kJSTypedArrayTypeInt16Array;
+    case kScriptUint16Array: return kJSTypedArrayTypeUint16Array;
+    case kScriptInt32Array: return kJSTypedArrayTypeInt32Array;
+    case kScriptUint32Array: return kJSTypedArrayTypeUint32Array;
+    case kScriptFloat32Array: return kJSTypedArrayTypeFloat32Array;
+    case kScriptFloat64Array: return kJSTypedArrayTypeFloat64Array;
+    case kScriptArrayBuffer: return kJSTypedArrayTypeArrayBuffer;
+    default: return kTypedArrayNone;
+    }
+}
+
+uint32_t typedArrayType(JSContextRef ctx, JSValueRef value) {
+    if (!jsValueIsObject(ctx, value))
+        return kTypedArrayNone;
+    JSValueRef exception = nullptr;
+    uint32_t kind = JSValueGetTypedArrayType(ctx, value, &exception);
+    if (exception) {
+        reportFailure("Failed typedArrayType", ctx, exception);
+        return kTypedArrayNone;
+    }
+    return kind < kTypedArrayNone ? kind : kTypedArrayNone;
+}
+
+TypedArrayBytes readTypedArrayBytes(JSContextRef ctx, JSValueRef value, uint32_t kind) {
+    TypedArrayBytes out;
+    if (kind >= kTypedArrayNone)
+        return out;
+    JSObjectRef object = const_cast<JSObjectRef>(value);
+    JSValueRef exception = nullptr;
+    auto settle = [&] {
+        reportExceptionIfAny(ctx, exception);
+        exception = nullptr;
+    };
+    if (kind == kTypedArrayBuffer) {
+        out.byteLength = JSObjectGetArrayBufferByteLength(ctx, object, &exception);
+        settle();
+        out.bytes = JSObjectGetArrayBufferBytesPtr(ctx, object, &exception);
+        settle();
+    } else {
+        out.byteLength = JSObjectGetTypedArrayByteLength(ctx, object, &exception);
+        settle();
+        size_t offset = JSObjectGetTypedArrayByteOffset(ctx, object, &exception);
+        settle();
+        void* base = JSObjectGetTypedArrayBytesPtr(ctx, object, &exception);
+        settle();
+        out.bytes = base ? static_cast<uint8_t*>(base) + offset : nullptr;
+    }
+    if (!out.bytes)
+        out.byteLength = 0;
+    return out;
+}
+
+JSObjectRef makeTypedArray(JSContextRef ctx, uint32_t kind, const void* bytes, size_t byteLength,
+                           bool borrowed) {
+    if (kind > kTypedArrayBuffer)
+        return nullptr;
+    void* block;
+    JSTypedArrayBytesDeallocator deallocator = nullptr;
+    if (byteLength == 0) {
+        block = gEmptyBlock;
+    } else if (borrowed) {
+        if (!bytes)
+            return nullptr;
+        block = const_cast<void*>(bytes);
+    } else {
+        block = std::malloc(byteLength);
+        if (!block)
+            return nullptr;
+        if (bytes)
+            std::memcpy(block, bytes, byteLength);
+        else
+            std::memset(block, 0, byteLength);
+        deallocator = freeCopy;
+    }
+    JSValueRef exception = nullptr;
+    JSObjectRef array;
+    if (kind == kTypedArrayBuffer) {
+        array = JSObjectMakeArrayBufferWithBytesNoCopy(ctx, block, byteLength, deallocator,
+                                                       nullptr, &exception);
+    } else {
+        array = JSObjectMakeTypedArrayWithBytesNoCopy(ctx, static_cast<JSTypedArrayType>(kind),
+                                                      block, byteLength, deallocator, nullptr,
+                                                      &exception);
+    }
+    if (exception || !array) {
+        reportExceptionIfAny(ctx, exception);
+        if (deallocator)
+            std::free(block);
+        return nullptr;
+    }
+    return array;
+}
+
+// ---------------------------------------------------------------------------------------------
+// TypedArrayView
+
+TypedArrayView::TypedArrayView(TypedArrayView&& other) noexcept {
+    *this = std::move(other);
+}
+
+TypedArrayView& TypedArrayView::operator=(TypedArrayView&& other) noexcept {
+    if (this != &other) {
+        clear();
+        bytes = std::exchange(other.bytes, nullptr);
+        length = std::exchange(other.length, 0);
+        viewKind = std::exchange(other.viewKind, kNone);
+        ownsBytes = std::exchange(other.ownsBytes, false);
+        writeBackToPlainArray = std::exchange(other.writeBackToPlainArray, false);
+        writeContext = std::exchange(other.writeContext, nullptr);
+        writeTarget = std::exchange(other.writeTarget, nullptr);
+    }
+    return *this;
+}
+
+TypedArrayView::~TypedArrayView() {
+    clear();
+}
+
+void TypedArrayView::clear() {
+    if (writeBackToPlainArray && writeTarget && bytes) {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        for (uint64_t i = 0; i < length; ++i) {
+            JSValueRef ignored = nullptr;
+            JSObjectSetPropertyAtIndex(writeContext, writeTarget, static_cast<unsigned>(i),
+                                       jsValueMakeNumber(writeContext, p[i]), &ignored);
+        }
+    }
+    if (ownsBytes)
+        std::free(bytes);
+    bytes = nullptr;
+    length = 0;
+    viewKind = kNone;
+    ownsBytes = false;
+    writeBackToPlainArray = false;
+    writeContext = nullptr;
+    writeTarget = nullptr;
+}
+
+TypedArrayView::Kind TypedArrayView::kindOf(uint32_t engineKind) {
+    return engineKind < kTypedArrayNone ? kKinds[engineKind].viewKind : kNone;
+}
+
+uint64_t TypedArrayView::count() const {
+    return length / kViewElementSize[viewKind];
+}
+
+TypedArrayView TypedArrayView::fromValue(JSContextRef ctx, JSValueRef value) {
+    TypedArrayView view;
+    uint32_t kind = typedArrayType(ctx, value);
+    if (kind == kTypedArrayNone)
+        return view;
+    TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
+    view.viewKind = kindOf(kind);
+    view.bytes = read.bytes;
+    view.length = read.byteLength;
+    return view;
+}
+
+TypedArrayView TypedArrayView::fromValueForWrite(JSContextRef ctx, JSValueRef value) {
+    return fromValue(ctx, value);
+}
+
+namespace {
+
+// A plain array converted element by element into an owned block of `Element`s.
+template <class Element, class Convert>
+void convertPlainArray(JSContextRef ctx, JSObjectRef array, Convert convert,
+                                       void*& bytes, uint64_t& length) {
+    uint32_t n = plainArrayLength(ctx, array);
+    Element* block = n ? static_cast<Element*>(std::calloc(n, sizeof(Element))) : nullptr;
+    if (!block)
+        return;
+    for (uint32_t i = 0; i < n; ++i)
+        block[i] = convert(plainArrayElement(ctx, array, i));
+    bytes = block;
+    length = static_cast<uint64_t>(n) * sizeof(Element);
+}
+
+}  // namespace
+
+TypedArrayView TypedArrayView::fromInt32Array(JSContextRef ctx, JSValueRef value) {
+    TypedArrayView view;
+    view.viewKind = kInt32;
+    uint32_t kind = typedArrayType(ctx, value);
+    if (kind == kJSTypedArrayTypeInt32Array) {
+        TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
+        view.bytes = read.bytes;
+        view.length = read.byteLength;
+    } else if (kind == kTypedArrayNone && jsValueIsArray(ctx, value)) {
+        convertPlainArray<int32_t>(
+            ctx, const_cast<JSObjectRef>(value),
+            [ctx](JSValueRef v) {
+                return static_cast<int32_t>(detail::truncateToInt64(jsValueToNumber(ctx, v)));
+            },
+            view.bytes, view.length);
+        view.ownsBytes = view.bytes != nullptr;
+    }
+    return view;
+}
+
+TypedArrayView TypedArrayView::fromFloat32Array(JSContextRef ctx, JSValueRef value) {
+    TypedArrayView view;
+    view.viewKind = kFloat32;
+    uint32_t kind = typedArrayType(ctx, value);
+    if (kind == kJSTypedArrayTypeFloat32Array) {
+        TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
+        view.bytes = read.bytes;
+        view.length = read.byteLength;
+    } else if (kind == kTypedArrayNone && jsValueIsArray(ctx, value)) {
+        convertPlainArray<float>(
+            ctx, const_cast<JSObjectRef>(value),
+            [ctx](JSValueRef v) {
+                double d = jsValueToNumber(ctx, v);
+                return static_cast<float>(d == d ? d : 0.0);
+            },
+            view.bytes, view.length);
+        view.ownsBytes = view.bytes != nullptr;
+    }
+    return view;
+}
+
+TypedArrayView TypedArrayView::fromUint8ArrayForWrite(JSContextRef ctx, JSValueRef value) {
+    TypedArrayView view;
+    view.viewKind = kUint8;
+    uint32_t kind = typedArrayType(ctx, value);
+    if (kind == kJSTypedArrayTypeUint8Array || kind == kJSTypedArrayTypeUint8ClampedArray) {
+        TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
+        view.bytes = read.bytes;
+        view.length = read.byteLength;
+    } else if (kind == kTypedArrayNone && jsValueIsArray(ctx, value)) {
+        JSObjectRef array = const_cast<JSObjectRef>(value);
+        uint32_t n = plainArrayLength(ctx, array);
+        view.bytes = n ? std::calloc(n, 1) : nullptr;
+        if (view.bytes) {
+            view.length = n;
+            view.ownsBytes = true;
+            view.writeBackToPlainArray = true;
+            view.writeContext = ctx;
+            view.writeTarget = array;
+        }
+    }
+    return view;
+}
+
+}  // namespace velmo
