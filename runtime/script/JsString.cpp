@@ -1,6 +1,7 @@
 #include "runtime/script/JsString.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -85,6 +86,29 @@ bool isPlainAscii(const char* text, size_t length) {
     return true;
 }
 
+// UTF-16 units that well-formed UTF-8 stands for: one per sequence, two for 4-byte ones.
+size_t utf16UnitsOf(const char* utf8, size_t length) {
+    size_t units = 0;
+    for (size_t i = 0; i < length; ++i) {
+        uint8_t c = static_cast<uint8_t>(utf8[i]);
+        if ((c & 0xC0) != 0x80)
+            units += c >= 0xF0 ? 2 : 1;
+    }
+    return units;
+}
+
+// The engine's own conversion into `buffer` (capacity from JSStringGetMaximumUTF8CStringSize);
+// the byte length, or -1 when it stopped early: it stops silently at an unpaired surrogate.
+long engineUtf8(JSStringRef string, char* buffer, size_t capacity) {
+    size_t written = JSStringGetUTF8CString(string, buffer, capacity);
+    if (written == 0)
+        return -1;
+    size_t bytes = written - 1;
+    if (utf16UnitsOf(buffer, bytes) != JSStringGetLength(string))
+        return -1;
+    return static_cast<long>(bytes);
+}
+
 }  // namespace
 
 JsString::JsString(std::string_view utf8) : string(makeJsString(utf8.data(), utf8.size())) {}
@@ -166,9 +190,53 @@ void appendUtf16AsUtf8(const JSChar* units, size_t count, std::string& out) {
 
 std::string jsStringToUtf8(JSStringRef string) {
     std::string out;
-    if (string)
-        appendUtf16AsUtf8(JSStringGetCharactersPtr(string), JSStringGetLength(string), out);
+    if (!string)
+        return out;
+    // The engine's conversion is the fast path (an 8-bit string needs no UTF-16 copy); text
+    // with unpaired surrogates takes ours.
+    size_t capacity = JSStringGetMaximumUTF8CStringSize(string);
+    constexpr size_t kStackBytes = 512;
+    if (capacity <= kStackBytes) {
+        char buffer[kStackBytes];
+        long bytes = engineUtf8(string, buffer, capacity);
+        if (bytes >= 0) {
+            out.assign(buffer, static_cast<size_t>(bytes));
+            return out;
+        }
+    } else {
+        out.resize(capacity);
+        long bytes = engineUtf8(string, out.data(), capacity);
+        if (bytes >= 0) {
+            out.resize(static_cast<size_t>(bytes));
+            return out;
+        }
+        out.clear();
+    }
+    appendUtf16AsUtf8(JSStringGetCharactersPtr(string), JSStringGetLength(string), out);
     return out;
+}
+
+char* jsStringToMallocUtf8(JSStringRef string, size_t* length) {
+    *length = 0;
+    if (!string)
+        return nullptr;
+    size_t capacity = JSStringGetMaximumUTF8CStringSize(string);
+    char* block = static_cast<char*>(std::malloc(capacity));
+    if (!block)
+        return nullptr;
+    long bytes = engineUtf8(string, block, capacity);
+    if (bytes >= 0) {
+        *length = static_cast<size_t>(bytes);
+        return block;
+    }
+    std::free(block);
+    std::string text = jsStringToUtf8(string);
+    block = static_cast<char*>(std::malloc(text.size() + 1));
+    if (!block)
+        return nullptr;
+    std::memcpy(block, text.c_str(), text.size() + 1);
+    *length = text.size();
+    return block;
 }
 
 std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value) {

@@ -56,6 +56,9 @@ inline JSValueRef makeJsStringValue(JSContextRef ctx, std::string_view utf8) {
 
 // UTF-8 of an engine string; a null string gives "".
 std::string jsStringToUtf8(JSStringRef string);
+// The same into a malloc'd, NUL-terminated block the caller frees; null (length 0) only when
+// the string is null or memory runs out.
+char* jsStringToMallocUtf8(JSStringRef string, size_t* length);
 // The value's ToString as UTF-8. No value (word 0) reads as "undefined", as a missing string
 // argument does; a ToString that throws gives "".
 std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value);

@@ -119,8 +119,16 @@ ScriptValue numberValue(JSContextRef ctx, JSValueRef value) {
 }
 
 ScriptValue stringValue(JSContextRef ctx, JSValueRef value) {
-    std::string text = jsValueToUtf8(ctx, value);
-    return ScriptValue::fromString(text.data(), text.size());
+    if (!value)
+        return ScriptValue::fromString("undefined");
+    JSStringRef s = JSValueToStringCopy(ctx, value, nullptr);
+    size_t length = 0;
+    char* text = s ? jsStringToMallocUtf8(s, &length) : nullptr;
+    if (s)
+        JSStringRelease(s);
+    if (!text)
+        return ScriptValue::fromString("");
+    return ScriptValue::fromString(text, length, true);
 }
 
 ScriptValue objectArrayValue(JSContextRef ctx, JSValueRef value) {

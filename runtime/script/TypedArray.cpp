@@ -82,7 +82,10 @@ uint32_t scriptTagTypedArrayKind(uint32_t tag) {
 }
 
 uint32_t typedArrayType(JSContextRef ctx, JSValueRef value) {
-    if (!jsValueIsObject(ctx, value))
+    // The engine answers "none" for any value that is no object; only words it need not see
+    // are filtered here (one engine call less on every typed-array argument).
+    uint64_t w = wordOf(value);
+    if (w == 0 || (valueWordsDirect() && (w < 16 || detail::isNumberWord(w, gValueWords))))
         return kTypedArrayNone;
     JSValueRef exception = nullptr;
     uint32_t kind = JSValueGetTypedArrayType(ctx, value, &exception);

@@ -56,6 +56,7 @@ TEST_F(ScriptBinding, StringsKeepNulAndNonBmpCharacters) {
         {"s.echo('')", ""},
         // A high surrogate without its low half cannot be written as UTF-8: it is dropped.
         {"s.echo('\\uD800x')", "x"},
+        {"s.echo('a\\uDC00b')", "ab"},
     });
 }
 
