@@ -3,79 +3,13 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <vector>
 
+#include "runtime/core/TextCodecs.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
 
 namespace {
-
-// Sequence length by lead byte, in UTF-8's early form of up to six bytes: 1 for ASCII and for
-// stray continuation bytes, 2 for C0-DF, 3 for E0-EF, 4 for F0-F7, 5 for F8-FB, 6 for FC-FD.
-int sequenceLength(uint8_t lead) {
-    if (lead < 0xC0)
-        return 1;
-    if (lead < 0xE0)
-        return 2;
-    if (lead < 0xF0)
-        return 3;
-    if (lead < 0xF8)
-        return 4;
-    if (lead < 0xFC)
-        return 5;
-    if (lead < 0xFE)
-        return 6;
-    return 1;
-}
-
-// Decodes UTF-8 into UTF-16 units; out must hold `length` units (never more are written).
-// A sequence is decoded by its lead byte; a code point from 0x10000 to 0x10FFFF becomes a
-// surrogate pair, larger ones and encoded surrogates are dropped; any other byte gives itself
-// with its top bit cleared; a sequence cut short by the end or by a NUL is dropped.
-size_t decodeUtf8(const uint8_t* in, size_t length, JSChar* out) {
-    size_t n = 0;
-    size_t i = 0;
-    while (i < length) {
-        uint8_t lead = in[i];
-        int len = sequenceLength(lead);
-        if (len == 1) {
-            out[n++] = lead & 0x7F;
-            ++i;
-            continue;
-        }
-        if (i + len > length) {
-            i = length;
-            break;
-        }
-        uint32_t cp = lead & (0x7F >> len);
-        bool cut = false;
-        for (int k = 1; k < len; ++k) {
-            uint8_t c = in[i + k];
-            if (c == 0) {
-                cut = true;
-                i += k;
-                break;
-            }
-            cp = (cp << 6) | (c & 0x3F);
-        }
-        if (cut)
-            continue;
-        i += len;
-        if (cp >= 0xD800 && cp <= 0xDFFF)
-            continue;
-        if (cp >= 0x10000) {
-            if (cp >= 0x110000)
-                continue;
-            cp -= 0x10000;
-            out[n++] = static_cast<JSChar>(0xD800 | (cp >> 10));
-            out[n++] = static_cast<JSChar>(0xDC00 | (cp & 0x3FF));
-        } else {
-            out[n++] = static_cast<JSChar>(cp);
-        }
-    }
-    return n;
-}
 
 bool isPlainAscii(const char* text, size_t length) {
     for (size_t i = 0; i < length; ++i) {
@@ -138,17 +72,11 @@ JSStringRef makeJsString(const char* utf8, size_t length) {
         std::string copy(utf8, length);
         return JSStringCreateWithUTF8CString(copy.c_str());
     }
-    // Every UTF-16 unit comes from at least one byte, so `length` units always suffice.
-    constexpr size_t kStackUnits = 256;
-    JSChar stackUnits[kStackUnits];
-    std::vector<JSChar> heapUnits;
-    JSChar* units = stackUnits;
-    if (length > kStackUnits) {
-        heapUnits.resize(length);
-        units = heapUnits.data();
-    }
-    size_t n = decodeUtf8(reinterpret_cast<const uint8_t*>(utf8), length, units);
-    return JSStringCreateWithCharacters(units, n);
+    size_t count = 0;
+    uint16_t* units = utf8ToUtf16(utf8, static_cast<int64_t>(length), &count);
+    JSStringRef s = JSStringCreateWithCharacters(units, count);
+    delete[] units;
+    return s;
 }
 
 JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length) {
@@ -156,36 +84,6 @@ JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length) 
     JSValueRef value = JSValueMakeString(ctx, s);
     JSStringRelease(s);
     return value;
-}
-
-void appendUtf16AsUtf8(const JSChar* units, size_t count, std::string& out) {
-    out.reserve(out.size() + count);
-    for (size_t i = 0; i < count; ++i) {
-        uint32_t cp = units[i];
-        if (cp >= 0xD800 && cp <= 0xDBFF) {
-            if (i + 1 < count && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-                ++i;
-            } else {
-                continue;  // a high surrogate without its low half
-            }
-        }
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
 }
 
 std::string jsStringToUtf8(JSStringRef string) {
@@ -212,8 +110,8 @@ std::string jsStringToUtf8(JSStringRef string) {
         }
         out.clear();
     }
-    appendUtf16AsUtf8(JSStringGetCharactersPtr(string), JSStringGetLength(string), out);
-    return out;
+    return utf16ToUtf8String(JSStringGetCharactersPtr(string),
+                             static_cast<int64_t>(JSStringGetLength(string)));
 }
 
 char* jsStringToMallocUtf8(JSStringRef string, size_t* length) {

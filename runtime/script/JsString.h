@@ -1,11 +1,11 @@
 #pragma once
 // Text across the bridge: JavaScriptCore strings are UTF-16, native text is UTF-8.
 //
-// Native to script goes through our own UTF-8 decoder rather than JSStringCreateWithUTF8CString,
-// which stops at the first NUL byte: texts may hold NUL and must arrive whole. Pure ASCII
-// without NUL (most names and keys) takes the engine's own path, which keeps it as an 8-bit
-// string. Script to native joins surrogate pairs into 4-byte sequences and drops a high
-// surrogate that no low one follows.
+// Native to script goes through the runtime's UTF-8 decoder (TextCodecs) rather than
+// JSStringCreateWithUTF8CString, which stops at the first NUL byte: texts may hold NUL and must
+// arrive whole. Pure ASCII without NUL (most names and keys) takes the engine's own path, which
+// keeps it as an 8-bit string. Script to native takes the engine's UTF-8 conversion, and the
+// runtime's (surrogate pairs joined, unpaired surrogates dropped) for text the engine refuses.
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -62,8 +62,5 @@ char* jsStringToMallocUtf8(JSStringRef string, size_t* length);
 // The value's ToString as UTF-8. No value (word 0) reads as "undefined", as a missing string
 // argument does; a ToString that throws gives "".
 std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value);
-
-// UTF-16 units to UTF-8, appended to out.
-void appendUtf16AsUtf8(const JSChar* units, size_t count, std::string& out);
 
 }  // namespace velmo
