@@ -176,9 +176,10 @@ void finalizeScriptObject(JSObjectRef obj) {
         return;
     ScriptObjectRegistry& r = ScriptObjectRegistry::get();
     std::lock_guard<std::mutex> lock(r.finalizedMutex);
+    // Only the attached object holds a reference to give back.
     JSObjectRef expected = obj;
-    native->object.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed);
-    r.finalized.push_back(native);
+    if (native->object.compare_exchange_strong(expected, nullptr, std::memory_order_relaxed))
+        r.finalized.push_back(native);
 }
 
 size_t drainFinalizedScriptObjects() {

@@ -25,6 +25,8 @@ void ScriptNameTable::create() {
 }
 
 JSStringRef ScriptNameTable::get(uint32_t index) {
+    if (!gCreated)
+        create();
     return gStrings[index < kScriptNameCount ? index : kScriptNameEmpty];
 }
 

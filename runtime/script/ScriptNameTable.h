@@ -40,8 +40,9 @@ class ScriptNameTable {
 public:
     // Makes the strings; later calls do nothing. The strings live for the process.
     static void create();
-    // The string of an index; an index out of range gives the empty string (index 0), which
-    // also stands for a value that could not be converted to a string. Null before create().
+    // The string of an index (made on first use if create() has not run); an index out of
+    // range gives the empty string (index 0), which also stands for a value that could not be
+    // converted to a string.
     static JSStringRef get(uint32_t index);
     // The name's text ("" for index 0 and out of range).
     static const char* text(uint32_t index);

@@ -9,14 +9,16 @@ namespace velmo {
 
 namespace {
 
-// Routes an exception to the caller's slot, or reports it with the message.
+// Routes an exception to the caller's slot, or reports it (after the message, if any).
 void settle(const char* message, JSContextRef ctx, JSValueRef caught, JSValueRef* slot) {
     if (!caught)
         return;
     if (slot)
         *slot = caught;
-    else
+    else if (message)
         reportFailure(message, ctx, caught);
+    else
+        reportException(ctx, caught);
 }
 
 }  // namespace
@@ -118,14 +120,8 @@ ScriptObject ScriptObject::callAsFunction(JSObjectRef thisObject, size_t argc,
         return {context, nullptr};
     JSValueRef caught = nullptr;
     JSValueRef v = JSObjectCallAsFunction(context, object(), thisObject, argc, argv, &caught);
-    if (caught) {
-        if (exception)
-            *exception = caught;
-        else
-            reportException(context, caught);
-        return {context, nullptr};
-    }
-    return {context, v};
+    settle(nullptr, context, caught, exception);
+    return {context, caught ? nullptr : v};
 }
 
 ScriptObject ScriptObject::callMethod(const char* name, size_t argc, const JSValueRef argv[],
@@ -142,14 +138,8 @@ ScriptObject ScriptObject::callAsConstructor(size_t argc, const JSValueRef argv[
         return {context, nullptr};
     JSValueRef caught = nullptr;
     JSObjectRef v = JSObjectCallAsConstructor(context, object(), argc, argv, &caught);
-    if (caught) {
-        if (exception)
-            *exception = caught;
-        else
-            reportException(context, caught);
-        return {context, nullptr};
-    }
-    return {context, v};
+    settle(nullptr, context, caught, exception);
+    return {context, caught ? nullptr : v};
 }
 
 void ScriptObject::defineFunctions(const ScriptFunctionEntry* table, size_t count) const {

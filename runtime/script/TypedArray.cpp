@@ -211,6 +211,12 @@ void TypedArrayView::clear() {
     writeTarget = nullptr;
 }
 
+void TypedArrayView::readInPlace(JSContextRef ctx, JSValueRef value, uint32_t engineKind) {
+    TypedArrayBytes read = readTypedArrayBytes(ctx, value, engineKind);
+    bytes = read.bytes;
+    length = read.byteLength;
+}
+
 TypedArrayView::Kind TypedArrayView::kindOf(uint32_t engineKind) {
     return engineKind < kTypedArrayNone ? kKinds[engineKind].viewKind : kNone;
 }
@@ -224,10 +230,8 @@ TypedArrayView TypedArrayView::fromValue(JSContextRef ctx, JSValueRef value) {
     uint32_t kind = typedArrayType(ctx, value);
     if (kind == kTypedArrayNone)
         return view;
-    TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
     view.viewKind = kindOf(kind);
-    view.bytes = read.bytes;
-    view.length = read.byteLength;
+    view.readInPlace(ctx, value, kind);
     return view;
 }
 
@@ -235,63 +239,41 @@ TypedArrayView TypedArrayView::fromValueForWrite(JSContextRef ctx, JSValueRef va
     return fromValue(ctx, value);
 }
 
-namespace {
-
-// A plain array converted element by element into an owned block of `Element`s.
+// A typed array of exactly `engineKind` in place, or a plain array converted element by element
+// into an owned block; anything else leaves the view empty (of its kind).
 template <class Element, class Convert>
-void convertPlainArray(JSContextRef ctx, JSObjectRef array, Convert convert,
-                                       void*& bytes, uint64_t& length) {
-    uint32_t n = plainArrayLength(ctx, array);
-    Element* block = n ? static_cast<Element*>(std::calloc(n, sizeof(Element))) : nullptr;
-    if (!block)
-        return;
-    for (uint32_t i = 0; i < n; ++i)
-        block[i] = convert(plainArrayElement(ctx, array, i));
-    bytes = block;
-    length = static_cast<uint64_t>(n) * sizeof(Element);
-}
-
-}  // namespace
-
-TypedArrayView TypedArrayView::fromInt32Array(JSContextRef ctx, JSValueRef value) {
+TypedArrayView TypedArrayView::numberList(JSContextRef ctx, JSValueRef value, uint32_t engineKind,
+                                          Kind kind, Convert convert) {
     TypedArrayView view;
-    view.viewKind = kInt32;
-    uint32_t kind = typedArrayType(ctx, value);
-    if (kind == kJSTypedArrayTypeInt32Array) {
-        TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
-        view.bytes = read.bytes;
-        view.length = read.byteLength;
-    } else if (kind == kTypedArrayNone && jsValueIsArray(ctx, value)) {
-        convertPlainArray<int32_t>(
-            ctx, const_cast<JSObjectRef>(value),
-            [ctx](JSValueRef v) {
-                return static_cast<int32_t>(detail::truncateToInt64(jsValueToNumber(ctx, v)));
-            },
-            view.bytes, view.length);
-        view.ownsBytes = view.bytes != nullptr;
+    view.viewKind = kind;
+    uint32_t found = typedArrayType(ctx, value);
+    if (found == engineKind) {
+        view.readInPlace(ctx, value, found);
+    } else if (found == kTypedArrayNone && jsValueIsArray(ctx, value)) {
+        JSObjectRef array = const_cast<JSObjectRef>(value);
+        uint32_t n = plainArrayLength(ctx, array);
+        auto* block = n ? static_cast<Element*>(std::calloc(n, sizeof(Element))) : nullptr;
+        if (!block)
+            return view;
+        for (uint32_t i = 0; i < n; ++i)
+            block[i] = convert(jsValueToNumber(ctx, plainArrayElement(ctx, array, i)));
+        view.bytes = block;
+        view.length = static_cast<uint64_t>(n) * sizeof(Element);
+        view.ownsBytes = true;
     }
     return view;
+}
+
+TypedArrayView TypedArrayView::fromInt32Array(JSContextRef ctx, JSValueRef value) {
+    return numberList<int32_t>(ctx, value, kJSTypedArrayTypeInt32Array, kInt32, [](double d) {
+        return static_cast<int32_t>(detail::truncateToInt64(d));
+    });
 }
 
 TypedArrayView TypedArrayView::fromFloat32Array(JSContextRef ctx, JSValueRef value) {
-    TypedArrayView view;
-    view.viewKind = kFloat32;
-    uint32_t kind = typedArrayType(ctx, value);
-    if (kind == kJSTypedArrayTypeFloat32Array) {
-        TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
-        view.bytes = read.bytes;
-        view.length = read.byteLength;
-    } else if (kind == kTypedArrayNone && jsValueIsArray(ctx, value)) {
-        convertPlainArray<float>(
-            ctx, const_cast<JSObjectRef>(value),
-            [ctx](JSValueRef v) {
-                double d = jsValueToNumber(ctx, v);
-                return static_cast<float>(d == d ? d : 0.0);
-            },
-            view.bytes, view.length);
-        view.ownsBytes = view.bytes != nullptr;
-    }
-    return view;
+    return numberList<float>(ctx, value, kJSTypedArrayTypeFloat32Array, kFloat32, [](double d) {
+        return static_cast<float>(d == d ? d : 0.0);
+    });
 }
 
 TypedArrayView TypedArrayView::fromUint8ArrayForWrite(JSContextRef ctx, JSValueRef value) {
@@ -299,9 +281,7 @@ TypedArrayView TypedArrayView::fromUint8ArrayForWrite(JSContextRef ctx, JSValueR
     view.viewKind = kUint8;
     uint32_t kind = typedArrayType(ctx, value);
     if (kind == kJSTypedArrayTypeUint8Array || kind == kJSTypedArrayTypeUint8ClampedArray) {
-        TypedArrayBytes read = readTypedArrayBytes(ctx, value, kind);
-        view.bytes = read.bytes;
-        view.length = read.byteLength;
+        view.readInPlace(ctx, value, kind);
     } else if (kind == kTypedArrayNone && jsValueIsArray(ctx, value)) {
         JSObjectRef array = const_cast<JSObjectRef>(value);
         uint32_t n = plainArrayLength(ctx, array);

@@ -108,6 +108,10 @@ public:
     }
 
 private:
+    template <class Element, class Convert>
+    static TypedArrayView numberList(JSContextRef ctx, JSValueRef value, uint32_t engineKind,
+                                     Kind kind, Convert convert);
+    void readInPlace(JSContextRef ctx, JSValueRef value, uint32_t engineKind);
     void clear();
 
     void* bytes = nullptr;
