@@ -1,0 +1,178 @@
+#pragma once
+// Stands for the part of UIKit's view system the runtime uses: a retained tree of views with
+// frames in points, hit testing, touch delivery, layout passes, windows with a root view
+// controller, and controls with target-action. A view's frame is in its superview's coordinates
+// and its bounds start at (0, 0); there is no transform, no clipping and no drawing: views that
+// show something (the GL view) own what draws it. Touches are routed as UIKit routes them: a
+// touch goes to the view hit at its begin and stays with it until it ends.
+//
+// Main thread only. Views are shared: a superview keeps its subviews, a subview knows its
+// superview without keeping it.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace velmo::platform {
+
+struct CGPoint {
+    float x = 0, y = 0;
+};
+struct CGSize {
+    float width = 0, height = 0;
+};
+struct CGRect {
+    CGPoint origin;
+    CGSize size;
+    bool operator==(const CGRect& other) const {
+        return origin.x == other.origin.x && origin.y == other.origin.y &&
+               size.width == other.size.width && size.height == other.size.height;
+    }
+    bool contains(CGPoint p) const {
+        return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.width &&
+               p.y < origin.y + size.height;
+    }
+};
+inline CGRect CGRectMake(float x, float y, float width, float height) {
+    return CGRect{{x, y}, {width, height}};
+}
+
+class UIView;
+class UIWindow;
+
+// One finger (or the mouse) on the screen.
+class UITouch {
+public:
+    UITouch(uint64_t identity, CGPoint windowLocation, double timestamp)
+        : identity(identity), windowLocation(windowLocation), timestamp(timestamp) {}
+    // The platform's identity of the touch object: stable from its begin to its end.
+    uint64_t identity;
+    CGPoint windowLocation;
+    double timestamp;  // seconds
+    UIView* view = nullptr;  // the view hit at the begin
+    // The location in `target`'s coordinates (the touch's own view when null).
+    CGPoint locationInView(const UIView* target) const;
+};
+
+using UITouchSet = std::vector<UITouch*>;
+
+class UIView : public std::enable_shared_from_this<UIView> {
+public:
+    explicit UIView(CGRect frame = {});
+    virtual ~UIView();
+    UIView(const UIView&) = delete;
+    UIView& operator=(const UIView&) = delete;
+
+    const CGRect& frame() const { return frameRect; }
+    // Stores the frame and asks for a layout when the size changed.
+    virtual void setFrame(CGRect frame);
+    CGRect bounds() const { return CGRectMake(0, 0, frameRect.size.width, frameRect.size.height); }
+
+    void addSubview(const std::shared_ptr<UIView>& view);
+    void removeFromSuperview();
+    UIView* superview() const { return parent; }
+    const std::vector<std::shared_ptr<UIView>>& subviews() const { return children; }
+    // The window at the root of this view's tree, or null.
+    UIWindow* window();
+
+    bool isHidden() const { return hidden; }
+    void setHidden(bool value) { hidden = value; }
+    bool isUserInteractionEnabled() const { return interactive; }
+    void setUserInteractionEnabled(bool value) { interactive = value; }
+    bool isMultipleTouchEnabled() const { return multipleTouch; }
+    void setMultipleTouchEnabled(bool value) { multipleTouch = value; }
+    float contentScaleFactor() const { return scale; }
+    virtual void setContentScaleFactor(float value) { scale = value; }
+    // RGBA, 0..1; what the host clears behind the view. Transparent by default.
+    float backgroundColor[4] = {0, 0, 0, 0};
+
+    // Points between this view's coordinates and the window's.
+    CGPoint convertToWindow(CGPoint point) const;
+    CGPoint convertFromWindow(CGPoint point) const;
+    CGRect convertRectToWindow(CGRect rect) const;
+    CGRect convertRectFromWindow(CGRect rect) const;
+
+    // The deepest visible, interactive view that contains the point (in this view's
+    // coordinates), later subviews first; null when the point is outside.
+    UIView* hitTest(CGPoint point);
+
+    // Layout: setNeedsLayout marks, layoutIfNeeded runs layoutSubviews on marked views of the
+    // tree, parents first.
+    void setNeedsLayout() { needsLayout = true; }
+    bool needsLayoutPass() const { return needsLayout; }
+    void layoutIfNeeded();
+    virtual void layoutSubviews() {}
+
+    // Touch delivery; nothing by default.
+    virtual void touchesBegan(const UITouchSet& touches) {}
+    virtual void touchesMoved(const UITouchSet& touches) {}
+    virtual void touchesEnded(const UITouchSet& touches) {}
+    virtual void touchesCancelled(const UITouchSet& touches) {}
+
+private:
+    CGRect frameRect;
+    UIView* parent = nullptr;
+    std::vector<std::shared_ptr<UIView>> children;
+    bool hidden = false;
+    bool interactive = true;
+    bool multipleTouch = false;
+    bool needsLayout = true;
+    float scale = 1;
+};
+
+class UIViewController {
+public:
+    virtual ~UIViewController() = default;
+    const std::shared_ptr<UIView>& view() const { return rootView; }
+    void setView(std::shared_ptr<UIView> view) { rootView = std::move(view); }
+
+private:
+    std::shared_ptr<UIView> rootView;
+};
+
+enum class UITouchPhase { Began, Moved, Ended, Cancelled };
+
+class UIWindow : public UIView {
+public:
+    explicit UIWindow(CGRect frame) : UIView(frame) {}
+
+    void setRootViewController(std::shared_ptr<UIViewController> controller);
+    const std::shared_ptr<UIViewController>& rootViewController() const { return root; }
+    // Makes this the application's key window.
+    void makeKeyAndVisible();
+
+    // A touch event from the host: the touches of one phase, in window points. Began touches are
+    // hit-tested and stay with their view; the others go to the view their touch began in.
+    // Touches with an unknown identity outside a begin are dropped.
+    void sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches);
+    // Cancels every touch in progress (the application left the foreground).
+    void cancelAllTouches(double timestamp);
+
+private:
+    std::shared_ptr<UIViewController> root;
+    std::vector<UITouch> live;  // touches in progress, each with its view
+};
+
+enum UIControlEvents : uint32_t {
+    UIControlEventTouchDown = 1u << 0,
+    UIControlEventTouchUpInside = 1u << 6,
+};
+
+// A view that turns touches into actions sent to its targets.
+class UIControl : public UIView {
+public:
+    using Action = std::function<void(UIControl&)>;
+    using UIView::UIView;
+
+    void addTarget(Action action, uint32_t events);
+    void sendActionsForControlEvents(uint32_t events);
+
+    void touchesBegan(const UITouchSet& touches) override;
+    void touchesEnded(const UITouchSet& touches) override;
+
+private:
+    std::vector<std::pair<uint32_t, Action>> targets;
+};
+
+}  // namespace velmo::platform

@@ -1,0 +1,287 @@
+#include "runtime/core/NativeContext.h"
+
+#include <sys/stat.h>
+
+#include "platform/foundation/AppFolders.h"
+#include "runtime/core/AsyncTaskSystem.h"
+#include "runtime/core/DocumentHost.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/ImageSystem.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/MediaSystem.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/TouchSystem.h"
+#include "runtime/graphics/GLContext.h"
+#include "runtime/graphics/GLStateShadow.h"
+
+namespace velmo {
+
+NativeContext* NativeContext::currentContext = nullptr;
+
+NativeContextFactories& NativeContextFactories::shared() {
+    static NativeContextFactories factories;
+    return factories;
+}
+
+NativeContext::NativeContext() {
+    tickCounter.reset();
+    presentCounter.reset();
+    currentContext = this;
+}
+
+NativeContext::~NativeContext() {
+    // The window GL context goes first, while the systems that may still own GL objects are
+    // gone already (stop) or hold none.
+    glContext.reset();
+    if (currentContext == this)
+        currentContext = nullptr;
+    ScreenMetrics::unbind(this);
+    mainCanvas = nullptr;
+    fpsBoard.reset();
+    network.reset();
+    document.reset();
+    documentHost.reset();
+    textInput.reset();
+    touchSystem.reset();
+    mediaSystem.reset();
+    imageSystem.reset();
+    asyncTaskSystem.reset();
+    // What only stop deletes, in case a caller skipped it (the player never does).
+    splash.reset();
+    scriptEngine.reset();
+    timers.reset();
+    imageCache.reset();
+}
+
+void NativeContext::setWindowGLContext(std::unique_ptr<GLContext> window) {
+    glContext = std::move(window);
+}
+
+void NativeContext::sendToShell(const std::string& name, const std::string& value) {
+    const auto& sink = NativeContextFactories::shared().shellMessage;
+    if (sink)
+        sink(name, value);
+}
+
+// ---- Start ----------------------------------------------------------------------------------------
+
+void NativeContext::detectDebugMode() {
+    std::string documents = platform::AppFolders::documents();
+    struct stat info {};
+    if (stat((documents + "/velmo_internal").c_str(), &info) != 0 || !S_ISDIR(info.st_mode))
+        return;
+    debugMode = true;
+    Logger::setLevel(LOG_DEBUG);
+    FileUtils::shared().setWorkDirectory(documents + "/games");
+    VELMO_LOGW("debug mode : true");
+}
+
+void NativeContext::init() {
+    NativeContextFactories& make = NativeContextFactories::shared();
+    detectDebugMode();
+    scriptEngine = make.scriptEngine ? make.scriptEngine(*this) : nullptr;
+    textInput = make.textInput ? make.textInput(*this) : nullptr;
+    createSubsystems();
+}
+
+void NativeContext::createSubsystems() {
+    NativeContextFactories& make = NativeContextFactories::shared();
+    ScreenMetrics::reset(this);
+
+    int requestedMode = Options::shared().getInt("runtime.mode", 0);
+    if (requestedMode == 1 || requestedMode == 2) {
+        mode = requestedMode;
+        // A package game has no page to wait for: it is starting as soon as the context is.
+        setState(kStateStarting);
+    } else {
+        mode = 0;
+    }
+
+    asyncTaskSystem = std::make_unique<AsyncTaskSystem>(this);
+    timers = make.timers ? make.timers(*this) : nullptr;
+    imageSystem = std::make_unique<ImageSystem>(this);
+    mediaSystem = std::make_unique<MediaSystem>(this);
+    touchSystem = std::make_unique<TouchSystem>(this);
+    document.reset();
+    documentHost = std::make_unique<DocumentHost>(this);
+    document = make.document ? make.document(*this, *documentHost) : nullptr;
+    network = make.network ? make.network(*this) : nullptr;
+
+    // Results are not consulted: a system that failed stays and does nothing.
+    asyncTaskSystem->init();
+    if (timers)
+        timers->init();
+    imageSystem->init();
+    mediaSystem->init();
+    touchSystem->init();
+    if (textInput)
+        textInput->create();
+    if (network)
+        network->init();
+
+    imageCache = make.imageCache ? make.imageCache(*this) : nullptr;
+    running = true;
+    GLStateShadow::resetDrawCalls();
+    if (scriptEngine)
+        scriptEngine->init();
+    clock.start();
+    splash = make.splash ? make.splash(*this) : nullptr;
+    fpsBoard = make.fpsBoard ? make.fpsBoard(*this) : nullptr;
+}
+
+// ---- The frame ----------------------------------------------------------------------------------
+
+bool NativeContext::tick(float dt) {
+    ++frames;
+    if (touchSystem)
+        touchSystem->flushPendingMoves();
+    if (fpsBoard)
+        fpsBoard->update(*this);
+    if (scriptEngine)
+        scriptEngine->tickPendingReject(true);
+    if (running && reloadRequested)
+        return true;
+    if (asyncTaskSystem)
+        asyncTaskSystem->update(dt);
+    // A completion may have paused or stopped the context.
+    if (!running)
+        return true;
+    bool ranFrame = sendTickEvent();
+    if (mediaSystem)
+        mediaSystem->update(dt);
+    if (timers)
+        timers->update(dt);
+    presentFrame();
+    if (splash && glContext)
+        splash->draw(glContext.get(), dt);
+    bool content = glContext && glContext->getHasContent();
+    if (state == kStateStarting && content) {
+        setState(kStateRunning);
+        if (splash)
+            splash->finish();
+    }
+    if (glContext && glContext->getAttached() && state == kStateRunning)
+        return content || !ranFrame;
+    return true;
+}
+
+bool NativeContext::sendTickEvent() {
+    if (!scriptEngine || !scriptEngine->hasScriptGlobal())
+        return true;
+    return scriptEngine->callFunction("onTick", {clock.now()});
+}
+
+bool NativeContext::callJSFunction(const char* name, double value) {
+    return scriptEngine ? scriptEngine->callFunction(name, {value}) : false;
+}
+
+void NativeContext::dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
+                                  const float* ys) {
+    if (scriptEngine)
+        scriptEngine->dispatchTouch(type, count, ids, xs, ys);
+}
+
+void NativeContext::enableConsole(bool on) {
+    if (scriptEngine)
+        scriptEngine->enableConsole(on);
+}
+
+void NativeContext::presentFrame() {
+    if (!mainCanvas || !glContext)
+        return;
+    if (!mainCanvas->prepareFrame(glContext.get()))
+        return;
+    glContext->endFrame();
+}
+
+// ---- State ----------------------------------------------------------------------------------------
+
+void NativeContext::setState(int newState, const std::string& failureJson) {
+    if (newState == state)
+        return;
+    state = newState;
+    switch (newState) {
+    case kStateRunning:
+        sendToShell("@onState", "{\"state\":\"running\"}");
+        break;
+    case kStateStarting:
+        sendToShell("@onState", "{\"state\":\"starting\"}");
+        break;
+    case kStateLoadFailed:
+        sendToShell("@onError", failureJson);
+        break;
+    default:
+        break;
+    }
+}
+
+void NativeContext::requestReload(const std::string& url) {
+    reloadRequested = true;
+    if (!url.empty())
+        Options::shared().set("Entry", url);
+}
+
+// ---- Pause, resume, stop ------------------------------------------------------------------------
+
+void NativeContext::pause() {
+    running = false;
+    if (network)
+        network->pauseRequests();
+    if (mediaSystem)
+        mediaSystem->pause();
+    if (scriptEngine)
+        scriptEngine->callFunction("onPause", {});
+    if (splash)
+        splash->pause();
+}
+
+void NativeContext::resume() {
+    running = true;
+    if (network)
+        network->resumeRequests();
+    if (mediaSystem)
+        mediaSystem->resume();
+    if (scriptEngine)
+        scriptEngine->callFunction("onResume", {});
+    if (splash)
+        splash->resume();
+    // The first frame after a resume must not count the paused time.
+    tickCounter.reset();
+    presentCounter.reset();
+}
+
+void NativeContext::destroyScriptSide() {
+    splash.reset();
+    if (scriptEngine) {
+        scriptEngine->destroyContext();
+        scriptEngine.reset();
+    }
+    timers.reset();
+}
+
+void NativeContext::stop(bool clearOptions) {
+    state = kStateStopped;
+    running = false;
+    destroyScriptSide();
+    if (network) {
+        network->stop();
+        network.reset();
+    }
+    if (document) {
+        document->reset();
+        document.reset();
+    }
+    documentHost.reset();
+    touchSystem.reset();
+    mediaSystem.reset();
+    textInput.reset();
+    // Shuts the pool down: queued completions never run against the systems gone above.
+    asyncTaskSystem.reset();
+    imageCache.reset();
+    Logger::closeLogFile();
+    imageSystem.reset();
+    if (clearOptions)
+        Options::shared().clear();
+}
+
+}  // namespace velmo

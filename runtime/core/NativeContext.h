@@ -1,0 +1,168 @@
+#pragma once
+// The native context: the runtime's root object. It owns every system of the runtime, makes and
+// initialises them in a fixed order, runs one frame per display-link call (tick), carries the
+// runtime state the shell is told about ("@onState", "@onError"), and tears everything down in a
+// fixed order on stop.
+//
+// One frame (tick), in this order: count it; send the touch moves held back last frame; update
+// the FPS board; let the scripts report unhandled rejections; stop here when a reload waits; run
+// main-thread completions for at most about 16 ms; stop here when a completion paused or stopped
+// the context; "onTick" (the scripts' animation frames and their GL flush); audio; timers;
+// present the main canvas into the window; the splash; the starting-to-running switch. The result
+// tells the player whether to present the window: while running, a frame in which animation
+// frames ran but nothing reached the window is not presented (the last picture stays).
+//
+// States: 0 initial, 1 the entry page failed, 2 starting, 3 running, 4 stopped. Changes to 1, 2
+// and 3 are told to the shell once, when they happen; only the tick moves 2 to 3.
+//
+// Exactly one context exists at a time (`current`). Systems that other parts of the runtime build
+// are reached through the interfaces of ContextSystems.h and made by NativeContextFactories; a
+// missing one is skipped. The platform form (iOSNativeContext) adds the player, the sensors and
+// the window GL context. Main thread only, inside the runtime's GL context scope.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "runtime/core/ContextSystems.h"
+#include "runtime/core/FpsCounter.h"
+#include "runtime/core/Performance.h"
+#include "runtime/core/ScreenMetrics.h"
+
+namespace velmo {
+
+class AsyncTaskSystem;
+class DocumentHost;
+class ImageSystem;
+class MediaSystem;
+class TouchSystem;
+
+enum RuntimeState : int {
+    kStateInitial = 0,
+    kStateLoadFailed = 1,
+    kStateStarting = 2,
+    kStateRunning = 3,
+    kStateStopped = 4,
+};
+
+class NativeContext : public ScreenMetricsOwner {
+public:
+    // Every member empty, both counters reset, the clock stopped, state 0; becomes `current`.
+    NativeContext();
+    // Deletes what stop left (the window GL context, the document, the systems still there) and
+    // stops being `current`. The player always stops a context before deleting it.
+    virtual ~NativeContext();
+    NativeContext(const NativeContext&) = delete;
+    NativeContext& operator=(const NativeContext&) = delete;
+
+    static NativeContext* current() { return currentContext; }
+
+    // Creates and initialises the systems (createSubsystems in the base form).
+    virtual void init();
+    // Refits the game's view to the screen for a rotated stage; nothing in the base form.
+    void fitViewToScreen(int width, int height) override {}
+
+    // One frame; dt is the last frame's length in seconds. True: the player presents.
+    bool tick(float dt);
+    // The outermost pause and resume (the player keeps the nesting).
+    void pause();
+    void resume();
+    // Tears the systems down in the fixed order; clearOptions also empties the option table.
+    void stop(bool clearOptions);
+
+    // Stores the state and tells the shell: 3 "running", 2 "starting", 1 "@onError" from the
+    // failure JSON {url, code} of the entry download.
+    void setState(int state, const std::string& failureJson = std::string());
+    int getState() const { return state; }
+    // A reload waits; a non-empty url becomes the option "Entry" first.
+    void requestReload(const std::string& url);
+    bool isReloadRequested() const { return reloadRequested; }
+    bool isRunning() const { return running; }
+
+    // "onTick" with the milliseconds of the script clock; true without velmo_native.
+    bool sendTickEvent();
+    // Calls a velmo_native function with one number; false without an engine.
+    bool callJSFunction(const char* name, double value);
+    void dispatchTouch(int type, int count, const uint64_t* ids, const float* xs, const float* ys);
+    void enableConsole(bool on);
+
+    // Hands the main canvas to the window each tick (see MainCanvasPresenter).
+    void presentFrame();
+    // The canvas shown on the screen; not owned (the canvas element clears it when it goes).
+    void setMainCanvas(MainCanvasPresenter* canvas) { mainCanvas = canvas; }
+    MainCanvasPresenter* getMainCanvas() const { return mainCanvas; }
+
+    // ---- Members, for the player, the systems and tests ----------------------------------------
+    AsyncTaskSystem* getAsyncTaskSystem() const { return asyncTaskSystem.get(); }
+    ContextTimers* getTimers() const { return timers.get(); }
+    ImageSystem* getImageSystem() const { return imageSystem.get(); }
+    MediaSystem* getMediaSystem() const { return mediaSystem.get(); }
+    TouchSystem* getTouchSystem() const { return touchSystem.get(); }
+    ContextTextInput* getTextInput() const { return textInput.get(); }
+    ContextDocument* getDocument() const { return document.get(); }
+    DocumentHost* getDocumentHost() const { return documentHost.get(); }
+    ContextNetwork* getNetwork() const { return network.get(); }
+    ContextImageCache* getImageCache() const { return imageCache.get(); }
+    GLContext* getGLContext() const { return glContext.get(); }
+    ContextSplash* getSplash() const { return splash.get(); }
+    ContextScriptEngine* getScriptEngine() const { return scriptEngine.get(); }
+    ContextFpsBoard* getFpsBoard() const { return fpsBoard.get(); }
+    int getMode() const { return mode; }
+    uint32_t getFrames() const { return frames; }
+    bool isDebugMode() const { return debugMode; }
+    FpsCounter& getTickCounter() { return tickCounter; }
+    FpsCounter& getPresentCounter() { return presentCounter; }
+    Performance& getClock() { return clock; }
+    double getFrameSeconds() const { return frameSeconds; }
+    void setFrameSeconds(double seconds) { frameSeconds = seconds; }
+    bool isNativeRenderEnabled() const { return nativeRenderEnabled; }
+    void setNativeRenderEnabled(bool on) { nativeRenderEnabled = on; }
+    bool isNativeRenderStarted() const { return nativeRenderStarted; }
+    void setNativeRenderStarted(bool on) { nativeRenderStarted = on; }
+    int getPauseCount() const { return pauseCount; }
+    void setPauseCount(int count) { pauseCount = count; }
+
+protected:
+    // Debug mode: the folder "velmo_internal" in the documents folder.
+    void detectDebugMode();
+    // The base init: metrics, mode, the systems in their order, the engine, the clock, the splash.
+    void createSubsystems();
+    // The splash, the script engine's world and the engine, the timers.
+    void destroyScriptSide();
+    void setWindowGLContext(std::unique_ptr<GLContext> window);
+    void sendToShell(const std::string& name, const std::string& value);
+
+    std::unique_ptr<AsyncTaskSystem> asyncTaskSystem;
+    std::unique_ptr<ContextTimers> timers;
+    std::unique_ptr<ImageSystem> imageSystem;
+    std::unique_ptr<MediaSystem> mediaSystem;
+    std::unique_ptr<TouchSystem> touchSystem;
+    std::unique_ptr<ContextTextInput> textInput;
+    std::unique_ptr<DocumentHost> documentHost;
+    std::unique_ptr<ContextDocument> document;
+    std::unique_ptr<ContextNetwork> network;
+    std::unique_ptr<ContextImageCache> imageCache;
+    std::unique_ptr<GLContext> glContext;
+    std::unique_ptr<ContextSplash> splash;
+    uint32_t frames = 0;
+    std::unique_ptr<ContextScriptEngine> scriptEngine;
+    int mode = 0;
+    MainCanvasPresenter* mainCanvas = nullptr;
+    std::unique_ptr<ContextFpsBoard> fpsBoard;
+    int pauseCount = 0;
+    bool running = false;
+    bool reloadRequested = false;
+    double frameSeconds = 0;
+    FpsCounter tickCounter;
+    FpsCounter presentCounter;
+    Performance clock;
+    bool nativeRenderEnabled = false;
+    bool nativeRenderStarted = false;
+    bool debugMode = false;
+    int state = kStateInitial;
+
+private:
+    static NativeContext* currentContext;
+};
+
+}  // namespace velmo

@@ -1,0 +1,133 @@
+#include "runtime/ios/VelmoNativeIOS.h"
+
+#include <cinttypes>
+#include <cstdio>
+
+#include "platform/uikit/UIApplication.h"
+#include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/ios/VelmoRTRootView.h"
+
+namespace velmo {
+
+namespace {
+
+VelmoNativeIOS::Channel& channel() {
+    static VelmoNativeIOS::Channel value;
+    return value;
+}
+
+}  // namespace
+
+void VelmoNativeIOS::setExternalInterfaceChannel(Channel value) {
+    channel() = std::move(value);
+}
+
+VelmoNativeIOS::VelmoNativeIOS() : player(VelmoNativePlayer_ios::getInstance()) {}
+
+VelmoNativeIOS::~VelmoNativeIOS() {
+    if (ownWindow)
+        platform::UIApplication::shared().removeWindow(ownWindow.get());
+}
+
+std::shared_ptr<VelmoRTRootView> VelmoNativeIOS::createEAGLView() {
+    return player ? player->createNativeView(configValue.useCutout) : nullptr;
+}
+
+bool VelmoNativeIOS::initWithViewController(std::shared_ptr<platform::UIViewController> controller) {
+    auto& application = platform::UIApplication::shared();
+    platform::UIWindow* window = nullptr;
+    if (controller && controller->view())
+        window = controller->view()->window();
+    if (!window && !application.windows().empty())
+        window = application.windows().front();
+    if (!window) {
+        ownWindow = std::make_shared<platform::UIWindow>(platform::UIScreen::mainBounds());
+        ownWindow->setRootViewController(controller);
+        ownWindow->makeKeyAndVisible();
+    } else {
+        if (!window->rootViewController())
+            window->setRootViewController(controller);
+        if (application.keyWindow() != window)
+            window->makeKeyAndVisible();
+    }
+    viewController = std::move(controller);
+    return true;
+}
+
+std::string VelmoNativeIOS::getRuntimeVersion() const {
+    return VelmoNativePlayer_ios::getRuntimeVersion(0);
+}
+
+void VelmoNativeIOS::setOption(const std::string& value, const std::string& key) {
+    options[key] = value;
+}
+
+void VelmoNativeIOS::setViewOption(const std::shared_ptr<platform::UIView>& view,
+                                   const std::string& key) {
+    if (!player)
+        return;
+    if (key == "jsConsole.view")
+        player->setJSConsoleView(view);
+    else if (key == "view.childView")
+        player->addChildView(view);
+}
+
+void VelmoNativeIOS::startGame(const std::string& entryUrl) {
+    if (gameStarted || !player)
+        return;
+    std::unordered_map<std::string, std::string> all = options;
+    char number[32];
+    all["Entry"] = entryUrl;
+    snprintf(number, sizeof number, "%d", configValue.fpsLogTime);
+    all["fps.logTime"] = number;
+    all["nativeRender"] = configValue.disableNativeRender ? "NO" : "YES";
+    all["nativeGLBatch"] = configValue.enableGLBatch ? "YES" : "NO";
+    snprintf(number, sizeof number, "%" PRIu64, configValue.loadingTimeout * 1000);
+    all["loadingTimeout"] = number;
+    all["preloadPath"] = configValue.preloadPath;
+    all["transparent"] = configValue.transparentGameView ? "1" : "0";
+    player->addOptions(all);
+    if (configValue.clearCache)
+        VelmoNativePlayer_ios::cleanGameCache();
+    player->start();
+    player->setFPSBoardEnable(configValue.showFPS);
+    player->startMainLoop();
+    gameStarted = true;
+}
+
+void VelmoNativeIOS::pause() {
+    if (gameStarted && player)
+        player->pause();
+}
+
+void VelmoNativeIOS::resume() {
+    if (gameStarted && player)
+        player->resume();
+}
+
+void VelmoNativeIOS::destroy() {
+    if (player)
+        player->destroy();
+    player = nullptr;
+}
+
+void VelmoNativeIOS::setFPSBoardEnable(bool enable) {
+    if (player)
+        player->setFPSBoardEnable(enable);
+}
+
+void VelmoNativeIOS::setExternalInterface(const std::string& name, Callback callback) {
+    if (channel().registerHandler)
+        channel().registerHandler(name, std::move(callback));
+}
+
+void VelmoNativeIOS::callExternalInterface(const std::string& name, const std::string& value) {
+    if (gameStarted && channel().callJS)
+        channel().callJS(name, value);
+}
+
+std::string VelmoNativeIOS::getNetworkState() const {
+    return std::string();
+}
+
+}  // namespace velmo

@@ -1,0 +1,117 @@
+#include "runtime/ios/VelmoRTRootView.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "runtime/core/ContextSystems.h"
+#include "runtime/core/NativeContext.h"
+#include "runtime/ios/VelmoEAGLView.h"
+
+namespace velmo {
+
+namespace {
+
+ScreenRect toScreenRect(const platform::CGRect& r) {
+    return ScreenRect{r.origin.x, r.origin.y, r.size.width, r.size.height};
+}
+
+platform::CGRect toCGRect(const ScreenRect& r) {
+    return platform::CGRectMake(r.x, r.y, r.width, r.height);
+}
+
+}  // namespace
+
+MainScreenState VelmoRTRootView::mainScreen() {
+    MainScreenState state;
+    state.bounds = toScreenRect(platform::UIScreen::mainBounds());
+    platform::CGSize size = platform::UIScreen::mainBounds().size;
+    state.orientation = size.width > size.height ? InterfaceOrientation::LandscapeRight
+                                                 : InterfaceOrientation::Portrait;
+    return state;
+}
+
+VelmoRTRootView::VelmoRTRootView()
+    : UIView(platform::UIScreen::mainBounds()), adapter(toScreenRect(platform::UIScreen::mainBounds())) {}
+
+std::shared_ptr<VelmoRTRootView> VelmoRTRootView::create() {
+    std::shared_ptr<VelmoRTRootView> root(new VelmoRTRootView());
+    root->adapter.updateSafeRect(false, mainScreen());
+    root->containerViewFrame = toCGRect(root->adapter.clipToSafeRect(toScreenRect(root->bounds())));
+    root->container = std::make_shared<platform::UIView>(root->containerViewFrame);
+    root->addSubview(root->container);
+    root->glView = std::make_shared<VelmoEAGLView>(platform::CGRectMake(
+        0, 0, root->containerViewFrame.size.width, root->containerViewFrame.size.height));
+    root->container->addSubview(root->glView);
+    return root;
+}
+
+void VelmoRTRootView::destroy() {
+    if (glView)
+        glView->destroy();
+}
+
+void VelmoRTRootView::setFrame(platform::CGRect newFrame) {
+    if (newFrame == frame())
+        return;
+    frameChanged = true;
+    UIView::setFrame(newFrame);
+    fullScreen = convertRectToWindow(bounds()) == platform::UIScreen::mainBounds();
+    setNeedsLayout();
+}
+
+void VelmoRTRootView::layoutSubviews() {
+    layoutSubviewsCalled = true;
+    runLayoutSubViews(false);
+}
+
+void VelmoRTRootView::onOrientationChanged() {
+    if (fullScreen)
+        UIView::setFrame(platform::UIScreen::mainBounds());
+    runLayoutSubViews(true);
+}
+
+void VelmoRTRootView::setNotch(bool flag) {
+    if (flag == useNotch)
+        return;
+    useNotch = flag;
+    runLayoutSubViews(true);
+}
+
+void VelmoRTRootView::runLayoutSubViews(bool force) {
+    bool changed = adapter.updateSafeRect(!fullScreen || useNotch, mainScreen());
+    if (!changed && !frameChanged && !force)
+        return;
+    frameChanged = false;
+    ScreenRect inWindow = toScreenRect(convertRectToWindow(bounds()));
+    platform::CGRect rect = convertRectFromWindow(toCGRect(adapter.clipToSafeRect(inWindow)));
+    if (!(rect == containerViewFrame)) {
+        containerViewFrame = rect;
+        NativeContext* context = glView ? glView->getCtx() : nullptr;
+        if (context && context->getTextInput())
+            context->getTextInput()->exitEditing();
+        container->setFrame(rect);
+        platform::CGRect inner = platform::CGRectMake(0, 0, rect.size.width, rect.size.height);
+        glView->setFrame(inner);
+        for (auto& view : views)
+            view->setFrame(inner);
+    }
+}
+
+void VelmoRTRootView::addChildView(const std::shared_ptr<platform::UIView>& view) {
+    if (!view)
+        return;
+    view->setFrame(platform::CGRectMake(0, 0, container->frame().size.width,
+                                        container->frame().size.height));
+    views.push_back(view);
+    container->addSubview(view);
+}
+
+void VelmoRTRootView::offsetForKeyBoard(float offset, bool keyboardVisible) {
+    // The container's origin in window points.
+    platform::CGPoint top = container->convertToWindow(platform::CGPoint{0, 0});
+    float d = offset - top.y;
+    platform::CGRect moved = containerViewFrame;
+    if (d < 0 && keyboardVisible)
+        moved.origin.y += d;
+    container->setFrame(moved);
+}
+
+}  // namespace velmo

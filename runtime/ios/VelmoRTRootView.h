@@ -1,0 +1,57 @@
+#pragma once
+// The root view the shell puts into its view controller: it fits a container view (holding the
+// GL view and the host's child views) into the screen's safe area, or the whole screen when the
+// game covers the cutout itself, lifts the container when the keyboard would cover an input box,
+// and hosts the FPS board switch. On this platform the host reports no cutout and no status bar,
+// so the safe area is the whole screen. There is no on-screen script console: console lines go
+// to the log. Main thread only.
+
+#include <memory>
+#include <vector>
+
+#include "platform/uikit/UIView.h"
+#include "runtime/ios/ScreenAdapter.h"
+
+namespace velmo {
+
+class VelmoEAGLView;
+
+class VelmoRTRootView : public platform::UIView {
+public:
+    // Made with the main screen's bounds; the container and the GL view inside it.
+    static std::shared_ptr<VelmoRTRootView> create();
+
+    void destroy();
+    void setFrame(platform::CGRect frame) override;
+    void layoutSubviews() override;
+    void safeAreaInsetsDidChange() { runLayoutSubViews(true); }
+    void onOrientationChanged();
+    void runLayoutSubViews(bool force);
+    void setNotch(bool useNotch);
+    void addChildView(const std::shared_ptr<platform::UIView>& view);
+    // offset: the keyboard's top minus the input box's bottom, window points.
+    void offsetForKeyBoard(float offset, bool keyboardVisible);
+    void setFPSBoardEnable(bool enable) { fpsBoardEnabled = enable; }
+    bool isFPSBoardEnabled() const { return fpsBoardEnabled; }
+
+    const std::shared_ptr<platform::UIView>& containerView() const { return container; }
+    const std::shared_ptr<VelmoEAGLView>& getGLView() const { return glView; }
+    const ScreenAdapter& getAdapter() const { return adapter; }
+
+private:
+    VelmoRTRootView();
+    static MainScreenState mainScreen();
+
+    bool useNotch = false;
+    bool layoutSubviewsCalled = false;
+    bool frameChanged = true;
+    bool fullScreen = true;
+    bool fpsBoardEnabled = false;
+    ScreenAdapter adapter;
+    platform::CGRect containerViewFrame;
+    std::shared_ptr<platform::UIView> container;
+    std::shared_ptr<VelmoEAGLView> glView;
+    std::vector<std::shared_ptr<platform::UIView>> views;
+};
+
+}  // namespace velmo

@@ -1,0 +1,33 @@
+#include "runtime/ios/iOSNativeContext.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "runtime/ios/IOSWindowGLContext.h"
+#include "runtime/ios/ScreenAdapter.h"
+#include "runtime/ios/VelmoNativePlayer_ios.h"
+
+namespace velmo {
+
+iOSNativeContext::iOSNativeContext(VelmoNativePlayer_ios* player) : player(player) {
+    setWindowGLContext(std::make_unique<IOSWindowGLContext>());
+}
+
+iOSNativeContext::~iOSNativeContext() {
+    sensors.reset();
+}
+
+void iOSNativeContext::init() {
+    NativeContext::init();
+    NativeContextFactories& make = NativeContextFactories::shared();
+    sensors = make.sensors ? make.sensors(*this) : nullptr;
+}
+
+void iOSNativeContext::fitViewToScreen(int, int) {
+    platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
+    if (!window || !window->rootViewController() || !window->rootViewController()->view())
+        return;
+    platform::CGRect screen = platform::UIScreen::mainBounds();
+    ScreenRect r = ScreenAdapter::fitViewFrame(screen.size.width, screen.size.height);
+    window->rootViewController()->view()->setFrame(platform::CGRectMake(r.x, r.y, r.width, r.height));
+}
+
+}  // namespace velmo
