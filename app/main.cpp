@@ -1,61 +1,78 @@
-// velmo: the program. Until the player lands it prints its version, where its bundle and home
-// folders are, and the options and settings it was given (--option key=value and
-// --setting key=value, both repeatable).
+// velmo: the program. It runs the game the command line names (a game folder with velmo.json,
+// or an entry script) on one of two hosts: a desktop window when there is a display, headless
+// otherwise (or as asked). See app/host/Hosts.h.
 
 #include <cstdio>
-#include <cstring>
-#include <map>
+#include <cstdlib>
 #include <string>
 
-#include "platform/foundation/AppFolders.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Settings.h"
-#include "runtime/core/Options.h"
+#include <rapidjson/document.h>
+
+#include "app/host/Hosts.h"
+#include "runtime/core/FileHelpers.h"
 
 namespace {
 
-bool splitKeyValue(const char* flag, const char* text, std::string& key, std::string& value) {
-    const char* eq = strchr(text, '=');
-    if (!eq || eq == text) {
-        fprintf(stderr, "velmo: %s wants key=value, got \"%s\"\n", flag, text);
+// A game folder's velmo.json: {"entryScript": "main.js", "options": {"key": "value", ...}}. The
+// entry script is taken relative to the folder; the command line's own options win.
+bool readGameFolder(velmo::host::HostOptions& options, std::string& error) {
+    std::string folder = options.sampleFolder;
+    if (!folder.empty() && folder.back() == '/')
+        folder.pop_back();
+    velmo::ByteBuffer text = velmo::readWholeFile(folder + "/velmo.json");
+    if (!text.data()) {
+        error = "no velmo.json in " + folder;
         return false;
     }
-    key.assign(text, size_t(eq - text));
-    value.assign(eq + 1);
+    rapidjson::Document doc;
+    doc.Parse(reinterpret_cast<const char*>(text.data()), text.size());
+    if (doc.HasParseError() || !doc.IsObject()) {
+        error = folder + "/velmo.json is not a JSON object";
+        return false;
+    }
+    if (options.entryScript.empty() && doc.HasMember("entryScript") && doc["entryScript"].IsString())
+        options.entryScript = folder + "/" + doc["entryScript"].GetString();
+    if (doc.HasMember("options") && doc["options"].IsObject()) {
+        std::vector<std::pair<std::string, std::string>> fromFile;
+        for (const auto& member : doc["options"].GetObject()) {
+            if (!member.value.IsString()) {
+                error = folder + "/velmo.json: option values are strings";
+                return false;
+            }
+            fromFile.emplace_back(member.name.GetString(), member.value.GetString());
+        }
+        fromFile.insert(fromFile.end(), options.options.begin(), options.options.end());
+        options.options = std::move(fromFile);
+    }
     return true;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    velmo::Options& options = velmo::Options::shared();
-    for (int i = 1; i < argc; ++i) {
-        std::string key, value;
-        if ((strcmp(argv[i], "--option") == 0 || strcmp(argv[i], "--setting") == 0) && i + 1 < argc) {
-            const char* flag = argv[i++];
-            if (!splitKeyValue(flag, argv[i], key, value))
-                return 2;
-            if (strcmp(flag, "--option") == 0)
-                options.set(key, value);
-            else
-                velmo::platform::Settings::override(key, value);
-        } else if (strcmp(argv[i], "--version") == 0) {
-            printf("velmo %s\n", VELMO_VERSION);
-            return 0;
-        } else {
-            fprintf(stderr, "usage: velmo [--version] [--option key=value]... [--setting key=value]...\n");
-            return 2;
-        }
+    velmo::host::HostOptions options;
+    std::string error;
+    if (!velmo::host::parseHostOptions(argc, argv, options, error)) {
+        fprintf(stderr, "velmo: %s\n%s", error.c_str(), velmo::host::hostUsage());
+        return 2;
     }
-    printf("velmo %s (the player is not built yet: this build only prints its configuration)\n", VELMO_VERSION);
-    printf("bundle: %s\n", velmo::platform::Bundle::resourcePath().c_str());
-    printf("home:   %s\n", velmo::platform::AppFolders::home().c_str());
-    printf("options:\n");
-    std::map<std::string, std::string> sorted(options.all().begin(), options.all().end());
-    for (auto& [key, value] : sorted)
-        printf("  %s = %s\n", key.c_str(), velmo::Options::isSecret(key) ? "(secret)" : value.c_str());
-    printf("settings:\n");
-    for (const char* key : {"CFBundleName", "CFBundleIdentifier", "CFBundleShortVersionString", "CFBundleVersion"})
-        printf("  %s = %s\n", key, velmo::platform::Settings::getString(key, "(none)").c_str());
-    return 0;
+    if (options.printVersion) {
+        printf("velmo %s\n", VELMO_VERSION);
+        return 0;
+    }
+    if (!options.sampleFolder.empty() && !readGameFolder(options, error)) {
+        fprintf(stderr, "velmo: %s\n", error.c_str());
+        return 2;
+    }
+    const char* display = getenv("DISPLAY");
+    bool desktop = options.kind == velmo::host::HostOptions::Kind::Desktop ||
+                   (options.kind == velmo::host::HostOptions::Kind::Automatic && display && *display);
+    if (desktop) {
+        if (options.scale == 0)
+            options.scale = 1;
+        return velmo::host::runDesktop(options);
+    }
+    if (options.scale == 0)
+        options.scale = 2;
+    return velmo::host::runHeadless(options);
 }

@@ -1,0 +1,233 @@
+#include <SDL.h>
+
+#include <GLES2/gl2.h>
+
+#include <cstdio>
+#include <vector>
+
+#include "app/host/HostSession.h"
+#include "app/host/Hosts.h"
+#include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/eagl/EAGLContext.h"
+#include "runtime/graphics/DrawingBuffer.h"
+
+namespace velmo::host {
+
+namespace {
+
+// The window's own GLES2 context, seen by the runtime's context scope as the host's context.
+class SDLHostContext final : public platform::EAGLHostContext {
+public:
+    SDLHostContext(SDL_Window* window, SDL_GLContext context) : window(window), context(context) {}
+    bool makeCurrent() override { return SDL_GL_MakeCurrent(window, context) == 0; }
+    void releaseCurrent() override { SDL_GL_MakeCurrent(window, nullptr); }
+
+private:
+    SDL_Window* window;
+    SDL_GLContext context;
+};
+
+// Draws the runtime's presented picture (captured into memory) over the window: the runtime
+// renders into its own framebuffer exactly as headless, and the window shows that picture.
+class WindowCompositor {
+public:
+    bool init() {
+        const char* vs =
+            "attribute vec2 a_position; attribute vec2 a_coord; varying vec2 v_coord;"
+            "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_coord = a_coord; }";
+        const char* fs =
+            "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
+            "void main() { gl_FragColor = texture2D(u_texture, v_coord); }";
+        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+        if (!v || !f)
+            return false;
+        program = glCreateProgram();
+        glAttachShader(program, v);
+        glAttachShader(program, f);
+        glBindAttribLocation(program, 0, "a_position");
+        glBindAttribLocation(program, 1, "a_coord");
+        glLinkProgram(program);
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        glGenTextures(1, &texture);
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        return ok != 0;
+    }
+    // The picture's top row first: texture row 0 is the top, so v = 0 at the top of the screen.
+    void draw(const platform::EAGLCaptureBuffer& picture, int windowWidth, int windowHeight) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        glViewport(0, 0, windowWidth, windowHeight);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        if (picture.width() <= 0 || picture.height() <= 0)
+            return;
+        glBindTexture(GL_TEXTURE_2D, texture);
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width(), picture.height(), 0, GL_RGBA,
+                     GL_UNSIGNED_BYTE, picture.pixels().data());
+        static const float quad[] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
+        glUseProgram(program);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    }
+
+private:
+    static GLuint compile(GLenum type, const char* source) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        GLint ok = 0;
+        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            glDeleteShader(shader);
+            return 0;
+        }
+        return shader;
+    }
+    GLuint program = 0;
+    GLuint texture = 0;
+};
+
+// The window's picture as an 8-bit RGBA PNG (top row first).
+bool writeWindowPNG(const std::string& path, int width, int height) {
+    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
+    std::vector<uint8_t> flipped(rows.size());
+    size_t stride = size_t(width) * 4;
+    for (int y = 0; y < height; ++y)
+        memcpy(&flipped[size_t(y) * stride], &rows[size_t(height - 1 - y) * stride], stride);
+    return platform::writeRGBAPNG(path, width, height, flipped.data());
+}
+
+}  // namespace
+
+int runDesktop(const HostOptions& options) {
+    // GLX and the runtime's EGL contexts do not mix on one thread; EGL for both.
+    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "velmo: no desktop window (%s)\n", SDL_GetError());
+        return 2;
+    }
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* window = SDL_CreateWindow(
+        "velmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(options.widthPoints),
+        int(options.heightPoints), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
+    if (!glContext) {
+        fprintf(stderr, "velmo: no GLES2 window context (%s)\n", SDL_GetError());
+        if (window)
+            SDL_DestroyWindow(window);
+        SDL_Quit();
+        return 2;
+    }
+    // The display link follows the display: one frame per vertical blank.
+    SDL_GL_SetSwapInterval(1);
+    auto host = platform::EAGLContext::wrapHostContext(std::make_unique<SDLHostContext>(window, glContext));
+    platform::EAGLContext::setCurrentContext(host);
+    WindowCompositor compositor;
+    compositor.init();
+
+    platform::EAGLCaptureBuffer screen;
+    int status = 0;
+    {
+        HostSession session;
+        std::string error;
+        if (!session.start(options, &screen, error)) {
+            fprintf(stderr, "velmo: %s\n", error.c_str());
+            status = 2;
+        } else {
+            bool quit = false;
+            bool mouseDown = false;
+            for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
+                double now = double(SDL_GetTicks64()) / 1000.0;
+                SDL_Event event;
+                while (SDL_PollEvent(&event)) {
+                    switch (event.type) {
+                    case SDL_QUIT: quit = true; break;
+                    case SDL_MOUSEBUTTONDOWN:
+                        if (event.button.button == SDL_BUTTON_LEFT) {
+                            mouseDown = true;
+                            session.sendTouch(platform::UITouchPhase::Began, 0, float(event.button.x),
+                                              float(event.button.y), now);
+                        }
+                        break;
+                    case SDL_MOUSEMOTION:
+                        if (mouseDown)
+                            session.sendTouch(platform::UITouchPhase::Moved, 0, float(event.motion.x),
+                                              float(event.motion.y), now);
+                        break;
+                    case SDL_MOUSEBUTTONUP:
+                        if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                            mouseDown = false;
+                            session.sendTouch(platform::UITouchPhase::Ended, 0, float(event.button.x),
+                                              float(event.button.y), now);
+                        }
+                        break;
+                    case SDL_WINDOWEVENT:
+                        switch (event.window.event) {
+                        case SDL_WINDOWEVENT_FOCUS_GAINED:
+                            session.apply({0, InputEvent::Type::Activate}, now);
+                            break;
+                        case SDL_WINDOWEVENT_FOCUS_LOST:
+                            session.apply({0, InputEvent::Type::Resign}, now);
+                            break;
+                        case SDL_WINDOWEVENT_MINIMIZED:
+                            session.apply({0, InputEvent::Type::Background}, now);
+                            break;
+                        case SDL_WINDOWEVENT_RESTORED:
+                            session.apply({0, InputEvent::Type::Foreground}, now);
+                            break;
+                        case SDL_WINDOWEVENT_LEAVE:
+                            if (mouseDown) {
+                                mouseDown = false;
+                                session.sendTouch(platform::UITouchPhase::Cancelled, 0, 0, 0, now);
+                            }
+                            break;
+                        case SDL_WINDOWEVENT_SIZE_CHANGED:
+                            session.resize(float(event.window.data1), float(event.window.data2));
+                            break;
+                        }
+                        break;
+                    }
+                }
+                uint64_t presents = screen.presentCount();
+                session.runFrame(frame, now);
+                // Back in the window's context: show what the runtime presented (or the last
+                // picture again), then wait for the vertical blank.
+                platform::EAGLContext::setCurrentContext(host);
+                int width = 0, height = 0;
+                SDL_GL_GetDrawableSize(window, &width, &height);
+                (void)presents;
+                compositor.draw(screen, width, height);
+                for (const auto& [n, path] : options.frameDumps) {
+                    if (n == frame && !writeWindowPNG(path, width, height)) {
+                        fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
+                        status = 1;
+                    }
+                }
+                SDL_GL_SwapWindow(window);
+            }
+        }
+    }
+    platform::EAGLContext::setCurrentContext(nullptr);
+    host.reset();
+    SDL_GL_DeleteContext(glContext);
+    SDL_DestroyWindow(window);
+    SDL_Quit();
+    return status;
+}
+
+}  // namespace velmo::host

@@ -1,0 +1,63 @@
+#include <cstdio>
+
+#include "app/host/HostSession.h"
+#include "app/host/Hosts.h"
+#include "platform/eagl/EAGLCaptureBuffer.h"
+#include "runtime/core/Clock.h"
+
+namespace velmo::host {
+
+int runHeadless(const HostOptions& options) {
+    constexpr int kDefaultFrames = 180;
+    constexpr int64_t kFrameMicros = 1000000 / 60;
+    int frames = options.frames > 0 ? options.frames : kDefaultFrames;
+
+    // Stepped time: every frame is exactly 1/60 s apart, whatever the machine's speed, so runs
+    // are repeatable.
+    SteppedClock stepped;
+    if (!options.realClock)
+        Clock::setCurrent(&stepped);
+
+    platform::EAGLCaptureBuffer screen;
+    auto wantsDump = [&](int frame) {
+        for (const auto& [n, path] : options.frameDumps) {
+            if (n == frame)
+                return true;
+        }
+        return false;
+    };
+    screen.setCapturing(false);
+
+    int status = 0;
+    {
+        HostSession session;
+        std::string error;
+        if (!session.start(options, &screen, error)) {
+            fprintf(stderr, "velmo: %s\n", error.c_str());
+            status = 2;
+        } else {
+            for (int frame = 1; frame <= frames; ++frame) {
+                // Only the frames asked for are read back: a read of the whole picture per
+                // present is the costliest step of a headless frame.
+                screen.setCapturing(wantsDump(frame));
+                double now = double(Clock::current().steadyNanos()) / 1e9;
+                session.runFrame(frame, now);
+                for (const auto& [n, path] : options.frameDumps) {
+                    if (n != frame)
+                        continue;
+                    if (!screen.writePNG(path)) {
+                        fprintf(stderr, "velmo: frame %d: no picture to write to %s\n", frame,
+                                path.c_str());
+                        status = 1;
+                    }
+                }
+                if (!options.realClock)
+                    stepped.advanceMicros(kFrameMicros);
+            }
+        }
+    }
+    Clock::setCurrent(nullptr);
+    return status;
+}
+
+}  // namespace velmo::host

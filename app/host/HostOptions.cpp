@@ -1,0 +1,118 @@
+#include "app/host/HostOptions.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace velmo::host {
+
+namespace {
+
+bool splitKeyValue(const std::string& text, std::pair<std::string, std::string>& out) {
+    size_t eq = text.find('=');
+    if (eq == std::string::npos || eq == 0)
+        return false;
+    out = {text.substr(0, eq), text.substr(eq + 1)};
+    return true;
+}
+
+bool parsePositive(const char* text, int& out) {
+    char* end = nullptr;
+    long value = strtol(text, &end, 10);
+    if (!end || *end || value < 0 || value > 100000000)
+        return false;
+    out = int(value);
+    return true;
+}
+
+}  // namespace
+
+const char* hostUsage() {
+    return "usage: velmo [--headless | --desktop] [--frames N] [--size WxH] [--scale S]\n"
+           "             [--real-clock] [--input file.json] [--transcript file]\n"
+           "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
+           "             [--entry URL]\n"
+           "             [--option key=value]... [--setting key=value]... [--version]\n";
+}
+
+bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
+    for (int i = 1; i < argc; ++i) {
+        std::string arg = argv[i];
+        auto next = [&](const char* what) -> const char* {
+            if (i + 1 >= argc) {
+                error = arg + " needs " + what;
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (arg == "--headless") {
+            options.kind = HostOptions::Kind::Headless;
+        } else if (arg == "--desktop") {
+            options.kind = HostOptions::Kind::Desktop;
+        } else if (arg == "--real-clock") {
+            options.realClock = true;
+        } else if (arg == "--version") {
+            options.printVersion = true;
+        } else if (arg == "--frames") {
+            const char* v = next("a count");
+            if (!v || !parsePositive(v, options.frames)) {
+                error = "--frames wants a count of frames";
+                return false;
+            }
+        } else if (arg == "--size") {
+            const char* v = next("WxH");
+            int w = 0, h = 0;
+            if (!v || sscanf(v, "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
+                error = "--size wants WxH in points (1 to 8192)";
+                return false;
+            }
+            options.widthPoints = float(w);
+            options.heightPoints = float(h);
+        } else if (arg == "--scale") {
+            const char* v = next("a scale");
+            float s = v ? strtof(v, nullptr) : 0;
+            if (!(s >= 0.5f && s <= 4.0f)) {
+                error = "--scale wants 0.5 to 4";
+                return false;
+            }
+            options.scale = s;
+        } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
+                   arg == "--entry" || arg == "--game") {
+            const char* v = next("a value");
+            if (!v)
+                return false;
+            if (arg == "--input")
+                options.inputPath = v;
+            else if (arg == "--transcript")
+                options.transcriptPath = v;
+            else if (arg == "--entry-script")
+                options.entryScript = v;
+            else if (arg == "--game")
+                options.sampleFolder = v;
+            else
+                options.entryUrl = v;
+        } else if (arg == "--dump-frame") {
+            const char* v = next("N:file.png");
+            const char* colon = v ? strchr(v, ':') : nullptr;
+            int frame = 0;
+            if (!colon || !parsePositive(std::string(v, colon).c_str(), frame) || !colon[1]) {
+                error = "--dump-frame wants N:file.png";
+                return false;
+            }
+            options.frameDumps.emplace_back(frame, colon + 1);
+        } else if (arg == "--option" || arg == "--setting") {
+            const char* v = next("key=value");
+            std::pair<std::string, std::string> kv;
+            if (!v || !splitKeyValue(v, kv)) {
+                error = arg + " wants key=value";
+                return false;
+            }
+            (arg == "--option" ? options.options : options.settings).push_back(kv);
+        } else {
+            error = "unknown argument " + arg;
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace velmo::host

@@ -1,0 +1,33 @@
+#pragma once
+// The command line of `velmo`, shared by both hosts.
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace velmo::host {
+
+struct HostOptions {
+    enum class Kind { Automatic, Headless, Desktop };
+    Kind kind = Kind::Automatic;
+    // Display frames to run; 0 runs until the window closes (desktop) or 180 (headless).
+    int frames = 0;
+    float widthPoints = 375, heightPoints = 667;
+    float scale = 0;  // 0: the host's choice (headless 2, desktop the window's)
+    bool realClock = false;  // headless: the system clock instead of fixed 60 Hz steps
+    std::string inputPath;       // scripted input (JSON)
+    std::string transcriptPath;  // every shell message, one JSON object a line
+    std::vector<std::pair<int, std::string>> frameDumps;  // after frame N, PNG at path
+    std::string entryScript;  // local entry script, evaluated after the built-in scripts
+    std::string entryUrl;     // the game's entry URL (the option "Entry")
+    std::string sampleFolder; // a folder with velmo.json: {"entryScript", "options"}
+    std::vector<std::pair<std::string, std::string>> options;
+    std::vector<std::pair<std::string, std::string>> settings;
+    bool printVersion = false;
+};
+
+// Fills `options` from argv. False, with the reason in `error`, on a malformed line.
+bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
+const char* hostUsage();
+
+}  // namespace velmo::host
