@@ -1,0 +1,93 @@
+// The program's headless host on the sample game: the shell transcript and the picture.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "GoldenImage.h"
+#include "TestTempDir.h"
+#include "app/host/HostSession.h"
+#include "app/host/Hosts.h"
+#include "platform/foundation/AppFolders.h"
+
+namespace velmo::test {
+namespace {
+
+std::vector<std::string> lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    host::HostOptions options;
+    options.kind = host::HostOptions::Kind::Headless;
+    options.frames = 180;
+    options.widthPoints = 24;
+    options.heightPoints = 36;
+    options.scale = 2;
+    options.entryScript = std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample/main.js";
+    options.options = {{"runtime.mode", "0"}, {"sample.clearColor", "0.125,0.5,0.875,1"}};
+    options.transcriptPath = home / "transcript.jsonl";
+    options.frameDumps = {{180, home / "frame180.png"}};
+    ASSERT_EQ(host::runHeadless(options), 0);
+
+    std::vector<std::string> transcript = lines(options.transcriptPath);
+    int starting = 0, running = 0;
+    for (const std::string& line : transcript) {
+        starting += line.find("\"name\":\"@onState\",\"value\":\"{\\\"state\\\":\\\"starting\\\"}\"") !=
+                    std::string::npos;
+        running += line.find("\"name\":\"@onState\",\"value\":\"{\\\"state\\\":\\\"running\\\"}\"") !=
+                   std::string::npos;
+    }
+    EXPECT_EQ(starting, 1);
+    EXPECT_EQ(running, 1);
+    ASSERT_GE(transcript.size(), 2u);
+    EXPECT_LT(transcript[0].find("starting"), std::string::npos) << "starting comes first";
+
+    Picture picture;
+    ASSERT_TRUE(loadPNG(home / "frame180.png", picture));
+    EXPECT_EQ(picture.width, 48);
+    EXPECT_EQ(picture.height, 72);
+    EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
+    platform::AppFolders::useHome("");
+}
+
+TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
+    struct Case {
+        const char* json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{}", "not a JSON array"},
+        {"[{\"frame\": 1}]", "wants"},
+        {"[{\"frame\": -1, \"type\": \"pause\"}]", "wants"},
+        {"[{\"frame\": 1, \"type\": \"jump\"}]", "unknown type"},
+        {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1}]", "x and y"},
+        {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1, \"y\": 2}", "not a JSON array"},
+    };
+    for (const Case& k : cases) {
+        std::vector<host::InputEvent> events;
+        std::string error;
+        EXPECT_FALSE(host::parseInputEvents(k.json, events, error)) << k.json;
+        EXPECT_NE(error.find(k.reason), std::string::npos) << k.json << ": " << error;
+    }
+    std::vector<host::InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(host::parseInputEvents(
+        "[{\"frame\": 9, \"type\": \"resume\"}, {\"frame\": 3, \"type\": \"touchBegan\", "
+        "\"id\": 4, \"x\": 1.5, \"y\": 2}]",
+        events, error));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].frame, 3) << "events are ordered by frame";
+    EXPECT_EQ(events[0].id, 4u);
+}
+
+}  // namespace
+}  // namespace velmo::test
