@@ -5,4 +5,8 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/install-deps.sh"
 "$root/scripts/build.sh"
 build=${VELMO_BUILD_DIR:-$root/build}
-exec "$build/app/velmo" "$@"
+# Without a game of its own the program runs the sample.
+case " $* " in
+  *" --game "*|*" --entry-script "*) exec "$build/app/velmo" "$@" ;;
+  *) exec "$build/app/velmo" --game "$root/examples/sample" "$@" ;;
+esac
