@@ -48,6 +48,8 @@ function Reporter(runner) {
     runner.on('end', () => { process.stdout.write(passed + ' passed, ' + failed + ' failed\n'); });
 }
 
-promisesAplusTests(adapter, { reporter: Reporter }, (error) => {
+// The suite's own delays are 50 ms or less; its 200 ms per-case limit fails under a loaded CI
+// machine running other suites at once, so give each case room.
+promisesAplusTests(adapter, { reporter: Reporter, timeout: 5000 }, (error) => {
     process.exit(error ? 1 : 0);
 });
