@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -39,6 +41,7 @@ struct Announcement {
 
 struct ExternalInterfaceTest : ::testing::Test {
     velmo::test::LogCapture log;
+    std::mutex announcedMutex;  // senders on other threads announce too
     std::vector<Announcement> announced;
     NotificationCenter::ObserverId observer = 0;
 
@@ -49,6 +52,7 @@ struct ExternalInterfaceTest : ::testing::Test {
         velmo::Logger::setLevel(velmo::LOG_WARNING);
         observer = NotificationCenter::defaultCenter().addObserver(
             ExternalInterface::kNotificationName, [this](const velmo::platform::Notification& n) {
+                std::lock_guard<std::mutex> lock(announcedMutex);
                 announced.push_back({n.userInfo.at("op").asString(), n.userInfo.at("name").asString(),
                                      n.userInfo.at("value").asString()});
             });
@@ -180,6 +184,29 @@ TEST_F(ExternalInterfaceTest, MessagesToScriptsArriveInOrderDuringTheTick) {
     EXPECT_EQ(context.delivered,
               (std::vector<std::string>{R"({"functionName":"onLogout","value":""})",
                                         R"({"functionName":"sendToJS","value":"Native get message: hi"})"}));
+}
+
+TEST_F(ExternalInterfaceTest, MessagesToScriptsFromOtherThreadsKeepEachSendersOrder) {
+    RecordingContext context;
+    constexpr int kThreads = 4, kEach = 200;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < kThreads; ++t)
+        senders.emplace_back([t, &context] {
+            for (int i = 0; i < kEach; ++i)
+                ExternalInterface::callJS("m" + std::to_string(t), std::to_string(i), &context);
+        });
+    for (auto& s : senders)
+        s.join();
+    while (velmo::TaskPool::mainThreadTaskCount() > 0)
+        velmo::TaskPool::runMainThreadTasks();
+    ASSERT_EQ(context.delivered.size(), size_t(kThreads * kEach));
+    std::vector<int> next(kThreads, 0);
+    for (const std::string& json : context.delivered) {
+        int t = json[json.find("\"m") + 2] - '0';
+        std::string expected = ExternalInterface::messageJson("m" + std::to_string(t), std::to_string(next[t]++));
+        EXPECT_EQ(json, expected);
+    }
+    EXPECT_EQ(announced.size(), size_t(kThreads * kEach));
 }
 
 TEST_F(ExternalInterfaceTest, DeliveryWithoutNativeObjectIsDroppedWithWarning) {
