@@ -97,11 +97,8 @@ HtmlNode* html_find_formatting_element(HtmlParser* parser, HtmlTag tag) {
     return nullptr;
 }
 
-void html_reconstruct_formatting(HtmlParser* parser) {
+void html_reconstruct_formatting_slow(HtmlParser* parser) {
     HtmlParserState* state = parser->parserState;
-    // Nothing that decides this has changed since the last time there was nothing to do.
-    if (state->reconstructCheckedVersion == state->structureVersion)
-        return;
     HtmlVector* list = &state->activeFormattingElements;
     auto settled = [parser](const void* entry) {
         return html_is_marker(entry) || html_is_open(parser, static_cast<const HtmlNode*>(entry));

@@ -148,8 +148,12 @@ void html_adjust_svg_attributes(HtmlParser* parser, HtmlToken* token) {
     HtmlVector* attributes = &token->v.startTag.attributes;
     for (uint32_t i = 0; i < attributes->length; ++i) {
         HtmlAttribute* attribute = static_cast<HtmlAttribute*>(attributes->data[i]);
+        size_t length = std::strlen(attribute->name);
+        if (length < 4)  // "refX" is the shortest name
+            continue;
         for (const char* name : kSvgAttributeNames) {
-            if (html_stringz_equal_ignoring_case(attribute->name, name)) {
+            if ((name[0] | 0x20) == (attribute->name[0] | 0x20) && std::strlen(name) == length &&
+                html_ascii_equal_ignoring_case(attribute->name, name, length)) {
                 renameAttribute(parser, attribute, name);
                 break;
             }

@@ -1,8 +1,48 @@
 // The stepping loop: one token from the tokenizer to the tree builder per turn.
 
 #include "runtime/html/HtmlParser.h"
+#include "runtime/html/HtmlTokenizerInternal.h"
+#include "runtime/html/HtmlTreeBuilderInternal.h"
 
 namespace velmo {
+
+namespace {
+
+// After a character of body text has been handled, the characters that follow it up to the next
+// "<", "&", U+0000 or the end would each be lexed as a character token of the data state and
+// appended to the pending text by in body with nothing else changing. They are appended here
+// directly, leaving the tokenizer and the tree builder exactly as that token-by-token run would.
+void appendBodyTextRun(HtmlParser* parser) {
+    HtmlTokenizerState* t = parser->tokenizerState;
+    HtmlParserState* state = parser->parserState;
+    if (t->state != HtmlLexData || t->bufferedCharacter >= 0 || t->temporaryBufferEmit || t->reconsume ||
+        state->reprocessCurrentToken || state->insertionMode != HtmlModeInBody || state->ignoreNextLinefeed ||
+        state->textNode.buffer.length == 0 || state->reconstructCheckedVersion != state->structureVersion ||
+        (state->fragmentContext && state->openElements.length == 1))
+        return;
+    HtmlNode* current = html_get_current_node(parser);
+    if (!current || current->v.element.tagNamespace != HtmlNamespaceHtml)
+        return;
+    HtmlInputIterator* input = &t->input;
+    HtmlTextBuffer* text = &state->textNode;
+    bool sawText = false;
+    for (int c = input->currentCodePoint; c > 0 && c != '<' && c != '&'; c = input->currentCodePoint) {
+        if (c < 0x80)
+            html_string_buffer_append_byte(parser, static_cast<char>(c), &text->buffer);
+        else
+            html_string_buffer_append_codepoint(parser, c, &text->buffer);
+        sawText = sawText || !(c == ' ' || c == '\n' || c == '\t' || c == '\f');
+        html_input_next(input);
+    }
+    if (sawText) {
+        text->type = HtmlNodeText;
+        state->framesetOk = false;
+    }
+    t->tokenStart = input->current;
+    t->tokenStartPosition = input->position;
+}
+
+}  // namespace
 
 HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
@@ -24,6 +64,8 @@ HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
             error->type = HtmlErrorUnacknowledgedSelfClosingTag;
     }
     result.finished = token->type == HtmlTokenEof && !state->reprocessCurrentToken;
+    if (token->type == HtmlTokenCharacter || token->type == HtmlTokenWhitespace)
+        appendBodyTextRun(parser);
     return result;
 }
 

@@ -48,6 +48,11 @@ void html_output_init(HtmlParser* parser);
 // Frees the tree, the errors and the output; needs only the options.
 void html_destroy_output(const HtmlParserOptions* options, HtmlParseOutput* output);
 
+inline HtmlNode* html_get_current_node(HtmlParser* parser) {
+    const HtmlVector& open = parser->parserState->openElements;
+    return open.length ? static_cast<HtmlNode*>(open.data[open.length - 1]) : nullptr;
+}
+
 // What one turn of the stepping loop did.
 struct HtmlStepResult {
     bool hadError;  // the tokenizer or the tree builder reported a parse error

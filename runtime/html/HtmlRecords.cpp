@@ -149,11 +149,6 @@ void html_vector_reserve(HtmlParser* parser, HtmlVector* vector) {
     vector->capacity = capacity;
 }
 
-void html_vector_add(HtmlParser* parser, void* element, HtmlVector* vector) {
-    html_vector_reserve(parser, vector);
-    vector->data[vector->length++] = element;
-}
-
 void html_vector_insert_at(HtmlParser* parser, void* element, uint32_t index, HtmlVector* vector) {
     assert(index <= vector->length);
     html_vector_reserve(parser, vector);

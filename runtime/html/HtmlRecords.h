@@ -94,7 +94,11 @@ inline void html_string_buffer_append_byte(HtmlParser* parser, char byte, HtmlSt
 void html_vector_init(HtmlParser* parser, uint32_t capacity, HtmlVector* vector);
 void html_vector_destroy(HtmlParser* parser, HtmlVector* vector);
 void html_vector_reserve(HtmlParser* parser, HtmlVector* vector);
-void html_vector_add(HtmlParser* parser, void* element, HtmlVector* vector);
+inline void html_vector_add(HtmlParser* parser, void* element, HtmlVector* vector) {
+    if (vector->length == vector->capacity)
+        html_vector_reserve(parser, vector);
+    vector->data[vector->length++] = element;
+}
 void html_vector_insert_at(HtmlParser* parser, void* element, uint32_t index, HtmlVector* vector);
 // Removes the first slot equal to element; nothing when absent.
 void html_vector_remove(HtmlParser* parser, void* element, HtmlVector* vector);

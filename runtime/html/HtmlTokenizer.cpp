@@ -278,6 +278,12 @@ bool html_lex(HtmlParser* parser, HtmlToken* token) {
         }
         t->temporaryBufferEmit = nullptr;
     }
+    // Most tokens are plain characters of the data state: emit them without the state table.
+    int c = t->input.currentCodePoint;
+    if (t->state == HtmlLexData && c > 0 && c != '<' && c != '&' && !t->reconsume) {
+        html_emit_char(t, c, token);
+        return true;
+    }
     for (;;) {
         HtmlStepOutcome outcome = kHtmlLexSteps[t->state](parser, t, t->input.currentCodePoint, token);
         bool reconsume = t->reconsume;
@@ -290,37 +296,6 @@ bool html_lex(HtmlParser* parser, HtmlToken* token) {
 }
 
 // ---- Emitting -----------------------------------------------------------------------------
-
-void html_finish_token(HtmlTokenizerState* t, HtmlToken* token) {
-    if (!t->reconsume)
-        html_input_next(&t->input);
-    token->position = t->tokenStartPosition;
-    token->sourceText.data = t->tokenStart;
-    size_t length = static_cast<size_t>(t->input.current - t->tokenStart);
-    if (length > 0 && t->tokenStart[length - 1] == '\r')
-        --length;
-    token->sourceText.length = length;
-    t->tokenStart = t->input.current;
-    t->tokenStartPosition = t->input.position;
-}
-
-HtmlStepOutcome html_emit_char(HtmlTokenizerState* t, int c, HtmlToken* token) {
-    HtmlTokenType type;
-    if (t->isInCdata && c > 0)
-        type = HtmlTokenCdata;
-    else if (html_is_tokenizer_space(c) || c == '\r')
-        type = HtmlTokenWhitespace;
-    else if (c == -1)
-        type = HtmlTokenEof;
-    else if (c == 0)
-        type = HtmlTokenNul;
-    else
-        type = HtmlTokenCharacter;
-    token->type = type;
-    token->v.character = c;
-    html_finish_token(t, token);
-    return HtmlStepEmit;
-}
 
 HtmlStepOutcome html_emit_char_reconsume(HtmlTokenizerState* t, int c, HtmlToken* token) {
     t->reconsume = true;
@@ -358,6 +333,12 @@ HtmlStepOutcome html_emit_doctype(HtmlTokenizerState* t, HtmlToken* token) {
 HtmlStepOutcome html_emit_current_tag(HtmlParser* parser, HtmlTokenizerState* t, HtmlToken* token) {
     t->state = HtmlLexData;
     if (t->tag.isStartTag) {
+        HtmlVector* attributes = &t->tag.attributes;
+        for (uint32_t i = 0; i < attributes->length; ++i) {
+            HtmlAttribute* attribute = static_cast<HtmlAttribute*>(attributes->data[i]);
+            if (!attribute->value)
+                attribute->value = html_copy_bytes(parser, "", 0);
+        }
         token->type = HtmlTokenStartTag;
         token->v.startTag.tag = t->tag.tag;
         token->v.startTag.attributes = t->tag.attributes;
@@ -416,17 +397,6 @@ void html_start_new_tag(HtmlParser* parser, HtmlTokenizerState* t, int c, bool i
     t->tag.isStartTag = isStartTag;
 }
 
-void html_append_to_tag_buffer(HtmlParser* parser, HtmlTokenizerState* t, int c) {
-    if (t->tag.buffer.length == 0) {
-        t->tag.bufferStart = t->input.current;
-        t->tag.bufferStartPosition = t->input.position;
-    }
-    if (c < 0x80)
-        html_string_buffer_append_byte(parser, static_cast<char>(c), &t->tag.buffer);
-    else
-        html_string_buffer_append_codepoint(parser, c, &t->tag.buffer);
-}
-
 void html_finish_tag_name(HtmlTokenizerState* t) {
     t->tag.tag = html_tagn_enum(t->tag.buffer.data, t->tag.buffer.length);
     html_reset_tag_buffer(t);
@@ -465,7 +435,7 @@ bool html_finish_attribute_name(HtmlParser* parser, HtmlTokenizerState* t) {
     attribute->attributeNamespace = HtmlAttributeNamespaceNone;
     attribute->name = html_string_buffer_to_string(parser, &t->tag.buffer);
     attribute->nameSource = sourceSinceBufferStart(t);
-    attribute->value = html_copy_bytes(parser, "", 0);
+    attribute->value = nullptr;  // set by its value, or to "" when the tag is emitted
     attribute->valueSource = attribute->nameSource;
     attribute->nameStart = t->tag.bufferStartPosition;
     attribute->nameEnd = t->input.position;

@@ -115,17 +115,19 @@ VELMO_HTML_LEX_STEP(html_lex_comment_start_dash) {
 
 // Comment state
 VELMO_HTML_LEX_STEP(html_lex_comment) {
-    switch (c) {
-    case '-':
-        t->state = HtmlLexCommentEndDash;
-        return HtmlStepContinue;
-    case 0:
-        return commentNull(parser, t, "", 0);
-    case -1:
-        return commentEndOfInput(parser, t, HtmlErrorCommentEof, token);
-    default:
-        appendComment(parser, t, "", 0, c);
-        return HtmlStepContinue;
+    for (;; c = html_lex_advance(t)) {
+        switch (c) {
+        case '-':
+            t->state = HtmlLexCommentEndDash;
+            return HtmlStepContinue;
+        case 0:
+            return commentNull(parser, t, "", 0);
+        case -1:
+            return commentEndOfInput(parser, t, HtmlErrorCommentEof, token);
+        default:
+            appendComment(parser, t, "", 0, c);
+            break;
+        }
     }
 }
 

@@ -27,11 +27,51 @@ inline bool html_is_tokenizer_space(int c) {
     return c == '\t' || c == '\n' || c == '\f' || c == ' ';
 }
 
+// Moves to the next character inside a step that consumes a run of characters at once (names,
+// values, comments), and returns it.
+inline int html_lex_advance(HtmlTokenizerState* t) {
+    html_input_next(&t->input);
+    return t->input.currentCodePoint;
+}
+
 // ---- Emitting -----------------------------------------------------------------------------
 
-void html_finish_token(HtmlTokenizerState* t, HtmlToken* token);
+// Moves past the current character unless reconsuming, and gives the token its position and
+// source text: from the end of the previous token to the input's new position (a trailing CR,
+// the first half of a CR LF, is left out).
+inline void html_finish_token(HtmlTokenizerState* t, HtmlToken* token) {
+    if (!t->reconsume)
+        html_input_next(&t->input);
+    token->position = t->tokenStartPosition;
+    token->sourceText.data = t->tokenStart;
+    size_t length = static_cast<size_t>(t->input.current - t->tokenStart);
+    if (length > 0 && t->tokenStart[length - 1] == '\r')
+        --length;
+    token->sourceText.length = length;
+    t->tokenStart = t->input.current;
+    t->tokenStartPosition = t->input.position;
+}
+
 // A character-kind token for c (whitespace, character, CDATA, NUL or end of file).
-HtmlStepOutcome html_emit_char(HtmlTokenizerState* t, int c, HtmlToken* token);
+inline HtmlStepOutcome html_emit_char(HtmlTokenizerState* t, int c, HtmlToken* token) {
+    HtmlTokenType type;
+    if (c > ' ' && !t->isInCdata)
+        type = HtmlTokenCharacter;  // the common case first
+    else if (t->isInCdata && c > 0)
+        type = HtmlTokenCdata;
+    else if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r')
+        type = HtmlTokenWhitespace;
+    else if (c == -1)
+        type = HtmlTokenEof;
+    else if (c == 0)
+        type = HtmlTokenNul;
+    else
+        type = HtmlTokenCharacter;
+    token->type = type;
+    token->v.character = c;
+    html_finish_token(t, token);
+    return HtmlStepEmit;
+}
 // Emits c without moving the input (the text after it is read again by the next state).
 HtmlStepOutcome html_emit_char_reconsume(HtmlTokenizerState* t, int c, HtmlToken* token);
 // Returns the input to the mark and re-emits the temporary buffer as text, one byte per call.
@@ -54,7 +94,17 @@ void html_begin_possible_tag(HtmlTokenizerState* t);
 
 void html_start_new_tag(HtmlParser* parser, HtmlTokenizerState* t, int c, bool isStartTag);
 // Appends to the tag buffer; the first character of a name or unquoted value sets its start.
-void html_append_to_tag_buffer(HtmlParser* parser, HtmlTokenizerState* t, int c);
+inline void html_append_to_tag_buffer(HtmlParser* parser, HtmlTokenizerState* t, int c) {
+    HtmlStringBuffer* buffer = &t->tag.buffer;
+    if (buffer->length == 0) {
+        t->tag.bufferStart = t->input.current;
+        t->tag.bufferStartPosition = t->input.position;
+    }
+    if (c < 0x80)
+        html_string_buffer_append_byte(parser, static_cast<char>(c), buffer);
+    else
+        html_string_buffer_append_codepoint(parser, c, buffer);
+}
 void html_finish_tag_name(HtmlTokenizerState* t);
 // True when the name was a duplicate (error 24 recorded, its value to be dropped).
 bool html_finish_attribute_name(HtmlParser* parser, HtmlTokenizerState* t);

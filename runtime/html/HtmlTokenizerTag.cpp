@@ -52,20 +52,21 @@ void appendValueCharacter(HtmlParser* parser, HtmlTokenizerState* t, int c, bool
 
 HtmlStepOutcome quotedValue(HtmlParser* parser, HtmlTokenizerState* t, int c, int quote, HtmlLexState self,
                             HtmlErrorType eofError) {
-    if (c == quote) {
-        t->state = HtmlLexAfterAttributeValueQuoted;
-        return HtmlStepContinue;
+    for (;; c = html_lex_advance(t)) {
+        if (c == quote) {
+            t->state = HtmlLexAfterAttributeValueQuoted;
+            return HtmlStepContinue;
+        }
+        if (c == '&') {  // U+0026 AMPERSAND
+            t->tag.returnState = self;
+            t->state = HtmlLexCharRefInAttributeValue;
+            t->reconsume = true;
+            return HtmlStepContinue;
+        }
+        if (c == -1)
+            return abandonAtEndOfInput(parser, t, eofError, c);
+        appendValueCharacter(parser, t, c, true);
     }
-    if (c == '&') {  // U+0026 AMPERSAND
-        t->tag.returnState = self;
-        t->state = HtmlLexCharRefInAttributeValue;
-        t->reconsume = true;
-        return HtmlStepContinue;
-    }
-    if (c == -1)
-        return abandonAtEndOfInput(parser, t, eofError, c);
-    appendValueCharacter(parser, t, c, true);
-    return HtmlStepContinue;
 }
 
 }  // namespace
@@ -123,6 +124,7 @@ VELMO_HTML_LEX_STEP(html_lex_end_tag_open) {
 
 // Tag name state
 VELMO_HTML_LEX_STEP(html_lex_tag_name) {
+    for (;; c = html_lex_advance(t)) {
     switch (c) {
     case '\t':
     case '\n':
@@ -142,7 +144,8 @@ VELMO_HTML_LEX_STEP(html_lex_tag_name) {
         return abandonAtEndOfInput(parser, t, HtmlErrorTagEof, c);
     default:
         appendNameCharacter(parser, t, c);
-        return HtmlStepContinue;
+        break;
+    }
     }
 }
 
@@ -169,6 +172,7 @@ VELMO_HTML_LEX_STEP(html_lex_before_attribute_name) {
 
 // Attribute name state
 VELMO_HTML_LEX_STEP(html_lex_attribute_name) {
+    for (;; c = html_lex_advance(t)) {
     switch (c) {
     case '\t':
     case '\n':
@@ -197,10 +201,11 @@ VELMO_HTML_LEX_STEP(html_lex_attribute_name) {
     case '<':
         html_tokenizer_error(parser, t, HtmlErrorAttrNameInvalid, c);
         appendNameCharacter(parser, t, c);
-        return HtmlStepContinue;
+        break;
     default:
         appendNameCharacter(parser, t, c);
-        return HtmlStepContinue;
+        break;
+    }
     }
 }
 
@@ -277,6 +282,7 @@ VELMO_HTML_LEX_STEP(html_lex_attribute_value_single_quoted) {
 
 // Attribute value (unquoted) state
 VELMO_HTML_LEX_STEP(html_lex_attribute_value_unquoted) {
+    for (;; c = html_lex_advance(t)) {
     switch (c) {
     case '\t':
     case '\n':
@@ -306,10 +312,11 @@ VELMO_HTML_LEX_STEP(html_lex_attribute_value_unquoted) {
     case '`':
         html_tokenizer_error(parser, t, HtmlErrorAttrUnquotedInvalid, c);
         appendValueCharacter(parser, t, c, false);
-        return HtmlStepContinue;
+        break;
     default:
         appendValueCharacter(parser, t, c, false);
-        return HtmlStepContinue;
+        break;
+    }
     }
 }
 

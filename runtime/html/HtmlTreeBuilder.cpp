@@ -109,11 +109,6 @@ void html_fragment_parser_init(HtmlParser* parser, HtmlTag contextTag, HtmlNames
     html_reset_insertion_mode(parser);
 }
 
-HtmlNode* html_get_current_node(HtmlParser* parser) {
-    HtmlVector* open = &parser->parserState->openElements;
-    return open->length ? static_cast<HtmlNode*>(open->data[open->length - 1]) : nullptr;
-}
-
 bool html_tag_is(const HtmlToken* token, bool isStart, HtmlTag tag) {
     return isStart ? html_token_is_start(token, tag) : html_token_is_end(token, tag);
 }
@@ -225,6 +220,19 @@ bool goesToInsertionMode(const HtmlNode* adjusted, const HtmlToken* token) {
 
 bool html_handle_token(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
+    // Text in the body, the bulk of most pages, takes a short way to in body's character rule.
+    if ((token->type == HtmlTokenCharacter || token->type == HtmlTokenWhitespace) &&
+        state->insertionMode == HtmlModeInBody && !state->ignoreNextLinefeed &&
+        (!state->fragmentContext || state->openElements.length > 1)) {
+        HtmlNode* current = html_get_current_node(parser);
+        if (current && current->v.element.tagNamespace == HtmlNamespaceHtml) {
+            html_reconstruct_formatting(parser);
+            html_insert_text_token(parser, token);
+            if (token->type == HtmlTokenCharacter)
+                state->framesetOk = false;
+            return true;
+        }
+    }
     if (state->ignoreNextLinefeed) {
         state->ignoreNextLinefeed = false;
         if (token->type == HtmlTokenWhitespace && token->v.character == '\n')
@@ -396,7 +404,7 @@ void html_merge_attributes(HtmlParser* parser, HtmlToken* token, HtmlNode* node)
 
 // ---- Pending text -----------------------------------------------------------------------------
 
-void html_insert_text(HtmlParser* parser, const HtmlToken* token, int32_t codePoint, HtmlTokenType kind) {
+void html_insert_text_slow(HtmlParser* parser, const HtmlToken* token, int32_t codePoint, HtmlTokenType kind) {
     HtmlTextBuffer* text = &parser->parserState->textNode;
     if (text->buffer.length == 0) {
         text->start = token->sourceText.data;

@@ -131,7 +131,18 @@ HtmlNode* html_insert_element_from_token(HtmlParser* parser, HtmlToken* token);
 HtmlNode* html_insert_element_of_tag(HtmlParser* parser, HtmlTag tag, uint32_t flags);
 HtmlNode* html_insert_foreign_element(HtmlParser* parser, HtmlToken* token, HtmlNamespace ns);
 // Adds a character to the pending text. kind: the token type that decides the node type.
-void html_insert_text(HtmlParser* parser, const HtmlToken* token, int32_t codePoint, HtmlTokenType kind);
+void html_insert_text_slow(HtmlParser* parser, const HtmlToken* token, int32_t codePoint, HtmlTokenType kind);
+inline void html_insert_text(HtmlParser* parser, const HtmlToken* token, int32_t codePoint, HtmlTokenType kind) {
+    HtmlTextBuffer* text = &parser->parserState->textNode;
+    HtmlStringBuffer* buffer = &text->buffer;
+    if (codePoint < 0x80 && buffer->length && buffer->length < buffer->capacity && kind != HtmlTokenCdata) {
+        buffer->data[buffer->length++] = static_cast<char>(codePoint);
+        if (kind != HtmlTokenWhitespace)
+            text->type = HtmlNodeText;
+        return;
+    }
+    html_insert_text_slow(parser, token, codePoint, kind);
+}
 inline void html_insert_text_token(HtmlParser* parser, const HtmlToken* token) {
     html_insert_text(parser, token, token->v.character, token->type);
 }
@@ -199,7 +210,13 @@ inline bool html_is_marker(const void* entry) {
 void html_add_formatting_element(HtmlParser* parser, HtmlNode* node);
 void html_push_formatting_marker(HtmlParser* parser);
 void html_clear_active_formatting_elements(HtmlParser* parser);
-void html_reconstruct_formatting(HtmlParser* parser);
+void html_reconstruct_formatting_slow(HtmlParser* parser);
+// Nothing that decides it has changed since the last time there was nothing to do: return.
+inline void html_reconstruct_formatting(HtmlParser* parser) {
+    HtmlParserState* state = parser->parserState;
+    if (state->reconstructCheckedVersion != state->structureVersion)
+        html_reconstruct_formatting_slow(parser);
+}
 // The last formatting element of the tag after the last marker, or null.
 HtmlNode* html_find_formatting_element(HtmlParser* parser, HtmlTag tag);
 // False when it ended early (the end tag is then ignored or handled), true after 8 rounds.
