@@ -2,7 +2,7 @@
 // reconstruction, and the adoption agency algorithm that untangles misnested formatting.
 
 #include <cassert>
-#include <string>
+#include <cstring>
 
 #include "runtime/html/HtmlTreeBuilderInternal.h"
 
@@ -24,8 +24,7 @@ bool sameFormattingElement(const HtmlNode* listed, const HtmlNode* added) {
     for (uint32_t i = 0; i < a.attributes.length; ++i) {
         const HtmlAttribute* attribute = static_cast<const HtmlAttribute*>(a.attributes.data[i]);
         const HtmlAttribute* other = html_get_attribute(&b.attributes, attribute->name);
-        if (!other || std::char_traits<char>::compare(attribute->value, other->value,
-                                                       std::char_traits<char>::length(attribute->value) + 1) != 0)
+        if (!other || std::strcmp(attribute->value, other->value) != 0)
             return false;
     }
     return true;

@@ -1,5 +1,7 @@
 #include "HtmlTestSupport.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -196,6 +198,58 @@ std::map<std::string, std::string> loadExpectedFailures() {
             expected[id] = deviation;
     }
     return expected;
+}
+
+ParsedHtml::ParsedHtml(std::string_view text, HtmlTag fragmentContext, HtmlNamespace fragmentNamespace,
+                       int32_t maxErrors)
+    : source(text), options(counter.options(fragmentContext, fragmentNamespace)),
+      fragment(fragmentContext != HtmlTagNone) {
+    options.maxErrors = maxErrors;
+    parsed = html_parse(&options, source.data(), source.size());
+}
+
+ParsedHtml::~ParsedHtml() {
+    html_destroy_output(&options, parsed);
+    EXPECT_EQ(counter.liveBytes, 0u) << "parser memory left after destroying the output of: " << source;
+}
+
+std::string ParsedHtml::tree() const {
+    return serializeHtml5libTree(parsed, fragment);
+}
+
+HtmlNode* ParsedHtml::find(HtmlTag tag, int nth) const {
+    std::vector<HtmlNode*> stack{parsed->document};
+    while (!stack.empty()) {
+        HtmlNode* node = stack.back();
+        stack.pop_back();
+        if (html_node_is_element(node) && node->v.element.tag == tag && nth-- == 0)
+            return node;
+        if (HtmlVector* children = html_node_children(node)) {
+            for (uint32_t i = children->length; i-- > 0;)
+                stack.push_back(static_cast<HtmlNode*>(children->data[i]));
+        }
+    }
+    return nullptr;
+}
+
+std::vector<const HtmlParseError*> ParsedHtml::errorsOfType(HtmlErrorType type) const {
+    std::vector<const HtmlParseError*> found;
+    for (uint32_t i = 0; i < parsed->errors.length; ++i) {
+        auto* error = static_cast<const HtmlParseError*>(parsed->errors.data[i]);
+        if (error->type == type)
+            found.push_back(error);
+    }
+    return found;
+}
+
+HtmlNode* childAt(const HtmlNode* node, uint32_t index) {
+    HtmlVector* children = html_node_children(const_cast<HtmlNode*>(node));
+    return children && index < children->length ? static_cast<HtmlNode*>(children->data[index]) : nullptr;
+}
+
+uint32_t childCount(const HtmlNode* node) {
+    HtmlVector* children = html_node_children(const_cast<HtmlNode*>(node));
+    return children ? children->length : 0;
 }
 
 }  // namespace velmo::test

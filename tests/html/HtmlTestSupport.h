@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "runtime/html/HtmlParser.h"
 
@@ -21,6 +22,37 @@ struct CountingAllocator {
     HtmlParserOptions options(HtmlTag fragmentContext = HtmlTagNone,
                               HtmlNamespace fragmentNamespace = HtmlNamespaceHtml);
 };
+
+// A parsed text with its own counting allocator; frees the output and checks nothing leaked.
+class ParsedHtml {
+public:
+    explicit ParsedHtml(std::string_view text, HtmlTag fragmentContext = HtmlTagNone,
+                        HtmlNamespace fragmentNamespace = HtmlNamespaceHtml, int32_t maxErrors = -1);
+    ~ParsedHtml();
+    ParsedHtml(const ParsedHtml&) = delete;
+    ParsedHtml& operator=(const ParsedHtml&) = delete;
+
+    HtmlParseOutput* output() const { return parsed; }
+    const HtmlDocument& document() const { return parsed->document->v.document; }
+    // The html5lib serialisation of the result.
+    std::string tree() const;
+    // The nth element of the tag in document order (any namespace), or null.
+    HtmlNode* find(HtmlTag tag, int nth = 0) const;
+    // Errors of one type, in the order recorded.
+    std::vector<const HtmlParseError*> errorsOfType(HtmlErrorType type) const;
+    const CountingAllocator& memory() const { return counter; }
+
+private:
+    std::string source;
+    CountingAllocator counter;
+    HtmlParserOptions options;
+    HtmlParseOutput* parsed;
+    bool fragment;
+};
+
+// The child at index of a document, element or template.
+HtmlNode* childAt(const HtmlNode* node, uint32_t index);
+uint32_t childCount(const HtmlNode* node);
 
 // The document (or, for a fragment, the root's children) as html5lib's tree tests print it:
 // one "| "-prefixed line per node, two spaces of indent per level, attributes sorted.
