@@ -123,11 +123,7 @@ bool foreignEndTag(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
     HtmlStringPiece name = sourceName(token->sourceText);
     HtmlNode* current = html_get_current_node(parser);
-    bool ok = true;
-    if (!current || !sameName(name, sourceName(current->v.element.startTagText))) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, token, current && sameName(name, sourceName(current->v.element.startTagText)));
     const HtmlVector& open = state->openElements;
     for (uint32_t i = open.length; i-- > 1;) {
         HtmlNode* node = static_cast<HtmlNode*>(open.data[i]);

@@ -99,8 +99,8 @@ bool startBlock(HtmlParser* parser, HtmlToken* token) {
 bool startHeading(HtmlParser* parser, HtmlToken* token) {
     bool ok = html_close_p_in_button_scope(parser);
     HtmlNode* current = html_get_current_node(parser);
-    if (current->v.element.tagNamespace == HtmlNamespaceHtml && isHeading(current->v.element.tag)) {
-        html_add_parse_error(parser, token);
+    if (!html_error_unless(parser, token,
+                           !(current->v.element.tagNamespace == HtmlNamespaceHtml && isHeading(current->v.element.tag)))) {
         html_pop_current_node(parser);
         ok = false;
     }
@@ -376,10 +376,7 @@ bool startRubyBase(HtmlParser* parser, HtmlToken* token) {
     bool ok = true;
     if (html_has_element_in_scope(parser, HtmlTagRuby)) {
         html_generate_implied_end_tags(parser);
-        if (!html_current_node_is(parser, HtmlTagRuby)) {
-            html_add_parse_error(parser, token);
-            ok = false;
-        }
+        ok = html_error_unless(parser, token, html_current_node_is(parser, HtmlTagRuby));
     }
     html_insert_element_from_token(parser, token);
     return ok;
@@ -389,10 +386,8 @@ bool startRubyText(HtmlParser* parser, HtmlToken* token) {
     bool ok = true;
     if (html_has_element_in_scope(parser, HtmlTagRuby)) {
         html_generate_implied_end_tags(parser, HtmlTagRtc);
-        if (!html_current_node_is(parser, HtmlTagRuby) && !html_current_node_is(parser, HtmlTagRtc)) {
-            html_add_parse_error(parser, token);
-            ok = false;
-        }
+        ok = html_error_unless(parser, token,
+                               html_current_node_is(parser, HtmlTagRuby) || html_current_node_is(parser, HtmlTagRtc));
     }
     html_insert_element_from_token(parser, token);
     return ok;
@@ -612,11 +607,7 @@ bool endBodyOrHtml(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
     if (!html_has_element_in_scope(parser, HtmlTagBody))
         return html_error_and_ignore(parser, token);
-    bool ok = true;
-    if (anyOpenElementMustClose(parser, true)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, token, !anyOpenElementMustClose(parser, true));
     state->insertionMode = HtmlModeAfterBody;
     if (token->v.endTag == HtmlTagHtml)
         return html_reprocess(parser, ok);
@@ -633,14 +624,7 @@ bool endBlock(HtmlParser* parser, HtmlToken* token) {
     HtmlTag tag = token->v.endTag;
     if (!html_has_element_in_scope(parser, tag))
         return html_error_and_ignore(parser, token);
-    html_generate_implied_end_tags(parser);
-    bool ok = true;
-    if (!html_current_node_is(parser, tag)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
-    html_pop_until(parser, tag);
-    return ok;
+    return html_close_tags(parser, tag);
 }
 
 bool endForm(HtmlParser* parser, HtmlToken* token) {
@@ -648,14 +632,7 @@ bool endForm(HtmlParser* parser, HtmlToken* token) {
     if (templateOpen(parser)) {
         if (!html_has_element_in_scope(parser, HtmlTagForm))
             return html_error_and_ignore(parser, token);
-        html_generate_implied_end_tags(parser);
-        bool ok = true;
-        if (!html_current_node_is(parser, HtmlTagForm)) {
-            html_add_parse_error(parser, token);
-            ok = false;
-        }
-        html_pop_until(parser, HtmlTagForm);
-        return ok;
+        return html_close_tags(parser, HtmlTagForm);
     }
     HtmlNode* form = state->formElement;
     state->formElement = nullptr;
@@ -670,12 +647,8 @@ bool endForm(HtmlParser* parser, HtmlToken* token) {
             return html_error_and_ignore(parser, token);
     }
     html_generate_implied_end_tags(parser);
-    bool ok = true;
-    if (html_get_current_node(parser) != form) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
-    if (html_get_current_node(parser) == form)
+    bool ok = html_error_unless(parser, token, html_get_current_node(parser) == form);
+    if (ok)
         html_pop_current_node(parser);
     else
         html_remove_from_open_elements(parser, form);
@@ -705,11 +678,7 @@ bool endHeading(HtmlParser* parser, HtmlToken* token) {
                                    HtmlScopeDefault))
         return html_error_and_ignore(parser, token);
     html_generate_implied_end_tags(parser);
-    bool ok = true;
-    if (!html_current_node_is(parser, token->v.endTag)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, token, html_current_node_is(parser, token->v.endTag));
     html_pop_until_one_of(parser, {HtmlTagH1, HtmlTagH2, HtmlTagH3, HtmlTagH4, HtmlTagH5, HtmlTagH6});
     return ok;
 }
@@ -718,13 +687,7 @@ bool endAppletMarqueeObject(HtmlParser* parser, HtmlToken* token) {
     HtmlTag tag = token->v.endTag;
     if (!html_has_element_in_scope(parser, tag, HtmlScopeTable))
         return html_error_and_ignore(parser, token);
-    html_generate_implied_end_tags(parser);
-    bool ok = true;
-    if (!html_current_node_is(parser, tag)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
-    html_pop_until(parser, tag);
+    bool ok = html_close_tags(parser, tag);
     html_clear_active_formatting_elements(parser);
     return ok;
 }
@@ -851,11 +814,7 @@ bool endTag(HtmlParser* parser, HtmlToken* token) {
 bool endOfFile(HtmlParser* parser, HtmlToken* token) {
     // One error when anything but these is left open (not one per element: a page of 50,000
     // unclosed elements would otherwise copy the stack 50,000 times).
-    bool ok = true;
-    if (anyOpenElementMustClose(parser, false)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, token, !anyOpenElementMustClose(parser, false));
     if (parser->parserState->templateInsertionModes.length)
         return html_handle_in_template(parser, token) && ok;
     return ok;

@@ -23,11 +23,7 @@ bool endTemplate(HtmlParser* parser, HtmlToken* token) {
     if (!html_has_open_element(parser, HtmlTagTemplate))
         return html_error_and_ignore(parser, token);
     html_generate_implied_end_tags_thoroughly(parser);
-    bool ok = true;
-    if (!html_current_node_is(parser, HtmlTagTemplate)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, token, html_current_node_is(parser, HtmlTagTemplate));
     html_pop_until(parser, HtmlTagTemplate);
     html_clear_active_formatting_elements(parser);
     html_vector_pop(parser, &state->templateInsertionModes);

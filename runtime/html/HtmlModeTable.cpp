@@ -42,11 +42,8 @@ bool isTableSectionTag(HtmlTag tag) {
 // Closes the open cell (td or th) and returns to in row.
 bool closeTheCell(HtmlParser* parser, HtmlToken* token) {
     html_generate_implied_end_tags(parser);
-    bool ok = true;
-    if (!html_current_node_is(parser, HtmlTagTd) && !html_current_node_is(parser, HtmlTagTh)) {
-        html_add_parse_error(parser, token);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, token,
+                                html_current_node_is(parser, HtmlTagTd) || html_current_node_is(parser, HtmlTagTh));
     html_pop_until_one_of(parser, {HtmlTagTd, HtmlTagTh});
     html_clear_active_formatting_elements(parser);
     parser->parserState->insertionMode = HtmlModeInRow;
@@ -188,11 +185,9 @@ VELMO_HTML_MODE(html_handle_in_table_text) {
         char c = pending.data[i];
         onlySpace = c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
     }
-    bool ok = true;
+    bool ok = html_error_unless(parser, token, onlySpace);
     if (!onlySpace) {
         // Text that does not belong in a table goes before it.
-        html_add_parse_error(parser, token);
-        ok = false;
         state->fosterParentInsertions = true;
         html_reconstruct_formatting(parser);
         html_flush_text_buffer(parser);
@@ -210,13 +205,7 @@ VELMO_HTML_MODE(html_handle_in_caption) {
     if (token->type == HtmlTokenEndTag && tag == HtmlTagCaption) {
         if (!html_has_element_in_scope(parser, HtmlTagCaption, HtmlScopeTable))
             return html_error_and_ignore(parser, token);
-        html_generate_implied_end_tags(parser);
-        bool ok = true;
-        if (!html_current_node_is(parser, HtmlTagCaption)) {
-            html_add_parse_error(parser, token);
-            ok = false;
-        }
-        html_pop_until(parser, HtmlTagCaption);
+        bool ok = html_close_tags(parser, HtmlTagCaption);
         html_clear_active_formatting_elements(parser);
         switchTo(parser, HtmlModeInTable);
         return ok;
@@ -381,13 +370,7 @@ VELMO_HTML_MODE(html_handle_in_cell) {
     if (token->type == HtmlTokenEndTag && (tag == HtmlTagTd || tag == HtmlTagTh)) {
         if (!html_has_element_in_scope(parser, tag, HtmlScopeTable))
             return html_error_and_ignore(parser, token);
-        html_generate_implied_end_tags(parser);
-        bool ok = true;
-        if (!html_current_node_is(parser, tag)) {
-            html_add_parse_error(parser, token);
-            ok = false;
-        }
-        html_pop_until(parser, tag);
+        bool ok = html_close_tags(parser, tag);
         html_clear_active_formatting_elements(parser);
         switchTo(parser, HtmlModeInRow);
         return ok;

@@ -161,11 +161,7 @@ void html_generate_implied_end_tags_thoroughly(HtmlParser* parser) {
 
 bool html_close_tags(HtmlParser* parser, HtmlTag tag) {
     html_generate_implied_end_tags(parser, tag);
-    bool ok = true;
-    if (!html_current_node_is(parser, tag)) {
-        html_add_parse_error(parser, parser->parserState->currentToken);
-        ok = false;
-    }
+    bool ok = html_error_unless(parser, parser->parserState->currentToken, html_current_node_is(parser, tag));
     html_pop_until(parser, tag);
     return ok;
 }
@@ -194,10 +190,10 @@ void html_reset_insertion_mode(HtmlParser* parser) {
             node = state->fragmentContext;
         const HtmlElement& element = node->v.element;
         if (element.tagNamespace != HtmlNamespaceHtml) {
-            if (last)
+            if (last) {
                 state->insertionMode = HtmlModeInBody;
-            if (last)
                 return;
+            }
             continue;
         }
         switch (element.tag) {

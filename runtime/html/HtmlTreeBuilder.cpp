@@ -144,6 +144,12 @@ bool html_parse_error(HtmlParser* parser, HtmlToken* token) {
     return false;
 }
 
+bool html_error_unless(HtmlParser* parser, HtmlToken* token, bool condition) {
+    if (!condition)
+        html_add_parse_error(parser, token);
+    return condition;
+}
+
 bool html_ignore_token(HtmlParser* parser, HtmlToken* token) {
     html_token_destroy(parser, token);
     return true;

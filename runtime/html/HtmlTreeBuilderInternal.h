@@ -116,6 +116,8 @@ bool html_ignore_token(HtmlParser* parser, HtmlToken* token);
 bool html_error_and_ignore(HtmlParser* parser, HtmlToken* token);
 // Records a type-40 error for the token. Returns false, the step's error result.
 bool html_parse_error(HtmlParser* parser, HtmlToken* token);
+// Records a type-40 error for the token unless the condition holds; returns the condition.
+bool html_error_unless(HtmlParser* parser, HtmlToken* token, bool condition);
 // Marks the token for another pass in the (new) insertion mode.
 bool html_reprocess(HtmlParser* parser, bool result);
 

@@ -133,18 +133,13 @@ std::string attributesKey(std::vector<std::pair<std::string, std::string>> attri
 }
 
 TokenList tokenize(const std::string& input, HtmlLexState initialState, const std::string& lastStartTag) {
-    CountingAllocator counter;
-    HtmlParserOptions options = counter.options();
-    HtmlParser parser{};
-    parser.options = &options;
-    html_output_init(&parser);
-    html_tokenizer_state_init(&parser, input.data(), input.size());
-    parser.tokenizerState->state = initialState;
+    ManualParser parser(input);
+    parser.tokenizer()->state = initialState;
     if (!lastStartTag.empty())
-        parser.tokenizerState->tag.lastStartTag = html_tag_enum(lastStartTag.c_str());
+        parser.tokenizer()->tag.lastStartTag = html_tag_enum(lastStartTag.c_str());
     TokenList out;
     for (HtmlToken token{};;) {
-        html_lex(&parser, &token);
+        html_lex(parser.get(), &token);
         switch (token.type) {
         case HtmlTokenDoctype: {
             const HtmlDoctypeFields& d = token.v.doctype;
@@ -180,14 +175,11 @@ TokenList tokenize(const std::string& input, HtmlLexState initialState, const st
             break;
         }
         }
-        html_token_destroy(&parser, &token);
+        html_token_destroy(parser.get(), &token);
         if (token.type == HtmlTokenEof)
             break;
     }
-    out.errors = static_cast<int>(parser.output->errors.length);
-    html_tokenizer_state_destroy(&parser);
-    html_destroy_output(&options, parser.output);
-    EXPECT_EQ(counter.liveBytes, 0u) << "tokenizer memory left for input: " << input;
+    out.errors = static_cast<int>(parser.errors().size());
     return out;
 }
 

@@ -21,6 +21,7 @@ struct TreeCase {
     std::string fragmentContext;  // empty for a whole document
     bool scriptOn = false;
     std::string expected;
+    uint32_t expectedErrors = 0;
 };
 
 std::vector<TreeCase> readDatFile(const std::string& path, const std::string& fileName) {
@@ -57,6 +58,8 @@ std::vector<TreeCase> readDatFile(const std::string& path, const std::string& fi
             }
             if (section == "#data")
                 data.push_back(line);
+            else if (section == "#errors")
+                ++test.expectedErrors;
             else if (section == "#document-fragment")
                 test.fragmentContext = line;
             else if (section == "#document")
@@ -73,27 +76,27 @@ std::vector<TreeCase> readDatFile(const std::string& path, const std::string& fi
     return cases;
 }
 
-std::string runCase(const TreeCase& test) {
-    CountingAllocator counter;
-    HtmlParserOptions options = counter.options();
-    bool fragment = !test.fragmentContext.empty();
-    if (fragment) {
+struct TreeResult {
+    std::string tree;
+    uint32_t errors;
+};
+
+TreeResult runCase(const TreeCase& test) {
+    HtmlTag context = HtmlTagNone;
+    HtmlNamespace ns = HtmlNamespaceHtml;
+    if (!test.fragmentContext.empty()) {
         std::string name = test.fragmentContext;
-        options.fragmentNamespace = HtmlNamespaceHtml;
         if (name.rfind("svg ", 0) == 0) {
-            options.fragmentNamespace = HtmlNamespaceSvg;
+            ns = HtmlNamespaceSvg;
             name = name.substr(4);
         } else if (name.rfind("math ", 0) == 0) {
-            options.fragmentNamespace = HtmlNamespaceMathml;
+            ns = HtmlNamespaceMathml;
             name = name.substr(5);
         }
-        options.fragmentContext = html_tag_enum(name.c_str());
+        context = html_tag_enum(name.c_str());
     }
-    HtmlParseOutput* output = html_parse(&options, test.data.data(), test.data.size());
-    std::string actual = serializeHtml5libTree(output, fragment);
-    html_destroy_output(&options, output);
-    EXPECT_EQ(counter.liveBytes, 0u) << test.id << ": parser memory left after destroying the output";
-    return actual;
+    ParsedHtml parsed(test.data, context, ns);
+    return {parsed.tree(), parsed.output()->errors.length};
 }
 
 TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
@@ -108,7 +111,7 @@ TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
     }
     std::sort(files.begin(), files.end());
 
-    int passed = 0, failed = 0, skipped = 0;
+    int passed = 0, failed = 0, skipped = 0, errorCountsMatching = 0;
     std::vector<std::string> unexpected;
     for (const std::string& file : files) {
         for (const TreeCase& test : readDatFile(dir + "/tree-construction/" + file, file)) {
@@ -116,8 +119,11 @@ TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
                 ++skipped;
                 continue;
             }
-            std::string actual = runCase(test);
+            TreeResult result = runCase(test);
+            const std::string& actual = result.tree;
             bool pass = actual == test.expected;
+            if (result.errors == test.expectedErrors)
+                ++errorCountsMatching;
             pass ? ++passed : ++failed;
             bool listed = expectedFailures.count("tree:" + test.id) > 0;
             if (!pass && !listed)
@@ -133,7 +139,8 @@ TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
         if (entry.path().extension() == ".dat")
             skipped += static_cast<int>(readDatFile(entry.path().string(), entry.path().filename().string()).size());
     }
-    std::printf("html5lib tree construction: %d passed, %d failed, %d skipped (need scripts)\n", passed, failed, skipped);
+    std::printf("html5lib tree construction: %d passed, %d failed, %d skipped (need scripts); error counts equal in %d\n",
+                passed, failed, skipped, errorCountsMatching);
     for (const std::string& line : unexpected)
         ADD_FAILURE() << line;
 }

@@ -131,26 +131,18 @@ struct LexedText {
 };
 
 LexedText lexText(const std::string& text) {
-    CountingAllocator counter;
-    HtmlParserOptions options = counter.options();
-    HtmlParser parser{};
-    parser.options = &options;
-    html_output_init(&parser);
-    html_tokenizer_state_init(&parser, text.data(), text.size());
+    ManualParser parser(text);
     LexedText out;
     for (HtmlToken token{};;) {
-        bool ok = html_lex(&parser, &token);
+        bool ok = html_lex(parser.get(), &token);
         if (token.type == HtmlTokenEof)
             break;
         out.codePoints.push_back(token.v.character);
         out.results.push_back(ok);
-        html_token_destroy(&parser, &token);
+        html_token_destroy(parser.get(), &token);
     }
-    for (uint32_t i = 0; i < parser.output->errors.length; ++i)
-        out.errors.push_back(static_cast<HtmlParseError*>(parser.output->errors.data[i])->type);
-    html_tokenizer_state_destroy(&parser);
-    html_destroy_output(&options, parser.output);
-    EXPECT_EQ(counter.liveBytes, 0u);
+    for (const HtmlParseError& error : parser.errors())
+        out.errors.push_back(error.type);
     return out;
 }
 

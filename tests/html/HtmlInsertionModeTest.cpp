@@ -105,24 +105,13 @@ TEST(HtmlInsertionModes, FramesetReplacesABodyThatHoldsNothingYet) {
 }
 
 TEST(HtmlInsertionModes, FramesetDropsTheParserPointersIntoTheBody) {
-    std::string text = "<form><frameset>";
-    CountingAllocator counter;
-    HtmlParserOptions options = counter.options();
-    HtmlParser parser{};
-    parser.options = &options;
-    html_output_init(&parser);
-    html_tokenizer_state_init(&parser, text.data(), text.size());
-    html_parser_state_init(&parser);
+    ManualParser parser("<form><frameset>", true);
     HtmlToken token{};
-    while (!html_parse_step(&parser, &token).finished) {
+    while (!html_parse_step(parser.get(), &token).finished) {
     }
-    EXPECT_EQ(parser.parserState->formElement, nullptr);  // the form went with the body
-    EXPECT_EQ(parser.lastElement->v.element.tag, HtmlTagFrameset);
-    html_finish_parsing(&parser);
-    html_parser_state_destroy(&parser);
-    html_tokenizer_state_destroy(&parser);
-    html_destroy_output(&options, parser.output);
-    EXPECT_EQ(counter.liveBytes, 0u);
+    EXPECT_EQ(parser.get()->parserState->formElement, nullptr);  // the form went with the body
+    EXPECT_EQ(parser.get()->lastElement->v.element.tag, HtmlTagFrameset);
+    html_finish_parsing(parser.get());
 }
 
 TEST(HtmlInsertionModes, TemplateContentFollowsItsFirstElement) {

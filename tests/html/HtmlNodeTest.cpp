@@ -156,28 +156,11 @@ TEST(HtmlErrors, LimitStopsRecordingButNotParsing) {
 }
 
 TEST(HtmlOutput, DestroyNeedsOnlyTheOptions) {
-    CountingAllocator counter;
-    HtmlParserOptions options = counter.options();
-    HtmlParseOutput* output;
-    {
-        std::string text = "<!DOCTYPE html><title>t</title><p id=a>x<!--c--></p></x>";
-        HtmlParser parser{};
-        parser.options = &options;
-        html_output_init(&parser);
-        html_tokenizer_state_init(&parser, text.data(), text.size());
-        html_parser_state_init(&parser);
-        HtmlToken token{};
-        while (!html_parse_step(&parser, &token).finished) {
-        }
-        html_finish_parsing(&parser);
-        html_parser_state_destroy(&parser);
-        html_tokenizer_state_destroy(&parser);
-        output = parser.output;
-        EXPECT_GT(output->errors.length, 0u);
-    }
-    html_destroy_output(&options, output);
-    EXPECT_EQ(counter.liveBytes, 0u);
-    EXPECT_EQ(counter.allocations, counter.frees);
+    ManualParser parser("<!DOCTYPE html><title>t</title><p id=a>x<!--c--></p></x>", true);
+    parser.parseToEnd();
+    HtmlParseOutput* output = parser.releaseOutput();  // the states and their context are gone
+    EXPECT_GT(output->errors.length, 0u);
+    html_destroy_output(parser.options(), output);
 }
 
 }  // namespace

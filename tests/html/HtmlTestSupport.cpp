@@ -242,6 +242,42 @@ std::vector<const HtmlParseError*> ParsedHtml::errorsOfType(HtmlErrorType type) 
     return found;
 }
 
+ManualParser::ManualParser(std::string text, bool withTreeBuilder)
+    : source(std::move(text)), parserOptions(counter.options()) {
+    parser.options = &parserOptions;
+    html_output_init(&parser);
+    html_tokenizer_state_init(&parser, source.data(), source.size());
+    if (withTreeBuilder)
+        html_parser_state_init(&parser);
+}
+
+ManualParser::~ManualParser() {
+    if (!released)
+        html_destroy_output(&parserOptions, releaseOutput());
+    EXPECT_EQ(counter.liveBytes, 0u) << "parser memory left for: " << source;
+}
+
+void ManualParser::parseToEnd() {
+    HtmlToken token{};
+    while (!html_parse_step(&parser, &token).finished) {
+    }
+    html_finish_parsing(&parser);
+}
+
+HtmlParseOutput* ManualParser::releaseOutput() {
+    html_parser_state_destroy(&parser);
+    html_tokenizer_state_destroy(&parser);
+    released = true;
+    return parser.output;
+}
+
+std::vector<HtmlParseError> ManualParser::errors() const {
+    std::vector<HtmlParseError> copies;
+    for (uint32_t i = 0; i < parser.output->errors.length; ++i)
+        copies.push_back(*static_cast<const HtmlParseError*>(parser.output->errors.data[i]));
+    return copies;
+}
+
 HtmlNode* childAt(const HtmlNode* node, uint32_t index) {
     HtmlVector* children = html_node_children(const_cast<HtmlNode*>(node));
     return children && index < children->length ? static_cast<HtmlNode*>(children->data[index]) : nullptr;

@@ -50,6 +50,33 @@ private:
     bool fragment;
 };
 
+// A parser context set up by hand, as the document parser does: output, tokenizer and, when
+// asked, the tree builder, over a text it keeps. Frees what is left and checks for leaks.
+class ManualParser {
+public:
+    explicit ManualParser(std::string text, bool withTreeBuilder = false);
+    ~ManualParser();
+    ManualParser(const ManualParser&) = delete;
+    ManualParser& operator=(const ManualParser&) = delete;
+
+    HtmlParser* get() { return &parser; }
+    HtmlTokenizerState* tokenizer() { return parser.tokenizerState; }
+    // Steps the tree builder to the end of file (html_parse_step), then html_finish_parsing.
+    void parseToEnd();
+    // Frees the tokenizer and tree-builder states; the output stays for the caller, who frees
+    // it with options().
+    HtmlParseOutput* releaseOutput();
+    const HtmlParserOptions* options() const { return &parserOptions; }
+    std::vector<HtmlParseError> errors() const;  // copies; their pointers are not followed
+
+private:
+    std::string source;
+    CountingAllocator counter;
+    HtmlParserOptions parserOptions;
+    HtmlParser parser{};
+    bool released = false;
+};
+
 // The child at index of a document, element or template.
 HtmlNode* childAt(const HtmlNode* node, uint32_t index);
 uint32_t childCount(const HtmlNode* node);

@@ -51,19 +51,14 @@ struct Lexed {
 
 Lexed lex(const std::string& text, HtmlLexState state = HtmlLexData, bool foreign = false,
           HtmlTag lastStartTag = HtmlTagNone) {
-    CountingAllocator counter;
-    HtmlParserOptions options = counter.options();
-    HtmlParser parser{};
-    parser.options = &options;
-    html_output_init(&parser);
-    html_tokenizer_state_init(&parser, text.data(), text.size());
-    parser.tokenizerState->state = state;
-    parser.tokenizerState->tag.lastStartTag = lastStartTag;
+    ManualParser parser(text);
+    parser.tokenizer()->state = state;
+    parser.tokenizer()->tag.lastStartTag = lastStartTag;
     Lexed out;
     for (HtmlToken token{};;) {
-        html_tokenizer_set_is_current_node_foreign(&parser, foreign);
+        html_tokenizer_set_is_current_node_foreign(parser.get(), foreign);
         LexedToken lexed{};
-        lexed.result = html_lex(&parser, &token);
+        lexed.result = html_lex(parser.get(), &token);
         lexed.type = token.type;
         lexed.source = pieceText(token.sourceText);
         lexed.position = token.position;
@@ -95,16 +90,12 @@ Lexed lex(const std::string& text, HtmlLexState state = HtmlLexData, bool foreig
             lexed.character = token.v.character;
             break;
         }
-        html_token_destroy(&parser, &token);
+        html_token_destroy(parser.get(), &token);
         out.tokens.push_back(lexed);
         if (token.type == HtmlTokenEof)
             break;
     }
-    for (uint32_t i = 0; i < parser.output->errors.length; ++i)
-        out.errors.push_back(*static_cast<HtmlParseError*>(parser.output->errors.data[i]));
-    html_tokenizer_state_destroy(&parser);
-    html_destroy_output(&options, parser.output);
-    EXPECT_EQ(counter.liveBytes, 0u) << "tokenizer memory left for: " << text;
+    out.errors = parser.errors();
     return out;
 }
 
