@@ -18,6 +18,12 @@
 // (no content fragment); adjacent text nodes are not merged; SVG element names are not
 // case-adjusted; applet, marquee and object end tags search table scope; a formatting end tag
 // with no formatting element open is ignored; the DOCTYPE is a field of the document, not a node.
+//
+// Bad input. Any byte sequence parses, and the shapes that make other parsers slow or huge stay
+// linear: open elements are counted per tag, so a scope search or end tag for a tag with none
+// open is answered at once; the elements left open at the end make one error, not one each; an
+// error keeps at most the top kHtmlErrorTagStackLimit open tags; duplicate attributes are found
+// through an index on tags with many attributes; trees are freed without recursion.
 
 #include "runtime/html/HtmlError.h"
 #include "runtime/html/HtmlNode.h"
@@ -48,6 +54,7 @@ void html_output_init(HtmlParser* parser);
 // Frees the tree, the errors and the output; needs only the options.
 void html_destroy_output(const HtmlParserOptions* options, HtmlParseOutput* output);
 
+// The top of the stack of open elements, or null.
 inline HtmlNode* html_get_current_node(HtmlParser* parser) {
     const HtmlVector& open = parser->parserState->openElements;
     return open.length ? static_cast<HtmlNode*>(open.data[open.length - 1]) : nullptr;
@@ -60,7 +67,9 @@ struct HtmlStepResult {
 };
 
 // One turn: lex a token (unless the last one is to be reprocessed), hand it to the tree builder,
-// record an unacknowledged self-closing flag once the token is done with.
+// record an unacknowledged self-closing flag once the token is done with. After a character of
+// body text it also takes the plain characters that follow it (up to "<", "&", U+0000 or the
+// end), leaving the state exactly as one turn per character would; no turn ever passes a tag.
 HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token);
 
 // Parses a whole text with the options (a fragment when they name a context) and returns the

@@ -83,7 +83,7 @@ struct HtmlParserState {
 void html_parser_state_init(HtmlParser* parser);
 void html_parser_state_destroy(HtmlParser* parser);
 void html_fragment_parser_init(HtmlParser* parser, HtmlTag contextTag, HtmlNamespace contextNamespace);
-inline HtmlNode* html_get_current_node(HtmlParser* parser);
+// html_get_current_node (the top of the open elements, or null) is defined in HtmlParser.h.
 bool html_tag_is(const HtmlToken* token, bool isStart, HtmlTag tag);
 // One tree-construction step for the current token; false when the step recorded an error.
 bool html_handle_token(HtmlParser* parser, HtmlToken* token);
