@@ -49,6 +49,17 @@ function(velmo_add_test name)
     ENVIRONMENT "VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
 endfunction()
 
+# velmo_add_js_test(<name> LABELS ... ARGS ...)
+# JavaScript tests inside the script engine: one run of run_js_test (tests/script), which passes
+# when the test reports "N passed, 0 failed". Each run gets an application home of its own under
+# the build folder and the test bundle.
+function(velmo_add_js_test name)
+  cmake_parse_arguments(ARG "" "" "LABELS;ARGS" ${ARGN})
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:run_js_test> ${ARG_ARGS})
+  set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 60
+    ENVIRONMENT "VELMO_HOME=${CMAKE_CURRENT_BINARY_DIR}/js-home/${name};VELMO_BUNDLE=${PROJECT_SOURCE_DIR}/tests/data/foundation/bundle")
+endfunction()
+
 # velmo_add_bench(<name> SOURCES ... [DEPS ...])
 function(velmo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
