@@ -17,6 +17,7 @@
 namespace velmo {
 
 class CoreObject;
+class ResourceLocator;
 class ScriptEngine;
 class Timers;
 
@@ -48,6 +49,9 @@ public:
     virtual ScriptEngine* scriptEngine() = 0;
     // The scripts' timers; null before they exist.
     virtual Timers* timers() = 0;
+    // The resource locator through which script URLs resolve to local files; null while the
+    // context has no network manager.
+    virtual ResourceLocator* resourceLocator() { return nullptr; }
     // Milliseconds since the context's script clock started; 0 before.
     virtual double performanceNow() const = 0;
     // A reload was asked for; a non-empty url becomes the option "Entry" first.

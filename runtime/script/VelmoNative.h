@@ -17,12 +17,13 @@
 //
 // Where the files are: the operations of the native API itself, its timers and console
 // (VelmoNative.cpp); the system and device functions (VelmoNativeSystem.cpp); and, one file per
-// neighbouring group, the operations another subsystem provides: screen metrics
-// (VelmoNativeScreen.cpp), canvases, image encoding and fonts (VelmoNativeCanvas.cpp), resource
-// requests (VelmoNativeRequests.cpp), storage (VelmoNativeStorage.cpp), the display-list renderer
-// (VelmoNativeRender.cpp), sensors (VelmoNativeSensors.cpp), zip packages and script files
-// (VelmoNativeFiles.cpp). Until its subsystem is wired in, a group's operations follow the adapter
-// rules and do nothing: they return undefined or the empty result of their type.
+// neighbouring group, the operations another subsystem provides: the screen metrics
+// (VelmoNativeScreen.cpp), zip packages and script files (VelmoNativeFiles.cpp), canvases, image
+// encoding and fonts (VelmoNativeCanvas.cpp), resource requests (VelmoNativeRequests.cpp),
+// storage (VelmoNativeStorage.cpp), the display-list renderer (VelmoNativeRender.cpp) and sensors
+// (VelmoNativeSensors.cpp). A group's file is the one place where its subsystem is wired in;
+// until then its operations follow the adapter rules and do nothing: they return undefined or
+// the empty result of their type.
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -132,10 +133,10 @@ public:
     static void nrSetCanvasScaleFactor(float factor, float x, float y);
     // For the system information: the interface orientation code (3 landscape left, 1 landscape
     // right, 0 any other), the screen's portrait size in points and, when the screen has one, its
-    // cutout.
+    // cutout's offset and size.
     static int32_t interfaceOrientationCode();
     static void physicalScreenSize(float& width, float& height);
-    static bool screenCutout(float& width, float& height);
+    static bool screenCutout(float& offset, float& size);
 
     // ---- canvases, image encoding and fonts (VelmoNativeCanvas.cpp)
     // A new canvas element (one reference for the caller), or null while canvases do not exist.
