@@ -17,6 +17,7 @@
 #include "runtime/ios/VelmoNativeIOS.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
+#include "runtime/script/ScriptEngineSystem.h"
 
 namespace velmo::host {
 
@@ -140,8 +141,9 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
     for (const auto& [key, value] : options.settings)
         platform::Settings::override(key, value);
 
-    NativeContextFactories::shared().shellMessage = [this](const std::string& name,
-                                                           const std::string& value) {
+    NativeContextFactories& factories = NativeContextFactories::shared();
+    useScriptEngine(factories);
+    factories.shellMessage = [this](const std::string& name, const std::string& value) {
         recordShellMessage(name, value);
     };
 
@@ -264,7 +266,7 @@ void HostSession::stop() {
         facade.reset();
     }
     controller.reset();
-    NativeContextFactories::shared().shellMessage = nullptr;
+    NativeContextFactories::shared() = NativeContextFactories();
     platform::MainQueue::discardAll();
     platform::UIApplication::shared().reset();
     if (transcript) {

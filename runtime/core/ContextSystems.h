@@ -20,6 +20,7 @@ namespace velmo {
 
 class GLContext;
 class NativeContext;
+class ScriptFunctionHolder;
 
 // The JavaScriptCore engine as the context drives it.
 class ContextScriptEngine {
@@ -58,6 +59,11 @@ public:
     virtual ~ContextTimers() = default;
     virtual bool init() = 0;
     virtual void update(float dt) = 0;
+    // The native API's addTimer and removeTimer: a timer firing after `interval` ms (once, or
+    // every interval when repeat) with its id, and its removal. A system that keeps no script
+    // timers adds none (0) and finds none.
+    virtual uint32_t add(bool repeat, int32_t interval, ScriptFunctionHolder* callback) { return 0; }
+    virtual bool remove(uint32_t id) { return false; }
 };
 
 // The network manager: requests of the game and the entry page.
@@ -131,6 +137,9 @@ class ContextFpsBoard {
 public:
     virtual ~ContextFpsBoard() = default;
     virtual void update(NativeContext& context) = 0;
+    // A line for the board's log (the scripts' sendFpsLog, script errors): type 0 info,
+    // 1 warning, 2 error. A board without a log drops it.
+    virtual void addLog(const std::string& text, int type) {}
 };
 
 // The device sensors.

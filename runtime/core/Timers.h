@@ -15,9 +15,9 @@
 #include <memory>
 #include <vector>
 
-namespace velmo {
+#include "runtime/core/ContextSystems.h"
 
-class ScriptFunctionHolder;
+namespace velmo {
 
 struct Timer {
     uint32_t id = 0;
@@ -28,25 +28,25 @@ struct Timer {
     int32_t remaining = 0;  // milliseconds to the next firing
 };
 
-class Timers {
+class Timers final : public ContextTimers {
 public:
     Timers() = default;
-    ~Timers() { clear(); }
+    ~Timers() override { clear(); }
     Timers(const Timers&) = delete;
     Timers& operator=(const Timers&) = delete;
 
     // Nothing to prepare.
-    bool init() { return true; }
+    bool init() override { return true; }
     // Adds a timer that fires after `interval` ms (0, negative and sub-frame delays fire at the
     // next update) and returns its id. Takes a script reference on the callback, which must not
     // be null (VelmoNative::addTimer refuses that before calling).
-    uint32_t add(bool repeat, int32_t interval, ScriptFunctionHolder* callback);
+    uint32_t add(bool repeat, int32_t interval, ScriptFunctionHolder* callback) override;
     // Marks the timer removed and drops its callback. True when a record with the id was found,
     // also when it had already fired and waits for compaction.
-    bool remove(uint32_t id);
+    bool remove(uint32_t id) override;
     // Advances by dt seconds (truncated to whole milliseconds) and fires the timers that are
     // due. An update started from inside a timer callback does nothing.
-    void update(float dt);
+    void update(float dt) override;
     // Drops every timer and its callback.
     void clear();
 

@@ -173,7 +173,7 @@ JSObjectRef ScriptEngine::velmoNativeObject() const {
     return native && globalContext ? native->scriptObject() : nullptr;
 }
 
-void ScriptEngine::dispatchTouch(int type, int count, const int64_t* ids, const float* xs,
+void ScriptEngine::dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
                                  const float* ys) {
     CoreObject* native = engineOwner ? engineOwner->scriptGlobal() : nullptr;
     if (!globalContext || !native || count < 0)

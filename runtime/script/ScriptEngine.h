@@ -52,7 +52,7 @@ public:
     virtual void destroyContext();
     // Calls velmo_native.onTouch(type, ids, xs, ys) with three arrays of count numbers; types 0
     // start, 1 end, 2 move, 3 cancel, 4 click.
-    virtual void dispatchTouch(int type, int count, const int64_t* ids, const float* xs,
+    virtual void dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
                                const float* ys);
     // Evaluates code under sourceURL; the completion value as a raw value (tag 9, unprotected:
     // convert it before the engine may collect), or undefined after an exception (reported).

@@ -16,10 +16,10 @@
 
 namespace velmo {
 
+class ContextTimers;
 class CoreObject;
 class ResourceLocator;
 class ScriptEngine;
-class Timers;
 
 class ScriptEngineOwner {
 public:
@@ -48,7 +48,7 @@ public:
     // -- Systems the native API reaches.
     virtual ScriptEngine* scriptEngine() = 0;
     // The scripts' timers; null before they exist.
-    virtual Timers* timers() = 0;
+    virtual ContextTimers* timers() = 0;
     // The resource locator through which script URLs resolve to local files; null while the
     // context has no network manager.
     virtual ResourceLocator* resourceLocator() { return nullptr; }

@@ -8,7 +8,7 @@
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TextCodecs.h"
-#include "runtime/core/Timers.h"
+#include "runtime/core/ContextSystems.h"
 #include "runtime/script/ScriptConvert.h"
 #include "runtime/script/ScriptEngine.h"
 #include "runtime/script/ScriptEngineOwner.h"
@@ -109,7 +109,7 @@ ScriptValue VelmoNative::getOption(const std::string& key) {
 
 uint32_t VelmoNative::addTimer(ScriptFunctionHolder* callback, uint32_t delay, bool repeat) {
     ScriptEngineOwner* owner = ScriptEngineOwner::current();
-    Timers* timers = owner ? owner->timers() : nullptr;
+    ContextTimers* timers = owner ? owner->timers() : nullptr;
     if (!callback || !timers)
         return 0;
     // A delay above 2^31 - 1 ms wraps to a negative interval and fires at the next update.
@@ -118,7 +118,7 @@ uint32_t VelmoNative::addTimer(ScriptFunctionHolder* callback, uint32_t delay, b
 
 void VelmoNative::removeTimer(uint32_t id) {
     ScriptEngineOwner* owner = ScriptEngineOwner::current();
-    if (Timers* timers = owner ? owner->timers() : nullptr)
+    if (ContextTimers* timers = owner ? owner->timers() : nullptr)
         timers->remove(id);
 }
 

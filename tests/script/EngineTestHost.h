@@ -49,7 +49,7 @@ public:
     CoreObject* scriptGlobal() const override { return global.get(); }
     void setNativeRenderEnabled(bool enabled) override { nativeRender = enabled; }
     ScriptEngine* scriptEngine() override { return engine.get(); }
-    Timers* timers() override { return timerList.get(); }
+    ContextTimers* timers() override { return timerList.get(); }
     double performanceNow() const override { return clock.now(); }
     void requestReload(const std::string& url) override { reloads.push_back(url); }
     void setAnimationInterval(double seconds) override { intervals.push_back(seconds); }

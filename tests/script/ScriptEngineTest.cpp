@@ -255,7 +255,7 @@ TEST_F(ScriptEngineTest, TouchesAndPendingRejectionsReachTheScripts) {
     ASSERT_TRUE(host->eval("var seen = []; velmo_native.onTouch = function (type, ids, xs, ys) {"
                            "  seen.push(type + ':' + ids.join() + ':' + xs.join() + ':' + ys.join()); };"
                            "var rejects = 0; velmo_native.tickPendingReject = function () { rejects++; };"));
-    const int64_t ids[] = {0, 7};
+    const uint64_t ids[] = {0, 7};
     const float xs[] = {1.5f, 20};
     const float ys[] = {2, -3.25f};
     host->engine->dispatchTouch(0, 2, ids, xs, ys);

@@ -1,0 +1,134 @@
+#include "runtime/script/ScriptEngineSystem.h"
+
+#include <vector>
+
+#include "runtime/core/NativeContext.h"
+#include "runtime/core/Timers.h"
+#include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/script/ScriptMethodCall.h"
+
+namespace velmo {
+
+ScriptEngineSystem::ScriptEngineSystem(NativeContext& context)
+    : context(context), jsEngine(this) {}
+
+ScriptEngineSystem::~ScriptEngineSystem() {
+    jsEngine.destroyContext();
+}
+
+void ScriptEngineSystem::init() {
+    jsEngine.init();
+}
+
+void ScriptEngineSystem::destroyContext() {
+    jsEngine.destroyContext();
+}
+
+void ScriptEngineSystem::evaluate(std::string_view code, const std::string& sourceURL, int startingLine) {
+    jsEngine.evaluate(code.data(), code.size(), sourceURL.c_str(), startingLine);
+}
+
+void ScriptEngineSystem::runScriptFile(const std::string& url) {
+    jsEngine.runScriptFile(url);
+}
+
+void ScriptEngineSystem::dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
+                                       const float* ys) {
+    jsEngine.dispatchTouch(type, count, ids, xs, ys);
+}
+
+void ScriptEngineSystem::tickPendingReject(bool run) {
+    // Once a tick, before any script runs: natives whose script objects the engine collected
+    // are let go here, on the main thread.
+    drainFinalizedScriptObjects();
+    jsEngine.tickPendingReject(run);
+}
+
+void ScriptEngineSystem::enableConsole(bool on) {
+    jsEngine.enableConsole(on);
+}
+
+bool ScriptEngineSystem::hasScriptGlobal() const {
+    return scriptGlobalRef && scriptGlobalRef->scriptObject();
+}
+
+bool ScriptEngineSystem::callFunction(const char* name, std::initializer_list<double> args) {
+    if (!hasScriptGlobal())
+        return false;
+    std::vector<ScriptValue> values;
+    values.reserve(args.size());
+    for (double arg : args)
+        values.push_back(ScriptValue::number(arg));
+    return callScriptMethod(scriptGlobalRef.get(), kScriptBoolean, name, uint32_t(values.size()),
+                            values.data())
+        .toBool();
+}
+
+bool ScriptEngineSystem::invokeCallback(const std::string& json) {
+    if (!hasScriptGlobal())
+        return false;
+    ScriptValue text = ScriptValue::fromString(json);
+    callScriptMethod(scriptGlobalRef.get(), kScriptUndefined, "invokeCallback", 1, &text);
+    return true;
+}
+
+void ScriptEngineSystem::advanceScriptFrame() {
+    velmo::advanceScriptFrame();
+}
+
+bool ScriptEngineSystem::isDebugMode() const {
+    return context.isDebugMode();
+}
+
+int ScriptEngineSystem::runtimeMode() const {
+    return context.getMode();
+}
+
+void ScriptEngineSystem::setNativeRenderEnabled(bool enabled) {
+    context.setNativeRenderEnabled(enabled);
+}
+
+ContextTimers* ScriptEngineSystem::timers() {
+    return context.getTimers();
+}
+
+double ScriptEngineSystem::performanceNow() const {
+    return context.getClock().now();
+}
+
+void ScriptEngineSystem::requestReload(const std::string& url) {
+    context.requestReload(url);
+}
+
+void ScriptEngineSystem::setAnimationInterval(double seconds) {
+    if (VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance())
+        player->setAnimationInterval(seconds);
+}
+
+void ScriptEngineSystem::sendToShell(const std::string& name, const std::string& value) {
+    if (const auto& sink = NativeContextFactories::shared().shellMessage)
+        sink(name, value);
+}
+
+void ScriptEngineSystem::sendInfoToPlugin(const std::string& json) {
+    ExternalInterface::toNative(json, this);
+}
+
+void ScriptEngineSystem::sendFpsLog(const std::string& text, int type) {
+    if (ContextFpsBoard* board = context.getFpsBoard())
+        board->addLog(text, type);
+}
+
+void ScriptEngineSystem::addJSConsoleLog(const std::string& json) {
+    if (VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance())
+        player->addJSConsoleLog(json);
+}
+
+void useScriptEngine(NativeContextFactories& factories) {
+    factories.scriptEngine = [](NativeContext& context) {
+        return std::make_unique<ScriptEngineSystem>(context);
+    };
+    factories.timers = [](NativeContext&) { return std::make_unique<Timers>(); };
+}
+
+}  // namespace velmo
