@@ -3,24 +3,12 @@
 #include <algorithm>
 #include <climits>
 
+#include "runtime/core/ScreenMetrics.h"
 #include "runtime/script/ScriptHolder.h"
 
 namespace velmo {
 
 namespace {
-
-// dt arrives as a float; multiplying in float keeps 0.015 s at 15 ms (a double product would be
-// 14.99...). NaN and absurd lengths must not reach an undefined conversion.
-int32_t millisecondsOf(float dt) {
-    float ms = dt * 1000.0f;
-    if (!(ms == ms))
-        return 0;
-    if (ms >= 2147483647.0f)
-        return INT32_MAX;
-    if (ms <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int32_t>(ms);
-}
 
 void dropCallback(Timer& timer) {
     if (timer.callback) {
@@ -70,7 +58,9 @@ void Timers::update(float dt) {
     if (active.empty())
         return;
     updating = true;
-    const int32_t step = millisecondsOf(dt);
+    // dt arrives as a float; multiplying in float keeps 0.015 s at 15 ms (a double product
+    // would be 14.99...).
+    const int32_t step = truncateToInt(dt * 1000.0f);
     size_t finished = 0;
     // Callbacks only append to pending and set flags, so the list stands still during the walk.
     for (size_t i = 0, n = active.size(); i < n; ++i) {
