@@ -77,6 +77,10 @@ public:
     // is the root context with its own framebuffer bound, as given otherwise. Without `force`,
     // only when the mapping changed since the last call. Nothing without an attachment.
     void applyViewport(bool force);
+    // What a render context that sets its own viewport or scissor box tells the context: whether
+    // the box it sent GL was mapped onto the screen, so applyViewport knows when to redo it.
+    void noteViewportMapped(bool mapped) { viewportMapped = mapped; }
+    void noteScissorMapped(bool mapped) { scissorMapped = mapped; }
     // The texture to present this frame through the drawing buffer (made on the first call, with
     // that call's flip); marks the context as having content.
     void setPresentTexture(GLuint texture, bool flip);

@@ -1,0 +1,59 @@
+// Script classes of the DOM wrappers. The bindings convert and call; the wrappers know nothing
+// of the engine.
+
+#include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/script/ScriptBinding.h"
+
+namespace velmo {
+
+namespace {
+
+int32_t canvasWidth(HTMLCanvasElement& canvas) {
+    return canvas.width;
+}
+int32_t canvasHeight(HTMLCanvasElement& canvas) {
+    return canvas.height;
+}
+void setCanvasWidth(HTMLCanvasElement& canvas, int32_t value) {
+    HTMLCanvasElement::setWidth(&canvas, value);
+}
+void setCanvasHeight(HTMLCanvasElement& canvas, int32_t value) {
+    HTMLCanvasElement::setHeight(&canvas, value);
+}
+std::string canvasToDataURL(HTMLCanvasElement& canvas) {
+    return HTMLCanvasElement::toDataURL(&canvas);
+}
+
+constexpr JSStaticFunction kCanvasFunctions[] = {
+    bindFunction<&canvasToDataURL>("toDataURL"),
+    kEndOfFunctions,
+};
+constexpr JSStaticValue kCanvasValues[] = {
+    bindValue<&canvasWidth, &setCanvasWidth>("width"),
+    bindValue<&canvasHeight, &setCanvasHeight>("height"),
+    kEndOfValues,
+};
+
+JSClassRef nodeScriptClass() {
+    static JSClassRef cls = makeScriptClass("Node", nullptr, nullptr);
+    return cls;
+}
+
+JSClassRef htmlElementScriptClass() {
+    static JSClassRef cls = makeScriptClass("HTMLElement", nullptr, nullptr, nodeScriptClass());
+    return cls;
+}
+
+}  // namespace
+
+JSClassRef HTMLCanvasElement::scriptClass() {
+    static JSClassRef cls = makeScriptClass("HTMLCanvasElement", kCanvasFunctions, kCanvasValues,
+                                            htmlElementScriptClass());
+    return cls;
+}
+
+void HTMLCanvasElement::createScriptObject(JSContextRef context) {
+    bindScriptObject(context, scriptClass(), this);
+}
+
+}  // namespace velmo

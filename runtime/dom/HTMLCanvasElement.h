@@ -1,0 +1,54 @@
+#pragma once
+// The canvas element: its size, its main-canvas mark, and the rendering context that
+// getContext makes on first request (a 2D context or a WebGL context, never both). The context
+// holds the canvas (both counts); the canvas points at its context without a count, and the
+// context clears that pointer when it is destroyed, after which a new getContext may make
+// another. A canvas becomes the native context's main canvas at most once: when it is made as
+// the main canvas, when it is added to the document, or at its first getContext while in the
+// document.
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/dom/Node.h"
+
+namespace velmo {
+
+class RenderContext;
+
+class HTMLCanvasElement : public HTMLElement {
+    VELMO_NATIVE_CLASS(HTMLCanvasElement, HTMLElement)
+
+    // A detached canvas (no document, no node), 300 × 150: the form the native API's
+    // createCanvas makes.
+    HTMLCanvasElement() : HTMLCanvasElement(nullptr, nullptr) {}
+    HTMLCanvasElement(DomParser* document, HtmlNode* node) : HTMLElement(document, node) {}
+
+    void createScriptObject(JSContextRef context) override;
+    // The script class "HTMLCanvasElement" (width and height with setters, toDataURL).
+    static JSClassRef scriptClass();
+
+    // Calls the script object's "onAddToDocument", offers the canvas as the main canvas, and
+    // marks it added.
+    void onAddToDocument() override;
+
+    // The canvas's context of `type` (0 2D, 1 WebGL) with one reference for the caller, made on
+    // the first request with the attribute bits (1 alpha, 2 antialias, 4 depth, 8 stencil; WebGL
+    // only); null when the canvas already has a context of another type or the type is unknown.
+    static ObjectRef<RenderContext> getContext(HTMLCanvasElement* canvas, int32_t type,
+                                               uint32_t attributes);
+    // A negative value or the current one changes nothing; otherwise the size is stored, a main
+    // canvas tells the screen metrics, and a context is resized to the new size.
+    static void setWidth(HTMLCanvasElement* canvas, int32_t value);
+    static void setHeight(HTMLCanvasElement* canvas, int32_t value);
+    // The context's picture as a data URL; "" when the canvas has no context yet.
+    static std::string toDataURL(HTMLCanvasElement* canvas);
+
+    bool isMain = false;
+    bool added = false;
+    int32_t width = 300;
+    int32_t height = 150;
+    RenderContext* context = nullptr;  // not counted
+};
+
+}  // namespace velmo

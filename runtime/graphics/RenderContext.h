@@ -1,0 +1,68 @@
+#pragma once
+// RenderContext: the base of every context a script can get from a canvas, the 2D context and
+// the WebGL context. It ties the context to the native context (through its GraphicsHost), to
+// the canvas that owns it and to a serial number, keeps the viewport and scissor box that the
+// window GL context applies to the context attached to it, and declares the six operations
+// through which the rest of the runtime treats both kinds alike: resize, export as a data URL,
+// make current, copy the picture into (part of) a texture, and hand the picture out as a
+// texture.
+//
+// The context holds its canvas with both counts (the canvas's script object stays alive while
+// the context lives); the canvas points back without a count, and the context's destructor
+// clears that pointer. Main thread only; only the serial counter is atomic.
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/graphics/GLContext.h"
+#include "runtime/script/CoreObject.h"
+
+namespace velmo {
+
+class GraphicsHost;
+class HTMLCanvasElement;
+class WebGLTexture;
+
+class RenderContext : public CoreObject, public GLContextAttachment {
+    VELMO_NATIVE_CLASS(RenderContext, CoreObject)
+
+    enum Type : uint32_t { kType2d = 0, kTypeWebGL = 1 };
+
+    // Reference count 1; the host is the current one; `canvas` (may be null) is held with both
+    // counts; the serial is drawn from the process-wide counter (the first context gets 0).
+    RenderContext(HTMLCanvasElement* canvas, uint32_t type);
+    ~RenderContext() override;
+
+    virtual void resize(int32_t width, int32_t height) = 0;
+    virtual std::string toDataURL() = 0;
+    virtual void makeCurrent() = 0;
+    // Copies the picture into level `level` of the GL texture `texture` bound to `target`.
+    virtual void copyToTexture(GLuint texture, GLenum target, GLint level,
+                               GLenum internalFormat) = 0;
+    virtual void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
+                                  GLint yoffset) = 0;
+    // A new texture (one reference for the caller) holding a copy of the picture.
+    virtual ObjectRef<WebGLTexture> getTexture() = 0;
+
+    GLBox viewportBox() const override { return viewportRect; }
+    GLBox scissorBox() const override { return scissorRect; }
+
+    GraphicsHost* host() const { return nativeContext; }
+    HTMLCanvasElement* canvas() const { return ownerCanvas.get(); }
+    uint32_t contextType() const { return type; }
+    uint32_t serial() const { return serialNumber; }
+
+protected:
+    GraphicsHost* nativeContext;
+    GLBox viewportRect;
+    GLBox scissorRect;
+
+private:
+    ScriptRef<HTMLCanvasElement> ownerCanvas;
+    uint32_t type;
+    uint32_t serialNumber;
+};
+
+}  // namespace velmo

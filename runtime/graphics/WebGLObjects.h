@@ -1,0 +1,140 @@
+#pragma once
+// The WebGL objects: small counted natives that each own one GL name, handed to scripts as
+// WebGLBuffer, WebGLFramebuffer, WebGLProgram, WebGLRenderbuffer, WebGLShader and WebGLTexture.
+// A WebGLContext makes and deletes them; deleting through the context gives the name up at once
+// (it becomes 0) while the object lives on until its last reference goes: its script object,
+// the context's bound-object references, the state shadow's per-unit texture references. The
+// destructor deletes a name it still owns without making any context current: the names are
+// shared by every GL context of the runtime's share group.
+//
+// WebGLTexture is also the texture record of the image cache, the 2D canvas and the display-list
+// renderer, and carries the fields they keep. Main thread only; the counts are plain.
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/graphics/GLStateShadow.h"
+#include "runtime/script/CoreObject.h"
+
+namespace velmo {
+
+class WebGLShader;
+
+class WebGLObject : public CoreObject {
+    VELMO_NATIVE_CLASS(WebGLObject, CoreObject)
+
+    GLuint name() const { return glName; }
+    // The name is given up (deleted by the context); the object stays valid with name 0.
+    GLuint takeName() {
+        GLuint n = glName;
+        glName = 0;
+        return n;
+    }
+
+    // The script class "WebGLObject", parent of the six object classes.
+    static JSClassRef scriptClass();
+
+protected:
+    explicit WebGLObject(GLuint name) : glName(name) {}
+
+    GLuint glName;
+};
+
+class WebGLBuffer : public WebGLObject {
+    VELMO_NATIVE_CLASS(WebGLBuffer, WebGLObject)
+    explicit WebGLBuffer(GLuint name) : WebGLObject(name) {}
+    ~WebGLBuffer() override;
+    void createScriptObject(JSContextRef context) override;
+    static JSClassRef scriptClass();
+};
+
+class WebGLFramebuffer : public WebGLObject {
+    VELMO_NATIVE_CLASS(WebGLFramebuffer, WebGLObject)
+    explicit WebGLFramebuffer(GLuint name) : WebGLObject(name) {}
+    ~WebGLFramebuffer() override;
+    void createScriptObject(JSContextRef context) override;
+    static JSClassRef scriptClass();
+};
+
+class WebGLRenderbuffer : public WebGLObject {
+    VELMO_NATIVE_CLASS(WebGLRenderbuffer, WebGLObject)
+    explicit WebGLRenderbuffer(GLuint name) : WebGLObject(name) {}
+    ~WebGLRenderbuffer() override;
+    void createScriptObject(JSContextRef context) override;
+    static JSClassRef scriptClass();
+};
+
+class WebGLShader : public WebGLObject {
+    VELMO_NATIVE_CLASS(WebGLShader, WebGLObject)
+    WebGLShader(GLuint name, GLenum type) : WebGLObject(name), type(type) {}
+    ~WebGLShader() override;
+    void createScriptObject(JSContextRef context) override;
+    static JSClassRef scriptClass();
+
+    GLenum type;
+};
+
+class WebGLProgram : public WebGLObject {
+    VELMO_NATIVE_CLASS(WebGLProgram, WebGLObject)
+    explicit WebGLProgram(GLuint name) : WebGLObject(name) {}
+    ~WebGLProgram() override;
+    void createScriptObject(JSContextRef context) override;
+    static JSClassRef scriptClass();
+
+    // Fills the slot of the shader's type; false for none, a shader with name 0, another type
+    // or a slot already filled.
+    bool attach(WebGLShader* shader);
+    // Empties the slot of the shader's type when it holds this shader; false otherwise.
+    bool detach(WebGLShader* shader);
+
+    // Not counted: a program does not keep its shaders alive, and only compares these.
+    WebGLShader* vertexShader = nullptr;
+    WebGLShader* fragmentShader = nullptr;
+};
+
+class WebGLTexture : public WebGLObject, public CountedGLTexture {
+    VELMO_NATIVE_CLASS(WebGLTexture, WebGLObject)
+    explicit WebGLTexture(GLuint name) : WebGLObject(name) {}
+    ~WebGLTexture() override;
+    void createScriptObject(JSContextRef context) override;
+    static JSClassRef scriptClass();
+
+    void retainTexture() override { retain(); }
+    void releaseTexture() override { release(); }
+    GLuint textureName() const override { return glName; }
+
+    // Records the last image-cache upload; last use 0; the queued, evicted and placeholder marks
+    // cleared.
+    void setUploadInfo(GLenum target, GLint level, GLenum internalFormat, GLint width,
+                       GLint height, GLenum type, bool premultiplied, bool flipY);
+    void setLastUse(uint32_t stamp) { lastUse = stamp; }
+    void setQueued(bool value) { queued = value; }
+    void setEvicted(bool value) { evicted = value; }
+    void setPlaceholder(bool value) { placeholder = value; }
+    // A non-empty path marks the texture as having a source.
+    void setSource(const std::string& path);
+    void setFilterFlag(bool value) { filterFlag = value; }
+    // Counts the new mask before releasing the old one; null clears it.
+    void setAlphaMaskTexture(WebGLTexture* texture) { alphaMask = texture; }
+
+    GLenum target = 0;
+    GLenum internalFormat = 0;
+    GLint level = 0;
+    GLenum type = 0;
+    bool flipY = false;
+    bool premultiplied = false;
+    GLint width = -1;
+    GLint height = -1;
+    uint32_t lastUse = 0;
+    bool queued = false;
+    bool evicted = false;
+    bool placeholder = false;
+    bool hasSource = false;
+    std::string sourcePath;
+    bool filterFlag = true;
+    ObjectRef<WebGLTexture> alphaMask;
+};
+
+}  // namespace velmo

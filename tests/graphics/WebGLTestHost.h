@@ -1,0 +1,126 @@
+#pragma once
+// A graphics host for the WebGL tests: a window GL context on a W × H layer (content scale 1)
+// with the main canvas filling it (screen scale 1, no offset), the runtime mode, the main-canvas
+// adoption, and the log lines of the test.
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "HeadlessGL.h"
+#include "platform/eagl/CAEAGLLayer.h"
+#include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/foundation/SystemLog.h"
+#include "runtime/core/ScreenMetrics.h"
+#include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/GraphicsHost.h"
+#include "runtime/graphics/WebGLContext.h"
+#include "runtime/ios/IOSWindowGLContext.h"
+
+namespace velmo::test {
+
+class WebGLTestHost : public GraphicsHost {
+public:
+    GLContext* windowGLContext() override { return window.get(); }
+    int runtimeMode() const override { return mode; }
+    bool adoptMainCanvas(HTMLCanvasElement* canvas) override {
+        if (mainCanvas)
+            return false;
+        canvas->isMain = true;
+        mainCanvas = canvas;
+        return true;
+    }
+
+    std::unique_ptr<IOSWindowGLContext> window;
+    ObjectRef<HTMLCanvasElement> mainCanvas;
+    int mode = 0;
+};
+
+class WebGLTest : public ::testing::Test {
+protected:
+    static constexpr int kWidth = 32;
+    static constexpr int kHeight = 32;
+
+    void SetUp() override {
+        keepMesaDriverLoaded();
+        platform::setSystemLogSink([this](std::string_view line) {
+            std::lock_guard<std::mutex> lock(mutex);
+            log.emplace_back(line);
+        });
+        layer.setBounds(kWidth, kHeight);
+        layer.setContentsScale(1);
+        layer.setPresentTarget(&screen);
+        ScreenMetrics::reset(nullptr);
+        ScreenMetrics::setViewSize(1, kWidth, kHeight);
+        setCanvasBox(kWidth, kHeight, kWidth, kHeight, 0, 0);
+        host = std::make_unique<WebGLTestHost>();
+        host->window = std::make_unique<IOSWindowGLContext>();
+        host->window->makeCurrent();
+        host->window->attachLayerSurface(&layer);
+    }
+    void TearDown() override {
+        host->mainCanvas = nullptr;
+        host->window.reset();
+        host.reset();
+        platform::setSystemLogSink(nullptr);
+        ScreenMetrics::reset(nullptr);
+    }
+
+    // The main canvas's size and its style box in points.
+    static void setCanvasBox(int width, int height, int styleWidth, int styleHeight, int left,
+                             int top) {
+        ScreenMetrics::setCanvasWidth(width);
+        ScreenMetrics::setCanvasHeight(height);
+        ScreenMetrics::setCanvasStyleWidth(styleWidth);
+        ScreenMetrics::setCanvasStyleHeight(styleHeight);
+        ScreenMetrics::setCanvasStyleLeft(left);
+        ScreenMetrics::setCanvasStyleTop(top);
+    }
+
+    // A detached canvas of the size; `main` makes it the host's main canvas.
+    ObjectRef<HTMLCanvasElement> makeCanvas(bool main, int width = kWidth, int height = kHeight) {
+        ObjectRef<HTMLCanvasElement> canvas =
+            ObjectRef<HTMLCanvasElement>::adopt(new HTMLCanvasElement());
+        canvas->width = width;
+        canvas->height = height;
+        if (main)
+            host->adoptMainCanvas(canvas.get());
+        return canvas;
+    }
+    // A WebGL context for the canvas, as getContext makes it.
+    ObjectRef<WebGLContext> makeContext(HTMLCanvasElement* canvas, uint32_t attributes = 15) {
+        ObjectRef<RenderContext> context = HTMLCanvasElement::getContext(canvas, 1, attributes);
+        return ObjectRef<WebGLContext>(static_cast<WebGLContext*>(context.get()));
+    }
+
+    bool logged(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        for (const std::string& line : log) {
+            if (line.find(text) != std::string::npos)
+                return true;
+        }
+        return false;
+    }
+    size_t loggedCount(const std::string& text) {
+        std::lock_guard<std::mutex> lock(mutex);
+        size_t n = 0;
+        for (const std::string& line : log)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+    void clearLog() {
+        std::lock_guard<std::mutex> lock(mutex);
+        log.clear();
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> log;
+    platform::CAEAGLLayer layer;
+    platform::EAGLCaptureBuffer screen;
+    std::unique_ptr<WebGLTestHost> host;
+};
+
+}  // namespace velmo::test
