@@ -41,24 +41,29 @@ ObjectRef<RenderContext> HTMLCanvasElement::getContext(HTMLCanvasElement* canvas
     return ObjectRef<RenderContext>::adopt(made);
 }
 
-void HTMLCanvasElement::setWidth(HTMLCanvasElement* canvas, int32_t value) {
-    if (!canvas || value < 0 || value == canvas->width)
+namespace {
+
+// One side of the canvas: stored, told to the screen metrics for the main canvas, and passed to
+// the context as the new size.
+void setSide(HTMLCanvasElement* canvas, int32_t value, int32_t HTMLCanvasElement::*side,
+             void (*tellMetrics)(int)) {
+    if (!canvas || value < 0 || value == canvas->*side)
         return;
-    canvas->width = value;
+    canvas->*side = value;
     if (canvas->isMain)
-        ScreenMetrics::setCanvasWidth(value);
+        tellMetrics(value);
     if (canvas->context)
         canvas->context->resize(canvas->width, canvas->height);
 }
 
+}  // namespace
+
+void HTMLCanvasElement::setWidth(HTMLCanvasElement* canvas, int32_t value) {
+    setSide(canvas, value, &HTMLCanvasElement::width, &ScreenMetrics::setCanvasWidth);
+}
+
 void HTMLCanvasElement::setHeight(HTMLCanvasElement* canvas, int32_t value) {
-    if (!canvas || value < 0 || value == canvas->height)
-        return;
-    canvas->height = value;
-    if (canvas->isMain)
-        ScreenMetrics::setCanvasHeight(value);
-    if (canvas->context)
-        canvas->context->resize(canvas->width, canvas->height);
+    setSide(canvas, value, &HTMLCanvasElement::height, &ScreenMetrics::setCanvasHeight);
 }
 
 std::string HTMLCanvasElement::toDataURL(HTMLCanvasElement* canvas) {

@@ -56,6 +56,33 @@ int uploadBytesPerPixel(GLenum format, GLenum type) {
     }
 }
 
+// Bytes per pixel of a read-back; 0 for a type readPixels does not take.
+uint64_t readBytesPerPixel(int components, GLenum type) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+        return uint64_t(components);
+    case GL_FLOAT:
+        return 4 * uint64_t(components);
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+    case GL_UNSIGNED_SHORT_5_6_5:
+        return 2;
+    case kHalfFloatOES:
+        return 2 * uint64_t(components);
+    default:
+        return 0;
+    }
+}
+
+// The bytes glReadPixels writes for the rectangle at the record's pack alignment.
+uint64_t readExtent(uint64_t bytesPerPixel, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0)
+        return 0;
+    GLStateShadow* record = GLStateShadow::current();
+    return pixelExtent(bytesPerPixel * uint64_t(width), uint64_t(height),
+                       record ? record->packAlignment : 4);
+}
+
 // Restores a pack or unpack alignment the runtime changed for its own transfer.
 class AlignmentScope {
 public:
@@ -281,47 +308,25 @@ void WebGLContext::readPixelsToView(int32_t x, int32_t y, int32_t w, int32_t h, 
     int components = format == GL_ALPHA ? 1 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 0;
     if (components == 0)
         return;
-    uint64_t bytesPerPixel = 0;
-    TypedArrayView::Kind wanted = TypedArrayView::kNone;
-    const char* kindError = nullptr;
+    uint64_t bytesPerPixel = readBytesPerPixel(components, type);
+    TypedArrayView::Kind wanted = TypedArrayView::kUint16;
+    const char* kindError = "need Uint16Array for type";
     const char* sizeError = "buffer size not big enough";
-    switch (type) {
-    case GL_UNSIGNED_BYTE:
-        bytesPerPixel = uint64_t(components);
+    if (bytesPerPixel == 0)
+        return;
+    if (type == GL_UNSIGNED_BYTE) {
         wanted = TypedArrayView::kUint8;
         kindError = "need Uint8Array for type";
         sizeError = "buffer size not enough";
-        break;
-    case GL_FLOAT:
-        bytesPerPixel = 4 * uint64_t(components);
+    } else if (type == GL_FLOAT) {
         wanted = TypedArrayView::kFloat32;
         kindError = "need Float32Array for type";
-        break;
-    case GL_UNSIGNED_SHORT_4_4_4_4:
-    case GL_UNSIGNED_SHORT_5_5_5_1:
-    case GL_UNSIGNED_SHORT_5_6_5:
-        bytesPerPixel = 2;
-        wanted = TypedArrayView::kUint16;
-        kindError = "need Uint16Array for type";
-        break;
-    case kHalfFloatOES:
-        bytesPerPixel = 2 * uint64_t(components);
-        wanted = TypedArrayView::kUint16;
-        kindError = "need Uint16Array for type";
-        break;
-    default:
-        return;
     }
     if (view.kind() != wanted) {
         logWebGLError("readPixels", "GL_INVALID_OPERATION", kindError);
         return;
     }
-    uint64_t need = 0;
-    if (w > 0 && h > 0) {
-        GLStateShadow* record = GLStateShadow::current();
-        need = pixelExtent(bytesPerPixel * uint64_t(w), uint64_t(h),
-                           record ? record->packAlignment : 4);
-    }
+    uint64_t need = readExtent(bytesPerPixel, w, h);
     if (view.byteLength() < need) {
         logWebGLError("readPixels", "GL_INVALID_OPERATION", sizeError);
         return;
@@ -351,17 +356,15 @@ void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum
                       "ArrayBufferView was the wrong type for the pixel format");
         return;
     }
-    int bpp = uploadBytesPerPixel(format, type == kHalfFloatOES ? GL_UNSIGNED_SHORT_5_6_5 : type);
-    if (type == kHalfFloatOES)
-        bpp = 2 * componentsOf(format);
-    if (bpp > 0 && w > 0 && h > 0) {
-        GLStateShadow* record = GLStateShadow::current();
-        uint64_t need = pixelExtent(uint64_t(bpp) * uint64_t(w), uint64_t(h),
-                                    record ? record->packAlignment : 4);
-        if (byteLength < need) {
-            logWebGLError("readPixels", "GL_INVALID_OPERATION", "buffer size not big enough");
-            return;
-        }
+    // A format or type without a known pixel size is never handed a pointer to write through.
+    uint64_t bytesPerPixel = readBytesPerPixel(componentsOf(format), type);
+    if (bytesPerPixel == 0) {
+        logWebGLError("readPixels", "GL_INVALID_ENUM", "format or type invalid");
+        return;
+    }
+    if (byteLength < readExtent(bytesPerPixel, w, h)) {
+        logWebGLError("readPixels", "GL_INVALID_OPERATION", "buffer size not big enough");
+        return;
     }
     glFlush();
     glReadPixels(x, y, w, h, format, type, destination);

@@ -6,14 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 #include "HeadlessGL.h"
+#include "LogCapture.h"
 #include "platform/eagl/CAEAGLLayer.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
-#include "platform/foundation/SystemLog.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/graphics/GraphicsHost.h"
@@ -46,10 +45,7 @@ protected:
 
     void SetUp() override {
         keepMesaDriverLoaded();
-        platform::setSystemLogSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            log.emplace_back(line);
-        });
+        log = std::make_unique<LogCapture>();
         layer.setBounds(kWidth, kHeight);
         layer.setContentsScale(1);
         layer.setPresentTarget(&screen);
@@ -65,7 +61,7 @@ protected:
         host->mainCanvas = nullptr;
         host->window.reset();
         host.reset();
-        platform::setSystemLogSink(nullptr);
+        log.reset();
         ScreenMetrics::reset(nullptr);
     }
 
@@ -96,28 +92,11 @@ protected:
         return ObjectRef<WebGLContext>(static_cast<WebGLContext*>(context.get()));
     }
 
-    bool logged(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const std::string& line : log) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
-    size_t loggedCount(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        size_t n = 0;
-        for (const std::string& line : log)
-            n += line.find(text) != std::string::npos;
-        return n;
-    }
-    void clearLog() {
-        std::lock_guard<std::mutex> lock(mutex);
-        log.clear();
-    }
+    bool logged(const std::string& text) { return log->contains(text); }
+    size_t loggedCount(const std::string& text) { return log->count(text); }
+    void clearLog() { log->clear(); }
 
-    std::mutex mutex;
-    std::vector<std::string> log;
+    std::unique_ptr<LogCapture> log;
     platform::CAEAGLLayer layer;
     platform::EAGLCaptureBuffer screen;
     std::unique_ptr<WebGLTestHost> host;

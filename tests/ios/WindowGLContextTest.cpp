@@ -9,6 +9,7 @@
 
 #include "GoldenImage.h"
 #include "HeadlessGL.h"
+#include "LogCapture.h"
 #include "ShadowAudit.h"
 #include "TestAttachment.h"
 #include "platform/eagl/CAEAGLLayer.h"
@@ -34,10 +35,6 @@ protected:
     void SetUp() override {
         velmo::test::keepMesaDriverLoaded();
         ScreenMetrics::reset(nullptr);
-        velmo::platform::setSystemLogSink([this](std::string_view line) {
-            std::lock_guard<std::mutex> lock(mutex);
-            log.emplace_back(line);
-        });
         layer.setBounds(32, 24);
         layer.setContentsScale(2);
         layer.setPresentTarget(&screen);
@@ -45,17 +42,9 @@ protected:
     }
     void TearDown() override {
         window.reset();
-        velmo::platform::setSystemLogSink(nullptr);
         ScreenMetrics::reset(nullptr);
     }
-    bool logged(const std::string& text) {
-        std::lock_guard<std::mutex> lock(mutex);
-        for (const std::string& line : log) {
-            if (line.find(text) != std::string::npos)
-                return true;
-        }
-        return false;
-    }
+    bool logged(const std::string& text) { return log.contains(text); }
     // Lays the view out as the GL view does: screen metrics from the layer, then storage.
     void layOut() {
         ScreenMetrics::setViewSize(layer.getContentsScale(), layer.getBoundsWidth(),
@@ -70,8 +59,7 @@ protected:
         GLStateShadow::clear(GL_COLOR_BUFFER_BIT);
     }
 
-    std::mutex mutex;
-    std::vector<std::string> log;
+    velmo::test::LogCapture log;
     CAEAGLLayer layer;
     EAGLCaptureBuffer screen;
     std::unique_ptr<IOSWindowGLContext> window;
