@@ -18,6 +18,7 @@
 #include "runtime/script/ScriptException.h"
 #include "runtime/script/ScriptNameTable.h"
 #include "runtime/script/ValueWords.h"
+#include "runtime/script/builtin/BuiltinScripts.h"
 
 namespace velmo::test {
 namespace {
@@ -213,6 +214,74 @@ gl.getError();
     EXPECT_EQ(run(draw), "0");
     GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, host->window->getFramebuffer());
     EXPECT_TRUE(matchesGolden(readFramebuffer(0, 0, kWidth, kHeight), "webgl_triangle.png", 2));
+}
+
+// The browser environment over the real classes: constants, the drawing-buffer size, the context
+// attributes as an object, and the texture sources routed by argument count.
+TEST_F(WebGLBindingsTest, BrowserEnvironmentDressesTheClass) {
+    const char* prelude = R"JS(
+var velmo_native = {
+    global: this, nativeConsole: true, jsengine: 'jsc', jsinspector: false, nativeGLBatch: false,
+    mode: 0,
+    getUserAgent: function () { return 'Mozilla/5.0 (Linux) VelmoNative'; },
+    getPlatform: function () { return 'x86_64'; },
+    getSystemInfo: function () { return '{}'; },
+    getWindowInnerWidth: function () { return 32; },
+    getWindowInnerHeight: function () { return 32; },
+    getDevicePixelRatio: function () { return 1; },
+    getOption: function () { return null; },
+    addTimer: function () { return 1; },
+    removeTimer: function () {},
+    performanceNow: function () { return 0; }
+};
+for (var name in native) velmo_native[name] = native[name];
+undefined;
+)JS";
+    ASSERT_EQ(run(prelude), "undefined");
+    BuiltinScripts scripts;
+    ASSERT_TRUE(scripts.inflate());
+    {
+        JsString source{std::string_view(scripts.text(BuiltinScriptId::WebGame))};
+        JsString url{std::string_view(BuiltinScripts::sourceName(BuiltinScriptId::WebGame))};
+        JSValueRef exception = nullptr;
+        JSEvaluateScript(ctx, source.get(), nullptr, url.get(), 1, &exception);
+        ASSERT_EQ(exception, nullptr) << jsValueToUtf8(ctx, exception);
+    }
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"window.WebGLRenderingContext === velmo_native.WebGLRenderingContext", "true"},
+        {"[gl.ZERO, gl.TEXTURE_2D, gl.TEXTURE0, gl.TEXTURE31, gl.UNPACK_FLIP_Y_WEBGL,"
+         " gl.ACTIVE_ATTRIBUTES].join()",
+         "0,3553,33984,34015,37440,35721"},
+        {"gl.TEXTURE_2D = 1; gl.TEXTURE_2D", "3553"},
+        {"gl.getExtension('OES_standard_derivatives').FRAGMENT_SHADER_DERIVATIVE_HINT_OES", "35723"},
+        {"gl.getExtension('WEBGL_compressed_texture_etc1').COMPRESSED_RGB_ETC1_WEBGL", "36196"},
+        {"gl.canvas = {width: 7, height: 9}; gl.drawingBufferWidth + 'x' + gl.drawingBufferHeight",
+         "7x9"},
+        {"JSON.stringify(gl.getContextAttributes())",
+         "{\"alpha\":true,\"antialias\":true,\"depth\":true,"
+         "\"failIfMajorPerformanceCaveat\":false,\"powerPreference\":\"default\","
+         "\"premultipliedAlpha\":true,\"preserveDrawingBuffer\":false,\"stencil\":true,"
+         "\"desynchronized\":false}"},
+        {"gl.getError(); gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());"
+         "gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 1, 1, 0, gl.RGBA, gl.UNSIGNED_BYTE,"
+         " new Uint8Array([1, 2, 3, 4])); gl.getError()",
+         "0"},
+        {"gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, {nativeImage: null});"
+         "gl.getError()",
+         "0"},
+        {"String(gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE,"
+         " {nativeTypeMarker: 1}))",
+         "undefined"},
+        {"String(gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, gl.RGBA, gl.UNSIGNED_BYTE, null))",
+         "undefined"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.script), c.expected) << c.script;
+    EXPECT_TRUE(logged("WebGL.texSubImage2D: Error(GL_INVALID_VALUE): no image data"));
 }
 
 }  // namespace

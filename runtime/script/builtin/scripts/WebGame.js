@@ -17,6 +17,7 @@ import { ExternalInterface, invokeCallback, closeLoadingView } from './env/exter
 import { makeGetSystemInfo, nativeLoadArchive } from './env/modeZeroExtras.js';
 import { encodeArgs } from './env/consoleEncoding.js';
 import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
+import { installWebGL } from './env/webgl.js';
 
 const RUNTIME_MODE_PAGE = 0;
 
@@ -37,6 +38,7 @@ if (native.jsengine === 'jsc')
     window.Promise = Promise;
 window.document = document;
 installCanvasTouchTargets();
+installWebGL();
 
 // What the runtime calls.
 native.onTick = onTick;
