@@ -1,5 +1,7 @@
 #include "runtime/core/NativeContext.h"
 
+#include "runtime/dom/HTMLCanvasElement.h"
+
 #include <sys/stat.h>
 
 #include "platform/foundation/AppFolders.h"
@@ -184,6 +186,21 @@ void NativeContext::dispatchTouch(int type, int count, const uint64_t* ids, cons
 void NativeContext::enableConsole(bool on) {
     if (scriptEngine)
         scriptEngine->enableConsole(on);
+}
+
+bool NativeContext::adoptMainCanvas(HTMLCanvasElement* canvas) {
+    if (mainCanvas)
+        return false;
+    if (canvas && !nativeRenderStarted) {
+        canvas->isMain = true;
+        mainCanvas = canvas;
+    }
+    return true;
+}
+
+void NativeContext::canvasDestroyed(HTMLCanvasElement* canvas) {
+    if (mainCanvas == static_cast<MainCanvasPresenter*>(canvas))
+        mainCanvas = nullptr;
 }
 
 void NativeContext::presentFrame() {

@@ -28,6 +28,7 @@
 #include "runtime/core/FpsCounter.h"
 #include "runtime/core/Performance.h"
 #include "runtime/core/ScreenMetrics.h"
+#include "runtime/graphics/GraphicsHost.h"
 
 namespace velmo {
 
@@ -45,7 +46,7 @@ enum RuntimeState : int {
     kStateStopped = 4,
 };
 
-class NativeContext : public ScreenMetricsOwner {
+class NativeContext : public ScreenMetricsOwner, public GraphicsHost {
 public:
     // Every member empty, both counters reset, the clock stopped, state 0; becomes `current`.
     NativeContext();
@@ -91,6 +92,14 @@ public:
     // The canvas shown on the screen; not owned (the canvas element clears it when it goes).
     void setMainCanvas(MainCanvasPresenter* canvas) { mainCanvas = canvas; }
     MainCanvasPresenter* getMainCanvas() const { return mainCanvas; }
+
+    // ---- What the canvas contexts need of the context (GraphicsHost) ---------------------------
+    GLContext* windowGLContext() override { return glContext.get(); }
+    int runtimeMode() const override { return mode; }
+    // The first canvas offered becomes the main canvas, unless the display-list renderer draws
+    // the screen; true when the context had none.
+    bool adoptMainCanvas(HTMLCanvasElement* canvas) override;
+    void canvasDestroyed(HTMLCanvasElement* canvas) override;
 
     // ---- Members, for the player, the systems and tests ----------------------------------------
     AsyncTaskSystem* getAsyncTaskSystem() const { return asyncTaskSystem.get(); }

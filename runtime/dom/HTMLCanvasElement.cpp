@@ -9,6 +9,21 @@
 
 namespace velmo {
 
+HTMLCanvasElement::~HTMLCanvasElement() {
+    if (GraphicsHost* host = GraphicsHost::current())
+        host->canvasDestroyed(this);
+}
+
+bool HTMLCanvasElement::prepareFrame(GLContext*) {
+    if (!added)
+        onAddToDocument();
+    if (!context)
+        return false;
+    if (context->contextType() == RenderContext::kTypeWebGL)
+        static_cast<WebGLContext*>(context)->drawToDrawingBuffer();
+    return true;
+}
+
 void HTMLCanvasElement::onAddToDocument() {
     if (JSObjectRef object = scriptObject())
         ScriptObject{scriptContext(), object}.callMethod("onAddToDocument", 0, nullptr);

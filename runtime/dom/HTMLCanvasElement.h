@@ -10,19 +10,27 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/core/ContextSystems.h"
 #include "runtime/dom/Node.h"
 
 namespace velmo {
 
 class RenderContext;
 
-class HTMLCanvasElement : public HTMLElement {
+class HTMLCanvasElement : public HTMLElement, public MainCanvasPresenter {
     VELMO_NATIVE_CLASS(HTMLCanvasElement, HTMLElement)
 
     // A detached canvas (no document, no node), 300 × 150: the form the native API's
     // createCanvas makes.
     HTMLCanvasElement() : HTMLCanvasElement(nullptr, nullptr) {}
     HTMLCanvasElement(DomParser* document, HtmlNode* node) : HTMLElement(document, node) {}
+    // The host forgets a main canvas that goes.
+    ~HTMLCanvasElement() override;
+
+    // As the main canvas, each tick: runs the pending add to the document; without a context
+    // nothing is presented. A WebGL context draws into the window itself (a child context has
+    // its picture presented by the window).
+    bool prepareFrame(GLContext* window) override;
 
     void createScriptObject(JSContextRef context) override;
     // The script class "HTMLCanvasElement" (width and height with setters, toDataURL).

@@ -25,6 +25,8 @@ public:
     // Offers `canvas` as the main canvas; true when the host had none (also when it then kept
     // this one from becoming main).
     virtual bool adoptMainCanvas(HTMLCanvasElement* canvas) = 0;
+    // A canvas is being destroyed: the host forgets it if it was the main canvas.
+    virtual void canvasDestroyed(HTMLCanvasElement* canvas) {}
 
 protected:
     GraphicsHost();

@@ -14,7 +14,6 @@ void registerTextInputClass(JSContextRef, JSObjectRef) {}
 void registerFsAndWebSocket(JSContextRef, JSObjectRef) {}
 void registerMediaClasses(JSContextRef, JSObjectRef) {}
 void registerIndexedDbClass(JSContextRef, JSObjectRef) {}
-void registerWebGLBindings(JSContextRef, JSObjectRef) {}
 void registerNativeRenderBindings(JSContextRef, JSObjectRef) {}
 
 void registerBindingGroups(JSContextRef context, JSObjectRef target, int runtimeMode) {

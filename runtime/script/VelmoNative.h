@@ -36,6 +36,8 @@
 
 namespace velmo {
 
+class HTMLCanvasElement;
+
 class CoreObject;
 class ScriptFunctionHolder;
 
@@ -142,7 +144,8 @@ public:
     // A new canvas element (one reference for the caller), or null while canvases do not exist.
     static CoreObject* createCanvas(bool main);
     // The canvas's drawing context of the type, made on first request; undefined when none.
-    static ScriptValue getContext(JSValueRef canvas, int32_t type, int32_t attributes);
+    // A canvas argument that is not a canvas element reads as none.
+    static ScriptValue getContext(HTMLCanvasElement* canvas, int32_t type, int32_t attributes);
     static std::string toDataUrl(const void* rgba, size_t byteLength, int32_t width, int32_t height);
     static void saveToFile(const std::string& fileName, const std::string& dataUrl);
     static std::string gameLoadFont(const std::string& path);

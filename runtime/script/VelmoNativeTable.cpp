@@ -3,6 +3,7 @@
 // rules (ScriptBinding.h); the few lambdas below only reshape arguments or results that have no
 // direct native form (typed arrays, a variable argument count, a new native handed over).
 
+#include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/script/VelmoNative.h"
 
 #include "runtime/script/CoreObject.h"
