@@ -6,6 +6,7 @@
 #include "runtime/core/Timers.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/script/ScriptMethodCall.h"
+#include "runtime/script/SystemAlerts.h"
 
 namespace velmo {
 
@@ -22,6 +23,8 @@ void ScriptEngineSystem::init() {
 
 void ScriptEngineSystem::destroyContext() {
     jsEngine.destroyContext();
+    // No alert of a stopped game stays on screen.
+    dismissAllAlerts();
 }
 
 void ScriptEngineSystem::evaluate(std::string_view code, const std::string& sourceURL, int startingLine) {

@@ -50,7 +50,12 @@ void VelmoNative::enableConsole(bool on) {
 std::string VelmoNative::btoa_atob(const std::string& text, bool encode) {
     if (encode) {
         // Latin-1 only: each code point becomes one byte, and anything above U+00FF refuses the
-        // whole text, as the browser's btoa does.
+        // whole text, as the browser's btoa does. ASCII text is its own bytes.
+        bool ascii = true;
+        for (char c : text)
+            ascii &= uint8_t(c) < 0x80;
+        if (ascii)
+            return base64Encode(text.data(), text.size());
         std::string bytes;
         bytes.reserve(text.size());
         const char* p = text.c_str();

@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "platform/foundation/MainQueue.h"
 #include "runtime/core/Clock.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/NativeContext.h"
 #include "runtime/core/Options.h"
 #include "runtime/script/ScriptEngineSystem.h"
@@ -81,6 +83,18 @@ TEST_F(ScriptEngineSystemTest, TheNativeApiReachesTheContext) {
     eval("var got = []; velmo_native.invokeCallback = function (json) { got.push(json); };");
     EXPECT_TRUE(system().invokeCallback("{\"functionName\":\"onTips\",\"value\":\"x\"}"));
     EXPECT_EQ(value("got[0]"), "{\"functionName\":\"onTips\",\"value\":\"x\"}");
+}
+
+TEST_F(ScriptEngineSystemTest, ScriptMessagesReachTheirHandlerAfterTheScriptCall) {
+    std::vector<std::string> received;
+    ExternalInterface::registerHandler("@onTips", [&](const std::string& value) { received.push_back(value); });
+    eval("velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips', value: 'hello'}));"
+         "velmo_native.sendInfoToPlugin('not json');");
+    EXPECT_TRUE(received.empty()) << "never inside the script call";
+    platform::MainQueue::drain();
+    EXPECT_EQ(received, std::vector<std::string>{"hello"});
+    ExternalInterface::reset();
+    platform::MainQueue::drain();
 }
 
 TEST_F(ScriptEngineSystemTest, ScriptErrorsAndTheConsoleSwitchGoToTheShell) {
