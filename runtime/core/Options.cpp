@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 
 namespace velmo {
 
@@ -64,17 +65,35 @@ int Options::getInt(const std::string& key, int defaultValue) const {
 }
 
 bool Options::isSecret(const std::string& key) {
-    if (key == "encKey")
-        return true;
-    std::string lower;
-    lower.reserve(key.size());
-    for (char c : key)
-        lower.push_back(char(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
-    static const char* const markers[] = {"key", "password", "passwd", "secret", "token"};
-    for (const char* m : markers)
-        if (lower.find(m) != std::string::npos)
-            return true;
-    return false;
+    // The name is read as words: split at anything not a letter or digit and where a lower-case
+    // letter meets an upper-case one ("encKey" is enc|key, "API_KEY" api|key). A word that ends
+    // in a secret's name marks the option ("apikey", "userPassword"); a word that only begins
+    // with one does not ("keyboardHeight").
+    static const char* const markers[] = {"key", "password", "passwd", "pwd", "secret", "token"};
+    auto wordIsSecret = [](const std::string& word) {
+        for (const char* m : markers) {
+            size_t n = strlen(m);
+            if (word.size() >= n && word.compare(word.size() - n, n, m) == 0)
+                return true;
+        }
+        return false;
+    };
+    std::string word;
+    char previous = 0;
+    for (char c : key) {
+        bool upper = c >= 'A' && c <= 'Z';
+        bool alnum = upper || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+        bool boundary = !alnum || (upper && previous >= 'a' && previous <= 'z');
+        if (boundary && !word.empty()) {
+            if (wordIsSecret(word))
+                return true;
+            word.clear();
+        }
+        if (alnum)
+            word.push_back(upper ? char(c - 'A' + 'a') : c);
+        previous = c;
+    }
+    return wordIsSecret(word);
 }
 
 }  // namespace velmo

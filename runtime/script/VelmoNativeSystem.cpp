@@ -115,10 +115,8 @@ bool VelmoNative::setClipboardData(const std::string& text) {
 }
 
 std::string VelmoNative::getClipboardData() {
-    platform::Pasteboard& board = platform::Pasteboard::general();
-    if (!board.hasStrings())
-        return std::string();
-    return board.string().value_or(std::string());
+    // One read: a pasteboard without a string gives the empty text.
+    return platform::Pasteboard::general().string().value_or(std::string());
 }
 
 void VelmoNative::onNetworkStatusChange(CoreObject*) {

@@ -65,11 +65,12 @@ TEST_F(OptionsTest, ClearingGivesEveryDefaultBack) {
 }
 
 TEST_F(OptionsTest, SecretNames) {
-    EXPECT_TRUE(Options::isSecret("encKey"));
-    EXPECT_TRUE(Options::isSecret("productKey"));
-    EXPECT_TRUE(Options::isSecret("sdk.password"));
-    EXPECT_FALSE(Options::isSecret("Entry"));
-    EXPECT_FALSE(Options::isSecret("runtime.mode"));
+    for (const char* name : {"encKey", "productKey", "sdk.password", "wx.gamePassword", "API_KEY",
+                             "apikey", "user_token", "accessToken", "client-secret", "db.pwd", "key"})
+        EXPECT_TRUE(Options::isSecret(name)) << name;
+    for (const char* name : {"Entry", "runtime.mode", "keyboardHeight", "wx.identification",
+                             "defaultTimeout", "jsConsole.noLogcat", ""})
+        EXPECT_FALSE(Options::isSecret(name)) << name;
 }
 
 }  // namespace
