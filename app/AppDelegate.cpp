@@ -3,7 +3,11 @@
 #include <arpa/inet.h>
 
 #include "app/CacheFolder.h"
+#include "app/NativeShellRuntime.h"
+#include "app/UIKitShellHost.h"
 #include "platform/aggregation/AggregationClient.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Uuid.h"
@@ -49,6 +53,26 @@ AppDelegate::AppDelegate(std::unique_ptr<ShellRuntime> runtime, ShellHost& host,
       bundleFolder(std::move(bundleFolder)),
       cachesFolder(std::move(cachesFolder)),
       alive(std::make_shared<AppDelegate*>(this)) {}
+
+AppDelegate::AppDelegate(std::unique_ptr<ShellRuntime> runtime, std::unique_ptr<ShellHost> ownHost,
+                         ShellSettings settings, platform::UserDefaults& defaults, std::string bundleFolder,
+                         std::string cachesFolder)
+    : AppDelegate(std::move(runtime), *ownHost, std::move(settings), defaults, std::move(bundleFolder),
+                  std::move(cachesFolder)) {
+    ownedHost = std::move(ownHost);
+}
+
+std::unique_ptr<AppDelegate> AppDelegate::makeForApplication() {
+    auto runtime = std::make_unique<NativeShellRuntime>();
+    NativeShellRuntime* facade = runtime.get();
+    // The host lives and dies with the delegate, which owns the runtime too.
+    auto host = std::make_unique<UIKitShellHost>([facade]() -> std::shared_ptr<platform::UIView> {
+        return facade->viewController() ? facade->viewController()->view() : nullptr;
+    });
+    return std::make_unique<AppDelegate>(std::move(runtime), std::move(host), ShellSettings::load(),
+                                         platform::UserDefaults::standard(), platform::Bundle::resourcePath(),
+                                         platform::AppFolders::caches());
+}
 
 AppDelegate::~AppDelegate() {
     alive.reset();  // calls still queued for this delegate find it gone

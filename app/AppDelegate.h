@@ -24,6 +24,7 @@
 #include "app/ShellSettings.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/uikit/UIApplication.h"
 
 namespace velmo {
 
@@ -32,7 +33,7 @@ struct AggregationOrderInfo;
 struct AggregationRoleInfo;
 }
 
-class AppDelegate {
+class AppDelegate final : public platform::UIApplicationDelegate {
 public:
     static constexpr const char* kDeviceIdKey = "UUID";
     static constexpr const char* kLoadingImageName = "bg.jpg";
@@ -41,26 +42,34 @@ public:
     // folder holds the loading image; `cachesFolder` is the application's own caches folder.
     AppDelegate(std::unique_ptr<ShellRuntime> runtime, ShellHost& host, ShellSettings settings,
                 platform::UserDefaults& defaults, std::string bundleFolder, std::string cachesFolder);
+    // The same, owning its host.
+    AppDelegate(std::unique_ptr<ShellRuntime> runtime, std::unique_ptr<ShellHost> host, ShellSettings settings,
+                platform::UserDefaults& defaults, std::string bundleFolder, std::string cachesFolder);
+    // The application's delegate: the real facade (NativeShellRuntime), the UIKit host, the
+    // bundle's settings, the standard user defaults, the bundle and the application's own
+    // caches folder.
+    static std::unique_ptr<AppDelegate> makeForApplication();
     // Destroys the runtime.
-    ~AppDelegate();
+    ~AppDelegate() override;
     AppDelegate(const AppDelegate&) = delete;
     AppDelegate& operator=(const AppDelegate&) = delete;
 
     // The launch. False only when the facade refuses the root view controller.
-    bool didFinishLaunching(const platform::Value::Dictionary& launchOptions);
+    bool didFinishLaunching(const platform::Value::Dictionary& launchOptions) override;
 
     // Life cycle: the client first, then the runtime where it takes part.
-    void applicationWillResignActive();
-    void applicationDidEnterBackground();
-    void applicationWillEnterForeground();
-    void applicationDidBecomeActive();
-    void applicationWillTerminate();
-    void didRegisterForRemoteNotifications(const std::string& deviceToken);
-    void didFailToRegisterForRemoteNotifications(const std::string& error);
+    void applicationWillResignActive() override;
+    void applicationDidEnterBackground() override;
+    void applicationWillEnterForeground() override;
+    void applicationDidBecomeActive() override;
+    void applicationWillTerminate() override;
+    void didRegisterForRemoteNotifications(const std::string& deviceToken) override;
+    void didFailToRegisterForRemoteNotifications(const std::string& error) override;
     // The URL and user-activity callbacks answer YES whatever the client does.
-    bool handleOpenURL(const std::string& url);
-    bool openURL(const std::string& url, const std::string& sourceApplication, const platform::Value::Dictionary& options);
-    bool continueUserActivity(const std::string& activityType);
+    bool handleOpenURL(const std::string& url) override;
+    bool openURL(const std::string& url, const std::string& sourceApplication,
+                 const platform::Value::Dictionary& options) override;
+    bool continueUserActivity(const std::string& activityType) override;
 
     void showLoadingView();
     void hideLoadingView();
@@ -109,6 +118,7 @@ private:
     }
 
     std::unique_ptr<ShellRuntime> native;
+    std::unique_ptr<ShellHost> ownedHost;
     ShellHost& host;
     ShellSettings settings;
     platform::UserDefaults& defaults;

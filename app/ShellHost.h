@@ -1,8 +1,8 @@
 #pragma once
 // What the shell uses of the application around it (UIApplication, the root view, UIPasteboard,
 // UIAlertView): the status bar and idle timer, the loading image over the game view, alerts, the
-// pasteboard and opening a URL outside the game. The headless and desktop hosts implement it;
-// tests record it.
+// pasteboard and opening a URL outside the game. UIKitShellHost implements it on platform/uikit
+// for both hosts; tests record it.
 
 #include <string>
 
@@ -10,6 +10,12 @@ namespace velmo {
 
 class ShellHost {
 public:
+    // Posted on the default notification centre for what the user would see or could notice
+    // (the loading image shown or removed, an alert, the pasteboard, a URL handed to another
+    // program), with the user information {"name": what, "value": how}, so that a transcript can
+    // record it beside the messages.
+    static constexpr const char* kEventNotification = "VelmoShellHostEvent";
+
     virtual ~ShellHost() = default;
 
     virtual void setStatusBarHidden(bool hidden) = 0;

@@ -1,5 +1,6 @@
 #include "app/ShellTranscript.h"
 
+#include "app/ShellHost.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Value.h"
 #include "runtime/core/ExternalInterface.h"
@@ -12,19 +13,24 @@ ShellTranscript::ShellTranscript(const std::string& path) {
         platform::systemLog("ShellTranscript: cannot write %s", path.c_str());
         return;
     }
-    observer = platform::NotificationCenter::defaultCenter().addObserver(
-        ExternalInterface::kNotificationName, [this](const platform::Notification& n) {
-            auto text = [&](const char* key) {
-                auto it = n.userInfo.find(key);
-                return it == n.userInfo.end() ? std::string() : it->second.asString();
-            };
-            write(text("op"), text("name"), text("value"), true);
-        });
+    auto text = [](const platform::Notification& n, const char* key) {
+        auto it = n.userInfo.find(key);
+        return it == n.userInfo.end() ? std::string() : it->second.asString();
+    };
+    auto& center = platform::NotificationCenter::defaultCenter();
+    observer = center.addObserver(ExternalInterface::kNotificationName, [this, text](const platform::Notification& n) {
+        write(text(n, "op"), text(n, "name"), text(n, "value"), true);
+    });
+    hostObserver = center.addObserver(ShellHost::kEventNotification, [this, text](const platform::Notification& n) {
+        hostEvent(text(n, "name"), text(n, "value"));
+    });
 }
 
 ShellTranscript::~ShellTranscript() {
     if (observer)
         platform::NotificationCenter::defaultCenter().removeObserver(observer);
+    if (hostObserver)
+        platform::NotificationCenter::defaultCenter().removeObserver(hostObserver);
     if (file)
         fclose(file);
 }
@@ -37,13 +43,20 @@ void ShellTranscript::hostEvent(std::string_view name, std::string_view value) {
     write("host", name, value, true);
 }
 
+void ShellTranscript::setFrame(int value) {
+    std::lock_guard<std::mutex> lock(mutex);
+    frame = value;
+}
+
 void ShellTranscript::write(std::string_view op, std::string_view name, std::string_view value, bool withName) {
     platform::Value::Dictionary entry{{"op", op}, {"value", ExternalInterface::valueForLog(value)}};
     if (withName)
         entry.emplace("name", name);
+    std::lock_guard<std::mutex> lock(mutex);
+    if (frame >= 0)
+        entry.emplace("frame", frame);
     std::string line = platform::Value(std::move(entry)).toJson();
     line.push_back('\n');
-    std::lock_guard<std::mutex> lock(mutex);
     if (!file)
         return;
     fwrite(line.data(), 1, line.size(), file);

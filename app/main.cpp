@@ -1,78 +1,10 @@
-// velmo: the program. It runs the game the command line names (a game folder with velmo.json,
-// or an entry script) on one of two hosts: a desktop window when there is a display, headless
-// otherwise (or as asked). See app/host/Hosts.h.
+// velmo: the program. As on the device, main hands control to UIApplicationMain with the
+// application's delegate, the shell's AppDelegate; UIApplicationMain picks the host (a desktop
+// window or headless, app/host/Hosts.h) and runs the game the command line names around it.
 
-#include <cstdio>
-#include <cstdlib>
-#include <string>
-
-#include <rapidjson/document.h>
-
+#include "app/AppDelegate.h"
 #include "app/host/Hosts.h"
-#include "runtime/core/FileHelpers.h"
-
-namespace {
-
-// A game folder's velmo.json: {"entryScript": "main.js", "options": {"key": "value", ...}}. The
-// entry script is taken relative to the folder; the command line's own options win.
-bool readGameFolder(velmo::host::HostOptions& options, std::string& error) {
-    std::string folder = options.sampleFolder;
-    if (!folder.empty() && folder.back() == '/')
-        folder.pop_back();
-    velmo::ByteBuffer text = velmo::readWholeFile(folder + "/velmo.json");
-    if (!text.data()) {
-        error = "no velmo.json in " + folder;
-        return false;
-    }
-    rapidjson::Document doc;
-    doc.Parse(reinterpret_cast<const char*>(text.data()), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        error = folder + "/velmo.json is not a JSON object";
-        return false;
-    }
-    if (options.entryScript.empty() && doc.HasMember("entryScript") && doc["entryScript"].IsString())
-        options.entryScript = folder + "/" + doc["entryScript"].GetString();
-    if (doc.HasMember("options") && doc["options"].IsObject()) {
-        std::vector<std::pair<std::string, std::string>> fromFile;
-        for (const auto& member : doc["options"].GetObject()) {
-            if (!member.value.IsString()) {
-                error = folder + "/velmo.json: option values are strings";
-                return false;
-            }
-            fromFile.emplace_back(member.name.GetString(), member.value.GetString());
-        }
-        fromFile.insert(fromFile.end(), options.options.begin(), options.options.end());
-        options.options = std::move(fromFile);
-    }
-    return true;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
-    velmo::host::HostOptions options;
-    std::string error;
-    if (!velmo::host::parseHostOptions(argc, argv, options, error)) {
-        fprintf(stderr, "velmo: %s\n%s", error.c_str(), velmo::host::hostUsage());
-        return 2;
-    }
-    if (options.printVersion) {
-        printf("velmo %s\n", VELMO_VERSION);
-        return 0;
-    }
-    if (!options.sampleFolder.empty() && !readGameFolder(options, error)) {
-        fprintf(stderr, "velmo: %s\n", error.c_str());
-        return 2;
-    }
-    const char* display = getenv("DISPLAY");
-    bool desktop = options.kind == velmo::host::HostOptions::Kind::Desktop ||
-                   (options.kind == velmo::host::HostOptions::Kind::Automatic && display && *display);
-    if (desktop) {
-        if (options.scale == 0)
-            options.scale = 1;
-        return velmo::host::runDesktop(options);
-    }
-    if (options.scale == 0)
-        options.scale = 2;
-    return velmo::host::runHeadless(options);
+    return velmo::host::UIApplicationMain(argc, argv, [] { return velmo::AppDelegate::makeForApplication(); });
 }

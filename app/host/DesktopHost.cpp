@@ -3,12 +3,18 @@
 #include <GLES2/gl2.h>
 
 #include <cstdio>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/eagl/EAGLContext.h"
+#include "platform/foundation/Pasteboard.h"
+#include "platform/net/NetworkReachability.h"
+#include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/UIApplication.h"
 #include "runtime/graphics/DrawingBuffer.h"
 
 namespace velmo::host {
@@ -60,17 +66,16 @@ public:
         return ok != 0;
     }
     // The picture's top row first: texture row 0 is the top, so v = 0 at the top of the screen.
-    void draw(const platform::EAGLCaptureBuffer& picture, int windowWidth, int windowHeight) {
+    void draw(const uint8_t* rgba, int width, int height, int windowWidth, int windowHeight) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, windowWidth, windowHeight);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
-        if (picture.width() <= 0 || picture.height() <= 0)
+        if (width <= 0 || height <= 0)
             return;
         glBindTexture(GL_TEXTURE_2D, texture);
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width(), picture.height(), 0, GL_RGBA,
-                     GL_UNSIGNED_BYTE, picture.pixels().data());
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
         static const float quad[] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
         glUseProgram(program);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
@@ -110,9 +115,40 @@ bool writeWindowPNG(const std::string& path, int width, int height) {
     return platform::writeRGBAPNG(path, width, height, flipped.data());
 }
 
+// The desktop's own services for the application: alerts as message boxes (modal: the game
+// waits while one is up), the clipboard as the pasteboard. URLs go to xdg-open, the default.
+void useDesktopServices(SDL_Window* window) {
+    platform::UIAlertView::setPresenter([window](const std::string& title, const std::string& message,
+                                                 const std::string& button) {
+        SDL_MessageBoxButtonData buttons[] = {
+            {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, button.c_str()}};
+        SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window, title.c_str(), message.c_str(), 1, buttons, nullptr};
+        int pressed = 0;
+        if (SDL_ShowMessageBox(&box, &pressed) != 0)
+            fprintf(stderr, "velmo: alert %s: %s (no message box: %s)\n", title.c_str(), message.c_str(),
+                    SDL_GetError());
+    });
+    platform::Pasteboard::general().setBackend({
+        []() -> std::optional<std::string> {
+            if (!SDL_HasClipboardText())
+                return std::nullopt;
+            char* text = SDL_GetClipboardText();
+            std::string value = text ? text : "";
+            SDL_free(text);
+            return value;
+        },
+        [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+    });
+}
+
+void dropDesktopServices() {
+    platform::UIAlertView::setPresenter(nullptr);
+    platform::Pasteboard::general().setBackend({});
+}
+
 }  // namespace
 
-int runDesktop(const HostOptions& options) {
+int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
     // GLX and the runtime's EGL contexts do not mix on one thread; EGL for both.
     SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -141,11 +177,16 @@ int runDesktop(const HostOptions& options) {
     compositor.init();
 
     platform::EAGLCaptureBuffer screen;
+    useDesktopServices(window);
     int status = 0;
     {
         HostSession session;
         std::string error;
-        if (!session.start(options, &screen, error)) {
+        std::vector<uint8_t> picture;
+        int pictureWidth = 0, pictureHeight = 0;
+        uint32_t lastRouteCheck = SDL_GetTicks();
+        bool screenSaverOff = !SDL_IsScreenSaverEnabled();
+        if (!session.start(options, &screen, makeDelegate, error)) {
             fprintf(stderr, "velmo: %s\n", error.c_str());
             status = 2;
         } else {
@@ -203,15 +244,29 @@ int runDesktop(const HostOptions& options) {
                         break;
                     }
                 }
-                uint64_t presents = screen.presentCount();
+                // Unlike iOS nothing tells the application when the machine's routes change.
+                if (options.networkState.empty() && SDL_GetTicks() - lastRouteCheck >= 1000) {
+                    lastRouteCheck = SDL_GetTicks();
+                    platform::NetworkReachability::internet().refresh();
+                }
+                if (bool off = platform::UIApplication::shared().isIdleTimerDisabled(); off != screenSaverOff) {
+                    screenSaverOff = off;
+                    off ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+                }
                 session.runFrame(frame, now);
                 // Back in the window's context: show what the runtime presented (or the last
-                // picture again), then wait for the vertical blank.
+                // picture again) with the application's own views over it, then wait for the
+                // vertical blank.
                 platform::EAGLContext::setCurrentContext(host);
                 int width = 0, height = 0;
                 SDL_GL_GetDrawableSize(window, &width, &height);
-                (void)presents;
-                compositor.draw(screen, width, height);
+                const platform::UIWindow* key = platform::UIApplication::shared().keyWindow();
+                if (key && platform::hasOverlayViews(*key)) {
+                    session.composeScreen(screen, picture, pictureWidth, pictureHeight);
+                    compositor.draw(picture.data(), pictureWidth, pictureHeight, width, height);
+                } else {
+                    compositor.draw(screen.pixels().data(), screen.width(), screen.height(), width, height);
+                }
                 for (const auto& [n, path] : options.frameDumps) {
                     if (n == frame && !writeWindowPNG(path, width, height)) {
                         fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
@@ -222,6 +277,7 @@ int runDesktop(const HostOptions& options) {
             }
         }
     }
+    dropDesktopServices();
     platform::EAGLContext::setCurrentContext(nullptr);
     host.reset();
     SDL_GL_DeleteContext(glContext);

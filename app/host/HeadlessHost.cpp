@@ -3,11 +3,12 @@
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/foundation/SystemLog.h"
 #include "runtime/core/Clock.h"
 
 namespace velmo::host {
 
-int runHeadless(const HostOptions& options) {
+int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
     constexpr int kDefaultFrames = 180;
     constexpr int64_t kFrameMicros = 1000000 / 60;
     int frames = options.frames > 0 ? options.frames : kDefaultFrames;
@@ -31,8 +32,15 @@ int runHeadless(const HostOptions& options) {
     int status = 0;
     {
         HostSession session;
+        // A run without a screen starts no other program: nobody would see it.
+        platform::UIApplication::shared().setURLOpener([](const std::string& url) {
+            platform::systemLog("openURL refused: a headless run opens no other program (%s)", url.c_str());
+            return false;
+        });
         std::string error;
-        if (!session.start(options, &screen, error)) {
+        std::vector<uint8_t> picture;
+        int width = 0, height = 0;
+        if (!session.start(options, &screen, makeDelegate, error)) {
             fprintf(stderr, "velmo: %s\n", error.c_str());
             status = 2;
         } else {
@@ -45,8 +53,9 @@ int runHeadless(const HostOptions& options) {
                 for (const auto& [n, path] : options.frameDumps) {
                     if (n != frame)
                         continue;
-                    if (!screen.writePNG(path)) {
-                        fprintf(stderr, "velmo: frame %d: no picture to write to %s\n", frame,
+                    session.composeScreen(screen, picture, width, height);
+                    if (!platform::writeRGBAPNG(path, width, height, picture.data())) {
+                        fprintf(stderr, "velmo: frame %d: cannot write the picture to %s\n", frame,
                                 path.c_str());
                         status = 1;
                     }

@@ -3,6 +3,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/net/NetworkReachability.h"
+
 namespace velmo::host {
 
 namespace {
@@ -26,11 +28,24 @@ bool parsePositive(const char* text, int& out) {
 
 }  // namespace
 
+bool reachabilityFlagsForState(const std::string& state, uint32_t& flags) {
+    if (state == "NotReachable")
+        flags = 0;
+    else if (state == "ReachableViaWiFi")
+        flags = platform::kReachabilityReachable;
+    else if (state == "ReachableViaWWAN")
+        flags = platform::kReachabilityReachable | platform::kReachabilityIsWWAN;
+    else
+        return false;
+    return true;
+}
+
 const char* hostUsage() {
     return "usage: velmo [--headless | --desktop] [--frames N] [--size WxH] [--scale S]\n"
            "             [--real-clock] [--input file.json] [--transcript file]\n"
            "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
-           "             [--entry URL]\n"
+           "             [--entry URL] [--fake-aggregation file.json]\n"
+           "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--version]\n";
 }
 
@@ -75,12 +90,22 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 return false;
             }
             options.scale = s;
+        } else if (arg == "--network") {
+            const char* v = next("a network state");
+            uint32_t flags = 0;
+            if (!v || !reachabilityFlagsForState(v, flags)) {
+                error = "--network wants ReachableViaWiFi, ReachableViaWWAN or NotReachable";
+                return false;
+            }
+            options.networkState = v;
         } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
-                   arg == "--entry" || arg == "--game") {
+                   arg == "--entry" || arg == "--game" || arg == "--fake-aggregation") {
             const char* v = next("a value");
             if (!v)
                 return false;
-            if (arg == "--input")
+            if (arg == "--fake-aggregation")
+                options.fakeAggregationPath = v;
+            else if (arg == "--input")
                 options.inputPath = v;
             else if (arg == "--transcript")
                 options.transcriptPath = v;

@@ -1,6 +1,7 @@
 #pragma once
 // The command line of `velmo`, shared by both hosts.
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -19,12 +20,19 @@ struct HostOptions {
     std::string transcriptPath;  // every shell message, one JSON object a line
     std::vector<std::pair<int, std::string>> frameDumps;  // after frame N, PNG at path
     std::string entryScript;  // local entry script, evaluated after the built-in scripts
-    std::string entryUrl;     // the game's entry URL (the option "Entry")
+    std::string entryUrl;     // the game's entry URL: the shell's setting "shell.entryUrl"
+    std::string fakeAggregationPath;  // the scripted aggregation client's JSON script
+    // The network state at the launch ("ReachableViaWiFi", "ReachableViaWWAN", "NotReachable");
+    // empty: the host's choice (headless reachable by Wi-Fi, desktop the machine's routes).
+    std::string networkState;
     std::string sampleFolder; // a folder with velmo.json: {"entryScript", "options"}
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::pair<std::string, std::string>> settings;
     bool printVersion = false;
 };
+
+// The reachability flags that mean a network state text; false for an unknown text.
+bool reachabilityFlagsForState(const std::string& state, uint32_t& flags);
 
 // Fills `options` from argv. False, with the reason in `error`, on a malformed line.
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);

@@ -1,20 +1,24 @@
 #include "app/host/HostSession.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
 
+#include <algorithm>
+
+#include "app/ShellTranscript.h"
+#include "platform/aggregation/ScriptedAggregationClient.h"
+#include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/uikit/CADisplayLink.h"
-#include "platform/uikit/UIApplication.h"
 #include "runtime/core/ContextSystems.h"
 #include "runtime/core/DocumentHost.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/NativeContext.h"
 #include "runtime/core/Options.h"
 #include "runtime/ios/VelmoEAGLView.h"
-#include "runtime/ios/VelmoNativeIOS.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
 #include "runtime/script/ScriptEngineSystem.h"
@@ -39,6 +43,7 @@ constexpr TypeName kTypes[] = {
     {"background", InputEvent::Type::Background},
     {"foreground", InputEvent::Type::Foreground},
     {"memoryWarning", InputEvent::Type::MemoryWarning},
+    {"network", InputEvent::Type::Network},
 };
 
 }  // namespace
@@ -84,6 +89,12 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
             if (item.HasMember("id") && item["id"].IsUint())
                 event.id = item["id"].GetUint();
         }
+        if (event.type == InputEvent::Type::Network &&
+            (!item.HasMember("state") || !item["state"].IsString() ||
+             !reachabilityFlagsForState(item["state"].GetString(), event.reachability))) {
+            error = where + ": a network event wants \"state\": ReachableViaWiFi, ReachableViaWWAN or NotReachable";
+            return false;
+        }
         parsed.push_back(event);
     }
     std::stable_sort(parsed.begin(), parsed.end(),
@@ -102,25 +113,9 @@ VelmoNativePlayer_ios* HostSession::player() const {
     return VelmoNativePlayer_ios::existingInstance();
 }
 
-void HostSession::recordShellMessage(const std::string& name, const std::string& value) {
-    if (!transcript)
-        return;
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("frame");
-    writer.Int(currentFrame);
-    writer.Key("name");
-    writer.String(name.c_str(), rapidjson::SizeType(name.size()));
-    writer.Key("value");
-    writer.String(value.c_str(), rapidjson::SizeType(value.size()));
-    writer.EndObject();
-    fprintf(transcript, "%s\n", buffer.GetString());
-    fflush(transcript);
-}
-
-bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget* screen,
-                        std::string& error) {
+bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget* target,
+                        const ApplicationDelegateFactory& makeDelegate, std::string& error) {
+    screen = target;
     if (!options.inputPath.empty()) {
         ByteBuffer text = readWholeFile(options.inputPath);
         if (!text.data()) {
@@ -131,38 +126,42 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
                               input, error))
             return false;
     }
+    if (!options.entryScript.empty()) {
+        ByteBuffer code = readWholeFile(options.entryScript);
+        if (!code.data()) {
+            error = "cannot read the entry script " + options.entryScript;
+            return false;
+        }
+        entryScript.assign(reinterpret_cast<const char*>(code.data()), code.size());
+        entryScriptName = options.entryScript;
+    }
     if (!options.transcriptPath.empty()) {
-        transcript = fopen(options.transcriptPath.c_str(), "w");
-        if (!transcript) {
+        transcript = std::make_unique<ShellTranscript>(options.transcriptPath);
+        if (!transcript->ok()) {
             error = "cannot write the transcript " + options.transcriptPath;
             return false;
         }
+        ShellTranscript* record = transcript.get();
+        platform::setSystemLogSink([record](std::string_view line) {
+            record->logLine(line);
+            platform::systemLogToConsole(line);
+        });
+    }
+    if (!options.fakeAggregationPath.empty()) {
+        auto client = platform::ScriptedAggregationClient::fromFile(options.fakeAggregationPath);
+        if (!client) {
+            error = "cannot use the fake aggregation client's script " + options.fakeAggregationPath;
+            return false;
+        }
+        platform::AggregationClient::install(std::move(client));
     }
     for (const auto& [key, value] : options.settings)
         platform::Settings::override(key, value);
-
-    NativeContextFactories& factories = NativeContextFactories::shared();
-    useScriptEngine(factories);
-    factories.shellMessage = [this](const std::string& name, const std::string& value) {
-        recordShellMessage(name, value);
-    };
-
-    platform::UIScreen::setMain(options.widthPoints, options.heightPoints, options.scale);
-    facade = std::make_unique<VelmoNativeIOS>();
+    if (!options.entryUrl.empty())
+        platform::Settings::override("shell.entryUrl", options.entryUrl);
+    // The device's runtime options, under those the shell's start sets.
     for (const auto& [key, value] : options.options)
-        facade->setOption(value, key);
-    controller = std::make_shared<platform::UIViewController>();
-    controller->setView(facade->createEAGLView());
-    facade->initWithViewController(controller);
-    player()->getGLView()->getLayer().setPresentTarget(screen);
-    platform::UIApplication::shared().becomeActive();
-    // The window's layout gives the views their sizes before the game starts.
-    if (platform::UIWindow* window = platform::UIApplication::shared().keyWindow())
-        window->layoutIfNeeded();
-
-    facade->config().showFPS = false;
-    facade->startGame(options.entryUrl);
-
+        Options::shared().set(key, value);
     std::string color = Options::shared().getString("sample.clearColor", "");
     if (!color.empty()) {
         if (!sample.setColor(color)) {
@@ -170,25 +169,64 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
             return false;
         }
         sampleOn = true;
-        player()->getContext()->setMainCanvas(&sample);
     }
-    if (!options.entryScript.empty()) {
-        ByteBuffer code = readWholeFile(options.entryScript);
-        if (!code.data()) {
-            error = "cannot read the entry script " + options.entryScript;
-            return false;
-        }
-        // The entry script stands for the page: evaluated after the built-in scripts, then the
-        // page counts as loaded.
-        VelmoNativePlayer_ios* p = player();
-        p->evaluateScript(std::string(reinterpret_cast<const char*>(code.data()), code.size()),
-                          options.entryScript);
-        if (NativeContext* context = p->getContext(); context && context->getMode() == 0) {
-            p->enterEAGLContext();
-            if (DocumentHost* host = context->getDocumentHost())
-                host->onDocumentLoaded();
-            p->exitEAGLContext();
-        }
+    if (!options.networkState.empty()) {
+        uint32_t flags = 0;
+        reachabilityFlagsForState(options.networkState, flags);
+        platform::NetworkReachability::internet().injectFlags(flags);
+        platform::MainQueue::drain();  // a monitor from an earlier run hears the change now
+    }
+
+    NativeContextFactories& factories = NativeContextFactories::shared();
+    useScriptEngine(factories);
+    // The runtime's own messages go to the shell's handlers.
+    factories.shellMessage = [](const std::string& name, const std::string& value) {
+        if (name == "@onError")
+            ExternalInterface::notifyLoadError(value);
+        else
+            ExternalInterface::callNative(name, value);
+    };
+
+    platform::UIScreen::setMain(options.widthPoints, options.heightPoints, options.scale);
+    auto& application = platform::UIApplication::shared();
+    delegate = makeDelegate ? makeDelegate() : nullptr;
+    application.setDelegate(delegate.get());
+    if (!application.launch({})) {
+        error = "the application did not finish launching";
+        return false;
+    }
+    if (player())
+        player()->getGLView()->getLayer().setPresentTarget(screen);
+    application.becomeActive();
+    // The window's layout gives the views their sizes before the first frame.
+    if (platform::UIWindow* window = application.keyWindow())
+        window->layoutIfNeeded();
+    if (gameStarted() && !setUpStartedGame(error))
+        return false;
+    return true;
+}
+
+bool HostSession::gameStarted() const {
+    VelmoNativePlayer_ios* p = player();
+    NativeContext* context = p ? p->getContext() : nullptr;
+    return context && (context->isRunning() || context->getPauseCount() > 0);
+}
+
+bool HostSession::setUpStartedGame(std::string& error) {
+    gameSetUp = true;
+    VelmoNativePlayer_ios* p = player();
+    if (sampleOn)
+        p->getContext()->setMainCanvas(&sample);
+    if (entryScript.empty())
+        return true;
+    // The entry script stands for the page: evaluated after the built-in scripts, then the page
+    // counts as loaded.
+    p->evaluateScript(entryScript, entryScriptName);
+    if (NativeContext* context = p->getContext(); context && context->getMode() == 0) {
+        p->enterEAGLContext();
+        if (DocumentHost* host = context->getDocumentHost())
+            host->onDocumentLoaded();
+        p->exitEAGLContext();
     }
     return true;
 }
@@ -216,28 +254,39 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
     case InputEvent::Type::TouchCancelled:
         sendTouch(platform::UITouchPhase::Cancelled, event.id, event.x, event.y, timestamp);
         break;
-    case InputEvent::Type::Pause: facade->pause(); break;
-    case InputEvent::Type::Resume: facade->resume(); break;
+    // The runtime's own pause and resume, beside the application's life cycle.
+    case InputEvent::Type::Pause:
+        if (gameStarted())
+            player()->pause();
+        break;
+    case InputEvent::Type::Resume:
+        if (gameStarted())
+            player()->resume();
+        break;
     case InputEvent::Type::Activate: application.becomeActive(); break;
     case InputEvent::Type::Resign: application.resignActive(); break;
-    case InputEvent::Type::Background:
-        application.enterBackground();
-        facade->pause();
-        break;
+    // The delegate pauses and resumes the runtime for the background.
+    case InputEvent::Type::Background: application.enterBackground(); break;
     case InputEvent::Type::Foreground:
         application.enterForeground();
-        facade->resume();
         application.becomeActive();
         break;
     case InputEvent::Type::MemoryWarning: application.receiveMemoryWarning(); break;
+    case InputEvent::Type::Network:
+        platform::NetworkReachability::internet().injectFlags(event.reachability);
+        break;
     }
 }
 
 void HostSession::runFrame(int frame, double timestamp) {
-    currentFrame = frame;
+    if (transcript)
+        transcript->setFrame(frame);
     platform::MainQueue::drain();
     while (nextInput < input.size() && input[nextInput].frame <= frame)
         apply(input[nextInput++], timestamp);
+    std::string error;
+    if (!gameSetUp && gameStarted() && !setUpStartedGame(error))
+        platform::systemLog("velmo: %s", error.c_str());
     if (platform::UIWindow* window = platform::UIApplication::shared().keyWindow())
         window->layoutIfNeeded();
     // A reload makes a new context: the sample's picture follows it.
@@ -247,32 +296,57 @@ void HostSession::runFrame(int frame, double timestamp) {
     platform::CADisplayLink::displayDidRefresh(timestamp);
 }
 
+void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, std::vector<uint8_t>& rgba,
+                                int& width, int& height) const {
+    if (presented.width() > 0 && presented.height() > 0) {
+        width = presented.width();
+        height = presented.height();
+        rgba = presented.pixels();
+    } else {
+        platform::CGRect bounds = platform::UIScreen::mainBounds();
+        float scale = platform::UIScreen::mainScale();
+        width = int(bounds.size.width * scale);
+        height = int(bounds.size.height * scale);
+        rgba.assign(size_t(width) * size_t(height) * 4, 0);
+        for (size_t i = 3; i < rgba.size(); i += 4)
+            rgba[i] = 255;
+    }
+    platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
+    platform::UIScreenPicture picture{rgba.data(), width, height};
+    if (window)
+        platform::drawOverlayViews(*window, picture);
+}
+
 void HostSession::resize(float widthPoints, float heightPoints) {
     platform::UIScreen::setMain(widthPoints, heightPoints, platform::UIScreen::mainScale());
     platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
     if (!window)
         return;
     window->setFrame(platform::CGRectMake(0, 0, widthPoints, heightPoints));
-    if (controller && controller->view())
-        controller->view()->setFrame(window->bounds());
+    if (window->rootViewController() && window->rootViewController()->view())
+        window->rootViewController()->view()->setFrame(window->bounds());
     if (player() && player()->getRootView())
         player()->getRootView()->onOrientationChanged();
     window->layoutIfNeeded();
 }
 
 void HostSession::stop() {
-    if (facade) {
-        facade->destroy();
-        facade.reset();
+    auto& application = platform::UIApplication::shared();
+    if (delegate) {
+        application.terminate();
+        application.setDelegate(nullptr);
+        delegate.reset();  // the shell destroys the runtime
     }
-    controller.reset();
     NativeContextFactories::shared() = NativeContextFactories();
     platform::MainQueue::discardAll();
-    platform::UIApplication::shared().reset();
+    application.reset();
+    platform::AggregationClient::install(nullptr);
+    platform::NetworkReachability::internet().injectFlags(std::nullopt);
     if (transcript) {
-        fclose(transcript);
-        transcript = nullptr;
+        platform::setSystemLogSink(nullptr);
+        transcript.reset();
     }
+    gameSetUp = false;
 }
 
 }  // namespace velmo::host

@@ -1,39 +1,47 @@
 #pragma once
-// What both hosts share: the application around the runtime (main screen, key window, root view
-// controller, the facade and its game start), the shell-message transcript, scripted input and
-// one display frame. A host adds only its screen: where presented pictures go, where time comes
-// from, and where its events come from.
+// What both hosts share: the world the application runs in (the main screen, the settings, the
+// network state, the aggregation client, the transcript), the application's launch through its
+// delegate (which makes the runtime and starts the game, as UIApplicationMain hands control to
+// the delegate), scripted input, one display frame, and the screen as the user sees it. A host
+// adds only its screen: where presented pictures go, where time comes from, and where its events
+// come from.
 
-#include <cstdio>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/host/HostOptions.h"
 #include "app/host/SampleCanvas.h"
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/UIApplication.h"
 
 namespace velmo::platform {
+class EAGLCaptureBuffer;
 class EAGLPresentTarget;
-}
+}  // namespace velmo::platform
 
 namespace velmo {
-class VelmoNativeIOS;
+class ShellTranscript;
 class VelmoNativePlayer_ios;
 }  // namespace velmo
 
 namespace velmo::host {
 
+// Makes the application's delegate; called once per launch, after the host's settings apply.
+using ApplicationDelegateFactory = std::function<std::unique_ptr<platform::UIApplicationDelegate>()>;
+
 // One scripted input event, applied before the display frame of its number.
 struct InputEvent {
     enum class Type {
         TouchBegan, TouchMoved, TouchEnded, TouchCancelled,
-        Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning,
+        Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
     };
     int frame = 0;
     Type type = Type::Pause;
     uint64_t id = 0;
     float x = 0, y = 0;  // window points
+    uint32_t reachability = 0;  // Network: the reachability flags of the new state
 };
 
 // Parses the input file's JSON array. False, with the reason, for anything malformed; nothing is
@@ -45,12 +53,19 @@ public:
     HostSession();
     ~HostSession();
 
-    // Sets the screen, makes the window and the runtime, starts the game and evaluates the
-    // entry script. `screen` receives presented pictures.
-    bool start(const HostOptions& options, platform::EAGLPresentTarget* screen, std::string& error);
+    // Sets the screen and the world, launches the application that `makeDelegate` makes and
+    // makes it active; `screen` receives the game view's presented pictures. The entry script and
+    // the sample canvas follow once the game has started (at once, or when the network comes).
+    bool start(const HostOptions& options, platform::EAGLPresentTarget* screen,
+               const ApplicationDelegateFactory& makeDelegate, std::string& error);
     // One display frame at `timestamp` seconds: the main queue, the input of this frame, then
     // the display link.
     void runFrame(int frame, double timestamp);
+    // The screen as the user sees it: the game view's last captured picture (black before the
+    // first) with the application's own views (the loading image) drawn over it, `width` ×
+    // `height` pixels of 8-bit RGBA, top row first.
+    void composeScreen(const platform::EAGLCaptureBuffer& presented, std::vector<uint8_t>& rgba, int& width,
+                       int& height) const;
     // Touches and application events from the host's own event source.
     void sendTouch(platform::UITouchPhase phase, uint64_t id, float x, float y, double timestamp);
     void apply(const InputEvent& event, double timestamp);
@@ -59,18 +74,23 @@ public:
     void stop();
 
     VelmoNativePlayer_ios* player() const;
-    // A line for the transcript: a shell message the runtime sent.
-    void recordShellMessage(const std::string& name, const std::string& value);
 
 private:
-    std::unique_ptr<VelmoNativeIOS> facade;
-    std::shared_ptr<platform::UIViewController> controller;
+    // The game started: the present target, the sample canvas and the entry script. False with
+    // the reason when the entry script cannot be read.
+    bool setUpStartedGame(std::string& error);
+    bool gameStarted() const;
+
+    std::unique_ptr<platform::UIApplicationDelegate> delegate;
+    std::unique_ptr<ShellTranscript> transcript;
+    platform::EAGLPresentTarget* screen = nullptr;
     std::vector<InputEvent> input;
     size_t nextInput = 0;
-    FILE* transcript = nullptr;
-    int currentFrame = 0;
     SampleCanvas sample;
     bool sampleOn = false;
+    std::string entryScript;
+    std::string entryScriptName;
+    bool gameSetUp = false;
 };
 
 }  // namespace velmo::host

@@ -1,17 +1,26 @@
 #pragma once
-// The two hosts of `velmo`. Both run the same runtime through HostSession; they differ in their
-// screen, clock and event source.
+// The two hosts of `velmo`, and UIApplicationMain, which picks one. Both run the application (the
+// delegate the factory makes) through HostSession; they differ in their screen, clock and event
+// source.
 //   headless: EGL on Mesa's surfaceless platform, pictures captured in memory (frame dumps as
-//             PNG), a fixed 60 Hz stepped clock or the real one, scripted input, --frames N.
+//             PNG), a fixed 60 Hz stepped clock or the real one, scripted input, --frames N; no
+//             other program is ever started (URLs are refused) and alerts go to the log.
 //   desktop:  an SDL2 window with a GLES2 context; the display link follows vsync, the mouse is
-//             touch 0, focus is active/inactive, minimising is the background.
+//             touch 0, focus is active/inactive, minimising is the background; alerts are SDL
+//             message boxes, URLs go to xdg-open, the pasteboard is the desktop's clipboard.
 // Each returns the process exit code.
 
 #include "app/host/HostOptions.h"
+#include "app/host/HostSession.h"
 
 namespace velmo::host {
 
-int runHeadless(const HostOptions& options);
-int runDesktop(const HostOptions& options);
+int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate);
+int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate);
+
+// The program's entry, as UIKit's: reads the command line (and a game folder's velmo.json),
+// picks the desktop host when there is a display (or as asked) and the headless one otherwise,
+// and runs the application until the host ends. Returns the exit code.
+int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate);
 
 }  // namespace velmo::host

@@ -25,6 +25,10 @@ void systemLogText(std::string_view text) {
         sink(text);
         return;
     }
+    systemLogToConsole(text);
+}
+
+void systemLogToConsole(std::string_view text) {
     timeval tv;
     gettimeofday(&tv, nullptr);
     tm local;

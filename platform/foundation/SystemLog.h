@@ -14,5 +14,8 @@ void systemLogText(std::string_view text);
 // Replaces the console with `sink` (null restores standard error). Not for use while other
 // threads log.
 void setSystemLogSink(std::function<void(std::string_view line)> sink);
+// Writes the line to the console (standard error, prefixed) whatever the sink: for a sink that
+// keeps the lines and still shows them.
+void systemLogToConsole(std::string_view text);
 
 }  // namespace velmo::platform

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScreenControls.h"
+#include "platform/uikit/XdgOpen.h"
 
 namespace velmo::platform {
 
@@ -22,10 +24,16 @@ UIApplication& UIApplication::shared() {
     return application;
 }
 
+bool UIApplication::launch(const Value::Dictionary& launchOptions) {
+    return appDelegate && appDelegate->didFinishLaunching(launchOptions);
+}
+
 void UIApplication::becomeActive() {
     if (state == UIApplicationState::Active)
         return;
     state = UIApplicationState::Active;
+    if (appDelegate)
+        appDelegate->applicationDidBecomeActive();
     postNotification(UIApplicationDidBecomeActiveNotification);
 }
 
@@ -33,6 +41,8 @@ void UIApplication::resignActive() {
     if (state != UIApplicationState::Active)
         return;
     state = UIApplicationState::Inactive;
+    if (appDelegate)
+        appDelegate->applicationWillResignActive();
     postNotification(UIApplicationWillResignActiveNotification);
 }
 
@@ -41,6 +51,8 @@ void UIApplication::enterBackground() {
         return;
     resignActive();
     state = UIApplicationState::Background;
+    if (appDelegate)
+        appDelegate->applicationDidEnterBackground();
     postNotification(UIApplicationDidEnterBackgroundNotification);
 }
 
@@ -48,11 +60,31 @@ void UIApplication::enterForeground() {
     if (state != UIApplicationState::Background)
         return;
     state = UIApplicationState::Inactive;
+    if (appDelegate)
+        appDelegate->applicationWillEnterForeground();
     postNotification(UIApplicationWillEnterForegroundNotification);
 }
 
 void UIApplication::receiveMemoryWarning() {
     postNotification(UIApplicationDidReceiveMemoryWarningNotification);
+}
+
+void UIApplication::terminate() {
+    if (appDelegate)
+        appDelegate->applicationWillTerminate();
+    postNotification(UIApplicationWillTerminateNotification);
+}
+
+void UIApplication::setIdleTimerDisabled(bool disabled) {
+    ScreenControls::setIdleTimerDisabled(disabled);
+}
+
+bool UIApplication::isIdleTimerDisabled() const {
+    return ScreenControls::isIdleTimerDisabled();
+}
+
+bool UIApplication::openURL(const std::string& url) {
+    return urlOpener ? urlOpener(url) : openURLWithXdgOpen(url);
 }
 
 void UIApplication::setKeyWindow(UIWindow* window) {
@@ -68,9 +100,13 @@ void UIApplication::removeWindow(UIWindow* window) {
 }
 
 void UIApplication::reset() {
+    appDelegate = nullptr;
     state = UIApplicationState::Inactive;
     key = nullptr;
     windowList.clear();
+    statusBarHidden = false;
+    ScreenControls::setIdleTimerDisabled(false);
+    urlOpener = nullptr;
 }
 
 CGRect UIScreen::mainBounds() { return gScreenBounds; }

@@ -1,17 +1,26 @@
 #pragma once
-// Stands for UIApplication's life cycle and UIScreen's main screen. The host (the headless
-// driver or the desktop window) owns the real event source: it tells the application when it
-// becomes active, resigns, goes to the background, comes back and is short of memory, and the
-// application posts the notification of the same name on the default notification centre, where
-// the runtime observes them as it would on the device. The main screen is what the host shows:
-// its size in points and its scale. No status bar, orientation changes or safe-area insets exist
-// here; the host reports none.
+// Stands for UIApplication: its delegate and life cycle, the status bar and idle timer switches,
+// opening a URL in another application, and UIScreen's main screen. The host (the headless
+// driver or the desktop window) owns the real event source, as UIApplicationMain's run loop did:
+// it launches the application (the delegate's didFinishLaunching), tells it when it becomes
+// active, resigns, goes to the background, comes back, is short of memory and ends; for each the
+// application calls the delegate's method of that name first and then posts the notification of
+// that name on the default notification centre, where the runtime observes them as it would on
+// the device. The main screen is what the host shows: its size in points and its scale.
+//
+// No status bar is drawn and nothing locks the screen here: the two switches are kept (the idle
+// timer's in ScreenControls, where a host that can keep its screen awake reads it). Opening a URL
+// goes to the host's URL opener; by default that is xdg-open (XdgOpen.h), and a host that must
+// not start other programs (the headless one) installs one that refuses. No orientation changes
+// or safe-area insets exist here; the host reports none.
 //
 // Main thread only.
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "platform/foundation/Value.h"
 #include "platform/uikit/UIView.h"
 
 namespace velmo::platform {
@@ -29,20 +38,69 @@ inline constexpr const char* UIApplicationWillEnterForegroundNotification =
 // The runtime's memory monitor observes it (MemoryUsageInfo).
 inline constexpr const char* UIApplicationDidReceiveMemoryWarningNotification =
     "UIApplicationDidReceiveMemoryWarningNotification";
+inline constexpr const char* UIApplicationWillTerminateNotification =
+    "UIApplicationWillTerminateNotification";
+
+// The application's delegate (UIApplicationDelegate): what the application tells it. Every method
+// but the launch does nothing by default; the URL and user-activity methods answer whether the
+// delegate took the URL or activity.
+class UIApplicationDelegate {
+public:
+    virtual ~UIApplicationDelegate() = default;
+
+    // application:didFinishLaunchingWithOptions:. False: the launch failed.
+    virtual bool didFinishLaunching(const Value::Dictionary& launchOptions) = 0;
+    virtual void applicationWillResignActive() {}
+    virtual void applicationDidEnterBackground() {}
+    virtual void applicationWillEnterForeground() {}
+    virtual void applicationDidBecomeActive() {}
+    virtual void applicationWillTerminate() {}
+    virtual void didRegisterForRemoteNotifications(const std::string& deviceToken) {}
+    virtual void didFailToRegisterForRemoteNotifications(const std::string& error) {}
+    // application:handleOpenURL:, and application:openURL:options: (the source application as
+    // its own argument, empty when the system names none).
+    virtual bool handleOpenURL(const std::string& url) { return false; }
+    virtual bool openURL(const std::string& url, const std::string& sourceApplication,
+                         const Value::Dictionary& options) { return false; }
+    virtual bool continueUserActivity(const std::string& activityType) { return false; }
+};
 
 class UIApplication {
 public:
     static UIApplication& shared();
 
+    // The delegate (not owned); null for none. Set by the host before the launch.
+    void setDelegate(UIApplicationDelegate* value) { appDelegate = value; }
+    UIApplicationDelegate* delegate() const { return appDelegate; }
+
     UIApplicationState applicationState() const { return state; }
-    // Host events: each changes the state and posts its notification; a call that changes
-    // nothing posts nothing.
+    // Host events. The launch answers what the delegate answers (false without a delegate).
+    // Each other event changes the state, calls the delegate and posts its notification; a call
+    // that changes nothing calls and posts nothing.
+    bool launch(const Value::Dictionary& launchOptions);
     void becomeActive();
     void resignActive();
     void enterBackground();
     void enterForeground();
-    // Posts the memory-warning notification.
+    // Posts the memory-warning notification (the shell's delegate does not take part).
     void receiveMemoryWarning();
+    // The application ends: the delegate's applicationWillTerminate, then the notification.
+    void terminate();
+
+    // The status bar and the idle timer (the screen's dimming and locking while the application
+    // runs); kept for whoever can act on them.
+    void setStatusBarHidden(bool hidden) { statusBarHidden = hidden; }
+    bool isStatusBarHidden() const { return statusBarHidden; }
+    void setIdleTimerDisabled(bool disabled);
+    bool isIdleTimerDisabled() const;
+
+    // Asks the system to open the URL in the application that handles it (the web browser for
+    // http and https). True when it was handed over; false, with a line in the system log saying
+    // why, when it was not. The application does not judge the URL; its caller does.
+    bool openURL(const std::string& url);
+    // The host's way of opening URLs; null goes back to xdg-open.
+    using URLOpener = std::function<bool(const std::string& url)>;
+    void setURLOpener(URLOpener opener) { urlOpener = std::move(opener); }
 
     UIWindow* keyWindow() const { return key; }
     void setKeyWindow(UIWindow* window);
@@ -50,13 +108,17 @@ public:
     const std::vector<UIWindow*>& windows() const { return windowList; }
     void removeWindow(UIWindow* window);
 
-    // Back to a new application's state (tests, hosts that start again).
+    // Back to a new application's state (tests, hosts that start again): no delegate, no
+    // windows, inactive, the status bar shown, the idle timer on, xdg-open as the URL opener.
     void reset();
 
 private:
+    UIApplicationDelegate* appDelegate = nullptr;
     UIApplicationState state = UIApplicationState::Inactive;
     UIWindow* key = nullptr;
     std::vector<UIWindow*> windowList;
+    bool statusBarHidden = false;
+    URLOpener urlOpener;
 };
 
 class UIScreen {

@@ -2,8 +2,9 @@
 // Stands for the part of UIKit's view system the runtime uses: a retained tree of views with
 // frames in points, hit testing, touch delivery, layout passes, windows with a root view
 // controller, and controls with target-action. A view's frame is in its superview's coordinates
-// and its bounds start at (0, 0); there is no transform, no clipping and no drawing: views that
-// show something (the GL view) own what draws it. Touches are routed as UIKit routes them: a
+// and its bounds start at (0, 0); there is no transform and no clipping. The game's picture is
+// the GL view's own (its layer presents it); views that show something over it (UIImageView)
+// draw themselves over a picture of the screen when the host composes one (drawOverlayViews). Touches are routed as UIKit routes them: a
 // touch goes to the view hit at its begin and stays with it until it ends.
 //
 // Main thread only. Views are shared: a superview keeps its subviews, a subview knows its
@@ -40,6 +41,14 @@ inline CGRect CGRectMake(float x, float y, float width, float height) {
 
 class UIView;
 class UIWindow;
+
+// A picture of the screen that views draw themselves over: 8-bit RGBA, top row first, showing
+// the bounds of the view it is composed for.
+struct UIScreenPicture {
+    uint8_t* rgba = nullptr;
+    int width = 0;
+    int height = 0;
+};
 
 // One finger (or the mouse) on the screen.
 class UITouch {
@@ -104,6 +113,12 @@ public:
     void layoutIfNeeded();
     virtual void layoutSubviews() {}
 
+    // Whether the view has something of its own to draw over the screen's picture, and the
+    // drawing: its frame on the picture is (x, y, w, h) in pixels, possibly reaching outside
+    // the picture. Views here show nothing of their own by default.
+    virtual bool hasOverlayContent() const { return false; }
+    virtual void drawOverlay(UIScreenPicture& picture, int x, int y, int w, int h) {}
+
     // Touch delivery; nothing by default.
     virtual void touchesBegan(const UITouchSet& touches) {}
     virtual void touchesMoved(const UITouchSet& touches) {}
@@ -121,11 +136,26 @@ private:
     float scale = 1;
 };
 
+// The interface orientations a view controller allows, UIKit's mask bits.
+enum UIInterfaceOrientationMask : uint32_t {
+    UIInterfaceOrientationMaskPortrait = 1u << 1,
+    UIInterfaceOrientationMaskPortraitUpsideDown = 1u << 2,
+    UIInterfaceOrientationMaskLandscapeRight = 1u << 3,
+    UIInterfaceOrientationMaskLandscapeLeft = 1u << 4,
+    UIInterfaceOrientationMaskAll = 0x1eu,
+};
+
 class UIViewController {
 public:
     virtual ~UIViewController() = default;
     const std::shared_ptr<UIView>& view() const { return rootView; }
     void setView(std::shared_ptr<UIView> view) { rootView = std::move(view); }
+
+    // What the controller asks of the screen. Nothing here rotates or draws a status bar; the
+    // answers are kept for the host to honour where it can.
+    virtual bool prefersStatusBarHidden() const { return false; }
+    virtual bool shouldAutorotate() const { return true; }
+    virtual uint32_t supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
 
 private:
     std::shared_ptr<UIView> rootView;
@@ -174,5 +204,12 @@ public:
 private:
     std::vector<std::pair<uint32_t, Action>> targets;
 };
+
+// Draws every visible view of `root`'s tree that has content of its own over the picture (which
+// shows root's bounds), parents before their subviews and earlier subviews before later ones, as
+// UIKit stacks them. A hidden view hides its subviews. True when any view drew.
+bool drawOverlayViews(UIView& root, UIScreenPicture& picture);
+// Whether drawOverlayViews would draw anything.
+bool hasOverlayViews(const UIView& root);
 
 }  // namespace velmo::platform

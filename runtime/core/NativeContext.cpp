@@ -65,6 +65,10 @@ void NativeContext::sendToShell(const std::string& name, const std::string& valu
         sink(name, value);
 }
 
+bool NativeContext::invokeCallback(const std::string& json) {
+    return scriptEngine && scriptEngine->hasScriptGlobal() && scriptEngine->invokeCallback(json);
+}
+
 // ---- Start ----------------------------------------------------------------------------------------
 
 void NativeContext::detectDebugMode() {

@@ -15,6 +15,9 @@
 // States: 0 initial, 1 the entry page failed, 2 starting, 3 running, 4 stopped. Changes to 1, 2
 // and 3 are told to the shell once, when they happen; only the tick moves 2 to 3.
 //
+// It is also where ExternalInterface delivers the shell's messages to the scripts (through the
+// script engine's velmo_native.invokeCallback).
+//
 // Exactly one context exists at a time (`current`). Systems that other parts of the runtime build
 // are reached through the interfaces of ContextSystems.h and made by NativeContextFactories; a
 // missing one is skipped. The platform form (iOSNativeContext) adds the player, the sensors and
@@ -25,6 +28,7 @@
 #include <string>
 
 #include "runtime/core/ContextSystems.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FpsCounter.h"
 #include "runtime/core/Performance.h"
 #include "runtime/core/ScreenMetrics.h"
@@ -46,7 +50,7 @@ enum RuntimeState : int {
     kStateStopped = 4,
 };
 
-class NativeContext : public ScreenMetricsOwner, public GraphicsHost {
+class NativeContext : public ScreenMetricsOwner, public GraphicsHost, public ScriptMessageTarget {
 public:
     // Every member empty, both counters reset, the clock stopped, state 0; becomes `current`.
     NativeContext();
@@ -118,7 +122,9 @@ public:
     ContextFpsBoard* getFpsBoard() const { return fpsBoard.get(); }
     int getMode() const { return mode; }
     uint32_t getFrames() const { return frames; }
-    bool isDebugMode() const { return debugMode; }
+    bool isDebugMode() const override { return debugMode; }
+    // A shell message for the scripts; false without a script engine or velmo_native.
+    bool invokeCallback(const std::string& json) override;
     FpsCounter& getTickCounter() { return tickCounter; }
     FpsCounter& getPresentCounter() { return presentCounter; }
     Performance& getClock() { return clock; }

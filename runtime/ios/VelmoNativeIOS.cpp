@@ -9,22 +9,12 @@
 
 namespace velmo {
 
-namespace {
-
-VelmoNativeIOS::Channel& channel() {
-    static VelmoNativeIOS::Channel value;
-    return value;
-}
-
-}  // namespace
-
-void VelmoNativeIOS::setExternalInterfaceChannel(Channel value) {
-    channel() = std::move(value);
-}
-
 VelmoNativeIOS::VelmoNativeIOS() : player(VelmoNativePlayer_ios::getInstance()) {}
 
 VelmoNativeIOS::~VelmoNativeIOS() {
+    // The process's network monitor outlives this object: its callback must not reach it.
+    if (player)
+        player->setNetworkStatusChangeCallback(nullptr);
     if (ownWindow)
         platform::UIApplication::shared().removeWindow(ownWindow.get());
 }
@@ -106,8 +96,10 @@ void VelmoNativeIOS::resume() {
 }
 
 void VelmoNativeIOS::destroy() {
-    if (player)
+    if (player) {
+        player->setNetworkStatusChangeCallback(nullptr);
         player->destroy();
+    }
     player = nullptr;
 }
 
@@ -117,17 +109,27 @@ void VelmoNativeIOS::setFPSBoardEnable(bool enable) {
 }
 
 void VelmoNativeIOS::setExternalInterface(const std::string& name, Callback callback) {
-    if (channel().registerHandler)
-        channel().registerHandler(name, std::move(callback));
+    if (player)
+        player->setRuntimeInterface(name, std::move(callback));
 }
 
 void VelmoNativeIOS::callExternalInterface(const std::string& name, const std::string& value) {
-    if (gameStarted && channel().callJS)
-        channel().callJS(name, value);
+    if (gameStarted && player)
+        player->callVelmoInterface(name, value);
 }
 
 std::string VelmoNativeIOS::getNetworkState() const {
-    return std::string();
+    return player ? player->getNetworkStatus() : std::string();
+}
+
+void VelmoNativeIOS::setNetworkStatusChangeCallback(std::function<void(const std::string& state)> callback) {
+    if (!player)
+        return;
+    if (!callback) {
+        player->setNetworkStatusChangeCallback(nullptr);
+        return;
+    }
+    player->setNetworkStatusChangeCallback([this, callback = std::move(callback)](long) { callback(getNetworkState()); });
 }
 
 }  // namespace velmo

@@ -66,19 +66,18 @@ public:
     void destroy();
     void setFPSBoardEnable(bool enable);
 
-    // The ExternalInterface handlers and messages to the scripts, through the channel the shell's
-    // ExternalInterface provides (installed with setExternalInterfaceChannel).
+    // The ExternalInterface: a handler for messages from the scripts (allowed before the game
+    // started), and a message to the scripts (dropped until the game started).
     using Callback = std::function<void(const std::string& value)>;
     void setExternalInterface(const std::string& name, Callback callback);
     void callExternalInterface(const std::string& name, const std::string& value);
-    struct Channel {
-        std::function<void(const std::string& name, Callback callback)> registerHandler;
-        std::function<void(const std::string& name, const std::string& value)> callJS;
-    };
-    static void setExternalInterfaceChannel(Channel channel);
 
-    // The network state text; the empty string without a listener (no network manager here).
+    // The player's network status text ("ReachableViaWiFi", "ReachableViaWWAN", "NotReachable",
+    // "Error", or the empty string without a listener).
     std::string getNetworkState() const;
+    // At every change of the network status the callback receives the state read again with
+    // getNetworkState (not the status the monitor passed). Removed again by destroy.
+    void setNetworkStatusChangeCallback(std::function<void(const std::string& state)> callback);
 
     const std::unordered_map<std::string, std::string>& pendingOptions() const { return options; }
 

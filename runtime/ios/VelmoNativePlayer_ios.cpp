@@ -7,6 +7,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/UIApplication.h"
 #include "runtime/core/DocumentHost.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
@@ -20,6 +21,7 @@
 #include "runtime/ios/VelmoRTRootView.h"
 #include "runtime/ios/VelmoRenderTicker.h"
 #include "runtime/ios/iOSNativeContext.h"
+#include "runtime/net/NetworkStatusMonitor.h"
 #include "runtime/script/builtin/BuiltinScripts.h"
 
 namespace velmo {
@@ -68,6 +70,8 @@ VelmoNativePlayer_ios::VelmoNativePlayer_ios() {
     rtRootView = VelmoRTRootView::create();
     eaglView = rtRootView->getGLView();
     eaglView->setCtx(context.get());
+    networkStateListener = std::make_shared<NetworkStateListener>();
+    networkStateListener->init();
 }
 
 VelmoNativePlayer_ios::~VelmoNativePlayer_ios() = default;
@@ -100,6 +104,15 @@ void VelmoNativePlayer_ios::addChildView(const std::shared_ptr<platform::UIView>
 void VelmoNativePlayer_ios::addOptions(const std::unordered_map<std::string, std::string>& options) {
     for (const auto& [key, value] : options)
         Options::shared().set(key, value);
+}
+
+void VelmoNativePlayer_ios::setRuntimeInterface(const std::string& name,
+                                                std::function<void(const std::string& value)> block) {
+    ExternalInterface::registerHandler(name, std::move(block));
+}
+
+void VelmoNativePlayer_ios::callVelmoInterface(const std::string& name, const std::string& value) {
+    ExternalInterface::callJS(name, value, context.get());
 }
 
 // ---- Start ----------------------------------------------------------------------------------------
@@ -310,6 +323,7 @@ void VelmoNativePlayer_ios::reload() {
 void VelmoNativePlayer_ios::destroy() {
     {
         EAGLContextScopeGuard scope(eaglContextScope);
+        ExternalInterface::reset();
         auto& center = platform::NotificationCenter::defaultCenter();
         if (backgroundObserver) {
             center.removeObserver(backgroundObserver);
@@ -323,6 +337,7 @@ void VelmoNativePlayer_ios::destroy() {
                 rtRootView->destroy();
             context.reset();
         }
+        networkStateListener.reset();
         renderTicker.reset();
     }
     if (gInstance == this) {
@@ -371,6 +386,22 @@ void VelmoNativePlayer_ios::stopMainLoop() {
 
 void VelmoNativePlayer_ios::setAnimationInterval(double seconds) {
     getDirectorCaller()->setAnimationInterval(seconds);
+}
+
+std::string VelmoNativePlayer_ios::getNetworkStatus() const {
+    if (!networkStateListener)
+        return std::string();
+    switch (NetworkStatusMonitor::currentStatus()) {
+    case ReachableViaWiFi: return "ReachableViaWiFi";
+    case ReachableViaWWAN: return "ReachableViaWWAN";
+    case NotReachable: return "NotReachable";
+    }
+    return "Error";
+}
+
+void VelmoNativePlayer_ios::setNetworkStatusChangeCallback(std::function<void(long status)> callback) {
+    if (networkStateListener)
+        NetworkStatusMonitor::setStatusChangeCallback(std::move(callback));
 }
 
 std::shared_ptr<VelmoRTRootView> VelmoNativePlayer_ios::createNativeView(bool useNotch) {

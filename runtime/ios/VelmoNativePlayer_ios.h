@@ -27,6 +27,7 @@ namespace velmo {
 
 class MemoryUsageInfo;
 class NativeContext;
+class NetworkStateListener;
 class VelmoEAGLView;
 class VelmoRTRootView;
 class VelmoRenderTicker;
@@ -56,6 +57,10 @@ public:
     void addJSConsoleLog(const std::string& text);
     void addChildView(const std::shared_ptr<platform::UIView>& view);
     void addOptions(const std::unordered_map<std::string, std::string>& options);
+    // ExternalInterface: registers the handler under the name; sends a message to the scripts
+    // of this player's context (delivered during a later tick).
+    void setRuntimeInterface(const std::string& name, std::function<void(const std::string& value)> block);
+    void callVelmoInterface(const std::string& name, const std::string& value);
 
     void start();
     void update();
@@ -79,6 +84,11 @@ public:
     void stopMainLoop();
     void setAnimationInterval(double seconds);
     std::shared_ptr<VelmoRTRootView> createNativeView(bool useNotch);
+    // The network status as text: "ReachableViaWiFi", "ReachableViaWWAN", "NotReachable"
+    // ("Error" for anything else); the empty string without a network-state listener.
+    std::string getNetworkStatus() const;
+    // Installs the function as the network status monitor's change callback (with a listener).
+    void setNetworkStatusChangeCallback(std::function<void(long status)> callback);
     void enterEAGLContext() { eaglContextScope.enterNativeContext(); }
     void exitEAGLContext() { eaglContextScope.exitNativeContext(); }
 
@@ -101,6 +111,7 @@ private:
     std::shared_ptr<platform::UIView> jsConsoleView;
     std::unique_ptr<MemoryUsageInfo> memoryUsageInfo;
     std::unique_ptr<VelmoRenderTicker> renderTicker;
+    std::shared_ptr<NetworkStateListener> networkStateListener;
     bool clearScreenBuffer = false;
     platform::NotificationCenter::ObserverId backgroundObserver = 0;
 };

@@ -7,9 +7,13 @@
 
 #include "GoldenImage.h"
 #include "TestTempDir.h"
+#include "app/AppDelegate.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/Value.h"
 
 namespace velmo::test {
 namespace {
@@ -22,10 +26,30 @@ std::vector<std::string> lines(const std::string& path) {
     return out;
 }
 
+// The transcript's JSON lines.
+std::vector<platform::Value::Dictionary> entries(const std::string& path) {
+    std::vector<platform::Value::Dictionary> out;
+    for (const std::string& line : lines(path)) {
+        platform::Value v;
+        EXPECT_TRUE(platform::Value::fromJson(line, v)) << line;
+        out.push_back(v.dictionary() ? *v.dictionary() : platform::Value::Dictionary());
+    }
+    return out;
+}
+
+std::string member(const platform::Value::Dictionary& entry, const char* key) {
+    auto it = entry.find(key);
+    return it == entry.end() ? std::string() : it->second.asString();
+}
+
 TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     keepMesaDriverLoaded();
     TempDir home;
     platform::AppFolders::useHome(home.path());
+    // The application's own bundle: its settings and loading image.
+    setenv("VELMO_BUNDLE", (std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle").c_str(), 1);
+    platform::Bundle::reload();
+    platform::Settings::reload();
     host::HostOptions options;
     options.kind = host::HostOptions::Kind::Headless;
     options.frames = 180;
@@ -36,20 +60,15 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     options.options = {{"runtime.mode", "0"}, {"sample.clearColor", "0.125,0.5,0.875,1"}};
     options.transcriptPath = home / "transcript.jsonl";
     options.frameDumps = {{180, home / "frame180.png"}};
-    ASSERT_EQ(host::runHeadless(options), 0);
+    ASSERT_EQ(host::runHeadless(options, [] { return AppDelegate::makeForApplication(); }), 0);
 
-    std::vector<std::string> transcript = lines(options.transcriptPath);
-    int starting = 0, running = 0;
-    for (const std::string& line : transcript) {
-        starting += line.find("\"name\":\"@onState\",\"value\":\"{\\\"state\\\":\\\"starting\\\"}\"") !=
-                    std::string::npos;
-        running += line.find("\"name\":\"@onState\",\"value\":\"{\\\"state\\\":\\\"running\\\"}\"") !=
-                   std::string::npos;
+    // The runtime's states reach the shell's handler: starting, then running, once each.
+    std::vector<std::string> states;
+    for (const auto& entry : entries(options.transcriptPath)) {
+        if (member(entry, "op") == "callnative" && member(entry, "name") == "@onState")
+            states.push_back(member(entry, "value"));
     }
-    EXPECT_EQ(starting, 1);
-    EXPECT_EQ(running, 1);
-    ASSERT_GE(transcript.size(), 2u);
-    EXPECT_LT(transcript[0].find("starting"), std::string::npos) << "starting comes first";
+    EXPECT_EQ(states, (std::vector<std::string>{R"({"state":"starting"})", R"({"state":"running"})"}));
 
     Picture picture;
     ASSERT_TRUE(loadPNG(home / "frame180.png", picture));
@@ -57,6 +76,9 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     EXPECT_EQ(picture.height, 72);
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
     platform::AppFolders::useHome("");
+    unsetenv("VELMO_BUNDLE");
+    platform::Bundle::reload();
+    platform::Settings::reload();
 }
 
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {

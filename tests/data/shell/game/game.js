@@ -1,6 +1,7 @@
-// A fixture game that talks to the shell the way a game does: it asks for the SDK's start, signs in,
-// switches accounts, then sends a payment whose JSON is cut short, and draws a frame every tick so
-// that the runtime reports "running". Each answer from the shell is logged and moves it on.
+// A fixture game that talks to the shell the way a game does: it asks for the SDK's start, signs
+// in, switches accounts, then sends a payment whose JSON is cut short. Each answer from the shell
+// is logged (never the token) and moves it on. It draws nothing itself: the host's sample canvas
+// draws every frame, so the runtime reports "running".
 (function () {
     var call = function (name, value) { window.ExternalInterface.call(name, value); };
     var logouts = 0;
@@ -10,7 +11,7 @@
         call('@onClickLogin', '');
     };
     window.onUserInfo = function (value) {
-        console.log('fixture: onUserInfo ' + value);
+        console.log('fixture: onUserInfo uid ' + JSON.parse(value).uid);
         call('@SwitchAccount', '');
     };
     window.onLogout = function () {
@@ -21,18 +22,5 @@
     };
     window.sendToJS = function (value) { console.log('fixture: sendToJS ' + value); };
 
-    var canvas = document.createElement('canvas');
-    canvas.width = 64;
-    canvas.height = 64;
-    document.body.appendChild(canvas);
-    var context = canvas.getContext('2d');
-    var frame = 0;
-    function draw() {
-        frame += 1;
-        context.fillStyle = frame % 2 ? '#3060c0' : '#c06030';
-        context.fillRect(0, 0, canvas.width, canvas.height);
-        requestAnimationFrame(draw);
-    }
-    requestAnimationFrame(draw);
     call('@initializationSDK', '');
 })();

@@ -1,0 +1,57 @@
+#include "app/NativeShellRuntime.h"
+
+#include "runtime/ios/VelmoRTRootView.h"
+
+namespace velmo {
+
+NativeShellRuntime::NativeShellRuntime() = default;
+NativeShellRuntime::~NativeShellRuntime() = default;
+
+void NativeShellRuntime::applyConfig(const ShellRuntimeConfig& c) {
+    VelmoNativeConfig& config = native.config();
+    config.showFPS = c.showFPS;
+    config.fpsLogTime = c.fpsLogTime;
+    config.disableNativeRender = c.disableNativeRender;
+    config.clearCache = c.clearCache;
+    config.loadingTimeout = c.loadingTimeout;
+    config.useCutout = c.useCutout;
+}
+
+bool NativeShellRuntime::attachRootViewController() {
+    controller = std::make_shared<ViewController>(native.createEAGLView());
+    return native.initWithViewController(controller);
+}
+
+void NativeShellRuntime::setExternalInterface(const std::string& name, ExternalInterface::Handler handler) {
+    native.setExternalInterface(name, std::move(handler));
+}
+
+void NativeShellRuntime::callExternalInterface(const std::string& name, const std::string& value) {
+    native.callExternalInterface(name, value);
+}
+
+std::string NativeShellRuntime::getNetworkState() {
+    return native.getNetworkState();
+}
+
+void NativeShellRuntime::setNetworkStatusChangeCallback(std::function<void(const std::string& state)> callback) {
+    native.setNetworkStatusChangeCallback(std::move(callback));
+}
+
+void NativeShellRuntime::startGame(const std::string& entryUrl) {
+    native.startGame(entryUrl);
+}
+
+void NativeShellRuntime::pause() {
+    native.pause();
+}
+
+void NativeShellRuntime::resume() {
+    native.resume();
+}
+
+void NativeShellRuntime::destroy() {
+    native.destroy();
+}
+
+}  // namespace velmo

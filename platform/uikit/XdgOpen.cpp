@@ -1,0 +1,67 @@
+#include "platform/uikit/XdgOpen.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "platform/foundation/SystemLog.h"
+
+extern char** environ;
+
+namespace velmo::platform {
+
+namespace {
+
+std::vector<pid_t>& launches() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+}  // namespace
+
+int reapXdgOpenLaunches(bool wait) {
+    int collected = 0;
+    auto& pids = launches();
+    for (auto it = pids.begin(); it != pids.end();) {
+        int status = 0;
+        pid_t done;
+        do {
+            done = waitpid(*it, &status, wait ? 0 : WNOHANG);
+        } while (done < 0 && errno == EINTR);
+        // A child reaped elsewhere (ECHILD) is gone all the same.
+        if (done == *it || (done < 0 && errno == ECHILD)) {
+            it = pids.erase(it);
+            ++collected;
+        } else {
+            ++it;
+        }
+    }
+    return collected;
+}
+
+bool openURLWithXdgOpen(const std::string& url) {
+    reapXdgOpenLaunches(false);
+    if (url.empty() || url[0] == '-') {
+        systemLog("openURL refused: \"%s\" is no URL", url.c_str());
+        return false;
+    }
+    std::string program = "xdg-open";
+    char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    pid_t pid = 0;
+    int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    if (error == ENOENT) {
+        systemLog("openURL refused: xdg-open is not installed, so no program can open %s", url.c_str());
+        return false;
+    }
+    if (error != 0) {
+        systemLog("openURL failed: xdg-open could not start (%s)", strerror(error));
+        return false;
+    }
+    launches().push_back(pid);
+    return true;
+}
+
+}  // namespace velmo::platform

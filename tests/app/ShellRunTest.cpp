@@ -1,0 +1,219 @@
+// The program `velmo` run headless around a fixture game with the scripted aggregation client: the
+// conversation between game and shell as its transcript records it, from the launch to the end.
+
+#include <gtest/gtest.h>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "GoldenImage.h"
+#include "TestTempDir.h"
+#include "platform/foundation/Value.h"
+
+extern char** environ;
+
+namespace velmo::test {
+namespace {
+
+using platform::Value;
+
+struct Entry {
+    int frame = -1;  // -1 before the first frame
+    std::string op, name, value;
+};
+
+class ShellRunTest : public ::testing::Test {
+protected:
+    TempDir home;
+    std::string data = std::string(getenv("VELMO_TEST_DATA")) + "/shell";
+    std::vector<Entry> transcript;
+
+    // Runs velmo headless on the fixture game for `frames` frames with the fake client and the
+    // given extra arguments; reads the transcript. Returns the exit status.
+    int run(int frames, std::vector<std::string> extra = {}) {
+        std::string transcriptPath = home / "transcript.jsonl";
+        std::vector<std::string> args = {
+            VELMO_PROGRAM, "--headless", "--frames", std::to_string(frames), "--size", "40x60",
+            "--entry-script", data + "/game/game.js", "--fake-aggregation", data + "/aggregation.json",
+            "--transcript", transcriptPath, "--option", "runtime.mode=0",
+            "--option", "sample.clearColor=0.25,0.5,0.75,1",
+            "--setting", "shell.agentWord=agt", "--setting", "shell.gameShortName=fxgm",
+            "--setting", "shell.gameHost=https://fixture.example", "--setting",
+            "shell.entryUrl=https://fixture.example/index.html"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        std::vector<std::string> env = {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"};
+        for (char** e = environ; *e; ++e) {
+            std::string var = *e;
+            if (var.rfind("VELMO_HOME=", 0) != 0 && var.rfind("VELMO_BUNDLE=", 0) != 0 && var.rfind("DISPLAY=", 0) != 0)
+                env.push_back(var);
+        }
+        std::vector<char*> envp;
+        for (auto& e : env)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            return -1;
+        int status = 0;
+        waitpid(pid, &status, 0);
+        transcript.clear();
+        std::ifstream in(transcriptPath);
+        for (std::string line; std::getline(in, line);) {
+            Value v;
+            EXPECT_TRUE(Value::fromJson(line, v)) << line;
+            if (!v.dictionary())
+                continue;
+            const Value::Dictionary& d = *v.dictionary();
+            Entry entry;
+            auto text = [&](const char* key) {
+                auto it = d.find(key);
+                return it == d.end() ? std::string() : it->second.asString();
+            };
+            if (auto it = d.find("frame"); it != d.end())
+                entry.frame = int(it->second.asInteger());
+            entry.op = text("op");
+            entry.name = text("name");
+            entry.value = text("value");
+            transcript.push_back(std::move(entry));
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // Index of the first entry at or after `from` that matches; transcript.size() when none.
+    size_t find(const std::string& op, const std::string& name, size_t from = 0) const {
+        for (size_t i = from; i < transcript.size(); ++i) {
+            const Entry& e = transcript[i];
+            if (e.op == op && (op == "log" ? e.value.find(name) != std::string::npos : e.name == name))
+                return i;
+        }
+        return transcript.size();
+    }
+    size_t count(const std::string& op, const std::string& name) const {
+        size_t n = 0;
+        for (size_t i = find(op, name); i < transcript.size(); i = find(op, name, i + 1))
+            ++n;
+        return n;
+    }
+    // The shell's messages and the client's steps, in order: "callnative X", "calljs Y".
+    std::vector<std::string> conversation() const {
+        std::vector<std::string> out;
+        for (const Entry& e : transcript)
+            if ((e.op == "callnative" || e.op == "calljs") && e.name != "@onState")
+                out.push_back(e.op + " " + e.name);
+        return out;
+    }
+    Value::Dictionary jsonValue(size_t index) const {
+        Value v;
+        EXPECT_LT(index, transcript.size());
+        if (index >= transcript.size() || !Value::fromJson(transcript[index].value, v) || !v.dictionary())
+            return {};
+        return *v.dictionary();
+    }
+};
+
+TEST_F(ShellRunTest, GameAndShellConverseThroughTheFakeClient) {
+    ASSERT_EQ(run(40), 0);
+    ASSERT_FALSE(transcript.empty());
+
+    // Every message of the game is answered as the shell answers it (a switch of accounts twice:
+    // at once and when the client's logout arrives), the malformed payment by nothing at all.
+    std::vector<std::string> said = conversation();
+    std::vector<std::string> expected = {"callnative @initializationSDK", "calljs onInitializeComplete",
+                                         "callnative @onClickLogin",       "calljs onUserInfo",
+                                         "callnative @SwitchAccount",      "calljs onLogout",
+                                         "calljs onLogout",                "callnative @onClickPay"};
+    std::vector<std::string> sorted = said, wanted = expected;
+    std::sort(sorted.begin(), sorted.end());
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(sorted, wanted) << "the whole conversation, in any order";
+    auto at = [&](const std::string& step) { return std::find(said.begin(), said.end(), step) - said.begin(); };
+    for (size_t i = 0; i + 1 < 6; ++i)
+        EXPECT_LT(at(expected[i]), at(expected[i + 1])) << expected[i] << " before " << expected[i + 1];
+    EXPECT_LT(at("calljs onLogout"), at("callnative @onClickPay")) << "the game pays after its first logout";
+
+    size_t init = find("calljs", "onInitializeComplete");
+    EXPECT_EQ(jsonValue(init), (Value::Dictionary{{"code", "0"}, {"agent_id", "agt"}, {"channelId", "fxgm"},
+                                                  {"pfID", "10000"}, {"host", "https://fixture.example"},
+                                                  {"gameVersion", "1.0.0"}}));
+
+    Value::Dictionary user = jsonValue(find("calljs", "onUserInfo"));
+    EXPECT_EQ(user["uid"].asString(), "agt_qx01_10001") << "agent word, channel code, user id";
+    EXPECT_EQ(user["channelId"].asString(), "qx01");
+    EXPECT_EQ(user["userName"].asString(), "Ann");
+    EXPECT_EQ(user["token"].asString(), "(secret)") << "the transcript never shows the token";
+    EXPECT_EQ(user["deviceId"].asString().size(), 36u);
+
+    // The malformed payment leaves a log line and starts nothing: no recharge is ever logged.
+    size_t pay = find("callnative", "@onClickPay");
+    EXPECT_LT(find("log", "@onClickPay refused", pay), transcript.size());
+    EXPECT_EQ(count("log", "充值"), 0u);
+
+    // The scripts received every answer.
+    EXPECT_EQ(count("log", "fixture: onInitializeComplete"), 1u);
+    EXPECT_EQ(count("log", "fixture: onUserInfo uid agt_qx01_10001"), 1u);
+    EXPECT_EQ(count("log", "fixture: onLogout 2"), 1u);
+
+    // The loading image: shown at the launch, gone once "running" is reported.
+    size_t shown = find("host", "loadingImage");
+    ASSERT_LT(shown, transcript.size());
+    EXPECT_EQ(transcript[shown].value, "shown");
+    size_t running = transcript.size();
+    for (size_t i = find("callnative", "@onState"); i < transcript.size(); i = find("callnative", "@onState", i + 1))
+        if (transcript[i].value == R"({"state":"running"})")
+            running = i;
+    ASSERT_LT(running, transcript.size());
+    size_t removed = find("host", "loadingImage", shown + 1);
+    ASSERT_LT(removed, transcript.size());
+    EXPECT_EQ(transcript[removed].value, "removed");
+    EXPECT_GT(removed, running);
+    EXPECT_LE(transcript[removed].frame, transcript[running].frame + 1) << "removed at the next main-queue turn";
+    EXPECT_EQ(count("host", "loadingImage"), 2u);
+}
+
+TEST_F(ShellRunTest, LoadingImageIsOnTheScreenUntilTheGameRuns) {
+    // Frame 1 still shows the bundle's "bg.jpg" stretched over the whole screen (the game first
+    // reports running in it); from then on the screen is the game's own picture.
+    std::string first = home / "f1.png", later = home / "f10.png";
+    ASSERT_EQ(run(10, {"--dump-frame", "1:" + first, "--dump-frame", "10:" + later}), 0);
+    Picture loading, game;
+    ASSERT_TRUE(loadPNG(first, loading));
+    ASSERT_TRUE(loadPNG(later, game));
+    EXPECT_TRUE(matchesGolden(loading, "shell_loading_frame.png", 2));
+    ASSERT_EQ(game.width, 80);
+    ASSERT_EQ(game.height, 120);
+    int others = 0;
+    for (int y = 0; y < game.height; ++y)
+        for (int x = 0; x < game.width; ++x)
+            others += game.at(x, y) != 0x4080bfff;  // sample.clearColor 0.25, 0.5, 0.75, 1
+    EXPECT_EQ(others, 0);
+}
+
+TEST_F(ShellRunTest, OfflineLaunchStartsEverythingOnceTheNetworkComes) {
+    std::ofstream(home / "input.json") << R"([{"frame": 5, "type": "network", "state": "ReachableViaWWAN"},
+                                            {"frame": 9, "type": "network", "state": "ReachableViaWiFi"}])";
+    ASSERT_EQ(run(30, {"--network", "NotReachable", "--input", home / "input.json"}), 0);
+    size_t shown = find("host", "loadingImage");
+    ASSERT_LT(shown, transcript.size());
+    EXPECT_GE(transcript[shown].frame, 5) << "nothing of the launch ran before the network came";
+    EXPECT_EQ(count("host", "loadingImage"), 2u) << "shown once, removed once";
+    size_t init = find("log", "初始化成功");
+    ASSERT_LT(init, transcript.size()) << "the aggregation client started too";
+    EXPECT_EQ(count("log", "初始化成功"), 1u);
+    EXPECT_LT(find("calljs", "onUserInfo"), transcript.size()) << "and the player could sign in";
+}
+
+TEST_F(ShellRunTest, UnreadableFakeClientScriptEndsTheRun) {
+    EXPECT_EQ(run(1, {"--fake-aggregation", home / "missing.json"}), 2);
+}
+
+}  // namespace
+}  // namespace velmo::test
