@@ -11,8 +11,6 @@
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/foundation/AppFolders.h"
-#include "platform/foundation/Bundle.h"
-#include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
 
 namespace velmo::test {
@@ -46,10 +44,6 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     keepMesaDriverLoaded();
     TempDir home;
     platform::AppFolders::useHome(home.path());
-    // The application's own bundle: its settings and loading image.
-    setenv("VELMO_BUNDLE", (std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle").c_str(), 1);
-    platform::Bundle::reload();
-    platform::Settings::reload();
     host::HostOptions options;
     options.kind = host::HostOptions::Kind::Headless;
     options.frames = 180;
@@ -76,9 +70,6 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     EXPECT_EQ(picture.height, 72);
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
     platform::AppFolders::useHome("");
-    unsetenv("VELMO_BUNDLE");
-    platform::Bundle::reload();
-    platform::Settings::reload();
 }
 
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {

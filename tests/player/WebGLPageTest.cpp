@@ -8,6 +8,7 @@
 #include "GoldenImage.h"
 #include "LogCapture.h"
 #include "TestTempDir.h"
+#include "app/AppDelegate.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/foundation/AppFolders.h"
@@ -29,7 +30,7 @@ TEST(WebGLPageTest, PageDrawsThroughTheBindingsIntoTheFrameDump) {
     options.entryScript = std::string(getenv("VELMO_TEST_DATA")) + "/webgl/webgl_page.js";
     options.options = {{"runtime.mode", "0"}};
     options.frameDumps = {{10, home / "frame10.png"}};
-    ASSERT_EQ(host::runHeadless(options), 0);
+    ASSERT_EQ(host::runHeadless(options, [] { return AppDelegate::makeForApplication(); }), 0);
 
     EXPECT_TRUE(log.contains("passed, 0 failed")) << "the page's own checks";
     EXPECT_FALSE(log.contains("FAIL "));
