@@ -8,7 +8,12 @@
 
 namespace velmo::host {
 
-int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
+int runHeadless(const HostOptions& given, const ApplicationDelegateFactory& makeDelegate) {
+    // The machine's routes say nothing about the world a headless run stands for: it starts on
+    // Wi-Fi unless told otherwise, so that runs are the same on every machine.
+    HostOptions options = given;
+    if (options.networkState.empty())
+        options.networkState = "ReachableViaWiFi";
     constexpr int kDefaultFrames = 180;
     constexpr int64_t kFrameMicros = 1000000 / 60;
     int frames = options.frames > 0 ? options.frames : kDefaultFrames;

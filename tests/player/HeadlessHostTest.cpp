@@ -11,6 +11,7 @@
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/net/NetworkReachability.h"
 #include "platform/foundation/Value.h"
 
 namespace velmo::test {
@@ -54,7 +55,11 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     options.options = {{"runtime.mode", "0"}, {"sample.clearColor", "0.125,0.5,0.875,1"}};
     options.transcriptPath = home / "transcript.jsonl";
     options.frameDumps = {{180, home / "frame180.png"}};
+    // A machine without a route to the internet: the headless run starts on Wi-Fi all the same.
+    std::ofstream(home / "route") << "Iface\tDestination\tGateway\tFlags\n";
+    platform::NetworkReachability::internet().useRouteTable(home / "route");
     ASSERT_EQ(host::runHeadless(options, [] { return AppDelegate::makeForApplication(); }), 0);
+    platform::NetworkReachability::internet().useRouteTable("");
 
     // The runtime's states reach the shell's handler: starting, then running, once each.
     std::vector<std::string> states;
