@@ -177,15 +177,7 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         platform::MainQueue::drain();  // a monitor from an earlier run hears the change now
     }
 
-    NativeContextFactories& factories = NativeContextFactories::shared();
-    useScriptEngine(factories);
-    // The runtime's own messages go to the shell's handlers.
-    factories.shellMessage = [](const std::string& name, const std::string& value) {
-        if (name == "@onError")
-            ExternalInterface::notifyLoadError(value);
-        else
-            ExternalInterface::callNative(name, value);
-    };
+    useScriptEngine(NativeContextFactories::shared());
 
     platform::UIScreen::setMain(options.widthPoints, options.heightPoints, options.scale);
     auto& application = platform::UIApplication::shared();

@@ -177,9 +177,6 @@ struct NativeContextFactories {
     std::function<std::unique_ptr<ContextSplash>(NativeContext&)> splash;
     std::function<std::unique_ptr<ContextFpsBoard>(NativeContext&)> fpsBoard;
     std::function<std::unique_ptr<ContextSensors>(NativeContext&)> sensors;
-    // Where the runtime's own messages to the shell go ("@onState", "@onError"): the
-    // ExternalInterface channel's handler of that name. Empty drops them.
-    std::function<void(const std::string& name, const std::string& value)> shellMessage;
 
     static NativeContextFactories& shared();
 };

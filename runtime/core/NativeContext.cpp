@@ -7,6 +7,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "runtime/core/AsyncTaskSystem.h"
 #include "runtime/core/DocumentHost.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/ImageSystem.h"
 #include "runtime/core/Logger.h"
@@ -57,12 +58,6 @@ NativeContext::~NativeContext() {
 
 void NativeContext::setWindowGLContext(std::unique_ptr<GLContext> window) {
     glContext = std::move(window);
-}
-
-void NativeContext::sendToShell(const std::string& name, const std::string& value) {
-    const auto& sink = NativeContextFactories::shared().shellMessage;
-    if (sink)
-        sink(name, value);
 }
 
 bool NativeContext::invokeCallback(const std::string& json) {
@@ -141,8 +136,7 @@ bool NativeContext::tick(float dt) {
     ++frames;
     if (touchSystem)
         touchSystem->flushPendingMoves();
-    if (fpsBoard)
-        fpsBoard->update(*this);
+    updateFpsBoard();
     if (scriptEngine)
         scriptEngine->tickPendingReject(true);
     if (running && reloadRequested)
@@ -169,6 +163,18 @@ bool NativeContext::tick(float dt) {
     if (glContext && glContext->getAttached() && state == kStateRunning)
         return content || !ranFrame;
     return true;
+}
+
+void NativeContext::updateFpsBoard() {
+    // The shell hears once per process that the game presents frames, board or no board.
+    static bool gameStartedSent = false;
+    if (!gameStartedSent && presentCounter.getRoundedFps() >= 1) {
+        gameStartedSent = true;
+        int nativeRate = debugMode ? tickCounter.getRoundedFps() : -1;
+        ExternalInterface::callNative("@velmoGameStarted", std::to_string(nativeRate));
+    }
+    if (fpsBoard)
+        fpsBoard->update(*this);
 }
 
 bool NativeContext::sendTickEvent() {
@@ -223,13 +229,14 @@ void NativeContext::setState(int newState, const std::string& failureJson) {
     state = newState;
     switch (newState) {
     case kStateRunning:
-        sendToShell("@onState", "{\"state\":\"running\"}");
+        ExternalInterface::notifyState("running");
         break;
     case kStateStarting:
-        sendToShell("@onState", "{\"state\":\"starting\"}");
+        ExternalInterface::notifyState("starting");
         break;
     case kStateLoadFailed:
-        sendToShell("@onError", failureJson);
+        ExternalInterface::notifyLoadError(failureJson.empty() ? std::nullopt
+                                                               : std::optional<std::string_view>(failureJson));
         break;
     default:
         break;

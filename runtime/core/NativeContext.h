@@ -75,8 +75,9 @@ public:
     // Tears the systems down in the fixed order; clearOptions also empties the option table.
     void stop(bool clearOptions);
 
-    // Stores the state and tells the shell: 3 "running", 2 "starting", 1 "@onError" from the
-    // failure JSON {url, code} of the entry download.
+    // Stores the state and tells the shell through the ExternalInterface channel: 3 "@onState"
+    // running, 2 "@onState" starting, 1 "@onError" from the failure JSON {url, code} of the
+    // entry download (nothing without a text).
     void setState(int state, const std::string& failureJson = std::string());
     int getState() const { return state; }
     // A reload waits; a non-empty url becomes the option "Entry" first.
@@ -145,7 +146,9 @@ protected:
     // The splash, the script engine's world and the engine, the timers.
     void destroyScriptSide();
     void setWindowGLContext(std::unique_ptr<GLContext> window);
-    void sendToShell(const std::string& name, const std::string& value);
+    // The tick's FPS-board step: "@velmoGameStarted" to the shell once per process, when the
+    // first presented-frame rate of 1 or more is measured, then the board when there is one.
+    void updateFpsBoard();
 
     std::unique_ptr<AsyncTaskSystem> asyncTaskSystem;
     std::unique_ptr<ContextTimers> timers;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/core/DeviceHelpers.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/script/CoreObject.h"
@@ -259,8 +260,7 @@ void ScriptEngine::onUncaughtException(JSValueRef exception) {
     if (engineOwner)
         engineOwner->sendFpsLog(jsValueToUtf8(globalContext, exception), 2);
     Logger::log(LOG_ERROR, "JS Error: %s", text.c_str());
-    if (engineOwner)
-        engineOwner->sendToShell("@onJSError", text);
+    ExternalInterface::notifyJSError(text);
     reportingError = false;
 }
 
@@ -284,8 +284,7 @@ void ScriptEngine::enableConsole(bool on) {
     if (!consoleRecord)
         return;
     consoleRecord->scriptConsole = on;
-    if (engineOwner)
-        engineOwner->sendToShell("@enableConsole", on ? "true" : "false");
+    ExternalInterface::callNative("@enableConsole", on ? "true" : "false");
 }
 
 void ScriptEngine::garbageCollect() {

@@ -59,10 +59,8 @@ public:
     // The player's display-link interval in seconds (1/fps).
     virtual void setAnimationInterval(double seconds) = 0;
 
-    // -- Where script output goes.
-    // A named message to the shell (ExternalInterface::callNative): "@onJSError",
-    // "@enableConsole".
-    virtual void sendToShell(const std::string& name, const std::string& value) = 0;
+    // -- Where script output goes. (The engine's own messages to the shell, "@onJSError" and
+    // "@enableConsole", go straight through the ExternalInterface channel.)
     // The JSON text {"functionName", "value"} a script sent with sendInfoToPlugin
     // (ExternalInterface::toNative).
     virtual void sendInfoToPlugin(const std::string& json) = 0;

@@ -108,11 +108,6 @@ void ScriptEngineSystem::setAnimationInterval(double seconds) {
         player->setAnimationInterval(seconds);
 }
 
-void ScriptEngineSystem::sendToShell(const std::string& name, const std::string& value) {
-    if (const auto& sink = NativeContextFactories::shared().shellMessage)
-        sink(name, value);
-}
-
 void ScriptEngineSystem::sendInfoToPlugin(const std::string& json) {
     ExternalInterface::toNative(json, this);
 }

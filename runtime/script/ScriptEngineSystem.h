@@ -11,8 +11,8 @@
 //
 // It is also the ExternalInterface's target for the messages of this context: sendInfoToPlugin
 // hands script messages to ExternalInterface::toNative with it, and the channel delivers shell
-// messages through invokeCallback. The runtime's own messages to the shell ("@onJSError",
-// "@enableConsole") take the context's path for them (NativeContextFactories::shellMessage).
+// messages through invokeCallback. The engine's own messages to the shell ("@onJSError",
+// "@enableConsole") take the same channel.
 //
 // useScriptEngine installs the factories of the script engine and the timers; the host calls it
 // in its one start-up place. Main thread only.
@@ -66,7 +66,6 @@ private:
     double performanceNow() const override;
     void requestReload(const std::string& url) override;
     void setAnimationInterval(double seconds) override;
-    void sendToShell(const std::string& name, const std::string& value) override;
     void sendInfoToPlugin(const std::string& json) override;
     void sendFpsLog(const std::string& text, int type) override;
     void addJSConsoleLog(const std::string& json) override;

@@ -186,10 +186,27 @@ TEST_F(NativeContextTest, StateChangesAreToldOnceAndLoadFailureSendsOnError) {
     TestContext& c = make();
     c.setState(kStateStarting);
     c.setState(kStateStarting);
-    c.setState(kStateLoadFailed, "{\"url\":\"http://x/\",\"code\":404}");
+    c.setState(kStateLoadFailed, "{\"url\":\"http://x/\",\"path\":\"/tmp/x\",\"code\":404}");
     EXPECT_EQ(log.only({"shell"}),
-              (std::vector<std::string>{"shell @onState {\"state\":\"starting\"}",
-                                        "shell @onError {\"url\":\"http://x/\",\"code\":404}"}));
+              (std::vector<std::string>{
+                  "shell @onState {\"state\":\"starting\"}",
+                  "shell @onError {\"error\":\"load\",\"url\":\"http://x/\",\"code\":\"404\"}"}));
+}
+
+TEST_F(NativeContextTest, GameStartedIsToldOnceWhenFramesArePresented) {
+    TestContext& c = make();
+    FpsCounter& presents = c.getPresentCounter();
+    c.tick(0.016f);
+    EXPECT_TRUE(log.only({"shell @velmoGameStarted"}).empty()) << "no frame presented yet";
+    // 61 presents a second apart by 1/60 s: a measured rate of 60.
+    for (int i = 0; i <= 60; ++i)
+        presents.update(timeval{10 + i * 16667 / 1000000, suseconds_t(i * 16667 % 1000000)});
+    ASSERT_GE(presents.getRoundedFps(), 1);
+    c.tick(0.016f);
+    c.tick(0.016f);
+    // Outside debug mode the native rate is not measured: -1.
+    EXPECT_EQ(log.only({"shell @velmoGameStarted"}),
+              (std::vector<std::string>{"shell @velmoGameStarted -1"}));
 }
 
 TEST_F(NativeContextTest, PauseAndResumeReachEverySystem) {

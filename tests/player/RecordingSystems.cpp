@@ -1,5 +1,7 @@
 #include "RecordingSystems.h"
 
+#include "ShellMessageRecorder.h"
+
 #include <cstdio>
 
 namespace velmo::test {
@@ -132,6 +134,8 @@ struct Sensors final : Named<ContextSensors> {
 
 }  // namespace
 
+std::unique_ptr<ShellMessageRecorder> shellRecorder;
+
 void installRecordingSystems(SystemLog& log, RecordingOptions& options) {
     NativeContextFactories& f = NativeContextFactories::shared();
     f.scriptEngine = [&](NativeContext&) { return std::make_unique<Engine>(log, options); };
@@ -144,13 +148,13 @@ void installRecordingSystems(SystemLog& log, RecordingOptions& options) {
     f.splash = [&](NativeContext&) { return std::make_unique<Splash>(log, "splash"); };
     f.fpsBoard = [&](NativeContext&) { return std::make_unique<FpsBoard>(log, "fpsBoard"); };
     f.sensors = [&](NativeContext&) { return std::make_unique<Sensors>(log, "sensors"); };
-    f.shellMessage = [&](const std::string& name, const std::string& value) {
-        log.add("shell " + name + " " + value);
-    };
+    shellRecorder = std::make_unique<ShellMessageRecorder>(
+        [&log](const std::string& name, const std::string& value) { log.add("shell " + name + " " + value); });
 }
 
 void uninstallRecordingSystems() {
     NativeContextFactories::shared() = NativeContextFactories();
+    shellRecorder.reset();
 }
 
 }  // namespace velmo::test

@@ -25,8 +25,9 @@ struct RecordingOptions {
     std::function<void(int type)> onTouch;                // runs inside each touch dispatch
 };
 
-// Installs factories for every system that write into `log`, and a shell sink that records
-// "shell <name> <value>". Uninstall restores empty factories.
+// Installs factories for every system that write into `log`, and stands for the shell on the
+// ExternalInterface channel, recording the runtime's messages as "shell <name> <value>".
+// Uninstall restores empty factories and stops recording.
 void installRecordingSystems(SystemLog& log, RecordingOptions& options);
 void uninstallRecordingSystems();
 

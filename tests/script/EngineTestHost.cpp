@@ -49,10 +49,7 @@ bool EngineTestHost::eval(const std::string& code, const char* url) {
 }
 
 size_t EngineTestHost::shellCount(const std::string& name) const {
-    size_t n = 0;
-    for (const auto& message : shell)
-        n += message.first == name;
-    return n;
+    return shellRecorder.count(name);
 }
 
 }  // namespace velmo::test

@@ -1,7 +1,7 @@
 #pragma once
 // A small owner for a script engine, standing where the native context will: it keeps the
 // velmo_native holder, the timers and a script clock on a stepped clock, records everything the
-// engine sends out (shell messages, FPS-board lines, script console records, reload and frame
+// engine sends out (its messages to the shell, FPS-board lines, script console records, reload and frame
 // rate requests), and runs the frame tick's script steps. The C++ tests and the JavaScript test
 // runner share it.
 
@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "ShellMessageRecorder.h"
 #include "runtime/core/Clock.h"
 #include "runtime/core/Performance.h"
 #include "runtime/core/Timers.h"
@@ -53,9 +54,6 @@ public:
     double performanceNow() const override { return clock.now(); }
     void requestReload(const std::string& url) override { reloads.push_back(url); }
     void setAnimationInterval(double seconds) override { intervals.push_back(seconds); }
-    void sendToShell(const std::string& name, const std::string& value) override {
-        shell.emplace_back(name, value);
-    }
     void sendInfoToPlugin(const std::string& json) override { plugin.push_back(json); }
     void sendFpsLog(const std::string& text, int type) override { fpsLog.emplace_back(text, type); }
     void addJSConsoleLog(const std::string& json) override { consoleRecords.push_back(json); }
@@ -76,7 +74,9 @@ public:
 
     std::vector<std::string> reloads;
     std::vector<double> intervals;
-    std::vector<std::pair<std::string, std::string>> shell;
+    // The engine's messages to the shell, as the shell's handlers receive them.
+    ShellMessageRecorder shellRecorder;
+    std::vector<ShellMessageRecorder::Message>& shell = shellRecorder.messages;
     std::vector<std::string> plugin;
     std::vector<std::pair<std::string, int>> fpsLog;
     std::vector<std::string> consoleRecords;

@@ -1,6 +1,6 @@
 // [ScriptEngineSystem] The engine inside a real native context: the context's tick drives
 // "onTick", the timers and pending rejections; the native API reaches the context's clock,
-// timers and reload; the runtime's messages take the context's path to the shell.
+// timers and reload; the engine's messages reach the shell through the ExternalInterface channel.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "ShellMessageRecorder.h"
 #include "platform/foundation/MainQueue.h"
 #include "runtime/core/Clock.h"
 #include "runtime/core/ExternalInterface.h"
@@ -28,11 +29,7 @@ protected:
     void SetUp() override {
         Options::shared().clear();
         Clock::setCurrent(&clock);
-        NativeContextFactories& factories = NativeContextFactories::shared();
-        useScriptEngine(factories);
-        factories.shellMessage = [this](const std::string& name, const std::string& value) {
-            shell.emplace_back(name, value);
-        };
+        useScriptEngine(NativeContextFactories::shared());
         context = std::make_unique<NativeContext>();
         context->init();
     }
@@ -58,7 +55,8 @@ protected:
 
     SteppedClock clock;
     std::unique_ptr<NativeContext> context;
-    std::vector<std::pair<std::string, std::string>> shell;
+    ShellMessageRecorder recorder;
+    std::vector<ShellMessageRecorder::Message>& shell = recorder.messages;
 };
 
 TEST_F(ScriptEngineSystemTest, TheContextsTickDrivesTheScripts) {
