@@ -3,6 +3,8 @@
 
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/script/ScriptBinding.h"
+#include "runtime/script/ScriptBindingGroups.h"
+#include "runtime/script/ScriptObject.h"
 
 namespace velmo {
 
@@ -54,6 +56,23 @@ JSClassRef HTMLCanvasElement::scriptClass() {
 
 void HTMLCanvasElement::createScriptObject(JSContextRef context) {
     bindScriptObject(context, scriptClass(), this);
+}
+
+// The classes scripts see so far: the canvas and the two it derives from. Their constructors
+// carry the prototypes the browser environment dresses (the canvas's touch listeners); scripts
+// make canvases through velmo_native.createCanvas, never with new.
+void registerDomClasses(JSContextRef context, JSObjectRef target) {
+    struct Registration {
+        JSClassRef (*scriptClass)();
+        const char* name;
+    };
+    static constexpr Registration kClasses[] = {
+        {&nodeScriptClass, "Node"},
+        {&htmlElementScriptClass, "HTMLElement"},
+        {&HTMLCanvasElement::scriptClass, "HTMLCanvasElement"},
+    };
+    for (const Registration& r : kClasses)
+        ScriptConstructor(context, r.scriptClass(), r.name, throwNotAConstructor).installOn(target);
 }
 
 }  // namespace velmo

@@ -8,7 +8,6 @@
 namespace velmo {
 
 void registerDomParserClass(JSContextRef, JSObjectRef) {}
-void registerDomClasses(JSContextRef, JSObjectRef) {}
 void registerCanvas2dBindings(JSContextRef, JSObjectRef) {}
 void registerTextInputClass(JSContextRef, JSObjectRef) {}
 void registerFsAndWebSocket(JSContextRef, JSObjectRef) {}

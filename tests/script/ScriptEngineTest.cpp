@@ -139,6 +139,19 @@ TEST_F(ScriptEngineTest, ScriptConsoleRecordsAndNoLogcat) {
     EXPECT_EQ(linesWith("ERROR:JS Error: TypeError"), 1u);
 }
 
+TEST_F(ScriptEngineTest, TheDomClassesCarryTheCanvasPrototypeChain) {
+    start();
+    // What the browser environment relies on to give canvases their listeners.
+    EXPECT_EQ(run("var N = velmo_native, c = N.createCanvas(false);"
+                  "[c instanceof N.HTMLCanvasElement, c instanceof N.HTMLElement, c instanceof N.Node,"
+                  " Object.getPrototypeOf(c) === N.HTMLCanvasElement.prototype,"
+                  " Object.getPrototypeOf(N.HTMLCanvasElement.prototype) === N.HTMLElement.prototype,"
+                  " c.width, c.height].join()"),
+              "true,true,true,true,true,300,150");
+    EXPECT_EQ(run("try { new velmo_native.HTMLCanvasElement(); 'made' } catch (e) { String(e) }"),
+              "TypeError: function is not a constructor");
+}
+
 TEST_F(ScriptEngineTest, EnableConsoleSwitchesTheRecordAndTellsTheShell) {
     start();
     ASSERT_TRUE(host->eval("velmo_native.enableConsole(true); console.info('now');"));

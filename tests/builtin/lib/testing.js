@@ -71,6 +71,11 @@ var VelmoTest = (function () {
                 restoreAll();
             }
         },
+        // Names a test that cannot run in this host, and why; it counts as neither passed nor
+        // failed.
+        skip: function (name, reason) {
+            host.print('SKIP ' + name + ': ' + reason);
+        },
         // Object.is equality.
         eq: function (actual, expected, what) {
             if (!Object.is(actual, expected))

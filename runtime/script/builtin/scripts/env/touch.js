@@ -104,10 +104,11 @@ function canvasRemoveEventListener(type, listener) {
     removeTouchTarget(type, this);
 }
 
-// Canvas elements listen through the touch lists; the canvas class comes from the runtime.
+// Canvas elements listen through the touch lists; the canvas class comes from the runtime (a
+// native constructor, which is an object rather than a function to typeof).
 export function installCanvasTouchTargets() {
     const Canvas = native.HTMLCanvasElement;
-    if (typeof Canvas !== 'function')
+    if (Canvas === undefined || Canvas === null || typeof Canvas.prototype !== 'object')
         return;
     Canvas.prototype.addEventListener = canvasAddEventListener;
     Canvas.prototype.removeEventListener = canvasRemoveEventListener;
