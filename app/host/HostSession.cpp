@@ -162,14 +162,6 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
     // The device's runtime options, under those the shell's start sets.
     for (const auto& [key, value] : options.options)
         Options::shared().set(key, value);
-    std::string color = Options::shared().getString("sample.clearColor", "");
-    if (!color.empty()) {
-        if (!sample.setColor(color)) {
-            error = "sample.clearColor wants r,g,b,a in 0..1";
-            return false;
-        }
-        sampleOn = true;
-    }
     if (!options.networkState.empty()) {
         uint32_t flags = 0;
         reachabilityFlagsForState(options.networkState, flags);
@@ -207,8 +199,6 @@ bool HostSession::gameStarted() const {
 bool HostSession::setUpStartedGame(std::string& error) {
     gameSetUp = true;
     VelmoNativePlayer_ios* p = player();
-    if (sampleOn)
-        p->getContext()->setMainCanvas(&sample);
     if (entryScript.empty())
         return true;
     // The entry script stands for the page: evaluated after the built-in scripts, then the page
@@ -281,10 +271,6 @@ void HostSession::runFrame(int frame, double timestamp) {
         platform::systemLog("velmo: %s", error.c_str());
     if (platform::UIWindow* window = platform::UIApplication::shared().keyWindow())
         window->layoutIfNeeded();
-    // A reload makes a new context: the sample's picture follows it.
-    if (sampleOn && player() && player()->getContext() &&
-        player()->getContext()->getMainCanvas() != &sample)
-        player()->getContext()->setMainCanvas(&sample);
     platform::CADisplayLink::displayDidRefresh(timestamp);
 }
 

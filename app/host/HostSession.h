@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "app/host/HostOptions.h"
-#include "app/host/SampleCanvas.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace velmo::platform {
@@ -55,7 +54,7 @@ public:
 
     // Sets the screen and the world, launches the application that `makeDelegate` makes and
     // makes it active; `screen` receives the game view's presented pictures. The entry script and
-    // the sample canvas follow once the game has started (at once, or when the network comes).
+    // the entry script follows once the game has started (at once, or when the network comes).
     bool start(const HostOptions& options, platform::EAGLPresentTarget* screen,
                const ApplicationDelegateFactory& makeDelegate, std::string& error);
     // One display frame at `timestamp` seconds: the main queue, the input of this frame, then
@@ -76,7 +75,7 @@ public:
     VelmoNativePlayer_ios* player() const;
 
 private:
-    // The game started: the present target, the sample canvas and the entry script. False with
+    // The game started: the entry script. False with
     // the reason when the entry script cannot be read.
     bool setUpStartedGame(std::string& error);
     bool gameStarted() const;
@@ -86,8 +85,6 @@ private:
     platform::EAGLPresentTarget* screen = nullptr;
     std::vector<InputEvent> input;
     size_t nextInput = 0;
-    SampleCanvas sample;
-    bool sampleOn = false;
     std::string entryScript;
     std::string entryScriptName;
     bool gameSetUp = false;

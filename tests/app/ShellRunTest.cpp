@@ -41,7 +41,6 @@ protected:
             VELMO_PROGRAM, "--headless", "--frames", std::to_string(frames), "--size", "40x60",
             "--entry-script", data + "/game/game.js", "--fake-aggregation", data + "/aggregation.json",
             "--transcript", transcriptPath, "--option", "runtime.mode=0",
-            "--option", "sample.clearColor=0.25,0.5,0.75,1",
             "--setting", "shell.agentWord=agt", "--setting", "shell.gameShortName=fxgm",
             "--setting", "shell.gameHost=https://fixture.example", "--setting",
             "shell.entryUrl=https://fixture.example/index.html"};
@@ -193,7 +192,7 @@ TEST_F(ShellRunTest, LoadingImageIsOnTheScreenUntilTheGameRuns) {
     int others = 0;
     for (int y = 0; y < game.height; ++y)
         for (int x = 0; x < game.width; ++x)
-            others += game.at(x, y) != 0x4080bfff;  // sample.clearColor 0.25, 0.5, 0.75, 1
+            others += game.at(x, y) != 0x4080bfff;  // the fixture's clear colour 0.25, 0.5, 0.75, 1
     EXPECT_EQ(others, 0);
 }
 

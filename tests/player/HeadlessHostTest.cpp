@@ -42,35 +42,35 @@ std::string member(const platform::Value::Dictionary& entry, const char* key) {
 }
 
 TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
+    // The program's own entry on the sample's game folder, as the README runs it: 180 stepped
+    // frames, the transcript and a dump of the last frame.
     keepMesaDriverLoaded();
     TempDir home;
     platform::AppFolders::useHome(home.path());
-    host::HostOptions options;
-    options.kind = host::HostOptions::Kind::Headless;
-    options.frames = 180;
-    options.widthPoints = 24;
-    options.heightPoints = 36;
-    options.scale = 2;
-    options.entryScript = std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample/main.js";
-    options.options = {{"runtime.mode", "0"}, {"sample.clearColor", "0.125,0.5,0.875,1"}};
-    options.transcriptPath = home / "transcript.jsonl";
-    options.frameDumps = {{180, home / "frame180.png"}};
-    // A machine without a route to the internet: the headless run starts on Wi-Fi all the same.
-    std::ofstream(home / "route") << "Iface\tDestination\tGateway\tFlags\n";
-    platform::NetworkReachability::internet().useRouteTable(home / "route");
-    ASSERT_EQ(host::runHeadless(options, [] { return AppDelegate::makeForApplication(); }), 0);
-    platform::NetworkReachability::internet().useRouteTable("");
+    std::string transcript = home / "transcript.jsonl";
+    std::string frame = home / "frame180.png";
+    std::vector<std::string> args = {"velmo", "--headless", "--game",
+                                      std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample",
+                                      "--frames", "180", "--size", "24x36", "--scale", "2",
+                                      "--transcript", transcript, "--dump-frame", "180:" + frame};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    ASSERT_EQ(host::UIApplicationMain(int(argv.size()), argv.data(),
+                                      [] { return AppDelegate::makeForApplication(); }),
+              0);
 
     // The runtime's states reach the shell's handler: starting, then running, once each.
     std::vector<std::string> states;
-    for (const auto& entry : entries(options.transcriptPath)) {
+    for (const auto& entry : entries(transcript)) {
         if (member(entry, "op") == "callnative" && member(entry, "name") == "@onState")
             states.push_back(member(entry, "value"));
     }
     EXPECT_EQ(states, (std::vector<std::string>{R"({"state":"starting"})", R"({"state":"running"})"}));
 
+    // The triangle the sample draws with WebGL, turned by 180 frames of its animation.
     Picture picture;
-    ASSERT_TRUE(loadPNG(home / "frame180.png", picture));
+    ASSERT_TRUE(loadPNG(frame, picture));
     EXPECT_EQ(picture.width, 48);
     EXPECT_EQ(picture.height, 72);
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
