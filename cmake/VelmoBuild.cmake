@@ -50,14 +50,14 @@ function(velmo_add_test name)
 endfunction()
 
 # velmo_add_js_test(<name> LABELS ... ARGS ...)
-# JavaScript tests inside the script engine: one run of run_js_test (tests/script), which passes
-# when the test reports "N passed, 0 failed". Each run gets an application home of its own under
-# the build folder and the test bundle.
+# JavaScript tests inside the running game: one headless run of the program with --js-test (see
+# app/host/JsTestHost.h), which passes when the test reports "N passed, 0 failed". Each run gets
+# an application home of its own under the build folder and a true ES 2.0 context.
 function(velmo_add_js_test name)
   cmake_parse_arguments(ARG "" "" "LABELS;ARGS" ${ARGN})
-  add_test(NAME ${name} COMMAND $<TARGET_FILE:run_js_test> ${ARG_ARGS})
+  add_test(NAME ${name} COMMAND $<TARGET_FILE:velmo> --headless ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 60
-    ENVIRONMENT "VELMO_HOME=${CMAKE_CURRENT_BINARY_DIR}/js-home/${name};VELMO_BUNDLE=${PROJECT_SOURCE_DIR}/tests/data/foundation/bundle")
+    ENVIRONMENT "VELMO_HOME=${CMAKE_CURRENT_BINARY_DIR}/js-home/${name};MESA_GLES_VERSION_OVERRIDE=2.0")
 endfunction()
 
 # velmo_add_bench(<name> SOURCES ... [DEPS ...])

@@ -46,7 +46,8 @@ const char* hostUsage() {
            "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
-           "             [--option key=value]... [--setting key=value]... [--version]\n";
+           "             [--option key=value]... [--setting key=value]... [--version]\n"
+           "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -99,12 +100,15 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             }
             options.networkState = v;
         } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
-                   arg == "--entry" || arg == "--game" || arg == "--fake-aggregation") {
+                   arg == "--entry" || arg == "--game" || arg == "--fake-aggregation" ||
+                   arg == "--js-test") {
             const char* v = next("a value");
             if (!v)
                 return false;
             if (arg == "--fake-aggregation")
                 options.fakeAggregationPath = v;
+            else if (arg == "--js-test")
+                options.jsTests.push_back(v);
             else if (arg == "--input")
                 options.inputPath = v;
             else if (arg == "--transcript")
@@ -115,6 +119,15 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 options.sampleFolder = v;
             else
                 options.entryUrl = v;
+        } else if (arg == "--mode") {
+            // The runtime mode of the game: the option "runtime.mode".
+            const char* v = next("a runtime mode");
+            int mode = 0;
+            if (!v || !parsePositive(v, mode)) {
+                error = "--mode wants a runtime mode (0, 1 or 2)";
+                return false;
+            }
+            options.options.emplace_back("runtime.mode", v);
         } else if (arg == "--dump-frame") {
             const char* v = next("N:file.png");
             const char* colon = v ? strchr(v, ':') : nullptr;

@@ -62,9 +62,15 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
         fprintf(stderr, "velmo: %s\n", error.c_str());
         return 2;
     }
+    // Test runs step their own clock: headless only.
+    if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
+        fprintf(stderr, "velmo: --js-test runs headless\n");
+        return 2;
+    }
     const char* display = getenv("DISPLAY");
     bool desktop = options.kind == HostOptions::Kind::Desktop ||
-                   (options.kind == HostOptions::Kind::Automatic && display && *display);
+                   (options.kind == HostOptions::Kind::Automatic && options.jsTests.empty() && display &&
+                    *display);
     if (desktop) {
         if (options.scale == 0)
             options.scale = 1;

@@ -77,6 +77,44 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     platform::AppFolders::useHome("");
 }
 
+TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
+    keepMesaDriverLoaded();
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"VelmoTestHost.finish(2, 0);", 0},
+        {"VelmoTestHost.finish(2, 1);", 1},
+        {"VelmoTestHost.finish(0, 0);", 1},  // nothing passed
+        {"VelmoTestHost.print('no finish');", 1},
+        {"VelmoTestHost.finish(1, 0); var = ;", 1},  // a file with a script error
+        {"VelmoTestHost.finish(1, 0); throw new Error('after');", 1},
+        // The frame runs the animation frames and answers what "onTick" answered; timers see
+        // exactly the seconds asked for.
+        {"var ran = 0, fired = 0; requestAnimationFrame(function () { ran++; });"
+         "setTimeout(function () { fired++; }, 250);"
+         "var a = VelmoTestHost.advance(0.2), b = VelmoTestHost.advance(0.05);"
+         "VelmoTestHost.finish(a === true && b === false && ran === 1 && fired === 1 ? 1 : 0, 0);",
+         0},
+    };
+    for (const Case& k : cases) {
+        TempDir home;
+        platform::AppFolders::useHome(home.path());
+        std::string file = home / "case.test.js";
+        std::ofstream(file) << k.script;
+        std::vector<std::string> args = {"velmo", "--headless", "--mode", "0", "--js-test", file};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        EXPECT_EQ(host::UIApplicationMain(int(argv.size()), argv.data(),
+                                          [] { return AppDelegate::makeForApplication(); }),
+                  k.status)
+            << k.script;
+        platform::AppFolders::useHome("");
+    }
+}
+
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
     struct Case {
         const char* json;

@@ -1,5 +1,7 @@
-// The native API object as scripts see it, run inside the script engine without the built-in
-// scripts. Prints the velmo_native function names in their order of definition, then its results.
+// The native API object as scripts see it, inside the running game after the built-in scripts of
+// a page game (runtime mode 0). Prints the velmo_native function names in their order of
+// definition, then its results. (That the table's 85 are the object's only functions before any
+// script ran is the engine's own test.)
 (function () {
     var T = VelmoTest;
     var N = velmo_native;
@@ -26,13 +28,20 @@
         'gameLoadFont', 'getTextHeight',
     ];
 
-    var functionNames = Object.keys(N).filter(function (key) { return typeof N[key] === 'function'; });
+    // The table's functions come first, in definition order; what the engine and the browser
+    // environment add comes after them.
+    var functionNames = Object.keys(N).slice(0, 85);
     functionNames.forEach(function (name, i) { VelmoTestHost.print((i + 1) + ' ' + name); });
 
-    T.test('velmo_native has exactly the 85 functions of the table, in its order', function () {
+    T.test('velmo_native begins with the 85 functions of the table, in its order', function () {
         T.same(functionNames, TABLE);
-        T.same(Object.keys(N).slice(0, 85), TABLE, 'the functions come first, in definition order');
-        TABLE.forEach(function (name) { T.eq(N[name].name, name, 'function name'); });
+        TABLE.forEach(function (name) {
+            T.eq(typeof N[name], 'function', name);
+            T.eq(N[name].name, name, 'function name');
+        });
+        T.same(Object.keys(N).slice(85, 91),
+            ['global', 'nativeConsole', 'jsengine', 'jsinspector', 'nativeGLBatch', 'mode'],
+            'the engine\'s flags follow the table');
     });
 
     T.test('the engine flags sit beside the functions', function () {
@@ -42,7 +51,9 @@
         T.eq(typeof N.jsinspector, 'boolean');
         T.eq(N.mode, 0);
         T.eq(N.nativeGLBatch, false);
-        T.eq(nativeRender, false, 'the global nativeRender');
+        // The shell's switch, the option "nativeRender" read as a boolean.
+        var option = N.getOption('nativeRender');
+        T.eq(nativeRender, option !== null && /^(yes|true|1)$/i.test(option), 'the global nativeRender');
         T.eq('internal' in N, false, 'internal only in debug mode');
     });
 
@@ -104,7 +115,9 @@
     });
 
     T.test('the system information names its members in order', function () {
-        var info = JSON.parse(N.getSystemInfo());
+        // A page game gets it parsed from the browser environment.
+        var info = N.getSystemInfo();
+        T.eq(typeof info, 'object');
         T.same(Object.keys(info), ['brand', 'model', 'platform', 'system', 'orientation', 'language',
             'physicalScreen', 'idfv']);
         T.eq(info.platform, 'linux');
@@ -131,10 +144,11 @@
         T.eq(N.requireSource('6 * 7', 'velmo://test/answer.js'), 42);
         T.same(N.requireSource('({a: [1, "x"]})', 'velmo://test/object.js'), { a: [1, 'x'] });
         var seen = [];
+        var onError = N.onError;
         N.onError = function (error) { seen.push(String(error)); };
         T.eq(N.requireSource('throw new Error("inside")', 'velmo://test/throws.js'), undefined);
         T.eq(N.requireSource('let = ;', 'velmo://test/syntax.js'), undefined);
-        delete N.onError;
+        N.onError = onError;
         T.eq(seen.length, 2, 'each error reached onError once');
         T.eq(seen[0], 'Error: inside');
     });

@@ -1,0 +1,162 @@
+#include "app/host/JsTestHost.h"
+
+#include <cstdio>
+
+#include "runtime/core/ExternalInterface.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/script/JsString.h"
+#include "runtime/script/ScriptEngine.h"
+#include "runtime/script/ScriptEngineOwner.h"
+#include "runtime/script/ScriptObject.h"
+#include "runtime/script/ValueWords.h"
+
+namespace velmo::host {
+
+namespace {
+
+// The one run of this process, reached from VelmoTestHost's functions.
+JsTestHost* gRun = nullptr;
+// What "onTick" answered in the frame advance runs.
+bool gTickAnswer = false;
+
+JSValueRef advanceFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
+                           const JSValueRef argv[], JSValueRef*) {
+    double seconds = argc > 0 ? jsValueToNumber(ctx, argv[0]) : 1.0 / 60;
+    if (!(seconds >= 0))
+        seconds = 0;
+    return jsValueMakeBool(ctx, gRun && gRun->advance(seconds));
+}
+
+JSValueRef printFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
+                         const JSValueRef argv[], JSValueRef*) {
+    std::string text = argc > 0 ? jsValueToUtf8(ctx, argv[0]) : std::string();
+    printf("%s\n", text.c_str());
+    fflush(stdout);
+    return jsValueMakeUndefined(ctx);
+}
+
+JSValueRef finishFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
+                          const JSValueRef argv[], JSValueRef*) {
+    if (gRun)
+        gRun->finish(argc > 0 ? jsValueToNumber(ctx, argv[0]) : 0, argc > 1 ? jsValueToNumber(ctx, argv[1]) : 0);
+    return jsValueMakeUndefined(ctx);
+}
+
+JSValueRef recordTickFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
+                              const JSValueRef argv[], JSValueRef*) {
+    gTickAnswer = argc > 0 && JSValueToBoolean(ctx, argv[0]);
+    return jsValueMakeUndefined(ctx);
+}
+
+// Lets the runner hear "onTick"'s answer without changing it: the browser environment's onTick,
+// called through, with the answer handed to `record`.
+constexpr const char* kTickRecorder =
+    "(function (native, record) {"
+    "  var onTick = native.onTick;"
+    "  if (typeof onTick !== 'function') return;"
+    "  native.onTick = function (ms) { var ran = onTick.call(this, ms); record(ran); return ran; };"
+    "})";
+
+}  // namespace
+
+JsTestHost::JsTestHost(std::function<void(double seconds)> step) : step(std::move(step)) {
+    gRun = this;
+    // The boot's script errors reach the shell as "@onJSError"; each one fails the run.
+    errorObserver = platform::NotificationCenter::defaultCenter().addObserver(
+        ExternalInterface::kNotificationName, [this](const platform::Notification& n) {
+            auto op = n.userInfo.find("op");
+            auto name = n.userInfo.find("name");
+            if (!booted && op != n.userInfo.end() && op->second.asString() == "callnative" &&
+                name != n.userInfo.end() && name->second.asString() == "@onJSError")
+                ++bootErrors;
+        });
+}
+
+JsTestHost::~JsTestHost() {
+    platform::NotificationCenter::defaultCenter().removeObserver(errorObserver);
+    if (gRun == this)
+        gRun = nullptr;
+}
+
+bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std::string>& files,
+                     std::string& error) {
+    player = &runningPlayer;
+    booted = true;
+    if (bootErrors > 0) {
+        error = "the built-in scripts did not evaluate";
+        return false;
+    }
+    ScriptEngineOwner* owner = ScriptEngineOwner::current();
+    ScriptEngine* engine = owner ? owner->scriptEngine() : nullptr;
+    JSGlobalContextRef ctx = engine ? engine->context() : nullptr;
+    if (!ctx) {
+        error = "the game has no script world";
+        return false;
+    }
+    // A first frame of no length starts the frame clock, so each advance measures exactly its
+    // seconds.
+    step(0);
+
+    player->enterEAGLContext();
+    ScriptObject host = ScriptObject::makePlain(ctx);
+    const ScriptFunctionEntry functions[] = {
+        {"advance", &advanceFunction},
+        {"print", &printFunction},
+        {"finish", &finishFunction},
+    };
+    host.defineFunctions(functions, 3);
+    ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};
+    global.setProperty("VelmoTestHost", host.value);
+    JSValueRef recorderArgs[2] = {
+        global.getProperty("velmo_native").value,
+        JSObjectMakeFunctionWithCallback(ctx, nullptr, &recordTickFunction),
+    };
+    ScriptValue install = engine->evaluateWithResult(kTickRecorder, strlen(kTickRecorder), "velmo://test/host.js");
+    ScriptObject{ctx, install.rawWord()}.callAsFunction(nullptr, 2, recorderArgs);
+
+    for (const std::string& file : files) {
+        ByteBuffer text = readWholeFile(file);
+        if (text.isNull()) {
+            error = "cannot read " + file;
+            player->exitEAGLContext();
+            return false;
+        }
+        filesOk = engine->evaluate(text.c_str(), size_t(text.size()), file.c_str(), 0) && filesOk;
+    }
+    player->exitEAGLContext();
+    return true;
+}
+
+bool JsTestHost::advance(double seconds) {
+    if (!player)
+        return false;
+    gTickAnswer = false;
+    // The frame enters the runtime's scope itself.
+    player->exitEAGLContext();
+    step(seconds);
+    player->enterEAGLContext();
+    return gTickAnswer;
+}
+
+void JsTestHost::finish(double passedCount, double failedCount) {
+    finished = true;
+    passed = passedCount;
+    failed = failedCount;
+    printf("%.0f passed, %.0f failed\n", passed, failed);
+    fflush(stdout);
+}
+
+int JsTestHost::exitStatus() const {
+    if (!filesOk) {
+        fprintf(stderr, "velmo: a test file did not evaluate\n");
+        return 1;
+    }
+    if (!finished) {
+        fprintf(stderr, "velmo: the test did not finish\n");
+        return 1;
+    }
+    return failed == 0 && passed > 0 ? 0 : 1;
+}
+
+}  // namespace velmo::host
