@@ -15,6 +15,7 @@
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
+#include "runtime/core/Clock.h"
 #include "runtime/graphics/DrawingBuffer.h"
 
 namespace velmo::host {
@@ -169,8 +170,12 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         SDL_Quit();
         return 2;
     }
-    // The display link follows the display: one frame per vertical blank.
-    SDL_GL_SetSwapInterval(1);
+    // The display link follows the display: one frame per vertical blank. A stepped clock
+    // paces the frames itself: every frame 1/60 s after the last, as fast as they are drawn.
+    SteppedClock stepped;
+    if (options.steppedClock)
+        Clock::setCurrent(&stepped);
+    SDL_GL_SetSwapInterval(options.steppedClock ? 0 : 1);
     auto host = platform::EAGLContext::wrapHostContext(std::make_unique<SDLHostContext>(window, glContext));
     platform::EAGLContext::setCurrentContext(host);
     WindowCompositor compositor;
@@ -193,7 +198,8 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
             bool quit = false;
             bool mouseDown = false;
             for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
-                double now = double(SDL_GetTicks64()) / 1000.0;
+                double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9
+                                                  : double(SDL_GetTicks64()) / 1000.0;
                 SDL_Event event;
                 while (SDL_PollEvent(&event)) {
                     switch (event.type) {
@@ -274,10 +280,13 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                     }
                 }
                 SDL_GL_SwapWindow(window);
+                if (options.steppedClock)
+                    stepped.advanceMicros(1000000 / 60);
             }
         }
     }
     dropDesktopServices();
+    Clock::setCurrent(nullptr);
     platform::EAGLContext::setCurrentContext(nullptr);
     host.reset();
     SDL_GL_DeleteContext(glContext);

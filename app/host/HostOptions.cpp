@@ -42,7 +42,7 @@ bool reachabilityFlagsForState(const std::string& state, uint32_t& flags) {
 
 const char* hostUsage() {
     return "usage: velmo [--headless | --desktop] [--frames N] [--size WxH] [--scale S]\n"
-           "             [--real-clock] [--input file.json] [--transcript file]\n"
+           "             [--real-clock | --stepped-clock] [--input file.json] [--transcript file]\n"
            "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
@@ -66,6 +66,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.kind = HostOptions::Kind::Desktop;
         } else if (arg == "--real-clock") {
             options.realClock = true;
+        } else if (arg == "--stepped-clock") {
+            options.steppedClock = true;
         } else if (arg == "--version") {
             options.printVersion = true;
         } else if (arg == "--frames") {

@@ -16,6 +16,9 @@ struct HostOptions {
     float widthPoints = 375, heightPoints = 667;
     float scale = 0;  // 0: the host's choice (headless 2, desktop the window's)
     bool realClock = false;  // headless: the system clock instead of fixed 60 Hz steps
+    // desktop: fixed 60 Hz steps instead of the system clock and the display's vertical blank,
+    // so a window shows frame N exactly as a headless run does
+    bool steppedClock = false;
     std::string inputPath;       // scripted input (JSON)
     std::string transcriptPath;  // every shell message, one JSON object a line
     std::vector<std::pair<int, std::string>> frameDumps;  // after frame N, PNG at path

@@ -3,19 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "GoldenImage.h"
+#include "ProgramRun.h"
 #include "TestTempDir.h"
 #include "platform/foundation/Value.h"
-
-extern char** environ;
 
 namespace velmo::test {
 namespace {
@@ -45,25 +41,8 @@ protected:
             "--setting", "shell.gameHost=https://fixture.example", "--setting",
             "shell.entryUrl=https://fixture.example/index.html"};
         args.insert(args.end(), extra.begin(), extra.end());
-        std::vector<char*> argv;
-        for (auto& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        std::vector<std::string> env = {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"};
-        for (char** e = environ; *e; ++e) {
-            std::string var = *e;
-            if (var.rfind("VELMO_HOME=", 0) != 0 && var.rfind("VELMO_BUNDLE=", 0) != 0 && var.rfind("DISPLAY=", 0) != 0)
-                env.push_back(var);
-        }
-        std::vector<char*> envp;
-        for (auto& e : env)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        pid_t pid = 0;
-        if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            return -1;
-        int status = 0;
-        waitpid(pid, &status, 0);
+        int status = runProgram(args, {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                                {"VELMO_BUNDLE=", "DISPLAY="});
         transcript.clear();
         std::ifstream in(transcriptPath);
         for (std::string line; std::getline(in, line);) {
@@ -84,7 +63,7 @@ protected:
             entry.value = text("value");
             transcript.push_back(std::move(entry));
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return status;
     }
 
     // Index of the first entry at or after `from` that matches; transcript.size() when none.

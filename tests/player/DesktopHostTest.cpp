@@ -1,0 +1,53 @@
+// The program's desktop host in a real X window (under xvfb-run): the window shows the same
+// picture of the sample game as the headless host's frame dump.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+
+#include "GoldenImage.h"
+#include "ProgramRun.h"
+#include "TestTempDir.h"
+
+namespace velmo::test {
+namespace {
+
+// The program of that name on the PATH, or "".
+std::string findOnPath(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = dir + "/" + name;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
+    std::string xvfbRun = findOnPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is absent: the desktop host is not run";
+    TempDir home;
+    std::string shot = home / "window180.png";
+    // The window's pixels are the headless run's: 48 x 72 at scale 1 is 24 x 36 points at scale
+    // 2, and the stepped clock turns the triangle as far in 180 frames.
+    int status = runProgram(
+        {xvfbRun, "-a", "-s", "-screen 0 320x240x24", VELMO_PROGRAM, "--desktop", "--game",
+         std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample", "--stepped-clock", "--frames",
+         "180", "--size", "48x72", "--scale", "1", "--dump-frame", "180:" + shot},
+        {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"}, {"VELMO_BUNDLE=", "DISPLAY="});
+    ASSERT_EQ(status, 0);
+    Picture picture;
+    ASSERT_TRUE(loadPNG(shot, picture));
+    EXPECT_EQ(picture.width, 48);
+    EXPECT_EQ(picture.height, 72);
+    EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
+}
+
+}  // namespace
+}  // namespace velmo::test
