@@ -1,9 +1,14 @@
-// Start-up of the program on the sample game, headless: wall time from the process's start until
-// it exits after its first frame (the frame that sends "@onState" running, so an upper bound of
-// the time to "running" that includes the teardown), and the peak resident memory, as the median
-// of several runs. Usage: player_startup_bench <velmo> <game folder> [runs]
+// Start-up of the program on the sample game, headless: the wall time from the process's start
+// (the fork) until the runtime reports "running" (the shell's transcript line of "@onState"
+// running, read from a pipe as it is written), and the peak resident memory until then (VmHWM
+// read at that moment); also the whole run until exit after its first frames, for comparison. The
+// median of several runs. Usage: player_startup_bench <velmo> <game folder> [runs]
+//
+// The machine is shared: check `uptime` before trusting a figure.
 
+#include <fcntl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,52 +20,94 @@
 #include <string>
 #include <vector>
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double millisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The process's peak resident memory so far, in MiB; 0 when it cannot be read.
+double peakResidentMiB(pid_t pid) {
+    std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE* f = fopen(path.c_str(), "r");
+    double mib = 0;
+    char line[256];
+    while (f && fgets(line, sizeof line, f)) {
+        long kb = 0;
+        if (sscanf(line, "VmHWM: %ld kB", &kb) == 1)
+            mib = double(kb) / 1024.0;
+    }
+    if (f)
+        fclose(f);
+    return mib;
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s <velmo> <game folder> [runs]\n", argv[0]);
         return 2;
     }
     int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 9;
-    std::string transcript = "/tmp/velmo-startup-bench-" + std::to_string(getpid()) + ".jsonl";
-    std::vector<double> millis, mib;
+    std::string fifo = "/tmp/velmo-startup-bench-" + std::to_string(getpid()) + ".jsonl";
+    unlink(fifo.c_str());
+    if (mkfifo(fifo.c_str(), 0600) != 0) {
+        perror("mkfifo");
+        return 1;
+    }
+    std::vector<double> toRunning, peakAtRunning, toExit, peakWhole;
     for (int i = 0; i < runs; ++i) {
-        auto start = std::chrono::steady_clock::now();
+        Clock::time_point start = Clock::now();
         pid_t child = fork();
         if (child == 0) {
             freopen("/dev/null", "w", stderr);
-            execl(argv[1], argv[1], "--headless", "--game", argv[2], "--frames", "1",
-                  "--transcript", transcript.c_str(), static_cast<char*>(nullptr));
+            execl(argv[1], argv[1], "--headless", "--game", argv[2], "--frames", "2", "--transcript",
+                  fifo.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
+        // The transcript is written line by line, each flushed as it happens.
+        FILE* transcript = fopen(fifo.c_str(), "r");
+        double running = -1, peak = 0;
+        char line[4096];
+        while (transcript && fgets(line, sizeof line, transcript)) {
+            if (running < 0 && strstr(line, "\"@onState\"") && strstr(line, "running")) {
+                running = millisSince(start);
+                peak = peakResidentMiB(child);
+            }
+        }
+        if (transcript)
+            fclose(transcript);
         int status = 0;
-        rusage usage {};
+        rusage usage{};
         wait4(child, &status, 0, &usage);
-        auto end = std::chrono::steady_clock::now();
+        double exited = millisSince(start);
         if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             fprintf(stderr, "run %d failed (status %d)\n", i, status);
             return 1;
         }
-        FILE* f = fopen(transcript.c_str(), "r");
-        char line[512] = {0};
-        bool running = false;
-        while (f && fgets(line, sizeof line, f))
-            running = running || strstr(line, "running") != nullptr;
-        if (f)
-            fclose(f);
-        if (!running) {
+        if (running < 0) {
             fprintf(stderr, "run %d never reached running\n", i);
             return 1;
         }
-        millis.push_back(std::chrono::duration<double, std::milli>(end - start).count());
-        mib.push_back(double(usage.ru_maxrss) / 1024.0);  // kilobytes on Linux
+        toRunning.push_back(running);
+        peakAtRunning.push_back(peak);
+        toExit.push_back(exited);
+        peakWhole.push_back(double(usage.ru_maxrss) / 1024.0);  // kilobytes on Linux
     }
-    remove(transcript.c_str());
-    auto median = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        return v[v.size() / 2];
-    };
-    printf("start to running (process start to exit after frame 1): median %.1f ms of %d runs\n",
-           median(millis), runs);
-    printf("peak resident memory: median %.1f MiB\n", median(mib));
+    unlink(fifo.c_str());
+    printf("process start to \"running\": median %.1f ms of %d runs (min %.1f, max %.1f)\n",
+           median(toRunning), runs, *std::min_element(toRunning.begin(), toRunning.end()),
+           *std::max_element(toRunning.begin(), toRunning.end()));
+    printf("peak resident memory until \"running\": median %.1f MiB\n", median(peakAtRunning));
+    printf("whole run (2 frames, teardown, exit): median %.1f ms, peak %.1f MiB\n", median(toExit),
+           median(peakWhole));
     return 0;
 }

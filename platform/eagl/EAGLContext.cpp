@@ -237,6 +237,10 @@ bool EAGLContext::presentRenderbuffer(uint32_t target) {
     if (renderbuffer == 0 || found == state->layerStorage.end())
         return false;
     CAEAGLLayer* layer = found->second;
+    // A present hands the frame's commands to the renderer, as on iOS: without it a game whose
+    // frames are not read back (headless, uncaptured) queues draws without end, and the driver's
+    // memory with them.
+    glFlush();
     EAGLPresentTarget* screen = layer->getPresentTarget();
     if (!screen)
         return true;  // a layer on no screen: the picture goes nowhere, as offscreen on iOS

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "GLCallCounter.h"
 #include "HeadlessGL.h"
 #include "platform/eagl/CAEAGLLayer.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
@@ -113,6 +114,34 @@ TEST(EAGLStandIn, StorageAndPresentNeedTheirPreconditions) {
     }
     EXPECT_FALSE(context->presentRenderbuffer(GL_RENDERBUFFER)) << "its layer is gone";
     EXPECT_EQ(screen.presentCount(), 1u);
+    EAGLContext::setCurrentContext(nullptr);
+}
+
+TEST(EAGLStandIn, PresentHandsTheFramesCommandsOnEvenUnread) {
+    // A frame nobody reads back (a headless run between dumps, a layer on no screen) is still
+    // flushed: otherwise the driver keeps every draw of every frame.
+    velmo::test::keepMesaDriverLoaded();
+    auto context = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+    velmo::platform::EAGLCaptureBuffer screen;
+    screen.setCapturing(false);
+    CAEAGLLayer onScreen, offScreen;
+    onScreen.setBounds(8, 8);
+    onScreen.setPresentTarget(&screen);
+    offScreen.setBounds(8, 8);
+    GLuint renderbuffers[2] = {0, 0};
+    glGenRenderbuffers(2, renderbuffers);
+    CAEAGLLayer* layers[2] = {&onScreen, &offScreen};
+    for (int i = 0; i < 2; ++i) {
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[i]);
+        ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, layers[i]));
+        velmo::test::resetGLCalls();
+        EXPECT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+        EXPECT_EQ(velmo::test::glCalls.glFlush, 1) << (i == 0 ? "uncaptured" : "on no screen");
+    }
+    EXPECT_EQ(screen.presentCount(), 1u);
+    EXPECT_EQ(screen.width(), 0) << "nothing read back";
+    glDeleteRenderbuffers(2, renderbuffers);
     EAGLContext::setCurrentContext(nullptr);
 }
 

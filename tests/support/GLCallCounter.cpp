@@ -19,6 +19,7 @@ GLCallCounts glCalls;
     }
 
 VELMO_COUNT_CALL(void, glFinish, (void), ())
+VELMO_COUNT_CALL(void, glFlush, (void), ())
 VELMO_COUNT_CALL(void, glActiveTexture, (GLenum texture), (texture))
 VELMO_COUNT_CALL(void, glBindTexture, (GLenum target, GLuint texture), (target, texture))
 VELMO_COUNT_CALL(void, glBindFramebuffer, (GLenum target, GLuint fb), (target, fb))

@@ -7,6 +7,7 @@ namespace velmo::test {
 
 struct GLCallCounts {
     int glFinish = 0;
+    int glFlush = 0;
     int glActiveTexture = 0;
     int glBindTexture = 0;
     int glBindFramebuffer = 0;
