@@ -197,8 +197,8 @@ bool HostSession::gameStarted() const {
 }
 
 bool HostSession::setUpStartedGame(std::string& error) {
-    gameSetUp = true;
     VelmoNativePlayer_ios* p = player();
+    setUpGeneration = p->getContextGeneration();
     if (entryScript.empty())
         return true;
     // The entry script stands for the page: evaluated after the built-in scripts, then the page
@@ -267,7 +267,7 @@ void HostSession::runFrame(int frame, double timestamp) {
     while (nextInput < input.size() && input[nextInput].frame <= frame)
         apply(input[nextInput++], timestamp);
     std::string error;
-    if (!gameSetUp && gameStarted() && !setUpStartedGame(error))
+    if (gameStarted() && player()->getContextGeneration() != setUpGeneration && !setUpStartedGame(error))
         platform::systemLog("velmo: %s", error.c_str());
     if (platform::UIWindow* window = platform::UIApplication::shared().keyWindow())
         window->layoutIfNeeded();
@@ -324,7 +324,7 @@ void HostSession::stop() {
         platform::setSystemLogSink(nullptr);
         transcript.reset();
     }
-    gameSetUp = false;
+    setUpGeneration = 0;
 }
 
 }  // namespace velmo::host

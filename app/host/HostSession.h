@@ -87,7 +87,9 @@ private:
     size_t nextInput = 0;
     std::string entryScript;
     std::string entryScriptName;
-    bool gameSetUp = false;
+    // The player's context the entry script was evaluated in (its generation); a reload's new
+    // context gets the entry script again, as a reloaded page runs its scripts again.
+    uint64_t setUpGeneration = 0;
 };
 
 }  // namespace velmo::host

@@ -78,6 +78,7 @@ VelmoNativePlayer_ios::~VelmoNativePlayer_ios() = default;
 
 void VelmoNativePlayer_ios::makeContext() {
     context = std::make_unique<iOSNativeContext>(this);
+    ++contextGeneration;
 }
 
 NativeContext* VelmoNativePlayer_ios::getContext() const {

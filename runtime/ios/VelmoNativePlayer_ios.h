@@ -11,6 +11,7 @@
 // ago; then hand the low-memory state to the texture cache. Every call into the runtime is
 // bracketed by the GL context scope. Main thread only.
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -71,6 +72,8 @@ public:
     void destroy();
 
     NativeContext* getContext() const;
+    // Counts the native contexts this player made: a reload's new context has a new number.
+    uint64_t getContextGeneration() const { return contextGeneration; }
     float getContentScaleFactor() const;
     const std::shared_ptr<VelmoEAGLView>& getGLView() const { return eaglView; }
     const std::shared_ptr<VelmoRTRootView>& getRootView() const { return rtRootView; }
@@ -113,6 +116,7 @@ private:
     std::unique_ptr<VelmoRenderTicker> renderTicker;
     std::shared_ptr<NetworkStateListener> networkStateListener;
     bool clearScreenBuffer = false;
+    uint64_t contextGeneration = 0;
     platform::NotificationCenter::ObserverId backgroundObserver = 0;
 };
 

@@ -115,6 +115,39 @@ TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
     }
 }
 
+TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    // The entry script asks for a reload with a new entry URL the first time; in the reloaded
+    // context it sees that URL and says so.
+    std::string script = home / "entry.js";
+    std::ofstream(script) << "if (velmo_native.getOption('Entry') !== 'http://reloaded.example/')\n"
+                             "    velmo_native.reload('http://reloaded.example/');\n"
+                             "else\n"
+                             "    velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips',"
+                             " value: 'reloaded'}));\n";
+    std::string transcript = home / "transcript.jsonl";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--frames", "5", "--transcript", transcript};
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    ASSERT_EQ(host::UIApplicationMain(int(argv.size()), argv.data(),
+                                      [] { return AppDelegate::makeForApplication(); }),
+              0);
+    std::vector<std::string> seen;
+    for (const auto& entry : entries(transcript)) {
+        if (member(entry, "op") == "callnative" &&
+            (member(entry, "name") == "@onTips" || member(entry, "name") == "@onState"))
+            seen.push_back(member(entry, "name") + " " + member(entry, "value"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"@onState {\"state\":\"starting\"}",
+                                              "@onTips reloaded",
+                                              "@onState {\"state\":\"starting\"}"}));
+    platform::AppFolders::useHome("");
+}
+
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
     struct Case {
         const char* json;
