@@ -1,4 +1,5 @@
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <GLES2/gl2.h>
 
@@ -22,12 +23,66 @@ namespace velmo::host {
 
 namespace {
 
+// SDL2 and the audio, X11 and Wayland libraries under it are loaded only when a window is asked
+// for: linked into the program they cost every headless run about 11 ms of start-up (20 more
+// libraries to map and relocate) for nothing. The functions the host calls, by name.
+#define VELMO_SDL_FUNCTIONS(X) \
+    X(SDL_CreateWindow) \
+    X(SDL_DestroyWindow) \
+    X(SDL_DisableScreenSaver) \
+    X(SDL_EnableScreenSaver) \
+    X(SDL_GL_CreateContext) \
+    X(SDL_GL_DeleteContext) \
+    X(SDL_GL_GetDrawableSize) \
+    X(SDL_GL_MakeCurrent) \
+    X(SDL_GL_SetAttribute) \
+    X(SDL_GL_SetSwapInterval) \
+    X(SDL_GL_SwapWindow) \
+    X(SDL_GetClipboardText) \
+    X(SDL_GetError) \
+    X(SDL_GetTicks) \
+    X(SDL_GetTicks64) \
+    X(SDL_HasClipboardText) \
+    X(SDL_Init) \
+    X(SDL_IsScreenSaverEnabled) \
+    X(SDL_PollEvent) \
+    X(SDL_Quit) \
+    X(SDL_SetClipboardText) \
+    X(SDL_SetHint) \
+    X(SDL_ShowMessageBox) \
+    X(SDL_free)
+struct SDLFunctions {
+#define VELMO_SDL_POINTER(name) decltype(&::name) name = nullptr;
+    VELMO_SDL_FUNCTIONS(VELMO_SDL_POINTER)
+#undef VELMO_SDL_POINTER
+};
+SDLFunctions sdl;
+
+// Loads the library and every function; false, with the reason, when one is missing.
+bool loadSDL(std::string& error) {
+    void* library = dlopen("libSDL2-2.0.so.0", RTLD_NOW | RTLD_LOCAL);
+    if (!library) {
+        const char* reason = dlerror();
+        error = reason ? reason : "libSDL2-2.0.so.0 cannot be loaded";
+        return false;
+    }
+#define VELMO_SDL_LOAD(name)                                                   \
+    sdl.name = reinterpret_cast<decltype(sdl.name)>(dlsym(library, #name));    \
+    if (!sdl.name) {                                                           \
+        error = "libSDL2-2.0.so.0 lacks " #name;                               \
+        return false;                                                          \
+    }
+    VELMO_SDL_FUNCTIONS(VELMO_SDL_LOAD)
+#undef VELMO_SDL_LOAD
+    return true;
+}
+
 // The window's own GLES2 context, seen by the runtime's context scope as the host's context.
 class SDLHostContext final : public platform::EAGLHostContext {
 public:
     SDLHostContext(SDL_Window* window, SDL_GLContext context) : window(window), context(context) {}
-    bool makeCurrent() override { return SDL_GL_MakeCurrent(window, context) == 0; }
-    void releaseCurrent() override { SDL_GL_MakeCurrent(window, nullptr); }
+    bool makeCurrent() override { return sdl.SDL_GL_MakeCurrent(window, context) == 0; }
+    void releaseCurrent() override { sdl.SDL_GL_MakeCurrent(window, nullptr); }
 
 private:
     SDL_Window* window;
@@ -125,20 +180,20 @@ void useDesktopServices(SDL_Window* window) {
             {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0, button.c_str()}};
         SDL_MessageBoxData box{SDL_MESSAGEBOX_INFORMATION, window, title.c_str(), message.c_str(), 1, buttons, nullptr};
         int pressed = 0;
-        if (SDL_ShowMessageBox(&box, &pressed) != 0)
+        if (sdl.SDL_ShowMessageBox(&box, &pressed) != 0)
             fprintf(stderr, "velmo: alert %s: %s (no message box: %s)\n", title.c_str(), message.c_str(),
-                    SDL_GetError());
+                    sdl.SDL_GetError());
     });
     platform::Pasteboard::general().setBackend({
         []() -> std::optional<std::string> {
-            if (!SDL_HasClipboardText())
+            if (!sdl.SDL_HasClipboardText())
                 return std::nullopt;
-            char* text = SDL_GetClipboardText();
+            char* text = sdl.SDL_GetClipboardText();
             std::string value = text ? text : "";
-            SDL_free(text);
+            sdl.SDL_free(text);
             return value;
         },
-        [](const std::string& text) { return SDL_SetClipboardText(text.c_str()) == 0; },
+        [](const std::string& text) { return sdl.SDL_SetClipboardText(text.c_str()) == 0; },
     });
 }
 
@@ -150,24 +205,28 @@ void dropDesktopServices() {
 }  // namespace
 
 int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
-    // GLX and the runtime's EGL contexts do not mix on one thread; EGL for both.
-    SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        fprintf(stderr, "velmo: no desktop window (%s)\n", SDL_GetError());
+    if (std::string error; !loadSDL(error)) {
+        fprintf(stderr, "velmo: no desktop window (%s)\n", error.c_str());
         return 2;
     }
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = SDL_CreateWindow(
+    // GLX and the runtime's EGL contexts do not mix on one thread; EGL for both.
+    sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
+        fprintf(stderr, "velmo: no desktop window (%s)\n", sdl.SDL_GetError());
+        return 2;
+    }
+    sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_Window* window = sdl.SDL_CreateWindow(
         "velmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(options.widthPoints),
         int(options.heightPoints), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_GLContext glContext = window ? SDL_GL_CreateContext(window) : nullptr;
+    SDL_GLContext glContext = window ? sdl.SDL_GL_CreateContext(window) : nullptr;
     if (!glContext) {
-        fprintf(stderr, "velmo: no GLES2 window context (%s)\n", SDL_GetError());
+        fprintf(stderr, "velmo: no GLES2 window context (%s)\n", sdl.SDL_GetError());
         if (window)
-            SDL_DestroyWindow(window);
-        SDL_Quit();
+            sdl.SDL_DestroyWindow(window);
+        sdl.SDL_Quit();
         return 2;
     }
     // The display link follows the display: one frame per vertical blank. A stepped clock
@@ -175,7 +234,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     SteppedClock stepped;
     if (options.steppedClock)
         Clock::setCurrent(&stepped);
-    SDL_GL_SetSwapInterval(options.steppedClock ? 0 : 1);
+    sdl.SDL_GL_SetSwapInterval(options.steppedClock ? 0 : 1);
     auto host = platform::EAGLContext::wrapHostContext(std::make_unique<SDLHostContext>(window, glContext));
     platform::EAGLContext::setCurrentContext(host);
     WindowCompositor compositor;
@@ -189,8 +248,8 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         std::string error;
         std::vector<uint8_t> picture;
         int pictureWidth = 0, pictureHeight = 0;
-        uint32_t lastRouteCheck = SDL_GetTicks();
-        bool screenSaverOff = !SDL_IsScreenSaverEnabled();
+        uint32_t lastRouteCheck = sdl.SDL_GetTicks();
+        bool screenSaverOff = !sdl.SDL_IsScreenSaverEnabled();
         if (!session.start(options, &screen, makeDelegate, error)) {
             fprintf(stderr, "velmo: %s\n", error.c_str());
             status = 2;
@@ -199,9 +258,9 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
             bool mouseDown = false;
             for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
                 double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9
-                                                  : double(SDL_GetTicks64()) / 1000.0;
+                                                  : double(sdl.SDL_GetTicks64()) / 1000.0;
                 SDL_Event event;
-                while (SDL_PollEvent(&event)) {
+                while (sdl.SDL_PollEvent(&event)) {
                     switch (event.type) {
                     case SDL_QUIT: quit = true; break;
                     case SDL_MOUSEBUTTONDOWN:
@@ -251,13 +310,13 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                     }
                 }
                 // Unlike iOS nothing tells the application when the machine's routes change.
-                if (options.networkState.empty() && SDL_GetTicks() - lastRouteCheck >= 1000) {
-                    lastRouteCheck = SDL_GetTicks();
+                if (options.networkState.empty() && sdl.SDL_GetTicks() - lastRouteCheck >= 1000) {
+                    lastRouteCheck = sdl.SDL_GetTicks();
                     platform::NetworkReachability::internet().refresh();
                 }
                 if (bool off = platform::UIApplication::shared().isIdleTimerDisabled(); off != screenSaverOff) {
                     screenSaverOff = off;
-                    off ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
+                    off ? sdl.SDL_DisableScreenSaver() : sdl.SDL_EnableScreenSaver();
                 }
                 session.runFrame(frame, now);
                 // Back in the window's context: show what the runtime presented (or the last
@@ -265,7 +324,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                 // vertical blank.
                 platform::EAGLContext::setCurrentContext(host);
                 int width = 0, height = 0;
-                SDL_GL_GetDrawableSize(window, &width, &height);
+                sdl.SDL_GL_GetDrawableSize(window, &width, &height);
                 const platform::UIWindow* key = platform::UIApplication::shared().keyWindow();
                 if (key && platform::hasOverlayViews(*key)) {
                     session.composeScreen(screen, picture, pictureWidth, pictureHeight);
@@ -279,7 +338,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                         status = 1;
                     }
                 }
-                SDL_GL_SwapWindow(window);
+                sdl.SDL_GL_SwapWindow(window);
                 if (options.steppedClock)
                     stepped.advanceMicros(1000000 / 60);
             }
@@ -289,9 +348,9 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     Clock::setCurrent(nullptr);
     platform::EAGLContext::setCurrentContext(nullptr);
     host.reset();
-    SDL_GL_DeleteContext(glContext);
-    SDL_DestroyWindow(window);
-    SDL_Quit();
+    sdl.SDL_GL_DeleteContext(glContext);
+    sdl.SDL_DestroyWindow(window);
+    sdl.SDL_Quit();
     return status;
 }
 
