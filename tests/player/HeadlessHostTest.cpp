@@ -41,6 +41,15 @@ std::string member(const platform::Value::Dictionary& entry, const char* key) {
     return it == entry.end() ? std::string() : it->second.asString();
 }
 
+// The program's entry (as main calls it) on these arguments, in this process.
+int runProgramHere(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return host::UIApplicationMain(int(argv.size()), argv.data(),
+                                   [] { return AppDelegate::makeForApplication(); });
+}
+
 TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     // The program's own entry on the sample's game folder, as the README runs it: 180 stepped
     // frames, the transcript and a dump of the last frame.
@@ -53,12 +62,7 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
                                       std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample",
                                       "--frames", "180", "--size", "24x36", "--scale", "2",
                                       "--transcript", transcript, "--dump-frame", "180:" + frame};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    ASSERT_EQ(host::UIApplicationMain(int(argv.size()), argv.data(),
-                                      [] { return AppDelegate::makeForApplication(); }),
-              0);
+    ASSERT_EQ(runProgramHere(args), 0);
 
     // The runtime's states reach the shell's handler: starting, then running, once each.
     std::vector<std::string> states;
@@ -104,12 +108,7 @@ TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
         std::string file = home / "case.test.js";
         std::ofstream(file) << k.script;
         std::vector<std::string> args = {"velmo", "--headless", "--mode", "0", "--js-test", file};
-        std::vector<char*> argv;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        EXPECT_EQ(host::UIApplicationMain(int(argv.size()), argv.data(),
-                                          [] { return AppDelegate::makeForApplication(); }),
-                  k.status)
+        EXPECT_EQ(runProgramHere(args), k.status)
             << k.script;
         platform::AppFolders::useHome("");
     }
@@ -130,12 +129,7 @@ TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
     std::string transcript = home / "transcript.jsonl";
     std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
                                       "--frames", "5", "--transcript", transcript};
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    ASSERT_EQ(host::UIApplicationMain(int(argv.size()), argv.data(),
-                                      [] { return AppDelegate::makeForApplication(); }),
-              0);
+    ASSERT_EQ(runProgramHere(args), 0);
     std::vector<std::string> seen;
     for (const auto& entry : entries(transcript)) {
         if (member(entry, "op") == "callnative" &&
