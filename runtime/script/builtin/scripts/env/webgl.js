@@ -6,7 +6,7 @@
 
 import { native, window } from './native.js';
 
-// WebGL 1.0 constants, with the values of the WebGL 1.0 specification (TEXTURE0 to TEXTURE31
+// WebGL 1.0 constants, with the values the WebGL 1.0 standard gives them (TEXTURE0 to TEXTURE31
 // are added below).
 export const WEBGL_CONSTANTS = {
     DEPTH_BUFFER_BIT: 0x00000100, STENCIL_BUFFER_BIT: 0x00000400, COLOR_BUFFER_BIT: 0x00004000,
