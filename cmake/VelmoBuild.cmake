@@ -1,5 +1,7 @@
 # Compiler settings and the helpers every folder uses to declare its targets.
 
+include(VelmoFloors)
+
 find_program(VELMO_CCACHE ccache)
 if(VELMO_CCACHE)
   set(CMAKE_C_COMPILER_LAUNCHER ${VELMO_CCACHE})
@@ -20,8 +22,8 @@ if(VELMO_SANITIZE)
   add_link_options(${velmo_san_flags})
 endif()
 
-# The runtime and everything below it: no exceptions and no RTTI. Tests and benchmarks keep the
-# defaults so GoogleTest and Google Benchmark build as their packages expect.
+# The runtime and everything below it: no exceptions and no RTTI. Tests and benchmarks keep
+# exceptions so GoogleTest and Google Benchmark build as their packages expect.
 set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
 
 # velmo_add_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
@@ -29,6 +31,7 @@ set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
 function(velmo_add_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})
+  velmo_floor_register(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${VELMO_RUNTIME_FLAGS})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
@@ -39,7 +42,10 @@ endfunction()
 function(velmo_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+  target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests
+    ${PROJECT_SOURCE_DIR}/tests/support)
+  # Tests derive doubles from the runtime's classes, which carry no type information.
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT ARG_TIMEOUT)
@@ -65,5 +71,7 @@ function(velmo_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR})
+  # Benchmarks hold the runtime's classes, which carry no type information.
+  target_compile_options(${name} PRIVATE -fno-rtti)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} benchmark::benchmark Threads::Threads)
 endfunction()

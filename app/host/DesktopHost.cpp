@@ -12,11 +12,11 @@
 #include "app/host/Hosts.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/eagl/EAGLContext.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/UIApplication.h"
-#include "runtime/core/Clock.h"
 #include "runtime/graphics/DrawingBuffer.h"
 
 namespace velmo::host {
@@ -231,9 +231,9 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     }
     // The display link follows the display: one frame per vertical blank. A stepped clock
     // paces the frames itself: every frame 1/60 s after the last, as fast as they are drawn.
-    SteppedClock stepped;
+    platform::SteppedClock stepped;
     if (options.steppedClock)
-        Clock::setCurrent(&stepped);
+        platform::Clock::setCurrent(&stepped);
     sdl.SDL_GL_SetSwapInterval(options.steppedClock ? 0 : 1);
     auto host = platform::EAGLContext::wrapHostContext(std::make_unique<SDLHostContext>(window, glContext));
     platform::EAGLContext::setCurrentContext(host);
@@ -345,7 +345,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         }
     }
     dropDesktopServices();
-    Clock::setCurrent(nullptr);
+    platform::Clock::setCurrent(nullptr);
     platform::EAGLContext::setCurrentContext(nullptr);
     host.reset();
     sdl.SDL_GL_DeleteContext(glContext);

@@ -6,8 +6,8 @@
 #include "app/host/Hosts.h"
 #include "app/host/JsTestHost.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
-#include "runtime/core/Clock.h"
 
 namespace velmo::host {
 
@@ -17,9 +17,9 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
 
     // Stepped time: every frame is exactly 1/60 s apart, whatever the machine's speed, so runs
     // are repeatable.
-    SteppedClock stepped;
+    platform::SteppedClock stepped;
     if (!options.realClock)
-        Clock::setCurrent(&stepped);
+        platform::Clock::setCurrent(&stepped);
 
     platform::EAGLCaptureBuffer screen;
     screen.setCapturing(false);
@@ -44,7 +44,7 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             // Only the frames asked for are read back: a read of the whole picture per present
             // is the costliest step of a headless frame.
             screen.setCapturing(dump);
-            session.runFrame(frame, double(Clock::current().steadyNanos()) / 1e9);
+            session.runFrame(frame, double(platform::Clock::current().steadyNanos()) / 1e9);
             for (const auto& [n, path] : options.frameDumps) {
                 if (n != frame)
                     continue;
@@ -82,7 +82,7 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 status = tests->exitStatus();
         }
     }
-    Clock::setCurrent(nullptr);
+    platform::Clock::setCurrent(nullptr);
     return status;
 }
 

@@ -5,23 +5,24 @@
 #include <algorithm>
 
 #include "app/ShellTranscript.h"
+#include "app/host/RuntimeSystems.h"
 #include "platform/aggregation/ScriptedAggregationClient.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/CADisplayLink.h"
-#include "runtime/core/ContextSystems.h"
-#include "runtime/core/DocumentHost.h"
+#include "runtime/context/DocumentHost.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/NativeContextFactories.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
-#include "runtime/core/NativeContext.h"
 #include "runtime/core/Options.h"
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
-#include "runtime/script/ScriptEngineSystem.h"
 
 namespace velmo::host {
 
@@ -169,7 +170,7 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         platform::MainQueue::drain();  // a monitor from an earlier run hears the change now
     }
 
-    useScriptEngine(NativeContextFactories::shared());
+    useRuntimeSystems(NativeContextFactories::shared());
 
     platform::UIScreen::setMain(options.widthPoints, options.heightPoints, options.scale);
     auto& application = platform::UIApplication::shared();
@@ -204,7 +205,7 @@ bool HostSession::setUpStartedGame(std::string& error) {
     // The entry script stands for the page: evaluated after the built-in scripts, then the page
     // counts as loaded.
     p->evaluateScript(entryScript, entryScriptName);
-    if (NativeContext* context = p->getContext(); context && context->getMode() == 0) {
+    if (NativeContext* context = p->getContext(); context && context->getMode() == RuntimeMode::Page) {
         p->enterEAGLContext();
         if (DocumentHost* host = context->getDocumentHost())
             host->onDocumentLoaded();
@@ -315,11 +316,7 @@ void HostSession::stop() {
         application.setDelegate(nullptr);
         delegate.reset();  // the shell destroys the runtime
     }
-    NativeContextFactories::shared() = NativeContextFactories();
-    platform::MainQueue::discardAll();
-    application.reset();
-    platform::AggregationClient::install(nullptr);
-    platform::NetworkReachability::internet().injectFlags(std::nullopt);
+    platform::ProcessReset::runAll();
     if (transcript) {
         platform::setSystemLogSink(nullptr);
         transcript.reset();

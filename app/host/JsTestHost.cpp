@@ -4,10 +4,10 @@
 
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
+#include "runtime/engine/ScriptEngine.h"
+#include "runtime/engine/ScriptEngineOwner.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/script/JsString.h"
-#include "runtime/script/ScriptEngine.h"
-#include "runtime/script/ScriptEngineOwner.h"
 #include "runtime/script/ScriptObject.h"
 #include "runtime/script/ValueWords.h"
 

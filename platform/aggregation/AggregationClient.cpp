@@ -2,6 +2,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -10,6 +11,8 @@ namespace {
 
 std::unique_ptr<AggregationClient>& installed() {
     static std::unique_ptr<AggregationClient> client;
+    static const bool registered = ProcessReset::add([] { client.reset(); });
+    (void)registered;
     return client;
 }
 

@@ -3,6 +3,8 @@
 #include <deque>
 #include <mutex>
 
+#include "platform/foundation/ProcessReset.h"
+
 namespace velmo::platform {
 
 namespace {
@@ -14,6 +16,8 @@ struct Queue {
 
 Queue& queue() {
     static Queue* q = new Queue();  // posts may come from threads still running at exit
+    static const bool registered = ProcessReset::add(&MainQueue::discardAll);
+    (void)registered;
     return *q;
 }
 

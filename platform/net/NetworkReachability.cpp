@@ -4,12 +4,15 @@
 #include <cstring>
 
 #include "platform/foundation/MainQueue.h"
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
 
 NetworkReachability& NetworkReachability::internet() {
     static NetworkReachability* reachability = new NetworkReachability();  // lives for the process
+    static const bool registered = ProcessReset::add([] { reachability->injectFlags(std::nullopt); });
+    (void)registered;
     return *reachability;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/ScreenControls.h"
 #include "platform/uikit/XdgOpen.h"
 
@@ -21,6 +22,8 @@ void postNotification(const char* name) {
 
 UIApplication& UIApplication::shared() {
     static UIApplication application;
+    static const bool registered = ProcessReset::add([] { application.reset(); });
+    (void)registered;
     return application;
 }
 

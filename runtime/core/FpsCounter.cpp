@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "runtime/core/Clock.h"
+#include "platform/foundation/Clock.h"
 
 namespace velmo {
 
@@ -62,6 +62,6 @@ bool FpsCounter::update(const timeval& now) {
     return getRoundedFps() != old;
 }
 
-bool FpsCounter::updateNow() { return update(Clock::current().wallNow()); }
+bool FpsCounter::updateNow() { return update(platform::Clock::current().wallNow()); }
 
 }  // namespace velmo

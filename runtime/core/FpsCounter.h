@@ -24,7 +24,7 @@ public:
     void reset();
     // Counts a frame at `now`. True when the rounded rate changed with this update.
     bool update(const timeval& now);
-    // update with the current wall-clock time of Clock::current().
+    // update with the current wall-clock time of platform::Clock::current().
     bool updateNow();
     int getRoundedFps() const { return int(fps + 0.5f); }
 

@@ -1,18 +1,18 @@
 #include "runtime/core/Performance.h"
 
-#include "runtime/core/Clock.h"
+#include "platform/foundation/Clock.h"
 
 namespace velmo {
 
 void Performance::start() {
-    startNanos = Clock::current().steadyNanos();
+    startNanos = platform::Clock::current().steadyNanos();
     started = true;
 }
 
 double Performance::now() const {
     if (!started)
         return 0.0;
-    return double(Clock::current().steadyNanos() - startNanos) / 1e6;
+    return double(platform::Clock::current().steadyNanos() - startNanos) / 1e6;
 }
 
 }  // namespace velmo

@@ -1,6 +1,6 @@
 #pragma once
 // The scripts' stopwatch: milliseconds since the native context's systems came up, on the steady
-// clock of Clock::current(). It feeds "onTick" and performance.now. Main thread only.
+// clock of platform::Clock::current(). It feeds "onTick" and performance.now. Main thread only.
 
 #include <cstdint>
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/foundation/ProcessReset.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/TaskPool.h"
 
@@ -146,6 +147,33 @@ bool ScreenMetrics::viewFrameChanged(float scale, float oldWidth, float oldHeigh
         truncateToInt(oldHeight) == truncateToInt(newHeight))
         return false;
     return setViewSize(scale, newWidth, newHeight);
+}
+
+namespace {
+
+ScreenShape gScreenShape;
+const bool gScreenShapeReset = platform::ProcessReset::add(&resetScreenShape);
+
+}  // namespace
+
+const ScreenShape& screenShape() {
+    return gScreenShape;
+}
+
+void recordScreenPortraitSize(float width, float height) {
+    if (gScreenShape.portraitWidth != 0)
+        return;
+    gScreenShape.portraitWidth = width;
+    gScreenShape.portraitHeight = height;
+}
+
+void recordScreenNotch(float size) {
+    gScreenShape.hasNotch = true;
+    gScreenShape.notchSize = size;
+}
+
+void resetScreenShape() {
+    gScreenShape = ScreenShape();
 }
 
 }  // namespace velmo

@@ -95,6 +95,28 @@ private:
     static ScreenMetricsOwner* owner;
 };
 
+// The screen's shape as the system information reports it: the portrait screen size in points,
+// recorded once per process, and the cutout the game covers. The screen adapter of the platform
+// layer measures them and publishes them here; they outlive contexts (reset by the process reset).
+struct ScreenShape {
+    float portraitWidth = 0, portraitHeight = 0;
+    bool hasNotch = false;
+    float notchSize = 0;
+};
+const ScreenShape& screenShape();
+// Records the portrait size unless one was recorded already.
+void recordScreenPortraitSize(float width, float height);
+void recordScreenNotch(float size);
+// Back to the values at process start.
+void resetScreenShape();
+
+// The notch values for the system information.
+inline bool getHasNotch() { return screenShape().hasNotch; }
+inline float getNotchOffset() { return 0.0f; }
+inline float getNotchSize() { return screenShape().notchSize; }
+inline float getScreenPortraitWidth() { return screenShape().portraitWidth; }
+inline float getScreenPortraitHeight() { return screenShape().portraitHeight; }
+
 // Truncates toward zero like a C cast, but maps NaN to 0 and clamps to the int range (a cast
 // of an out-of-range float is undefined).
 int truncateToInt(float value);

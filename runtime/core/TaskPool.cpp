@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "runtime/core/Clock.h"
+#include "platform/foundation/Clock.h"
 #include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/Logger.h"
 
@@ -219,7 +219,7 @@ size_t TaskPool::mainThreadTaskCount() {
 
 void TaskPool::runMainThreadTasks() {
     MainThreadList& list = mainList();
-    Clock& clock = Clock::current();
+    platform::Clock& clock = platform::Clock::current();
     const int64_t start = clock.wallMicros();
     const uint64_t generation = list.generation.load(std::memory_order_acquire);
     int64_t elapsed = 0;

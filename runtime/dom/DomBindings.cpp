@@ -1,9 +1,10 @@
 // Script classes of the DOM wrappers. The bindings convert and call; the wrappers know nothing
 // of the engine.
 
+#include "runtime/dom/DomBindings.h"
+
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/script/ScriptBinding.h"
-#include "runtime/script/ScriptBindingGroups.h"
 #include "runtime/script/ScriptObject.h"
 
 namespace velmo {
@@ -59,8 +60,7 @@ void HTMLCanvasElement::createScriptObject(JSContextRef context) {
 }
 
 // The classes scripts see so far: the canvas and the two it derives from. Their constructors
-// carry the prototypes the browser environment dresses (the canvas's touch listeners); scripts
-// make canvases through velmo_native.createCanvas, never with new.
+// carry the prototypes the browser environment dresses (the canvas's touch listeners).
 void registerDomClasses(JSContextRef context, JSObjectRef target) {
     struct Registration {
         JSClassRef (*scriptClass)();
@@ -73,6 +73,10 @@ void registerDomClasses(JSContextRef context, JSObjectRef target) {
     };
     for (const Registration& r : kClasses)
         ScriptConstructor(context, r.scriptClass(), r.name, throwNotAConstructor).installOn(target);
+}
+
+void useDom(BindingGroupTable& groups) {
+    groups.set(BindingGroup::Dom, &registerDomClasses);
 }
 
 }  // namespace velmo

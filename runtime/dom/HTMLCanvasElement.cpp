@@ -2,58 +2,67 @@
 
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
-#include "runtime/graphics/GraphicsHost.h"
-#include "runtime/graphics/RenderContext.h"
-#include "runtime/graphics/WebGLContext.h"
+#include "runtime/dom/CanvasHost.h"
 #include "runtime/script/ScriptObject.h"
 
 namespace velmo {
 
+namespace {
+
+CanvasContextFactory gContextFactories[CanvasRenderingContext::kTypeCount] = {};
+
+}  // namespace
+
+void setCanvasContextFactory(uint32_t type, CanvasContextFactory make) {
+    if (type < CanvasRenderingContext::kTypeCount)
+        gContextFactories[type] = make;
+}
+
+CanvasContextFactory canvasContextFactory(uint32_t type) {
+    return type < CanvasRenderingContext::kTypeCount ? gContextFactories[type] : nullptr;
+}
+
 HTMLCanvasElement::~HTMLCanvasElement() {
-    if (GraphicsHost* host = GraphicsHost::current())
+    if (CanvasHost* host = CanvasHost::current())
         host->canvasDestroyed(this);
 }
 
-bool HTMLCanvasElement::prepareFrame(GLContext*) {
+bool HTMLCanvasElement::prepareFrame() {
     if (!added)
         onAddToDocument();
     if (!context)
         return false;
-    if (context->contextType() == RenderContext::kTypeWebGL)
-        static_cast<WebGLContext*>(context)->drawToDrawingBuffer();
+    context->prepareFrame();
     return true;
 }
 
 void HTMLCanvasElement::onAddToDocument() {
     if (JSObjectRef object = scriptObject())
         ScriptObject{scriptContext(), object}.callMethod("onAddToDocument", 0, nullptr);
-    if (GraphicsHost* host = GraphicsHost::current())
+    if (CanvasHost* host = CanvasHost::current())
         host->adoptMainCanvas(this);
     added = true;
 }
 
-ObjectRef<RenderContext> HTMLCanvasElement::getContext(HTMLCanvasElement* canvas, int32_t type,
-                                                       uint32_t attributes) {
+ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElement* canvas,
+                                                                int32_t type, uint32_t attributes) {
     if (!canvas)
         return {};
     if (!canvas->added && canvas->isInDocument()) {
-        if (GraphicsHost* host = GraphicsHost::current())
+        if (CanvasHost* host = CanvasHost::current())
             host->adoptMainCanvas(canvas);
     }
     if (canvas->context) {
         if (canvas->context->contextType() == uint32_t(type))
-            return ObjectRef<RenderContext>(canvas->context);
+            return ObjectRef<CanvasRenderingContext>(canvas->context);
         return {};
     }
-    RenderContext* made = nullptr;
-    if (type == RenderContext::kTypeWebGL) {
-        made = new WebGLContext(canvas, attributes);
-    } else if (type == RenderContext::kType2d) {
-        // The 2D context joins with the canvas renderer.
-        VELMO_LOGW("HTMLCanvasElement::getContext: no 2d context in this build");
-    }
+    CanvasContextFactory make = type >= 0 ? canvasContextFactory(uint32_t(type)) : nullptr;
+    if (!make && type >= 0 && uint32_t(type) < CanvasRenderingContext::kTypeCount)
+        VELMO_LOGW("HTMLCanvasElement::getContext: no context of type %d in this build", type);
+    CanvasRenderingContext* made = make ? make(canvas, attributes) : nullptr;
     canvas->context = made;
-    return ObjectRef<RenderContext>::adopt(made);
+    return ObjectRef<CanvasRenderingContext>::adopt(made);
 }
 
 namespace {

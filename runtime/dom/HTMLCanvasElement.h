@@ -10,14 +10,12 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/core/ContextSystems.h"
+#include "runtime/dom/CanvasRenderingContext.h"
 #include "runtime/dom/Node.h"
 
 namespace velmo {
 
-class RenderContext;
-
-class HTMLCanvasElement : public HTMLElement, public MainCanvasPresenter {
+class HTMLCanvasElement : public HTMLElement {
     VELMO_NATIVE_CLASS(HTMLCanvasElement, HTMLElement)
 
     // A detached canvas (no document, no node), 300 × 150: the form the native API's
@@ -27,10 +25,9 @@ class HTMLCanvasElement : public HTMLElement, public MainCanvasPresenter {
     // The host forgets a main canvas that goes.
     ~HTMLCanvasElement() override;
 
-    // As the main canvas, each tick: runs the pending add to the document; without a context
-    // nothing is presented. A WebGL context draws into the window itself (a child context has
-    // its picture presented by the window).
-    bool prepareFrame(GLContext* window) override;
+    // As the main canvas, each tick: runs the pending add to the document, then lets the context
+    // prepare the frame. False without a context: nothing is presented this frame.
+    bool prepareFrame();
 
     void createScriptObject(JSContextRef context) override;
     // The script class "HTMLCanvasElement" (width and height with setters, toDataURL).
@@ -43,8 +40,8 @@ class HTMLCanvasElement : public HTMLElement, public MainCanvasPresenter {
     // The canvas's context of `type` (0 2D, 1 WebGL) with one reference for the caller, made on
     // the first request with the attribute bits (1 alpha, 2 antialias, 4 depth, 8 stencil; WebGL
     // only); null when the canvas already has a context of another type or the type is unknown.
-    static ObjectRef<RenderContext> getContext(HTMLCanvasElement* canvas, int32_t type,
-                                               uint32_t attributes);
+    static ObjectRef<CanvasRenderingContext> getContext(HTMLCanvasElement* canvas, int32_t type,
+                                                        uint32_t attributes);
     // A negative value or the current one changes nothing; otherwise the size is stored, a main
     // canvas tells the screen metrics, and a context is resized to the new size.
     static void setWidth(HTMLCanvasElement* canvas, int32_t value);
@@ -56,7 +53,7 @@ class HTMLCanvasElement : public HTMLElement, public MainCanvasPresenter {
     bool added = false;
     int32_t width = 300;
     int32_t height = 150;
-    RenderContext* context = nullptr;  // not counted
+    CanvasRenderingContext* context = nullptr;  // not counted
 };
 
 }  // namespace velmo

@@ -4,7 +4,6 @@
 
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/graphics/GraphicsHost.h"
-#include "runtime/graphics/WebGLObjects.h"
 
 namespace velmo {
 

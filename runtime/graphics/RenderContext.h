@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/dom/CanvasRenderingContext.h"
 #include "runtime/graphics/GLContext.h"
-#include "runtime/script/CoreObject.h"
 
 namespace velmo {
 
@@ -25,18 +25,14 @@ class GraphicsHost;
 class HTMLCanvasElement;
 class WebGLTexture;
 
-class RenderContext : public CoreObject, public GLContextAttachment {
-    VELMO_NATIVE_CLASS(RenderContext, CoreObject)
-
-    enum Type : uint32_t { kType2d = 0, kTypeWebGL = 1 };
+class RenderContext : public CanvasRenderingContext, public GLContextAttachment {
+    VELMO_NATIVE_CLASS(RenderContext, CanvasRenderingContext)
 
     // Reference count 1; the host is the current one; `canvas` (may be null) is held with both
     // counts; the serial is drawn from the process-wide counter (the first context gets 0).
     RenderContext(HTMLCanvasElement* canvas, uint32_t type);
     ~RenderContext() override;
 
-    virtual void resize(int32_t width, int32_t height) = 0;
-    virtual std::string toDataURL() = 0;
     virtual void makeCurrent() = 0;
     // Copies the picture into level `level` of the GL texture `texture` bound to `target`.
     virtual void copyToTexture(GLuint texture, GLenum target, GLint level,
@@ -51,7 +47,7 @@ class RenderContext : public CoreObject, public GLContextAttachment {
 
     GraphicsHost* host() const { return nativeContext; }
     HTMLCanvasElement* canvas() const { return ownerCanvas.get(); }
-    uint32_t contextType() const { return type; }
+    uint32_t contextType() const override { return type; }
     uint32_t serial() const { return serialNumber; }
 
 protected:

@@ -2,14 +2,11 @@
 
 #include <algorithm>
 
+#include "runtime/core/ScreenMetrics.h"
+
 namespace velmo {
 
 namespace {
-
-float gPortraitScreenWidth = 0;
-float gPortraitScreenHeight = 0;
-bool gHasNotch = false;
-float gNotchSize = 0;
 
 bool isPortrait(InterfaceOrientation orientation) {
     return orientation == InterfaceOrientation::Portrait ||
@@ -20,33 +17,27 @@ bool isPortrait(InterfaceOrientation orientation) {
 
 bool ScreenAdapter::updateSafeRect(bool cutoutUsed, const MainScreenState& screen) {
     ScreenRect rect = screen.bounds;
-    if (gPortraitScreenWidth == 0) {
-        bool portrait = isPortrait(screen.orientation);
-        gPortraitScreenWidth = portrait ? rect.width : rect.height;
-        gPortraitScreenHeight = portrait ? rect.height : rect.width;
-    }
+    bool portrait = isPortrait(screen.orientation);
+    recordScreenPortraitSize(portrait ? rect.width : rect.height, portrait ? rect.height : rect.width);
     const EdgeInsets& insets = screen.safeAreaInsets;
     if (screen.hasSafeAreaInsets && insets.bottom > 0) {
         if (isPortrait(screen.orientation)) {
             if (cutoutUsed) {
-                gHasNotch = true;
-                gNotchSize = insets.top;
+                recordScreenNotch(insets.top);
             } else {
                 rect.y += insets.top;
                 rect.height -= insets.top;
             }
         } else if (screen.orientation == InterfaceOrientation::LandscapeRight) {
             if (cutoutUsed) {
-                gHasNotch = true;
-                gNotchSize = insets.left;
+                recordScreenNotch(insets.left);
             } else {
                 rect.x += insets.left;
                 rect.width -= insets.left;
             }
         } else if (screen.orientation == InterfaceOrientation::LandscapeLeft) {
             if (cutoutUsed) {
-                gHasNotch = true;
-                gNotchSize = insets.right;
+                recordScreenNotch(insets.right);
             } else {
                 rect.width -= insets.right;
             }
@@ -77,29 +68,7 @@ ScreenRect ScreenAdapter::fitViewFrame(float w, float h) {
 }
 
 void ScreenAdapter::resetNotchValues() {
-    gPortraitScreenWidth = gPortraitScreenHeight = 0;
-    gHasNotch = false;
-    gNotchSize = 0;
-}
-
-bool getHasNotch() {
-    return gHasNotch;
-}
-
-float getNotchOffset() {
-    return 0.0f;
-}
-
-float getNotchSize() {
-    return gNotchSize;
-}
-
-float getScreenPortraitWidth() {
-    return gPortraitScreenWidth;
-}
-
-float getScreenPortraitHeight() {
-    return gPortraitScreenHeight;
+    resetScreenShape();
 }
 
 }  // namespace velmo

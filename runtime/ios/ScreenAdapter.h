@@ -40,7 +40,8 @@ public:
     explicit ScreenAdapter(const ScreenRect& screenBounds) : safeRect(screenBounds) {}
 
     // Recomputes the safe rect; true when it changed. The first call of the process records the
-    // portrait screen size, whatever the orientation then.
+    // portrait screen size, whatever the orientation then, and a covered cutout its size (both
+    // published through the screen metrics' screen shape).
     bool updateSafeRect(bool cutoutUsed, const MainScreenState& screen);
     // The part of `rect` inside the safe rect, or `rect` itself when they do not overlap.
     ScreenRect clipToSafeRect(const ScreenRect& rect) const;
@@ -56,12 +57,5 @@ public:
 private:
     ScreenRect safeRect;
 };
-
-// The notch values for the system information.
-bool getHasNotch();
-float getNotchOffset();  // always 0
-float getNotchSize();
-float getScreenPortraitWidth();
-float getScreenPortraitHeight();
 
 }  // namespace velmo

@@ -1,9 +1,9 @@
 #include "runtime/ios/VelmoEAGLView.h"
 
 #include "platform/uikit/UIApplication.h"
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/TouchSystem.h"
 #include "runtime/core/ScreenMetrics.h"
-#include "runtime/core/TouchSystem.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 

@@ -6,23 +6,23 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/UIApplication.h"
-#include "runtime/core/DocumentHost.h"
+#include "runtime/context/DocumentHost.h"
+#include "runtime/context/TouchSystem.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/MemoryUsageInfo.h"
+#include "runtime/core/NetworkStatusMonitor.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/ScreenMetrics.h"
-#include "runtime/core/TouchSystem.h"
+#include "runtime/engine/builtin/BuiltinScripts.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/VelmoRTRootView.h"
 #include "runtime/ios/VelmoRenderTicker.h"
 #include "runtime/ios/iOSNativeContext.h"
-#include "runtime/net/NetworkStatusMonitor.h"
-#include "runtime/script/builtin/BuiltinScripts.h"
 
 namespace velmo {
 
@@ -176,10 +176,14 @@ void VelmoNativePlayer_ios::setupRuntimePaths(const std::string& libraryFolder) 
 
 void VelmoNativePlayer_ios::bootScripts() {
     Logger::openLogFile(FileUtils::shared().getWorkDirectory(), context->isDebugMode());
-    int mode = context->getMode();
-    if (mode != 1) {
-        if (ContextNetwork* network = context->getNetwork())
-            network->loadEntryPage();
+    if (ContextFileSystem* fileSystem = context->getFileSystem())
+        fileSystem->resetOperationCounter();
+    RuntimeMode mode = context->getMode();
+    if (!hasBrowserEnvironment(mode)) {
+        if (ContextStorage* storage = context->getStorage())
+            storage->selectLocalStorage(std::string());
+    } else if (ContextNetwork* network = context->getNetwork()) {
+        network->loadEntryPage();
     }
     Logger::log(LOG_ALWAYS, "VelmoRuntimeVersion:%s(%s%s) %s", kRuntimeVersion, kBuildNumber, "",
                 processorName());
@@ -192,17 +196,17 @@ void VelmoNativePlayer_ios::bootScripts() {
             engine->evaluate(std::string_view(scripts.text(id), scripts.length(id)),
                              BuiltinScripts::sourceName(id), 0);
         };
-        if (mode != 1) {
+        if (hasBrowserEnvironment(mode)) {
             evaluate(BuiltinScriptId::ZXMLParser);
             evaluate(BuiltinScriptId::WebGame);
         }
-        if (mode != 0) {
+        if (hasMiniGameAdapter(mode)) {
             evaluate(BuiltinScriptId::WAGame);
-            if (mode == 1)
+            if (mode == RuntimeMode::MiniGame)
                 engine->callFunction("launch", {});
         }
     }
-    if (mode != 1) {
+    if (hasBrowserEnvironment(mode)) {
         if (ContextDocument* document = context->getDocument())
             document->onScriptEngineReady();
     }

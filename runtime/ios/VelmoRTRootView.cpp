@@ -1,8 +1,8 @@
 #include "runtime/ios/VelmoRTRootView.h"
 
 #include "platform/uikit/UIApplication.h"
-#include "runtime/core/ContextSystems.h"
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/NativeContextFactories.h"
 #include "runtime/ios/VelmoEAGLView.h"
 
 namespace velmo {

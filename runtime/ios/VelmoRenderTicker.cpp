@@ -2,7 +2,7 @@
 
 #include "platform/uikit/CADisplayLink.h"
 #include "platform/uikit/UIApplication.h"
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 
 namespace velmo {

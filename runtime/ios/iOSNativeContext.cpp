@@ -21,6 +21,16 @@ void iOSNativeContext::init() {
     sensors = make.sensors ? make.sensors(*this) : nullptr;
 }
 
+void iOSNativeContext::setAnimationInterval(double seconds) {
+    if (player)
+        player->setAnimationInterval(seconds);
+}
+
+void iOSNativeContext::addJSConsoleLog(const std::string& json) {
+    if (player)
+        player->addJSConsoleLog(json);
+}
+
 void iOSNativeContext::fitViewToScreen(int, int) {
     platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
     if (!window || !window->rootViewController() || !window->rootViewController()->view())

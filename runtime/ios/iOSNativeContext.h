@@ -6,8 +6,9 @@
 // main-thread list from its own thread.
 
 #include <memory>
+#include <string>
 
-#include "runtime/core/NativeContext.h"
+#include "runtime/context/NativeContext.h"
 
 namespace velmo {
 
@@ -22,8 +23,12 @@ public:
     // The root view controller's view takes the rotated aspect of the main screen, centred.
     void fitViewToScreen(int width, int height) override;
 
+    // The player's display link and script console.
+    void setAnimationInterval(double seconds) override;
+    void addJSConsoleLog(const std::string& json) override;
+
     VelmoNativePlayer_ios* getPlayer() const { return player; }
-    ContextSensors* getSensors() const { return sensors.get(); }
+    ContextSensors* getSensors() const override { return sensors.get(); }
 
 private:
     VelmoNativePlayer_ios* player;

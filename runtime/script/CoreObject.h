@@ -134,6 +134,13 @@ inline bool isNativeOf(const CoreObject* native) {
     return native && (std::is_same_v<T, CoreObject> || native->isA(&T::kNativeClass));
 }
 
+// `native` as a T when it is of class T (or derives from it), else null: the checked downcast
+// between native classes, which carry no type information.
+template <class T>
+inline T* nativeCast(CoreObject* native) {
+    return isNativeOf<T>(native) ? static_cast<T*>(native) : nullptr;
+}
+
 // The native behind a script object when it is of class T, else null (also for objects of no
 // class, plain values and detached objects). Asks nothing of the engine's lock.
 template <class T>

@@ -83,7 +83,7 @@
 //   string; const char* a string or null; ScriptValue converted (and released); JSValueRef as
 //   is; a native pointer or ObjectRef its script object (made on first hand-out) or null.
 //
-// COSTS (bench/script measures them beside bare callbacks): a trivial bound call costs what a
+// COSTS (bench/runtime/script measures them beside bare callbacks): a trivial bound call costs what a
 // bare callback costs; numbers and booleans cross without engine calls; each string, object
 // test or typed-array read is one or more engine calls (tens of ns each), so hot paths batch.
 

@@ -1,0 +1,16 @@
+#include "app/host/RuntimeSystems.h"
+
+#include "runtime/context/NativeContextFactories.h"
+#include "runtime/dom/DomBindings.h"
+#include "runtime/engine/ScriptEngineSystem.h"
+#include "runtime/graphics/webgl/WebGLBindings.h"
+
+namespace velmo {
+
+void useRuntimeSystems(NativeContextFactories& factories) {
+    useScriptEngine(factories);
+    useDom(factories.bindingGroups);
+    useWebGL(factories.bindingGroups);
+}
+
+}  // namespace velmo

@@ -1,0 +1,31 @@
+#pragma once
+// The native context's holder of the audio engine: made by init (through the start-up factory),
+// advanced once a tick, paused and resumed with the runtime, deleted with the system. Without an
+// audio engine (none built, or no device) every call does nothing: the runtime goes silent, not
+// down. Main thread only.
+
+#include <memory>
+
+#include "runtime/context/ContextSubsystem.h"
+
+namespace velmo {
+
+class AudioEngine;
+
+class MediaSystem final : public ContextSubsystem {
+public:
+    explicit MediaSystem(NativeContext* context);
+    ~MediaSystem() override;
+
+    // Makes the audio engine when there is none; whether one exists.
+    bool init() override;
+    void update(float dt) override;
+    void pause();
+    void resume();
+    AudioEngine* getAudioEngine() const { return audioEngine.get(); }
+
+private:
+    std::unique_ptr<AudioEngine> audioEngine;
+};
+
+}  // namespace velmo

@@ -1,0 +1,63 @@
+#pragma once
+// What the native context and the native API's request group need of the network manager: the
+// entry page and page scripts, pausing and stopping the requests, the scripts' resource
+// requests, and the lookup of a URL's local copy. runtime/net implements it. Without a network
+// manager nothing is downloaded: a page script fails at once, requests answer -1 and call
+// nothing back, and a script URL is taken as a path as it stands. Main thread only.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "runtime/script/ScriptValue.h"
+
+namespace velmo {
+
+class CoreObject;
+
+class ContextNetwork {
+public:
+    using ScriptLoadCallback = std::function<void(bool ok, const std::string& url)>;
+
+    virtual ~ContextNetwork() = default;
+    virtual bool init() { return true; }
+    // Starts the download of the entry page (the option "Entry"); its completion comes later.
+    virtual void loadEntryPage() {}
+    // Downloads a page script (GET, the default time-out) and reports the local file to `done`;
+    // a failure also goes to the shell as "@onError". Without a manager the download fails at
+    // once, so the parser does not wait forever.
+    virtual void loadScript(const std::string& url, ScriptLoadCallback done) { done(false, url); }
+    virtual void pauseRequests() {}
+    virtual void resumeRequests() {}
+    // Cancels and frees every request and resets the resource locator.
+    virtual void stop() {}
+
+    // The local file a URL resolves to (preload folder, opened packages, asset root, a fresh
+    // cached copy) and the charset the HTTP cache recorded for it (empty when none). False when
+    // the URL has no local copy.
+    virtual bool resolveLocalFile(const std::string& url, std::string& path, std::string& charset) {
+        return false;
+    }
+
+    // ---- The native API's resource requests, arguments as scripts pass them.
+    virtual void loadResource(const std::string& url, CoreObject* callbacks) {}
+    // The request id, or -1 when no download runs (answered locally, or nothing was made).
+    virtual int32_t loadResourceEx(const std::string& url, const std::string& method,
+                                   const std::string& headersJson, const ScriptValue& body,
+                                   bool binary, CoreObject* callbacks, uint32_t timeout) {
+        return -1;
+    }
+    virtual void loadResourceSync(const std::string& url, const std::string& method,
+                                  const std::string& headersJson, const ScriptValue& body,
+                                  bool binary, CoreObject* callbacks, uint32_t timeout) {}
+    virtual int32_t httpRequest(const std::string& url, const std::string& method,
+                                const std::string& headersJson, const ScriptValue& body,
+                                bool binary, CoreObject* callbacks, uint32_t timeout) {
+        return -1;
+    }
+    virtual void abortNetworkTask(int32_t id) {}
+    virtual void readResource(const std::string& url, CoreObject* callbacks, int32_t binary,
+                              bool async) {}
+};
+
+}  // namespace velmo

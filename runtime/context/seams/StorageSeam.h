@@ -1,0 +1,36 @@
+#pragma once
+// What the native API and the native context need of storage: the current localStorage backend,
+// the in-memory sessionStorage map, and their teardown with the indexedDB databases at stop.
+// runtime/storage implements it. Without it nothing is stored: every key reads as absent (null)
+// and the key list is the empty text. Main thread only.
+
+#include <string>
+
+#include "runtime/script/ScriptValue.h"
+
+namespace velmo {
+
+class ContextStorage {
+public:
+    virtual ~ContextStorage() = default;
+
+    // Chooses the per-game localStorage backend (the boot step of a mini-game, name empty).
+    virtual void selectLocalStorage(const std::string& name) {}
+    // The context stops: every open indexedDB database is closed; the localStorage backend and
+    // the sessionStorage map are dropped.
+    virtual void stop() {}
+
+    // The JSON text {"keys": [...], "currentSize": ..., "limitSize": ...}.
+    virtual std::string localStorageGetItemKeyList() { return std::string(); }
+    virtual void localStorageSetItem(const std::string& key, const std::string& value) {}
+    // The stored string, or null when the key is absent.
+    virtual ScriptValue localStorageGetItem(const std::string& key) { return ScriptValue::null(); }
+    virtual void localStorageRemoveItem(const std::string& key) {}
+    virtual void localStorageClear() {}
+    virtual void sessionStorageSetItem(const std::string& key, const std::string& value) {}
+    virtual ScriptValue sessionStorageGetItem(const std::string& key) { return ScriptValue::null(); }
+    virtual void sessionStorageRemoveItem(const std::string& key) {}
+    virtual void sessionStorageClear() {}
+};
+
+}  // namespace velmo

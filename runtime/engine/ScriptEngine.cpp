@@ -1,0 +1,312 @@
+#include "runtime/engine/ScriptEngine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "runtime/context/NativeContextFactories.h"
+#include "runtime/core/DeviceHelpers.h"
+#include "runtime/core/ExternalInterface.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/Options.h"
+#include "runtime/engine/ScriptBindingGroups.h"
+#include "runtime/engine/ScriptConsole.h"
+#include "runtime/engine/ScriptEngineOwner.h"
+#include "runtime/engine/VelmoNative.h"
+#include "runtime/script/CoreObject.h"
+#include "runtime/script/JsString.h"
+#include "runtime/script/ScriptException.h"
+#include "runtime/script/ScriptMethodCall.h"
+#include "runtime/script/ScriptNameTable.h"
+#include "runtime/script/ScriptObject.h"
+#include "runtime/script/ValueWords.h"
+
+namespace velmo {
+
+namespace {
+
+// The side table from global context to engine. Usually one entry; main thread only.
+std::vector<ScriptEngine*>& engines() {
+    static auto* list = new std::vector<ScriptEngine*>;
+    return *list;
+}
+
+// Protects a value for the length of a scope: the error path runs script code (onError, getters
+// in the exception text) that may collect.
+class ProtectedValue {
+public:
+    ProtectedValue(JSContextRef ctx, JSValueRef value) : ctx(ctx), value(value) {
+        if (value)
+            JSValueProtect(ctx, value);
+    }
+    ~ProtectedValue() {
+        if (value)
+            JSValueUnprotect(ctx, value);
+    }
+    ProtectedValue(const ProtectedValue&) = delete;
+    ProtectedValue& operator=(const ProtectedValue&) = delete;
+
+private:
+    JSContextRef ctx;
+    JSValueRef value;
+};
+
+std::string formatText(const char* format, const char* argument) {
+    int n = std::snprintf(nullptr, 0, format, argument);
+    std::string text(n > 0 ? size_t(n) : 0, '\0');
+    if (n > 0)
+        std::snprintf(text.data(), text.size() + 1, format, argument);
+    return text;
+}
+
+}  // namespace
+
+ScriptEngine::ScriptEngine(ScriptEngineOwner* owner) : engineOwner(owner) {}
+
+ScriptEngine::~ScriptEngine() {
+    destroyContext();
+}
+
+ScriptEngine* ScriptEngine::fromContext(JSContextRef context) {
+    if (!context)
+        return nullptr;
+    // Callbacks usually receive the global context itself.
+    for (ScriptEngine* engine : engines()) {
+        if (engine->globalContext == context)
+            return engine;
+    }
+    JSGlobalContextRef global = JSContextGetGlobalContext(context);
+    for (ScriptEngine* engine : engines()) {
+        if (engine->globalContext == global)
+            return engine;
+    }
+    return nullptr;
+}
+
+void ScriptEngine::init() {
+    if (globalContext)
+        return;
+    // 1. The global context, with the engine's default global object (see the header).
+    globalContext = JSGlobalContextCreate(nullptr);
+    engines().push_back(this);
+    setScriptContextHost(globalContext, this);
+
+    // 2.-4. The console.
+    consoleRecord = std::make_unique<ScriptConsole>(*this, isDevelopmentBuild(),
+                                                    Options::shared().getBool("jsConsole", false));
+    consoleRecord->hook(globalContext);
+    if (Options::shared().getBool("jsConsole.noLogcat", false))
+        consoleRecord->logcat = false;
+
+    // 5.-6. The bridge. Typed arrays are part of every engine this runtime runs on, so there is
+    // no fallback to set up.
+    initValueWords(globalContext);
+    ScriptNameTable::create();
+    releaseAllHandedOutObjects();
+    resetScriptFrameCounter();
+
+    JSObjectRef global = JSContextGetGlobalObject(globalContext);
+    ScriptObject globalObject{globalContext, global};
+    RuntimeMode mode = engineOwner ? engineOwner->runtimeMode() : RuntimeMode::Page;
+
+    // 7. The display-list renderer's switch.
+    bool nativeRender = VelmoNative::isNativeRenderEnabled();
+    if (engineOwner)
+        engineOwner->setNativeRenderEnabled(nativeRender);
+    globalObject.setProperty("nativeRender", jsValueMakeBool(globalContext, nativeRender));
+
+    // 8. velmo_native and its flags.
+    JSObjectRef native = installVelmoNative(globalContext, global);
+    ScriptObject nativeObject = globalObject.getProperty("velmo_native");
+    if (!nativeObject.isObject() || nativeObject.object() != native) {
+        Logger::log(LOG_ERROR, "ScriptEngine::init: velmo_native could not be installed");
+        return;
+    }
+    nativeObject.setProperty("global", global);
+    nativeObject.setProperty("nativeConsole", jsValueMakeBool(globalContext, true));
+    nativeObject.setProperty("jsengine", makeJsStringValue(globalContext, "jsc"));
+    nativeObject.setProperty("jsinspector", jsValueMakeBool(globalContext, consoleRecord->inspector));
+    if (engineOwner && engineOwner->isDebugMode())
+        nativeObject.setProperty("internal", jsValueMakeBool(globalContext, true));
+
+    // 9. The owner keeps the object's native; every runtime event is a call on it.
+    CoreObject* holder = toCoreObject(globalContext, native);
+    if (engineOwner)
+        engineOwner->setScriptGlobal(holder);
+    if (holder)
+        holder->release();
+
+    // 10.
+    nativeObject.setProperty("nativeGLBatch",
+                             jsValueMakeBool(globalContext, VelmoNative::isNativeGLBatchEnabled()));
+    nativeObject.setProperty("mode", jsValueMakeNumber(globalContext, int(mode)));
+
+    // 11. The other systems' classes.
+    installBindingGroups(globalContext, native, mode, NativeContextFactories::shared().bindingGroups);
+
+    // 12. The context's text input and document.
+    if (engineOwner) {
+        if (JSObjectRef input = getScriptObject(globalContext, engineOwner->textInputObject()))
+            nativeObject.setProperty("textInput", input);
+        if (hasBrowserEnvironment(mode)) {
+            if (JSObjectRef document = getScriptObject(globalContext, engineOwner->documentObject()))
+                nativeObject.setProperty("DomParser", document);
+        }
+    }
+}
+
+void ScriptEngine::destroyContext() {
+    if (!globalContext)
+        return;
+    releaseScriptObjectsForTeardown();
+    if (consoleRecord)
+        consoleRecord->unhook();
+    consoleRecord.reset();
+    setScriptContextHost(globalContext, nullptr);
+    auto& list = engines();
+    list.erase(std::remove(list.begin(), list.end(), this), list.end());
+    JSGlobalContextRelease(globalContext);
+    globalContext = nullptr;
+    drainFinalizedScriptObjects();
+}
+
+JSObjectRef ScriptEngine::velmoNativeObject() const {
+    CoreObject* native = engineOwner ? engineOwner->scriptGlobal() : nullptr;
+    return native && globalContext ? native->scriptObject() : nullptr;
+}
+
+void ScriptEngine::dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
+                                 const float* ys) {
+    CoreObject* native = engineOwner ? engineOwner->scriptGlobal() : nullptr;
+    if (!globalContext || !native || count < 0)
+        return;
+    std::vector<JSValueRef> words(size_t(count) * 3);
+    for (int i = 0; i < count; ++i) {
+        words[size_t(i)] = jsValueMakeNumber(globalContext, double(ids[i]));
+        words[size_t(count + i)] = jsValueMakeNumber(globalContext, xs[i]);
+        words[size_t(2 * count + i)] = jsValueMakeNumber(globalContext, ys[i]);
+    }
+    // Numbers are no cells, so the words need no protection while the arrays are made; the
+    // arrays themselves sit in these locals, on the stack the engine scans.
+    JSValueRef idArray = ScriptObject::makeArray(globalContext, size_t(count), words.data()).value;
+    JSValueRef xArray = ScriptObject::makeArray(globalContext, size_t(count), words.data() + count).value;
+    JSValueRef yArray =
+        ScriptObject::makeArray(globalContext, size_t(count), words.data() + 2 * count).value;
+    ScriptValue args[4] = {ScriptValue::number(type), ScriptValue::raw(idArray),
+                           ScriptValue::raw(xArray), ScriptValue::raw(yArray)};
+    callScriptMethod(native, kScriptUndefined, "onTouch", 4, args);
+}
+
+ScriptValue ScriptEngine::evaluateWithResult(const char* code, size_t length, const char* sourceURL) {
+    JSValueRef result = nullptr;
+    if (!evaluateScript(code, length, sourceURL, 0, &result))
+        return ScriptValue::undefined();
+    return ScriptValue::raw(result);
+}
+
+bool ScriptEngine::evaluate(const char* code, size_t length, const char* sourceURL, int startingLine) {
+    return evaluateScript(code, length, sourceURL, startingLine, nullptr);
+}
+
+bool ScriptEngine::evaluateScript(const char* code, size_t length, const char* sourceURL,
+                                  int startingLine, JSValueRef* result) {
+    if (!globalContext)
+        return false;
+    JsString source(makeJsString(code ? code : "", code ? length : 0));
+    JsString url(std::string_view(sourceURL ? sourceURL : ""));
+    JSValueRef exception = nullptr;
+    JSValueRef value =
+        JSEvaluateScript(globalContext, source.get(), nullptr, url.get(), startingLine, &exception);
+    if (!exception) {
+        if (result)
+            *result = value;
+        return true;
+    }
+    std::string line = formatText("load %s error", sourceURL ? sourceURL : "");
+    Logger::log(LOG_ERROR, "%s", line.c_str());
+    if (engineOwner)
+        engineOwner->sendFpsLog(line, 2);
+    onUncaughtException(exception);
+    return false;
+}
+
+void ScriptEngine::runScriptFile(const std::string& url) {
+    ScriptFile file = readScriptFile(url);
+    if (!file.exists) {
+        Logger::log(LOG_ERROR, "%s does not exist.", file.path.c_str());
+        return;
+    }
+    if (file.text.empty()) {
+        Logger::log(LOG_ERROR, "%s is empty.", file.path.c_str());
+        return;
+    }
+    evaluate(file.text, url.c_str(), 0);
+}
+
+void ScriptEngine::onUncaughtException(JSContextRef, JSValueRef exception) {
+    onUncaughtException(exception);
+}
+
+void ScriptEngine::onUncaughtException(JSValueRef exception) {
+    if (reportingError || !globalContext || !exception)
+        return;
+    reportingError = true;
+    ProtectedValue keep(globalContext, exception);
+    reportToScriptConsole("Uncaught", exception);
+    if (CoreObject* native = engineOwner ? engineOwner->scriptGlobal() : nullptr) {
+        ScriptValue argument = ScriptValue::raw(exception);
+        callScriptMethod(native, kScriptUndefined, "onError", 1, &argument);
+    }
+    std::string text = exceptionText(globalContext, exception);
+    if (engineOwner)
+        engineOwner->sendFpsLog(jsValueToUtf8(globalContext, exception), 2);
+    Logger::log(LOG_ERROR, "JS Error: %s", text.c_str());
+    ExternalInterface::notifyJSError(text);
+    reportingError = false;
+}
+
+void ScriptEngine::reportToScriptConsole(const char* prefix, JSValueRef exception) {
+    if (!consoleRecord || !consoleRecord->scriptConsole)
+        return;
+    consoleRecord->reportError(std::string(prefix) + " " + jsValueToUtf8(globalContext, exception));
+}
+
+void ScriptEngine::onUnhandledRejection(JSValueRef, JSValueRef value) {
+    if (!globalContext)
+        return;
+    ProtectedValue keep(globalContext, value);
+    reportToScriptConsole("Uncaught (in promise)", value);
+    if (engineOwner)
+        engineOwner->sendFpsLog("Uncaught (in promise): " + jsValueToUtf8(globalContext, value), 2);
+    Logger::log(LOG_ERROR, "Uncaught (in promise): %s", exceptionText(globalContext, value).c_str());
+}
+
+void ScriptEngine::enableConsole(bool on) {
+    if (!consoleRecord)
+        return;
+    consoleRecord->scriptConsole = on;
+    ExternalInterface::callNative("@enableConsole", on ? "true" : "false");
+}
+
+void ScriptEngine::garbageCollect() {
+    if (globalContext)
+        JSGarbageCollect(globalContext);
+}
+
+void ScriptEngine::printStack() {
+    if (!globalContext)
+        return;
+    JsString source{std::string_view("throw new Error()")};
+    JSValueRef exception = nullptr;
+    JSEvaluateScript(globalContext, source.get(), nullptr, nullptr, 0, &exception);
+    if (exception)
+        Logger::log(LOG_ERROR, "JS: PrintStack: %s", exceptionText(globalContext, exception).c_str());
+}
+
+void ScriptEngine::tickPendingReject(bool run) {
+    CoreObject* native = engineOwner ? engineOwner->scriptGlobal() : nullptr;
+    if (run && native && globalContext)
+        callScriptMethod(native, kScriptUndefined, "tickPendingReject", 0, nullptr);
+}
+
+}  // namespace velmo

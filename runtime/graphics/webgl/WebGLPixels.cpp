@@ -1,0 +1,475 @@
+// WebGLContext: the operations that move pixels: uploads from script data, canvases and images,
+// compressed uploads, copies from the framebuffer, the two unpack flags, read-back into script
+// arrays, and the export of the context's picture.
+//
+// Script memory is never handed to GL unchecked: an upload or read-back first computes the
+// bytes GL will walk for the rectangle at the shadow's unpack or pack alignment (every row
+// padded but the last) and refuses a shorter buffer. The runtime's own read-backs run at pack
+// alignment 4, whose RGBA rows are never padded, so their buffers are exactly width × height × 4.
+
+#include <cstring>
+#include <vector>
+
+#include "runtime/core/Logger.h"
+#include "runtime/core/ScreenMetrics.h"
+#include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/PixelRows.h"
+#include "runtime/graphics/webgl/WebGLContext.h"
+
+namespace velmo {
+
+namespace {
+
+// Components of an upload or read-back format; 0 for any other format.
+int componentsOf(GLenum format) {
+    switch (format) {
+    case GL_ALPHA:
+    case GL_LUMINANCE:
+        return 1;
+    case GL_LUMINANCE_ALPHA:
+        return 2;
+    case GL_RGB:
+        return 3;
+    case GL_RGBA:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+// Bytes per pixel of an upload; 0 for a format or type WebGL 1.0 does not upload.
+int uploadBytesPerPixel(GLenum format, GLenum type) {
+    int components = componentsOf(format);
+    if (components == 0)
+        return 0;
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+        return components;
+    case GL_FLOAT:
+        return 4 * components;
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+    case GL_UNSIGNED_SHORT_5_6_5:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+// Bytes per pixel of a read-back; 0 for a type readPixels does not take.
+uint64_t readBytesPerPixel(int components, GLenum type) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+        return uint64_t(components);
+    case GL_FLOAT:
+        return 4 * uint64_t(components);
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+    case GL_UNSIGNED_SHORT_5_6_5:
+        return 2;
+    case kHalfFloatOES:
+        return 2 * uint64_t(components);
+    default:
+        return 0;
+    }
+}
+
+// The bytes glReadPixels writes for the rectangle at the record's pack alignment.
+uint64_t readExtent(uint64_t bytesPerPixel, int32_t width, int32_t height) {
+    if (width <= 0 || height <= 0)
+        return 0;
+    GLStateShadow* record = GLStateShadow::current();
+    return pixelExtent(bytesPerPixel * uint64_t(width), uint64_t(height),
+                       record ? record->packAlignment : 4);
+}
+
+// Restores a pack or unpack alignment the runtime changed for its own transfer.
+class AlignmentScope {
+public:
+    AlignmentScope(GLenum pname, GLint wanted) : pname(pname) {
+        GLStateShadow* record = GLStateShadow::current();
+        previous = !record ? 4 : pname == GL_PACK_ALIGNMENT ? record->packAlignment
+                                                            : record->unpackAlignment;
+        changed = previous != wanted;
+        if (changed)
+            GLStateShadow::pixelStorei(pname, wanted);
+    }
+    ~AlignmentScope() {
+        if (changed)
+            GLStateShadow::pixelStorei(pname, previous);
+    }
+    AlignmentScope(const AlignmentScope&) = delete;
+    AlignmentScope& operator=(const AlignmentScope&) = delete;
+
+private:
+    GLenum pname;
+    GLint previous = 4;
+    bool changed = false;
+};
+
+}  // namespace
+
+// ---- Unpack flags ----------------------------------------------------------------------------
+
+void WebGLContext::pixelStorei(GLenum pname, int32_t param) {
+    makeCurrent();
+    switch (pname) {
+    case GL_PACK_ALIGNMENT:
+    case GL_UNPACK_ALIGNMENT:
+        if (param == 1 || param == 2 || param == 4 || param == 8)
+            GLStateShadow::pixelStorei(pname, param);
+        break;
+    case kUnpackFlipYWebGL:
+        flipY = param != 0;
+        break;
+    case kUnpackPremultiplyAlphaWebGL:
+        premultiplyAlpha = param != 0;
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- Uploads from script data ----------------------------------------------------------------
+
+namespace {
+
+// The pixels an upload hands GL: the script's own bytes, or a copy premultiplied and/or with
+// its rows reversed. Empty result (and a logged error) when the data is refused.
+struct UploadPixels {
+    const void* pixels = nullptr;
+    std::vector<uint8_t> copy;
+    bool refused = false;
+};
+
+UploadPixels prepareUpload(const char* operation, int32_t width, int32_t height, GLenum format,
+                           GLenum type, const void* data, uint64_t byteLength, bool premultiply,
+                           bool flip) {
+    UploadPixels result;
+    int bpp = uploadBytesPerPixel(format, type);
+    if (bpp == 0) {
+        logWebGLError(operation, "GL_INVALID_VALUE", "format or type invalid");
+        result.refused = true;
+        return result;
+    }
+    result.pixels = data;
+    // GL itself refuses negative sizes and reads nothing for an empty rectangle.
+    if (width <= 0 || height <= 0)
+        return result;
+    GLStateShadow* record = GLStateShadow::current();
+    int alignment = record ? record->unpackAlignment : 4;
+    uint64_t rowBytes = uint64_t(bpp) * uint64_t(width);
+    uint64_t need = pixelExtent(rowBytes, uint64_t(height), alignment);
+    if (byteLength < need) {
+        logWebGLError(operation, "GL_INVALID_OPERATION", "buffer size not big enough");
+        result.refused = true;
+        result.pixels = nullptr;
+        return result;
+    }
+    bool doPremultiply = premultiply && type == GL_UNSIGNED_BYTE && format == GL_RGBA;
+    if (!doPremultiply && !flip)
+        return result;
+    uint64_t stride = alignedRowStride(rowBytes, alignment);
+    result.copy.assign(size_t(stride * uint64_t(height)), 0);
+    std::memcpy(result.copy.data(), data, size_t(need));
+    if (doPremultiply)
+        premultiplyAlpha(result.copy.data(), result.copy.data(), width, height, alignment);
+    if (flip)
+        flipRows(result.copy.data(), result.copy.data(), size_t(stride), size_t(height));
+    result.pixels = result.copy.data();
+    return result;
+}
+
+}  // namespace
+
+void WebGLContext::texImage2D(GLenum target, int32_t level, GLenum internalformat, int32_t w,
+                              int32_t h, int32_t border, GLenum format, GLenum type,
+                              const void* data, uint64_t byteLength) {
+    makeCurrent();
+    if (!data) {
+        texImage2DSized(target, level, internalformat, w, h, border, format, type, nullptr);
+        return;
+    }
+    UploadPixels upload = prepareUpload("texImage2D", w, h, format, type, data, byteLength,
+                                        premultiplyAlpha, flipY);
+    if (upload.refused)
+        return;
+    texImage2DSized(target, level, internalformat, w, h, border, format, type, upload.pixels);
+}
+
+void WebGLContext::texImage2DSized(GLenum target, int32_t level, GLenum internalformat,
+                                   int32_t w, int32_t h, int32_t border, GLenum format,
+                                   GLenum type, const void* pixels) {
+    makeCurrent();
+    if (w > maxTextureSize || h > maxTextureSize)
+        VELMO_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", w,
+                   h, maxTextureSize);
+    glTexImage2D(target, level, GLint(internalformat), w, h, border, format, type, pixels);
+}
+
+void WebGLContext::texSubImage2D(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
+                                 int32_t w, int32_t h, GLenum format, GLenum type,
+                                 const void* data, uint64_t byteLength) {
+    makeCurrent();
+    if (!data) {
+        glTexSubImage2D(target, level, xoffset, yoffset, w, h, format, type, nullptr);
+        return;
+    }
+    UploadPixels upload = prepareUpload("texSubImage2D", w, h, format, type, data, byteLength,
+                                        premultiplyAlpha, flipY);
+    if (upload.refused)
+        return;
+    glTexSubImage2D(target, level, xoffset, yoffset, w, h, format, type, upload.pixels);
+}
+
+void WebGLContext::compressedTexImage2D(GLenum target, int32_t level, GLenum internalformat,
+                                        int32_t w, int32_t h, int32_t border,
+                                        uint64_t byteLength, const void* data) {
+    makeCurrent();
+    glCompressedTexImage2D(target, level, internalformat, w, h, border, GLsizei(byteLength), data);
+}
+
+void WebGLContext::compressedTexSubImage2D(GLenum target, int32_t level, int32_t xoffset,
+                                           int32_t yoffset, int32_t w, int32_t h, GLenum format,
+                                           uint64_t byteLength, const void* data) {
+    makeCurrent();
+    glCompressedTexSubImage2D(target, level, xoffset, yoffset, w, h, format, GLsizei(byteLength),
+                              data);
+}
+
+// ---- Image and canvas sources ----------------------------------------------------------------
+
+void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum internalformat,
+                                       GLenum format, GLenum type) {
+    makeCurrent();
+    static const uint8_t kPlaceholder[4] = {0, 0, 0, 0};
+    glTexImage2D(target, level, GLint(internalformat), 1, 1, 0, format, type, kPlaceholder);
+}
+
+void WebGLContext::texSubImage2DFromImage(GLenum, int32_t, int32_t, int32_t, GLenum, GLenum) {
+    makeCurrent();
+    logWebGLError("texSubImage2D", "GL_INVALID_VALUE", "no image data");
+}
+
+void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum internalformat,
+                                        GLenum format, GLenum type, HTMLCanvasElement* source) {
+    if (RenderContext* picture = source ? nativeCast<RenderContext>(source->context) : nullptr) {
+        makeCurrent();
+        GLuint bound = GLStateShadow::getBoundTexture(GLStateShadow::current()
+                                                          ? GLStateShadow::current()->activeUnit
+                                                          : 0,
+                                                      target);
+        picture->copyToTexture(bound, target, level, internalformat);
+        return;
+    }
+    makeCurrent();
+    int32_t w = source ? (source->width ? source->width : 1) : 1;
+    int32_t h = source ? (source->height ? source->height : 1) : 1;
+    glTexImage2D(target, level, GLint(internalformat), w, h, 0, format, type, nullptr);
+}
+
+void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t xoffset,
+                                           int32_t yoffset, GLenum, GLenum,
+                                           HTMLCanvasElement* source) {
+    makeCurrent();
+    RenderContext* picture = source ? nativeCast<RenderContext>(source->context) : nullptr;
+    if (!picture)
+        return;
+    GLuint bound = GLStateShadow::getBoundTexture(
+        GLStateShadow::current() ? GLStateShadow::current()->activeUnit : 0, target);
+    picture->copyToSubTexture(bound, target, level, xoffset, yoffset);
+}
+
+// ---- Copies from the framebuffer -------------------------------------------------------------
+
+void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalformat, int32_t x,
+                                  int32_t y, int32_t w, int32_t h, int32_t border) {
+    makeCurrent();
+    if (!glContext)
+        return;
+    mapToWindow(x, y, w, h);
+    glCopyTexImage2D(target, level, internalformat, x, y, w, h, border);
+}
+
+void WebGLContext::copyTexSubImage2D(GLenum target, int32_t level, int32_t xoffset,
+                                     int32_t yoffset, int32_t x, int32_t y, int32_t w,
+                                     int32_t h) {
+    makeCurrent();
+    if (!glContext)
+        return;
+    mapToWindow(x, y, w, h);
+    glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, w, h);
+}
+
+// ---- Read-back -------------------------------------------------------------------------------
+
+void WebGLContext::readPixelsToView(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format,
+                                    GLenum type, const TypedArrayView& view) {
+    makeCurrent();
+    int components = format == GL_ALPHA ? 1 : format == GL_RGB ? 3 : format == GL_RGBA ? 4 : 0;
+    if (components == 0)
+        return;
+    uint64_t bytesPerPixel = readBytesPerPixel(components, type);
+    TypedArrayView::Kind wanted = TypedArrayView::kUint16;
+    const char* kindError = "need Uint16Array for type";
+    const char* sizeError = "buffer size not big enough";
+    if (bytesPerPixel == 0)
+        return;
+    if (type == GL_UNSIGNED_BYTE) {
+        wanted = TypedArrayView::kUint8;
+        kindError = "need Uint8Array for type";
+        sizeError = "buffer size not enough";
+    } else if (type == GL_FLOAT) {
+        wanted = TypedArrayView::kFloat32;
+        kindError = "need Float32Array for type";
+    }
+    if (view.kind() != wanted) {
+        logWebGLError("readPixels", "GL_INVALID_OPERATION", kindError);
+        return;
+    }
+    uint64_t need = readExtent(bytesPerPixel, w, h);
+    if (view.byteLength() < need) {
+        logWebGLError("readPixels", "GL_INVALID_OPERATION", sizeError);
+        return;
+    }
+    glFlush();
+    if (!view.data())
+        return;
+    glReadPixels(x, y, w, h, format, type, view.data());
+}
+
+void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format,
+                              GLenum type, void* destination, uint32_t kind,
+                              uint64_t byteLength) {
+    makeCurrent();
+    if (!destination) {
+        logWebGLError("readPixels", "GL_INVALID_VALUE", "no destination ArrayBufferView");
+        return;
+    }
+    uint32_t elementSize = 1;
+    if (type == GL_UNSIGNED_SHORT_4_4_4_4 || type == GL_UNSIGNED_SHORT_5_5_5_1 ||
+        type == GL_UNSIGNED_SHORT_5_6_5 || type == kHalfFloatOES)
+        elementSize = 2;
+    else if (type == GL_FLOAT)
+        elementSize = 4;
+    if (kind != elementSize || kind == 5) {
+        logWebGLError("readPixels", "GL_INVALID_OPERATION",
+                      "ArrayBufferView was the wrong type for the pixel format");
+        return;
+    }
+    // A format or type without a known pixel size is never handed a pointer to write through.
+    uint64_t bytesPerPixel = readBytesPerPixel(componentsOf(format), type);
+    if (bytesPerPixel == 0) {
+        logWebGLError("readPixels", "GL_INVALID_ENUM", "format or type invalid");
+        return;
+    }
+    if (byteLength < readExtent(bytesPerPixel, w, h)) {
+        logWebGLError("readPixels", "GL_INVALID_OPERATION", "buffer size not big enough");
+        return;
+    }
+    glFlush();
+    glReadPixels(x, y, w, h, format, type, destination);
+}
+
+std::vector<uint8_t> WebGLContext::readRGBA(int32_t x, int32_t y, int32_t w, int32_t h) {
+    std::vector<uint8_t> pixels;
+    if (w <= 0 || h <= 0)
+        return pixels;
+    pixels.assign(size_t(w) * size_t(h) * 4, 0);
+    AlignmentScope pack(GL_PACK_ALIGNMENT, 4);
+    glFlush();
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    return pixels;
+}
+
+// ---- Export ----------------------------------------------------------------------------------
+
+std::string WebGLContext::toDataURL() {
+    makeCurrent();
+    int32_t w = int32_t(width), h = int32_t(height);
+    if (drawsIntoWindow()) {
+        w = truncateToInt(ScreenMetrics::getScaleX() * float(w));
+        h = truncateToInt(ScreenMetrics::getScaleY() * float(h));
+    }
+    std::vector<uint8_t> pixels = readRGBA(0, 0, w, h);
+    // The picture is read; its PNG encoding belongs to the image encoder.
+    VELMO_LOGE("WebGLContext::toDataURL: no image encoder in this build (%dx%d read)", w, h);
+    return std::string();
+}
+
+std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,
+                                             int32_t destWidth, int32_t destHeight, bool isJpeg,
+                                             float quality) {
+    makeCurrent();
+    mapToWindow(x, y, w, h);
+    std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
+    // The file is written by the image encoder into the script file system's tmp root.
+    VELMO_LOGE("WebGLContext::toTempFilePathSync: no image file writer in this build (%s)",
+               isJpeg ? ".jpg" : ".png");
+    return std::string();
+}
+
+// ---- The picture as a texture ----------------------------------------------------------------
+
+void WebGLContext::copyPicture(GLuint texture, GLenum target, bool sub, GLint level,
+                               GLenum internalFormat, GLint xoffset, GLint yoffset) {
+    makeCurrent();
+    if (!glContext)
+        return;
+    GLenum bindTarget = GLStateShadow::normalizeTextureTarget(target);
+    GLStateShadow* record = GLStateShadow::current();
+    GLuint previous = GLStateShadow::getBoundTexture(record ? record->activeUnit : 0, bindTarget);
+    GLStateShadow::bindTexture(bindTarget, texture);
+    int32_t w = int32_t(width), h = int32_t(height);
+    if (drawsIntoWindow()) {
+        // Rows of 4 bytes are never padded at alignment 4 or less; 8 is taken down to 4.
+        GLint pack = record ? record->packAlignment : 4;
+        GLint unpack = record ? record->unpackAlignment : 4;
+        AlignmentScope packScope(GL_PACK_ALIGNMENT, pack == 8 ? 4 : pack);
+        AlignmentScope unpackScope(GL_UNPACK_ALIGNMENT, unpack == 8 ? 4 : unpack);
+        std::vector<uint8_t> pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0) * 4, 0);
+        if (!pixels.empty()) {
+            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            flipRows(pixels.data(), pixels.data(), size_t(w) * 4, size_t(h));
+        }
+        const void* data = pixels.empty() ? nullptr : pixels.data();
+        if (sub)
+            glTexSubImage2D(target, 0, xoffset, yoffset, w, h, GL_RGBA, GL_UNSIGNED_BYTE, data);
+        else
+            glTexImage2D(target, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    } else if (sub) {
+        glCopyTexSubImage2D(target, level, xoffset, yoffset, 0, 0, w, h);
+    } else {
+        glCopyTexImage2D(target, level, internalFormat, 0, 0, w, h, 0);
+    }
+    GLStateShadow::bindTexture(bindTarget, previous);
+}
+
+void WebGLContext::copyToTexture(GLuint texture, GLenum target, GLint level,
+                                 GLenum internalFormat) {
+    copyPicture(texture, target, false, level, internalFormat, 0, 0);
+}
+
+void WebGLContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
+                                    GLint yoffset) {
+    copyPicture(texture, target, true, level, 0, xoffset, yoffset);
+}
+
+ObjectRef<WebGLTexture> WebGLContext::getTexture() {
+    makeCurrent();
+    ObjectRef<WebGLTexture> texture =
+        ObjectRef<WebGLTexture>::adopt(new WebGLTexture(GLStateShadow::genTexture()));
+    GLStateShadow* record = GLStateShadow::current();
+    if (record && record->unitBindings)
+        GLStateShadow::activeTexture(GL_TEXTURE0);
+    GLStateShadow::bindTexture(GL_TEXTURE_2D, texture->name());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    GLStateShadow::bindTexture(GL_TEXTURE_2D, 0);
+    copyToTexture(texture->name(), GL_TEXTURE_2D, 0, GL_RGBA);
+    return texture;
+}
+
+}  // namespace velmo

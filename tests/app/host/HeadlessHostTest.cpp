@@ -1,0 +1,176 @@
+// The program's headless host on the sample game: the shell transcript and the picture.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "GoldenImage.h"
+#include "TestTempDir.h"
+#include "app/AppDelegate.h"
+#include "app/host/HostSession.h"
+#include "app/host/Hosts.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Value.h"
+#include "platform/net/NetworkReachability.h"
+
+namespace velmo::test {
+namespace {
+
+std::vector<std::string> lines(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+// The transcript's JSON lines.
+std::vector<platform::Value::Dictionary> entries(const std::string& path) {
+    std::vector<platform::Value::Dictionary> out;
+    for (const std::string& line : lines(path)) {
+        platform::Value v;
+        EXPECT_TRUE(platform::Value::fromJson(line, v)) << line;
+        out.push_back(v.dictionary() ? *v.dictionary() : platform::Value::Dictionary());
+    }
+    return out;
+}
+
+std::string member(const platform::Value::Dictionary& entry, const char* key) {
+    auto it = entry.find(key);
+    return it == entry.end() ? std::string() : it->second.asString();
+}
+
+// The program's entry (as main calls it) on these arguments, in this process.
+int runProgramHere(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return host::UIApplicationMain(int(argv.size()), argv.data(),
+                                   [] { return AppDelegate::makeForApplication(); });
+}
+
+TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
+    // The program's own entry on the sample's game folder, as the README runs it: 180 stepped
+    // frames, the transcript and a dump of the last frame.
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    std::string transcript = home / "transcript.jsonl";
+    std::string frame = home / "frame180.png";
+    std::vector<std::string> args = {"velmo", "--headless", "--game",
+                                      std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample",
+                                      "--frames", "180", "--size", "24x36", "--scale", "2",
+                                      "--transcript", transcript, "--dump-frame", "180:" + frame};
+    ASSERT_EQ(runProgramHere(args), 0);
+
+    // The runtime's states reach the shell's handler: starting, then running, once each.
+    std::vector<std::string> states;
+    for (const auto& entry : entries(transcript)) {
+        if (member(entry, "op") == "callnative" && member(entry, "name") == "@onState")
+            states.push_back(member(entry, "value"));
+    }
+    EXPECT_EQ(states, (std::vector<std::string>{R"({"state":"starting"})", R"({"state":"running"})"}));
+
+    // The triangle the sample draws with WebGL, turned by 180 frames of its animation.
+    Picture picture;
+    ASSERT_TRUE(loadPNG(frame, picture));
+    EXPECT_EQ(picture.width, 48);
+    EXPECT_EQ(picture.height, 72);
+    EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
+    platform::AppFolders::useHome("");
+}
+
+TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
+    keepMesaDriverLoaded();
+    struct Case {
+        const char* script;
+        int status;
+    };
+    const Case cases[] = {
+        {"VelmoTestHost.finish(2, 0);", 0},
+        {"VelmoTestHost.finish(2, 1);", 1},
+        {"VelmoTestHost.finish(0, 0);", 1},  // nothing passed
+        {"VelmoTestHost.print('no finish');", 1},
+        {"VelmoTestHost.finish(1, 0); var = ;", 1},  // a file with a script error
+        {"VelmoTestHost.finish(1, 0); throw new Error('after');", 1},
+        // The frame runs the animation frames and answers what "onTick" answered; timers see
+        // exactly the seconds asked for.
+        {"var ran = 0, fired = 0; requestAnimationFrame(function () { ran++; });"
+         "setTimeout(function () { fired++; }, 250);"
+         "var a = VelmoTestHost.advance(0.2), b = VelmoTestHost.advance(0.05);"
+         "VelmoTestHost.finish(a === true && b === false && ran === 1 && fired === 1 ? 1 : 0, 0);",
+         0},
+    };
+    for (const Case& k : cases) {
+        TempDir home;
+        platform::AppFolders::useHome(home.path());
+        std::string file = home / "case.test.js";
+        std::ofstream(file) << k.script;
+        std::vector<std::string> args = {"velmo", "--headless", "--mode", "0", "--js-test", file};
+        EXPECT_EQ(runProgramHere(args), k.status)
+            << k.script;
+        platform::AppFolders::useHome("");
+    }
+}
+
+TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    // The entry script asks for a reload with a new entry URL the first time; in the reloaded
+    // context it sees that URL and says so.
+    std::string script = home / "entry.js";
+    std::ofstream(script) << "if (velmo_native.getOption('Entry') !== 'http://reloaded.example/')\n"
+                             "    velmo_native.reload('http://reloaded.example/');\n"
+                             "else\n"
+                             "    velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips',"
+                             " value: 'reloaded'}));\n";
+    std::string transcript = home / "transcript.jsonl";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--frames", "5", "--transcript", transcript};
+    ASSERT_EQ(runProgramHere(args), 0);
+    std::vector<std::string> seen;
+    for (const auto& entry : entries(transcript)) {
+        if (member(entry, "op") == "callnative" &&
+            (member(entry, "name") == "@onTips" || member(entry, "name") == "@onState"))
+            seen.push_back(member(entry, "name") + " " + member(entry, "value"));
+    }
+    EXPECT_EQ(seen, (std::vector<std::string>{"@onState {\"state\":\"starting\"}",
+                                              "@onTips reloaded",
+                                              "@onState {\"state\":\"starting\"}"}));
+    platform::AppFolders::useHome("");
+}
+
+TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
+    struct Case {
+        const char* json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"{}", "not a JSON array"},
+        {"[{\"frame\": 1}]", "wants"},
+        {"[{\"frame\": -1, \"type\": \"pause\"}]", "wants"},
+        {"[{\"frame\": 1, \"type\": \"jump\"}]", "unknown type"},
+        {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1}]", "x and y"},
+        {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1, \"y\": 2}", "not a JSON array"},
+    };
+    for (const Case& k : cases) {
+        std::vector<host::InputEvent> events;
+        std::string error;
+        EXPECT_FALSE(host::parseInputEvents(k.json, events, error)) << k.json;
+        EXPECT_NE(error.find(k.reason), std::string::npos) << k.json << ": " << error;
+    }
+    std::vector<host::InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(host::parseInputEvents(
+        "[{\"frame\": 9, \"type\": \"resume\"}, {\"frame\": 3, \"type\": \"touchBegan\", "
+        "\"id\": 4, \"x\": 1.5, \"y\": 2}]",
+        events, error));
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].frame, 3) << "events are ordered by frame";
+    EXPECT_EQ(events[0].id, 4u);
+}
+
+}  // namespace
+}  // namespace velmo::test

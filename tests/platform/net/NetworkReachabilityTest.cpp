@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <vector>
+
+#include "TestTempDir.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/net/NetworkReachability.h"
+
+using namespace velmo::platform;
+
+namespace {
+
+constexpr const char* kHeader = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+
+struct NetworkReachabilityTest : ::testing::Test {
+    velmo::test::TempDir dir;
+    std::vector<uint32_t> changes;
+
+    void SetUp() override { MainQueue::discardAll(); }
+    void TearDown() override {
+        NetworkReachability& r = NetworkReachability::internet();
+        r.setCallback(nullptr);
+        r.injectFlags(std::nullopt);
+        r.useRouteTable("");
+        MainQueue::discardAll();
+    }
+    std::string table(const std::string& name, const std::string& rows) {
+        std::string path = dir / name;
+        std::ofstream(path) << kHeader << rows;
+        return path;
+    }
+};
+
+TEST_F(NetworkReachabilityTest, FlagsFromTheRoutingTable) {
+    struct Case {
+        const char* rows;
+        uint32_t flags;
+    } cases[] = {
+        {"eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+         "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n",
+         kReachabilityReachable},
+        {"wwan0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", kReachabilityReachable | kReachabilityIsWWAN},
+        {"eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", 0},  // no default route
+        {"eth0\t00000000\t0100A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", 0},  // default route down
+        {"", 0},
+        {"garbage line\n\n", 0},
+    };
+    int i = 0;
+    for (const Case& c : cases) {
+        uint32_t flags = 0xFFFF;
+        ASSERT_TRUE(NetworkReachability::flagsFromRouteTable(table("t" + std::to_string(i++), c.rows), flags)) << c.rows;
+        EXPECT_EQ(flags, c.flags) << c.rows;
+    }
+    uint32_t flags = 0;
+    EXPECT_FALSE(NetworkReachability::flagsFromRouteTable(dir / "missing", flags));
+}
+
+TEST_F(NetworkReachabilityTest, CallbackHearsChangesOnlyOnTheMainQueue) {
+    NetworkReachability& r = NetworkReachability::internet();
+    r.injectFlags(0u);
+    uint32_t flags = 99;
+    ASSERT_TRUE(r.getFlags(flags));
+    EXPECT_EQ(flags, 0u);
+    r.setCallback([this](uint32_t f) { changes.push_back(f); });
+    r.injectFlags(0u);  // unchanged: nothing
+    r.injectFlags(kReachabilityReachable);
+    EXPECT_TRUE(changes.empty());
+    MainQueue::drain();
+    EXPECT_EQ(changes, (std::vector<uint32_t>{kReachabilityReachable}));
+    r.injectFlags(kReachabilityReachable | kReachabilityIsWWAN);
+    r.injectFlags(0u);
+    MainQueue::drain();
+    EXPECT_EQ(changes, (std::vector<uint32_t>{kReachabilityReachable, kReachabilityReachable | kReachabilityIsWWAN, 0u}));
+}
+
+TEST_F(NetworkReachabilityTest, RefreshReadsTheRoutingTableAgain) {
+    NetworkReachability& r = NetworkReachability::internet();
+    std::string path = table("route", "");
+    r.useRouteTable(path);
+    r.refresh();
+    r.setCallback([this](uint32_t f) { changes.push_back(f); });
+    std::ofstream(path) << kHeader << "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
+    r.refresh();
+    r.refresh();
+    MainQueue::drain();
+    EXPECT_EQ(changes, (std::vector<uint32_t>{kReachabilityReachable}));
+    r.useRouteTable(dir / "gone");
+    uint32_t flags = 0;
+    EXPECT_FALSE(r.getFlags(flags));
+}
+
+}  // namespace

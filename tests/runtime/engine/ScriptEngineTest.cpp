@@ -1,0 +1,303 @@
+// [ScriptEngine] The script world at start, the console, evaluation and the single error path.
+
+#include <algorithm>
+#include <fstream>
+
+#include "EngineTest.h"
+#include "TestTempDir.h"
+#include "runtime/engine/ScriptConsole.h"
+#include "runtime/engine/VelmoNative.h"
+#include "runtime/script/ScriptHolder.h"
+#include "runtime/script/ScriptMethodCall.h"
+
+namespace velmo::test {
+namespace {
+
+using ScriptEngineTest = EngineTest;
+
+// A native standing for the context's text input or document.
+class StandIn final : public CoreObject {
+    VELMO_NATIVE_CLASS(StandIn, CoreObject)
+    static JSClassRef scriptClass() {
+        static JSClassRef cls = [] {
+            JSClassDefinition def = kJSClassDefinitionEmpty;
+            def.className = "StandIn";
+            def.finalize = finalizeScriptObject;
+            return JSClassCreate(&def);
+        }();
+        return cls;
+    }
+    void createScriptObject(JSContextRef context) override {
+        bindScriptObject(context, scriptClass(), this);
+    }
+};
+
+TEST_F(ScriptEngineTest, InitPublishesVelmoNativeWithItsFlagsPerModeAndDebug) {
+    struct Case {
+        int mode;
+        bool debug;
+        const char* options;  // "key=value" or ""
+        const char* expected;
+    };
+    // mode, internal, DomParser, textInput, nativeGLBatch, the global nativeRender
+    const Case cases[] = {
+        {0, false, "", "0|false|true|true|false|false"},
+        {2, true, "", "2|true|true|true|false|false"},
+        {1, false, "", "1|false|false|true|false|false"},
+        {0, false, "nativeGLBatch=YES", "0|false|true|true|true|false"},
+        {0, false, "nativeRender=1", "0|false|true|true|false|true"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("mode ") + std::to_string(c.mode) + " " + c.options);
+        Options::shared().clear();
+        std::string option = c.options;
+        if (!option.empty())
+            Options::shared().set(option.substr(0, option.find('=')), option.substr(option.find('=') + 1));
+        host = std::make_unique<EngineTestHost>(c.mode, c.debug);
+        host->textInput = ObjectRef<CoreObject>::adopt(new StandIn);
+        host->document = ObjectRef<CoreObject>::adopt(new StandIn);
+        host->init();
+        EXPECT_EQ(run("[velmo_native.mode, 'internal' in velmo_native, 'DomParser' in velmo_native,"
+                      " 'textInput' in velmo_native, velmo_native.nativeGLBatch, nativeRender].join('|')"),
+                  c.expected);
+        EXPECT_EQ(host->nativeRender, std::string(c.options) == "nativeRender=1");
+        EXPECT_EQ(run("velmo_native.global === this && velmo_native.nativeConsole === true &&"
+                      " velmo_native.jsengine === 'jsc' && typeof velmo_native.jsinspector"),
+                  "boolean");
+        host.reset();
+    }
+}
+
+TEST_F(ScriptEngineTest, TheTableHoldsEightyFiveFunctionsInOrderAndTheGlobalStaysDefault) {
+    start();
+    std::string names;
+    for (const ScriptFunctionEntry& entry : kVelmoNativeFunctions)
+        names += std::string(entry.name) + ",";
+    EXPECT_EQ(run("Object.keys(velmo_native).slice(0, 85).join(',') + ','"), names);
+    EXPECT_EQ(run("Object.keys(velmo_native).filter(k => typeof velmo_native[k] === 'function').length"), "85");
+    // The default global object: no class of ours in the way of global lookups.
+    EXPECT_EQ(run("Object.prototype.toString.call(this)"), "[object Object]");
+    EXPECT_EQ(ScriptEngine::fromContext(ctx()), host->engine.get());
+    ASSERT_NE(host->scriptGlobal(), nullptr);
+    EXPECT_EQ(host->scriptGlobal()->scriptObject(), host->engine->velmoNativeObject());
+}
+
+TEST_F(ScriptEngineTest, ConsoleLinesCarryTheirLevels) {
+    start();
+    const struct {
+        const char* call;
+        const char* line;  // empty: nothing logged
+    } cases[] = {
+        {"console.debug('d')", "JS:DEBUG:d"},
+        {"console.info('i', 2)", "JS:INFO:i 2"},
+        {"console.log('a', 1, null, undefined, {})", "JS:INFO:a 1 null undefined [object Object]"},
+        {"console.warn('w')", "JS:WARNING:w"},
+        {"console.error('a', 1)", "JS:ERROR:a 1"},
+        {"console.log()", ""},
+        {"console.log('')", "JS:INFO:"},
+    };
+    for (const auto& c : cases) {
+        lines.clear();
+        ASSERT_TRUE(host->eval(c.call)) << c.call;
+        auto m = messages();
+        m.erase(std::remove_if(m.begin(), m.end(),
+                               [](const std::string& s) { return s.find("thread_attached") != std::string::npos; }),
+                m.end());
+        if (*c.line)
+            EXPECT_EQ(m, std::vector<std::string>{c.line}) << c.call;
+        else
+            EXPECT_TRUE(m.empty()) << c.call;
+    }
+    EXPECT_TRUE(host->consoleRecords.empty()) << "the script console is off by default";
+}
+
+TEST_F(ScriptEngineTest, ScriptConsoleRecordsAndNoLogcat) {
+    Options::shared().set("jsConsole", "true");
+    Options::shared().set("jsConsole.noLogcat", "YES");
+    start();
+    ASSERT_TRUE(host->eval("velmo_native.encodeArgs = function () {"
+                           "  return Array.prototype.map.call(arguments, a => ({t: typeof a, v: String(a)})); };"
+                           "function fails() { console.error('a', 1); }\nfails();",
+                           "velmo://test/console.js"));
+    EXPECT_EQ(linesWith("JS:"), 0u) << "no logcat";
+    ASSERT_EQ(host->consoleRecords.size(), 1u);
+    const std::string& record = host->consoleRecords[0];
+    EXPECT_EQ(record.find("{\"type\":\"error\",\"args\":[{\"t\":\"string\",\"v\":\"a\"},{\"t\":\"number\",\"v\":\"1\"}],\"stack\":\""), 0u)
+        << record;
+    EXPECT_NE(record.find("fails"), std::string::npos) << "the stack names the caller: " << record;
+
+    host->consoleRecords.clear();
+    ASSERT_TRUE(host->eval("console.log('x'); console.log();"));
+    ASSERT_EQ(host->consoleRecords.size(), 1u);
+    EXPECT_EQ(host->consoleRecords[0], "{\"type\":\"log\",\"args\":[{\"t\":\"string\",\"v\":\"x\"}]}");
+
+    // A record JSON cannot hold logs the conversion's failure instead.
+    host->consoleRecords.clear();
+    ASSERT_TRUE(host->eval("velmo_native.encodeArgs = function (a) { return [a]; };"
+                           "var loop = {}; loop.self = loop; console.warn(loop);"));
+    EXPECT_TRUE(host->consoleRecords.empty());
+    EXPECT_EQ(linesWith("ERROR:JS Error: TypeError"), 1u);
+}
+
+TEST_F(ScriptEngineTest, TheDomClassesCarryTheCanvasPrototypeChain) {
+    start();
+    // What the browser environment relies on to give canvases their listeners.
+    EXPECT_EQ(run("var N = velmo_native, c = N.createCanvas(false);"
+                  "[c instanceof N.HTMLCanvasElement, c instanceof N.HTMLElement, c instanceof N.Node,"
+                  " Object.getPrototypeOf(c) === N.HTMLCanvasElement.prototype,"
+                  " Object.getPrototypeOf(N.HTMLCanvasElement.prototype) === N.HTMLElement.prototype,"
+                  " c.width, c.height].join()"),
+              "true,true,true,true,true,300,150");
+    EXPECT_EQ(run("try { new velmo_native.HTMLCanvasElement(); 'made' } catch (e) { String(e) }"),
+              "TypeError: function is not a constructor");
+}
+
+TEST_F(ScriptEngineTest, EnableConsoleSwitchesTheRecordAndTellsTheShell) {
+    start();
+    ASSERT_TRUE(host->eval("velmo_native.enableConsole(true); console.info('now');"));
+    EXPECT_EQ(host->consoleRecords.size(), 1u);
+    ASSERT_TRUE(host->eval("velmo_native.enableConsole(false); console.info('not now');"));
+    EXPECT_EQ(host->consoleRecords.size(), 1u);
+    using Message = std::pair<std::string, std::string>;
+    EXPECT_EQ(host->shell, (std::vector<Message>{{"@enableConsole", "true"}, {"@enableConsole", "false"}}));
+}
+
+TEST_F(ScriptEngineTest, ASyntaxErrorIsReportedOnceWithItsPlace) {
+    start();
+    ASSERT_TRUE(host->eval("var errors = []; velmo_native.onError = function (e) { errors.push(e.name); };"));
+    lines.clear();
+    EXPECT_FALSE(host->engine->evaluate("var ok = 1;\nvar = ;\n", "velmo://native/Broken.js"));
+    EXPECT_EQ(linesWith("ERROR:load velmo://native/Broken.js error"), 1u);
+    ASSERT_EQ(linesWith("ERROR:JS Error: SyntaxError"), 1u);
+    ASSERT_EQ(host->shellCount("@onJSError"), 1u);
+    const std::string& text = host->shell[0].second;
+    EXPECT_NE(text.find("SyntaxError"), std::string::npos) << text;
+    EXPECT_NE(text.find("velmo://native/Broken.js:2:"), std::string::npos) << "file and line: " << text;
+    EXPECT_EQ(run("errors.join()"), "SyntaxError");
+    // The FPS board gets the load line and the error, both as errors.
+    ASSERT_EQ(host->fpsLog.size(), 2u);
+    EXPECT_EQ(host->fpsLog[0], (std::pair<std::string, int>{"load velmo://native/Broken.js error", 2}));
+    EXPECT_EQ(host->fpsLog[1].second, 2);
+    EXPECT_EQ(host->fpsLog[1].first.rfind("SyntaxError", 0), 0u) << host->fpsLog[1].first;
+}
+
+TEST_F(ScriptEngineTest, AThrownErrorIsReportedOnceWithItsPlace) {
+    start();
+    lines.clear();
+    EXPECT_FALSE(host->engine->evaluate("function inner() {\n  throw new Error('boom');\n}\ninner();",
+                                        "velmo://test/throws.js"));
+    ASSERT_EQ(host->shellCount("@onJSError"), 1u);
+    const std::string& text = host->shell[0].second;
+    EXPECT_EQ(text.rfind("Error: boom\n", 0), 0u) << text;
+    EXPECT_NE(text.find("    at inner (velmo://test/throws.js:2:"), std::string::npos) << text;
+    EXPECT_EQ(linesWith("ERROR:JS Error: Error: boom"), 1u);
+    EXPECT_EQ(linesWith("load velmo://test/throws.js error"), 1u);
+
+    // A starting line numbers the code's first line.
+    host->shell.clear();
+    EXPECT_FALSE(host->engine->evaluate("\nthrow new Error('later');", "velmo://test/page.html", 10));
+    ASSERT_EQ(host->shell.size(), 1u);
+    EXPECT_NE(host->shell[0].second.find("velmo://test/page.html:11:"), std::string::npos)
+        << host->shell[0].second;
+
+    // A thrown string has no place, and is still reported once.
+    host->shell.clear();
+    EXPECT_FALSE(host->engine->evaluate("throw 'plain'", "velmo://test/string.js"));
+    ASSERT_EQ(host->shell.size(), 1u);
+    EXPECT_EQ(host->shell[0].second, "plain\n");
+}
+
+TEST_F(ScriptEngineTest, ErrorsFromCallsIntoScriptsTakeTheSamePath) {
+    start();
+    ASSERT_TRUE(host->eval("velmo_native.onTick = function () { throw new TypeError('in tick'); };"));
+    EXPECT_FALSE(host->tick(1.0 / 60)) << "a failed onTick converts to false";
+    ASSERT_EQ(host->shellCount("@onJSError"), 1u);
+    EXPECT_EQ(host->shell[0].second.rfind("TypeError: in tick", 0), 0u);
+    EXPECT_EQ(linesWith("load "), 0u) << "no evaluation failed";
+}
+
+TEST_F(ScriptEngineTest, AnErrorWhileReportingIsDropped) {
+    start();
+    ASSERT_TRUE(host->eval("var calls = 0; velmo_native.onError = function (e) {"
+                           "  calls++; console.error('handler'); throw new Error('from onError'); };"));
+    EXPECT_FALSE(host->eval("throw new Error('first')"));
+    EXPECT_EQ(run("calls"), "1");
+    EXPECT_EQ(host->shellCount("@onJSError"), 1u);
+    EXPECT_EQ(linesWith("from onError"), 0u);
+    EXPECT_EQ(linesWith("JS:ERROR:handler"), 1u);
+    // The flag is clear again: the next error is reported.
+    EXPECT_FALSE(host->eval("throw new Error('second')"));
+    EXPECT_EQ(run("calls"), "2");
+    EXPECT_EQ(host->shellCount("@onJSError"), 2u);
+}
+
+TEST_F(ScriptEngineTest, UnhandledRejectionsAreLoggedNotSentToTheShell) {
+    Options::shared().set("jsConsole", "1");
+    start();
+    ASSERT_TRUE(host->eval("velmo_native.uncaughtPromise(null, new RangeError('late'))"));
+    EXPECT_EQ(linesWith("ERROR:Uncaught (in promise): RangeError: late"), 1u);
+    ASSERT_EQ(host->fpsLog.size(), 1u);
+    EXPECT_EQ(host->fpsLog[0], (std::pair<std::string, int>{"Uncaught (in promise): RangeError: late", 2}));
+    EXPECT_EQ(host->shellCount("@onJSError"), 0u);
+    ASSERT_EQ(host->consoleRecords.size(), 1u);
+    EXPECT_EQ(host->consoleRecords[0].find("{\"type\":\"error\",\"args\":[\"Uncaught (in promise) RangeError: late\"]"), 0u)
+        << host->consoleRecords[0];
+}
+
+TEST_F(ScriptEngineTest, EvaluateWithResultAndRequire) {
+    TempDir dir;
+    std::ofstream(dir / "good.js") << "var required = 'yes';";
+    std::ofstream(dir / "empty.js") << "";
+    start();
+    ScriptValue v = host->engine->evaluateWithResult("1 + 2", 5, "velmo://test/sum.js");
+    ASSERT_EQ(v.tag(), kScriptRaw);
+    EXPECT_EQ(jsValueToNumber(ctx(), v.rawWord()), 3);
+    EXPECT_TRUE(host->engine->evaluateWithResult("throw 1", 7, "velmo://test/t.js").isUndefined());
+
+    lines.clear();
+    host->engine->runScriptFile(dir / "missing.js");
+    EXPECT_EQ(linesWith("ERROR:" + (dir / "missing.js") + " does not exist."), 1u);
+    host->engine->runScriptFile(dir / "empty.js");
+    EXPECT_EQ(linesWith("ERROR:" + (dir / "empty.js") + " is empty."), 1u);
+    ASSERT_TRUE(host->eval("velmo_native.require('file://" + (dir / "good.js") + "')"));
+    EXPECT_EQ(run("required"), "yes");
+}
+
+TEST_F(ScriptEngineTest, TouchesAndPendingRejectionsReachTheScripts) {
+    start();
+    ASSERT_TRUE(host->eval("var seen = []; velmo_native.onTouch = function (type, ids, xs, ys) {"
+                           "  seen.push(type + ':' + ids.join() + ':' + xs.join() + ':' + ys.join()); };"
+                           "var rejects = 0; velmo_native.tickPendingReject = function () { rejects++; };"));
+    const uint64_t ids[] = {0, 7};
+    const float xs[] = {1.5f, 20};
+    const float ys[] = {2, -3.25f};
+    host->engine->dispatchTouch(0, 2, ids, xs, ys);
+    host->engine->dispatchTouch(4, 0, nullptr, nullptr, nullptr);
+    EXPECT_EQ(run("seen.join(' ')"), "0:0,7:1.5,20:2,-3.25 4:::");
+    host->engine->tickPendingReject(false);
+    host->engine->tickPendingReject(true);
+    EXPECT_EQ(run("rejects"), "1");
+}
+
+TEST_F(ScriptEngineTest, PrintStackLogsTheCurrentStack) {
+    start();
+    lines.clear();
+    host->engine->printStack();
+    EXPECT_EQ(linesWith("ERROR:JS: PrintStack: Error"), 1u);
+}
+
+TEST_F(ScriptEngineTest, ANewContextAfterDestroyStartsClean) {
+    start();
+    ASSERT_TRUE(host->eval("var leftover = 1; velmo_native.addTimer(function () {}, 100, true);"));
+    host->stop();
+    EXPECT_EQ(host->engine->context(), nullptr);
+    EXPECT_EQ(host->engine->velmoNativeObject(), nullptr);
+    EXPECT_EQ(liveScriptObjectCount(), 0u);
+    // Reporting into a destroyed engine does nothing.
+    host->engine->onUncaughtException(nullptr);
+    host->init();
+    EXPECT_EQ(run("typeof leftover + ' ' + typeof velmo_native.addTimer"), "undefined function");
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,479 @@
+// WebGL context: the GL context choice, drawing into the window and through a child context,
+// sizing, viewport mapping, getParameter, object deletion, validation, extensions and the
+// context's death.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "GoldenImage.h"
+#include "HeadlessGL.h"
+#include "WebGLTestHost.h"
+#include "runtime/graphics/DrawingBuffer.h"
+#include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/webgl/WebGLContext.h"
+#include "runtime/graphics/webgl/WebGLExtensions.h"
+
+namespace velmo::test {
+namespace {
+
+const char* const kVertexShader =
+    "attribute vec2 a_position;\n"
+    "attribute vec2 a_coord;\n"
+    "varying vec2 v_coord;\n"
+    "void main() { v_coord = a_coord; gl_Position = vec4(a_position, 0.0, 1.0); }\n";
+const char* const kFragmentShader =
+    "precision mediump float;\n"
+    "uniform sampler2D u_texture;\n"
+    "varying vec2 v_coord;\n"
+    "void main() { gl_FragColor = texture2D(u_texture, v_coord); }\n";
+
+// A triangle over the lower-left half of the canvas, textured with a 2 × 2 picture (red, green
+// on the first row; blue, white on the second) on a dark grey clear.
+void drawTexturedTriangle(WebGLContext& gl, int width, int height) {
+    ObjectRef<WebGLShader> vs = gl.createShader(GL_VERTEX_SHADER);
+    gl.shaderSource(vs.get(), kVertexShader);
+    gl.compileShader(vs.get());
+    ObjectRef<WebGLShader> fs = gl.createShader(GL_FRAGMENT_SHADER);
+    gl.shaderSource(fs.get(), kFragmentShader);
+    gl.compileShader(fs.get());
+    ObjectRef<WebGLProgram> program = gl.createProgram();
+    gl.attachShader(program.get(), vs.get());
+    gl.attachShader(program.get(), fs.get());
+    gl.linkProgram(program.get());
+    ASSERT_EQ(gl.getProgramParameter(program.get(), GL_LINK_STATUS), 1)
+        << gl.getProgramInfoLog(program.get());
+    gl.useProgram(program.get());
+
+    const float vertices[] = {-1, -1, 0, 0, 1, -1, 1, 0, -1, 1, 0, 1};
+    ObjectRef<WebGLBuffer> buffer = gl.createBuffer();
+    gl.bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl.bufferDataRaw(GL_ARRAY_BUFFER, sizeof(vertices), vertices, GL_STATIC_DRAW);
+    int32_t position = gl.getAttribLocation(program.get(), "a_position");
+    int32_t coord = gl.getAttribLocation(program.get(), "a_coord");
+    gl.enableVertexAttribArray(uint32_t(position));
+    gl.vertexAttribPointer(uint32_t(position), 2, GL_FLOAT, false, 16, 0);
+    gl.enableVertexAttribArray(uint32_t(coord));
+    gl.vertexAttribPointer(uint32_t(coord), 2, GL_FLOAT, false, 16, 8);
+
+    const uint8_t texels[16] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ObjectRef<WebGLTexture> texture = gl.createTexture();
+    gl.activeTexture(GL_TEXTURE0);
+    gl.bindTexture(GL_TEXTURE_2D, texture.get());
+    gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 2, 2, 0, GL_RGBA, GL_UNSIGNED_BYTE, texels,
+                  sizeof(texels));
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    gl.uniform1i(gl.getUniformLocationRaw(program.get(), "u_texture"), 0);
+
+    gl.viewport(0, 0, width, height);
+    gl.clearColor(0.25f, 0.25f, 0.25f, 1);
+    gl.clear(GL_COLOR_BUFFER_BIT);
+    gl.drawArrays(GL_TRIANGLES, 0, 3);
+}
+
+// Tolerance of the golden compares: llvmpipe is exact run to run; 2 allows a driver's rounding.
+constexpr int kTolerance = 2;
+
+TEST_F(WebGLTest, TexturedTriangleDrawnIntoTheWindowFramebuffer) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    ASSERT_EQ(gl->getGLContext(), host->window.get());
+    drawTexturedTriangle(*gl, kWidth, kHeight);
+    EXPECT_TRUE(host->window->getHasContent());
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, host->window->getFramebuffer());
+    EXPECT_TRUE(matchesGolden(readFramebuffer(0, 0, kWidth, kHeight), "webgl_triangle.png",
+                              kTolerance));
+}
+
+TEST_F(WebGLTest, TexturedTriangleDrawnInAChildContextAndPresentedIntoTheWindow) {
+    host->mode = RuntimeMode::MiniGame;  // a mini-game: every WebGL context draws into a child context
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    ASSERT_NE(gl->getGLContext(), host->window.get());
+    ASSERT_NE(gl->getColorTexture(), nullptr);
+    drawTexturedTriangle(*gl, kWidth, kHeight);
+    EXPECT_FALSE(host->window->getHasContent());
+
+    gl->drawToDrawingBuffer();
+    EXPECT_EQ(host->window->getAttached(), gl.get());
+    host->window->endFrame();
+    host->window->makeCurrent();
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, host->window->getFramebuffer());
+    // The same picture as drawn straight into the window.
+    EXPECT_TRUE(matchesGolden(readFramebuffer(0, 0, kWidth, kHeight), "webgl_triangle.png",
+                              kTolerance));
+    // A second call changes nothing.
+    gl->drawToDrawingBuffer();
+    EXPECT_EQ(host->window->getAttached(), gl.get());
+}
+
+TEST_F(WebGLTest, GLContextChoiceByCanvasAndMode) {
+    // Outside mini-games the first context attached takes the window, later ones get children.
+    auto first = makeCanvas(false);
+    auto second = makeCanvas(false);
+    auto a = makeContext(first.get());
+    auto b = makeContext(second.get());
+    EXPECT_EQ(a->getGLContext(), nullptr) << "a non-main canvas attaches at its first operation";
+    a->clear(GL_COLOR_BUFFER_BIT);
+    b->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_EQ(a->getGLContext(), host->window.get());
+    EXPECT_EQ(a->getColorTexture(), nullptr);
+    ASSERT_NE(b->getGLContext(), nullptr);
+    EXPECT_EQ(b->getGLContext()->getParent(), host->window.get());
+    ASSERT_NE(b->getColorTexture(), nullptr);
+    EXPECT_NE(b->getColorTexture()->name(), 0u);
+    // The child's colour texture is its framebuffer's colour attachment, of the canvas size.
+    b->makeCurrent();
+    EXPECT_EQ(b->checkFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    // The same canvas answers the same context; another type answers none.
+    EXPECT_EQ(HTMLCanvasElement::getContext(first.get(), 1, 0).get(), a.get());
+    EXPECT_EQ(HTMLCanvasElement::getContext(first.get(), 0, 0).get(), nullptr);
+}
+
+TEST_F(WebGLTest, ResizeClampsToTheMaxTextureSizeWithAWarning) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    gl->setMaxTextureSize(4096);
+    gl->resize(5000, 100);
+    EXPECT_TRUE(logged("CanvasResize(5000, 100) exceeds the limitted size(4096) of this device."));
+    EXPECT_EQ(gl->getWidth(), 4096);
+    EXPECT_EQ(gl->getHeight(), 100);
+    clearLog();
+    gl->resize(300, 200);
+    EXPECT_FALSE(logged("CanvasResize"));
+    EXPECT_EQ(gl->getWidth(), 300);
+
+    // Through the canvas: a child context gets its colour storage at the new size.
+    auto other = makeCanvas(false, 8, 8);
+    auto child = makeContext(other.get());
+    child->clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_NE(child->getColorTexture(), nullptr);
+    HTMLCanvasElement::setWidth(other.get(), 20);
+    HTMLCanvasElement::setHeight(other.get(), -1);  // ignored
+    EXPECT_EQ(child->getWidth(), 20);
+    EXPECT_EQ(child->getHeight(), 8);
+    EXPECT_EQ(child->checkFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+}
+
+TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer) {
+    // A 100 × 50 canvas stretched to 200 × 100 points, 40 points from the top of a 200 × 140
+    // view: scale 2, offset (0, 40).
+    ScreenMetrics::setViewSize(1, 200, 140);
+    setCanvasBox(100, 50, 200, 100, 0, 40);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 2);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getOffsetY(), 40);
+    auto canvas = makeCanvas(true, 100, 50);
+    auto gl = makeContext(canvas.get());
+    auto viewportOf = [&] {
+        ScriptValue v = gl->getParameter(GL_VIEWPORT);
+        EXPECT_EQ(v.tag(), uint32_t(kScriptInt32Array));
+        std::vector<int32_t> box(4, -1);
+        if (v.bytes() && v.byteLength() == 16)
+            std::memcpy(box.data(), v.bytes(), 16);
+        return box;
+    };
+    gl->viewport(0, 0, 100, 50);
+    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 40, 200, 100}));
+    gl->scissor(10, 5, 20, 10);
+    GLint scissorBox[4] = {0, 0, 0, 0};
+    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
+    EXPECT_EQ(std::vector<GLint>(scissorBox, scissorBox + 4), (std::vector<GLint>{20, 50, 40, 20}));
+
+    auto fb = gl->createFramebuffer();
+    gl->bindFramebuffer(GL_FRAMEBUFFER, fb.get());
+    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 0, 100, 50}))
+        << "binding a framebuffer re-applies the box as given";
+    gl->viewport(0, 0, 100, 50);
+    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 0, 100, 50}));
+    gl->bindFramebuffer(GL_RENDERBUFFER, nullptr);  // another target: nothing
+    EXPECT_EQ(gl->getFramebuffer(), fb.get());
+    gl->deleteFramebuffer(fb.get());  // the bound one: the window's framebuffer again, mapped
+    EXPECT_EQ(gl->getFramebuffer(), nullptr);
+    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 40, 200, 100}));
+}
+
+// ---- getParameter ---------------------------------------------------------------------------
+
+std::string describe(const ScriptValue& v) {
+    char buf[64];
+    switch (v.tag()) {
+    case kScriptUndefined:
+        return "undefined";
+    case kScriptBoolean:
+        return v.toBool() ? "true" : "false";
+    case kScriptNumber:
+        std::snprintf(buf, sizeof(buf), "%g", v.numberValue());
+        return buf;
+    case kScriptString:
+        return std::string("'") + v.text() + "'";
+    case kScriptObject:
+        return v.isNull() ? "null" : "object";
+    default:
+        break;
+    }
+    std::string s;
+    uint32_t n = v.count();
+    for (uint32_t i = 0; i < n; ++i) {
+        if (i)
+            s += ",";
+        switch (v.tag()) {
+        case kScriptInt32Array: s += std::to_string(reinterpret_cast<int32_t*>(v.bytes())[i]); break;
+        case kScriptUint32Array: s += std::to_string(reinterpret_cast<uint32_t*>(v.bytes())[i]); break;
+        case kScriptUint8Array: s += std::to_string(v.bytes()[i]); break;
+        case kScriptFloat32Array:
+            std::snprintf(buf, sizeof(buf), "%g", double(reinterpret_cast<float*>(v.bytes())[i]));
+            s += buf;
+            break;
+        default: s += "?";
+        }
+    }
+    return "[" + s + "]";
+}
+
+TEST_F(WebGLTest, GetParameterAnswersByKind) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    gl->clearColor(0.5f, 0.25f, 0, 1);
+    gl->colorMask(true, false, true, false);
+    gl->enable(GL_BLEND);
+    gl->blendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    gl->pixelStorei(kUnpackFlipYWebGL, 1);
+    gl->pixelStorei(GL_PACK_ALIGNMENT, 8);
+    gl->lineWidth(1);
+    gl->stencilFunc(GL_EQUAL, 3, 0xFF);
+    gl->viewport(1, 2, 30, 28);
+    gl->setMaxTextureSize(2048);
+
+    struct Case {
+        GLenum pname;
+        const char* expected;  // null: only the kind is checked
+        uint32_t tag;
+    };
+    const Case cases[] = {
+        {GL_VIEWPORT, "[1,2,30,28]", kScriptInt32Array},
+        {GL_MAX_VIEWPORT_DIMS, nullptr, kScriptInt32Array},
+        {GL_COLOR_CLEAR_VALUE, "[0.5,0.25,0,1]", kScriptFloat32Array},
+        {GL_DEPTH_RANGE, "[0,1]", kScriptFloat32Array},
+        {GL_ALIASED_LINE_WIDTH_RANGE, nullptr, kScriptFloat32Array},
+        {GL_COLOR_WRITEMASK, "[1,0,1,0]", kScriptUint8Array},
+        {GL_COMPRESSED_TEXTURE_FORMATS, nullptr, kScriptUint32Array},
+        {GL_ARRAY_BUFFER_BINDING, "null", kScriptObject},
+        {GL_CURRENT_PROGRAM, "null", kScriptObject},
+        {GL_TEXTURE_BINDING_2D, "null", kScriptObject},
+        {GL_VERSION, "'WebGL 1.0 (OpenGL ES 2.0 Mesa", kScriptString},
+        {GL_RENDERER, nullptr, kScriptString},
+        {GL_MAX_TEXTURE_SIZE, "2048", kScriptNumber},
+        {kUnpackFlipYWebGL, "true", kScriptBoolean},
+        {kUnpackPremultiplyAlphaWebGL, "false", kScriptBoolean},
+        {GL_BLEND, "true", kScriptBoolean},
+        {GL_DEPTH_TEST, "false", kScriptBoolean},
+        {GL_BLEND_SRC_RGB, "770", kScriptNumber},
+        {GL_STENCIL_FUNC, "514", kScriptNumber},
+        {GL_STENCIL_VALUE_MASK, "255", kScriptNumber},
+        {GL_STENCIL_WRITEMASK, nullptr, kScriptNumber},
+        {GL_STENCIL_REF, "3", kScriptNumber},
+        {GL_PACK_ALIGNMENT, "8", kScriptNumber},
+        {GL_STENCIL_BITS, "8", kScriptNumber},
+        {GL_MAX_VERTEX_ATTRIBS, "16", kScriptNumber},
+        {GL_LINE_WIDTH, "1", kScriptNumber},
+        {GL_DEPTH_CLEAR_VALUE, "1", kScriptNumber},
+        {GL_TEXTURE_2D, "undefined", kScriptUndefined},  // not a parameter
+    };
+    for (const Case& c : cases) {
+        ScriptValue v = gl->getParameter(c.pname);
+        EXPECT_EQ(v.tag(), c.tag) << "pname 0x" << std::hex << c.pname;
+        if (c.expected)
+            EXPECT_EQ(describe(v).rfind(c.expected, 0), 0u)
+                << "pname 0x" << std::hex << c.pname << " gave " << describe(v);
+    }
+    glGetError();
+
+    // Objects come from the context's own references and the shadow's unit record.
+    auto texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    EXPECT_EQ(gl->getParameter(GL_TEXTURE_BINDING_2D).object(), texture.get());
+    // A plain bind through the shadow (as the 2D canvas binds) changes the name, not the object.
+    GLStateShadow::bindTexture(GL_TEXTURE_2D, 0);
+    EXPECT_EQ(gl->getParameter(GL_TEXTURE_BINDING_2D).object(), texture.get());
+    auto buffer = gl->createBuffer();
+    gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl->bindBuffer(GL_ARRAY_BUFFER, nullptr);  // none: nothing at all
+    EXPECT_EQ(gl->getParameter(GL_ARRAY_BUFFER_BINDING).object(), buffer.get());
+}
+
+// ---- Objects and validation -----------------------------------------------------------------
+
+TEST_F(WebGLTest, DeletedObjectsGiveUpTheirNamesAndBindings) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    auto texture = gl->createTexture();
+    gl->activeTexture(GL_TEXTURE0);
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->activeTexture(GL_TEXTURE1);
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    EXPECT_EQ(texture->refCountForTesting(), 3);
+    gl->deleteTexture(texture.get());
+    EXPECT_EQ(texture->name(), 0u);
+    EXPECT_EQ(texture->refCountForTesting(), 1) << "both unit references are released";
+
+    auto vs = gl->createShader(GL_VERTEX_SHADER);
+    auto vs2 = gl->createShader(GL_VERTEX_SHADER);
+    auto program = gl->createProgram();
+    gl->attachShader(program.get(), vs.get());
+    EXPECT_FALSE(logged("attachShader attachShader error"));
+    gl->attachShader(program.get(), vs2.get());
+    EXPECT_TRUE(logged("attachShader attachShader error"));
+    EXPECT_EQ(glGetError(), GLenum(GL_INVALID_OPERATION))
+        << "GL is still asked to attach the second shader (and refuses)";
+    gl->detachShader(program.get(), vs2.get());
+    EXPECT_TRUE(logged("detachShader detachShader error"));
+
+    gl->useProgram(program.get());
+    gl->deleteProgram(program.get());
+    EXPECT_TRUE(gl->getParameter(GL_CURRENT_PROGRAM).isNull());
+    EXPECT_EQ(program->name(), 0u);
+
+    auto buffer = gl->createBuffer();
+    gl->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, buffer.get());
+    gl->deleteBuffer(buffer.get());
+    EXPECT_EQ(gl->getElementArrayBuffer(), nullptr);
+    EXPECT_FALSE(gl->isBuffer(buffer.get()));
+    EXPECT_FALSE(gl->isTexture(nullptr));
+}
+
+TEST_F(WebGLTest, RenderbufferStorageFormats) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    auto rb = gl->createRenderbuffer();
+    gl->bindRenderbuffer(GL_RENDERBUFFER, rb.get());
+    struct Case {
+        GLenum format;
+        GLint stored;  // GL_RENDERBUFFER_INTERNAL_FORMAT afterwards; 0: refused
+    };
+    const Case cases[] = {
+        {GL_RGBA4, GL_RGBA4},
+        {GL_RGB565, GL_RGB565},
+        {GL_DEPTH_COMPONENT16, GL_DEPTH_COMPONENT16},
+        {GL_STENCIL_INDEX8, GL_STENCIL_INDEX8},
+        {kDepthStencilWebGL, GL_DEPTH24_STENCIL8_OES},
+        {GL_RGBA, 0},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        gl->renderbufferStorage(GL_RENDERBUFFER, GL_RGB5_A1, 4, 4);
+        gl->renderbufferStorage(GL_RENDERBUFFER, c.format, 4, 4);
+        GLint stored = gl->getRenderbufferParameter(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT);
+        if (c.stored) {
+            EXPECT_EQ(stored, c.stored) << std::hex << c.format;
+        } else {
+            EXPECT_EQ(stored, GL_RGB5_A1) << "a refused format makes no call";
+            EXPECT_TRUE(logged("WebGL.renderbufferStorage: Error(GL_INVALID_ENUM): invalid internalformat"));
+        }
+    }
+    EXPECT_EQ(gl->getRenderbufferParameter(GL_RENDERBUFFER, 0x8CAB /* RENDERBUFFER_SAMPLES */), -1);
+}
+
+// ---- Extensions -----------------------------------------------------------------------------
+
+TEST_F(WebGLTest, MesaOffersThreeOfTheFourExtensions) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    EXPECT_EQ(gl->getSupportedExtensions(),
+              (std::vector<std::string>{"WEBGL_compressed_texture_etc1", "OES_texture_float",
+                                        "OES_standard_derivatives"}));
+    ScriptValue ext = gl->getExtension("WEBKIT_OES_texture_float");
+    ASSERT_NE(ext.object(), nullptr);
+    EXPECT_STREQ(static_cast<WebGLExtension*>(ext.object())->getName(), "OES_texture_float");
+    EXPECT_EQ(ext.object()->refCountForTesting(), 1) << "the value holds the only reference";
+    EXPECT_TRUE(gl->getExtension("oes_texture_float").isNull());
+    EXPECT_TRUE(logged("gl.getExtension(oes_texture_float) not implemented!"));
+    EXPECT_TRUE(gl->getExtension("OES_element_index_uint").isNull());
+    EXPECT_TRUE(gl->getExtension("WEBGL_compressed_texture_pvrtc").isNull());
+}
+
+TEST(WebGLExtensionSupport, NamesFromTheExtensionString) {
+    struct Case {
+        const char* glExtensions;
+        const char* name;
+        uint32_t id;
+    };
+    const Case cases[] = {
+        {"GL_OES_texture_float GL_IMG_texture_compression_pvrtc", "WEBGL_compressed_texture_pvrtc",
+         kExtCompressedTexturePVRTC},
+        {"GL_OES_texture_float", "MOZ_OES_texture_float", kExtOESTextureFloat},
+        {"GL_OES_texture_float", "OP_OES_texture_float", kExtOESTextureFloat},
+        {"GL_OES_texture_float", "WEBKIT_MOZ_OES_texture_float", kExtNotImplemented},
+        {"GL_OES_texture_float", "OES_TEXTURE_FLOAT", kExtNotImplemented},
+        {"GL_OES_standard_derivatives ", "OES_standard_derivatives", kExtOESStandardDerivatives},
+        {"GL_OES_standard_derivatives", "OES_standard_derivatives", kExtOESStandardDerivatives},
+        {"GL_OES_compressed_ETC1_RGB8_texture", "WEBGL_compressed_texture_etc1",
+         kExtCompressedTextureETC1},
+        {"GL_OES_element_index_uint", "OES_element_index_uint", kExtNotImplemented},
+        {"", "OES_texture_float", kExtNotImplemented},
+        {nullptr, "OES_texture_float", kExtNotImplemented},
+    };
+    for (const Case& c : cases) {
+        ExtensionSupport support(c.glExtensions);
+        EXPECT_EQ(support.lookupId(c.name), c.id)
+            << (c.glExtensions ? c.glExtensions : "(none)") << " / " << c.name;
+    }
+    // The piece after the last space is a name too, even an empty one.
+    EXPECT_TRUE(ExtensionSupport("A B ").hasGLExtension(""));
+    ExtensionSupport all("GL_OES_standard_derivatives GL_OES_texture_float "
+                         "GL_OES_compressed_ETC1_RGB8_texture GL_IMG_texture_compression_pvrtc");
+    EXPECT_EQ(all.supportedList(),
+              (std::vector<std::string>{"WEBGL_compressed_texture_pvrtc",
+                                        "WEBGL_compressed_texture_etc1", "OES_texture_float",
+                                        "OES_standard_derivatives"}));
+}
+
+TEST_F(WebGLTest, PVRTCExtensionAddsItsFormatsOnce) {
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    gl->setExtensionSupport(std::make_unique<ExtensionSupport>("GL_IMG_texture_compression_pvrtc"));
+    ScriptValue a = gl->getExtension("WEBGL_compressed_texture_pvrtc");
+    ScriptValue b = gl->getExtension("WEBGL_compressed_texture_pvrtc");
+    ASSERT_NE(a.object(), nullptr);
+    EXPECT_NE(a.object(), b.object()) << "every call makes a new object";
+    EXPECT_EQ(gl->compressedTextureFormats(),
+              (std::vector<uint32_t>{35840, 35841, 35842, 35843}));
+}
+
+// ---- Death ----------------------------------------------------------------------------------
+
+TEST_F(WebGLTest, ADeadContextLeavesNoPointerBehind) {
+    auto first = makeCanvas(true);
+    auto direct = makeContext(first.get());
+    auto second = makeCanvas(false);
+    {
+        // A child presented through the window.
+        auto child = makeContext(second.get());
+        child->clear(GL_COLOR_BUFFER_BIT);
+        child->drawToDrawingBuffer();
+        ASSERT_EQ(host->window->getAttached(), child.get());
+        ASSERT_NE(host->window->getDrawingBuffer()->getTexture(), 0u);
+        ASSERT_EQ(second->context, child.get());
+    }
+    // The canvas holds no count: the context is gone, and so is every pointer to it.
+    EXPECT_EQ(second->context, nullptr);
+    EXPECT_EQ(host->window->getAttached(), nullptr);
+    EXPECT_EQ(host->window->getDrawingBuffer()->getTexture(), 0u);
+    host->window->endFrame();  // presents nothing, touches nothing freed
+    EXPECT_NE(HTMLCanvasElement::getContext(second.get(), 1, 0).get(), nullptr)
+        << "a later getContext makes a new context";
+
+    // The window's own context takes the window back, and clears it when it dies.
+    direct->drawToDrawingBuffer();
+    EXPECT_EQ(host->window->getAttached(), direct.get());
+    direct = nullptr;
+    EXPECT_EQ(host->window->getAttached(), nullptr);
+    EXPECT_EQ(first->context, nullptr);
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,210 @@
+// The player and its display link: start, the frame, pause nesting, the folders of the runtime
+// modes, the built-in scripts of each mode, the frame interval and the GL view's resizes.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "HeadlessGL.h"
+#include "RecordingSystems.h"
+#include "TestTempDir.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Clock.h"
+#include "platform/uikit/UIApplication.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/ScreenMetrics.h"
+#include "runtime/graphics/GLContext.h"
+#include "runtime/graphics/GLStateShadow.h"
+#include "runtime/ios/IOSWindowGLContext.h"
+#include "runtime/ios/VelmoEAGLView.h"
+#include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/ios/VelmoRenderTicker.h"
+
+namespace velmo::test {
+namespace {
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        keepMesaDriverLoaded();
+        platform::AppFolders::useHome(home.path());
+        platform::UIScreen::setMain(40, 30, 1);
+        platform::Clock::setCurrent(&clock);
+        Options::shared().clear();
+        installRecordingSystems(log, options);
+    }
+    void TearDown() override {
+        if (VelmoNativePlayer_ios* p = VelmoNativePlayer_ios::existingInstance())
+            p->destroy();
+        uninstallRecordingSystems();
+        Options::shared().clear();
+        platform::Clock::setCurrent(nullptr);
+        platform::UIApplication::shared().reset();
+        platform::AppFolders::useHome("");
+    }
+    VelmoNativePlayer_ios& started() {
+        VelmoNativePlayer_ios* p = VelmoNativePlayer_ios::getInstance();
+        p->start();
+        return *p;
+    }
+
+    TempDir home;
+    platform::SteppedClock clock;
+    SystemLog log;
+    RecordingOptions options;
+};
+
+TEST_F(PlayerTest, PausesNestAndAResumeWithoutAPauseDoesNothing) {
+    VelmoNativePlayer_ios& p = started();
+    NativeContext* c = p.getContext();
+    p.resume();  // nothing to resume
+    EXPECT_EQ(c->getPauseCount(), 0);
+    p.pause();
+    p.pause();
+    p.resume();
+    EXPECT_FALSE(c->isRunning());
+    p.resume();
+    EXPECT_TRUE(c->isRunning());
+    EXPECT_EQ(log.only({"call onPause", "call onResume", "sensors"}),
+              (std::vector<std::string>{"call onPause", "sensors stop", "call onResume",
+                                        "sensors restart"}));
+}
+
+TEST_F(PlayerTest, FirstFrameClearsTheWindowBeforeTheTick) {
+    VelmoNativePlayer_ios& p = started();
+    GLContext* window = p.getContext()->getGLContext();
+    p.enterEAGLContext();
+    window->makeCurrent();
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
+    GLStateShadow::clearColor(1, 0, 0, 1);
+    GLStateShadow::clear(GL_COLOR_BUFFER_BIT);
+    p.exitEAGLContext();
+    uint32_t seen = 1;
+    options.onCall = [&](const std::string& name) {
+        if (name == "onTick")
+            seen = readFramebuffer(0, 0, 1, 1).at(0, 0);
+    };
+    p.update();
+    EXPECT_EQ(seen, 0u) << "the window is transparent black when the first tick runs";
+    EXPECT_EQ(log.only({"advanceScriptFrame"}).size(), 1u);
+}
+
+TEST_F(PlayerTest, WorkDirectoryFollowsTheModeAndCachePath) {
+    struct Case {
+        const char* mode;
+        const char* cachePath;  // null: none
+        std::string expected;
+    };
+    std::string library = platform::AppFolders::library();
+    const Case cases[] = {
+        {"0", nullptr, library + "/games/"},
+        {"0", "CACHE/", "CACHE/games/"},
+        {"0", "CACHE", "CACHE/games/"},
+        {"1", "CACHE", "CACHE/"},
+        {"2", nullptr, library + "/"},
+    };
+    for (const Case& k : cases) {
+        Options::shared().clear();
+        Options::shared().set("runtime.mode", k.mode);
+        std::string expected = k.expected;
+        if (k.cachePath) {
+            std::string cache = home / k.cachePath;
+            Options::shared().set("cachePath", cache);
+            expected.replace(0, 5, home / "CACHE");
+        }
+        VelmoNativePlayer_ios& p = started();
+        EXPECT_EQ(FileUtils::shared().getWorkDirectory(), expected) << "mode " << k.mode;
+        p.destroy();
+    }
+}
+
+TEST_F(PlayerTest, EachModeEvaluatesItsBuiltInScripts) {
+    struct Case {
+        const char* mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"0",
+         {"network loadEntryPage", "evaluate velmo://native/ZXMLParser.js",
+          "evaluate velmo://native/WebGame.js", "document ready"}},
+        {"1", {"evaluate velmo://native/WAGame.js", "call launch"}},
+        {"2",
+         {"network loadEntryPage", "evaluate velmo://native/ZXMLParser.js",
+          "evaluate velmo://native/WebGame.js", "evaluate velmo://native/WAGame.js",
+          "document ready"}},
+    };
+    for (const Case& k : cases) {
+        Options::shared().clear();
+        Options::shared().set("runtime.mode", k.mode);
+        log.clear();
+        VelmoNativePlayer_ios& p = started();
+        EXPECT_EQ(log.only({"network loadEntryPage", "evaluate", "call launch", "document ready"}),
+                  k.expected)
+            << "mode " << k.mode;
+        if (std::string(k.mode) == "2")
+            EXPECT_EQ(Options::shared().getString("Entry", ""), VelmoNativePlayer_ios::kPackageIndexUrl);
+        p.destroy();
+    }
+}
+
+TEST_F(PlayerTest, FrameIntervalFromTheScriptsFrameRate) {
+    struct Case {
+        double seconds;
+        int interval;
+    };
+    // Anything at or above 60 fps (and nonsense) runs every frame rather than never.
+    const Case cases[] = {{1.0 / 30, 2}, {1.0 / 40, 1}, {1.0 / 20, 3}, {1.0 / 60, 1},
+                          {1.0 / 120, 1}, {0.0, 1},     {-1.0, 1},     {NAN, 1}};
+    VelmoRenderTicker ticker;
+    for (const Case& k : cases) {
+        ticker.setAnimationInterval(k.seconds);
+        EXPECT_EQ(ticker.getInterval(), k.interval) << k.seconds << " s";
+        EXPECT_TRUE(ticker.isRunning());
+    }
+}
+
+TEST_F(PlayerTest, GLViewResizeInEitherDimensionReachesTheScripts) {
+    VelmoNativePlayer_ios& p = started();
+    VelmoEAGLView& view = *p.getGLView();
+    log.clear();
+    view.setFrame(platform::CGRectMake(0, 0, 40, 50));  // the height alone
+    EXPECT_EQ(ScreenMetrics::getWindowHeight(), 50);
+    view.setFrame(platform::CGRectMake(0, 0, 60, 50));  // the width alone
+    EXPECT_EQ(ScreenMetrics::getWindowWidth(), 60);
+    view.setFrame(platform::CGRectMake(0, 0, 60, 50));  // unchanged
+    EXPECT_EQ(log.only({"call onResize"}),
+              (std::vector<std::string>{"call onResize 40 50", "call onResize 60 50"}));
+}
+
+TEST_F(PlayerTest, AnEmptyFrameDoesNotTouchTheWindowSurface) {
+    VelmoNativePlayer_ios& p = started();
+    VelmoEAGLView& view = *p.getGLView();
+    auto* window = static_cast<IOSWindowGLContext*>(p.getContext()->getGLContext());
+    int width = window->getSurfaceWidth();
+    ASSERT_GT(width, 0);
+    view.setFrame(platform::CGRectMake(0, 0, 0, 30));
+    view.layoutSubviews();
+    EXPECT_EQ(window->getSurfaceWidth(), width);
+    // And a frame of zero size neither divides by zero nor stops the loop.
+    p.update();
+    EXPECT_TRUE(std::isfinite(ScreenMetrics::getScaleX()));
+    EXPECT_TRUE(p.getContext()->isRunning());
+}
+
+TEST_F(PlayerTest, AReloadRequestMakesTheDisplayLinkBuildANewContext) {
+    VelmoNativePlayer_ios& p = started();
+    p.startMainLoop();
+    NativeContext* first = p.getContext();
+    first->requestReload("");
+    platform::UIApplication::shared().becomeActive();
+    p.getDirectorCaller()->doCaller();
+    EXPECT_NE(p.getContext(), nullptr);
+    EXPECT_FALSE(p.getContext()->isReloadRequested());
+    EXPECT_EQ(log.only({"engine destroyContext"}).size(), 1u);
+    EXPECT_TRUE(p.getDirectorCaller()->isRunning());
+}
+
+}  // namespace
+}  // namespace velmo::test
