@@ -6,7 +6,6 @@
 
 namespace velmo {
 
-
 namespace {
 
 // Open addressing over a hash of the length and the first, second and last bytes (lower-cased);
@@ -77,7 +76,7 @@ static_assert(longestProbe() <= 4, "tag hash clusters; change its multipliers");
 }  // namespace
 
 HtmlTag html_tagn_enum(const char* name, size_t length) {
-    if (length == 0 || length > 14)  // "annotation-xml" is the longest name
+    if (length == 0 || length > kHtmlTagLongestName)
         return HtmlTagUnknown;
     for (uint32_t slot = hashOf(name, length);; slot = (slot + 1) & (kSlotCount - 1)) {
         uint8_t tag = kSlots[slot];
