@@ -2,30 +2,27 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/foundation/ProcessReset.h"
+#include "platform/foundation/InstalledService.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
 
 namespace {
 
-std::unique_ptr<AggregationClient>& installed() {
-    static std::unique_ptr<AggregationClient> client;
-    static const bool registered = ProcessReset::add([] { client.reset(); });
-    (void)registered;
-    return client;
+std::unique_ptr<AggregationClient> makeUnavailableClient() {
+    return std::make_unique<UnavailableAggregationClient>();
 }
+
+using InstalledClient = InstalledService<AggregationClient, &makeUnavailableClient>;
 
 }  // namespace
 
 AggregationClient& AggregationClient::defaultInstance() {
-    static UnavailableAggregationClient unavailable;
-    auto& client = installed();
-    return client ? *client : static_cast<AggregationClient&>(unavailable);
+    return InstalledClient::get();
 }
 
 void AggregationClient::install(std::unique_ptr<AggregationClient> client) {
-    installed() = std::move(client);
+    InstalledClient::install(std::move(client));
 }
 
 void postAggregationNotification(const char* name, Value::Dictionary userInfo) {

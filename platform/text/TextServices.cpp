@@ -1,29 +1,26 @@
 #include "platform/text/TextServices.h"
 
+#include "platform/foundation/InstalledService.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
 
 namespace {
 
-std::unique_ptr<FontRegistry>& installedRegistry() {
-    static std::unique_ptr<FontRegistry> registry;
-    return registry;
+std::unique_ptr<FontRegistry> makeUnavailableRegistry() {
+    return std::make_unique<FontRegistry>(std::make_unique<UnavailableFontSource>());
 }
+
+using InstalledRegistry = InstalledService<FontRegistry, &makeUnavailableRegistry>;
 
 }  // namespace
 
 FontRegistry& TextServices::fonts() {
-    std::unique_ptr<FontRegistry>& registry = installedRegistry();
-    if (!registry)
-        registry = std::make_unique<FontRegistry>(std::make_unique<UnavailableFontSource>());
-    return *registry;
+    return InstalledRegistry::get();
 }
 
 void TextServices::install(std::unique_ptr<FontSource> source) {
-    if (!source)
-        source = std::make_unique<UnavailableFontSource>();
-    installedRegistry() = std::make_unique<FontRegistry>(std::move(source));
+    InstalledRegistry::install(source ? std::make_unique<FontRegistry>(std::move(source)) : nullptr);
 }
 
 std::shared_ptr<FontFace> UnavailableFontSource::loadFile(const std::string& path) {

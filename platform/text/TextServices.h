@@ -39,7 +39,7 @@ public:
     // null installs the unavailable one. Start-up and tests only: faces from the previous source
     // stay valid while held, but its registrations are gone.
     static void install(std::unique_ptr<FontSource> source);
-    // Back to the unavailable source, as a host's stop leaves the process.
+    // Back to the unavailable source (a host's stop does this through the process reset).
     static void reset() { install(nullptr); }
 };
 
