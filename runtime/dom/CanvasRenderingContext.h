@@ -24,14 +24,6 @@ class CanvasRenderingContext : public CoreObject {
     enum Type : uint32_t { kType2d = 0, kTypeWebGL = 1 };
     static constexpr uint32_t kTypeCount = 2;
 
-    // The attribute bits getContext passes on (WebGL only).
-    enum Attribute : uint32_t {
-        kAttributeAlpha = 1,
-        kAttributeAntialias = 2,
-        kAttributeDepth = 4,
-        kAttributeStencil = 8,
-    };
-
     virtual uint32_t contextType() const = 0;
     virtual void resize(int32_t width, int32_t height) = 0;
     virtual std::string toDataURL() = 0;

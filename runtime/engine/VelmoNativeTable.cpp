@@ -3,8 +3,11 @@
 // rules (ScriptBinding.h); the few lambdas below only reshape arguments or results that have no
 // direct native form (typed arrays, a variable argument count, a new native handed over).
 
-#include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/engine/VelmoNative.h"
+
+#include <iterator>
+
+#include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/script/CoreObject.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptBinding.h"
@@ -60,7 +63,7 @@ std::string toDataUrlAdapter(ScriptBytes pixels, int32_t width, int32_t height) 
 
 }  // namespace
 
-const ScriptFunctionEntry kVelmoNativeFunctions[kVelmoNativeFunctionCount] = {
+const ScriptFunctionEntry kVelmoNativeFunctions[] = {
     bindPlainFunction<&VelmoNative::getUserAgent>("getUserAgent"),
     bindPlainFunction<&VelmoNative::getPlatform>("getPlatform"),
     bindPlainFunction<&VelmoNative::getSystemInfo>("getSystemInfo"),
@@ -147,6 +150,8 @@ const ScriptFunctionEntry kVelmoNativeFunctions[kVelmoNativeFunctionCount] = {
     bindPlainFunction<&VelmoNative::gameLoadFont>("gameLoadFont"),
     bindPlainFunction<&VelmoNative::getTextHeight>("getTextHeight"),
 };
+static_assert(std::size(kVelmoNativeFunctions) == kVelmoNativeFunctionCount,
+              "velmo_native has its functions in a fixed order: an entry added or lost moves them");
 
 JSObjectRef installVelmoNative(JSContextRef context, JSObjectRef globalObject) {
     ScriptObject object = ScriptObject::makePlain(context);

@@ -43,12 +43,21 @@ protected:
     ~GLContextAttachment() = default;
 };
 
+// The context attribute bits, as getContext passes them from scripts (the WebGL context
+// attributes alpha, antialias, depth and stencil).
+enum ContextAttribute : uint32_t {
+    kContextAlpha = 1,
+    kContextAntialias = 2,
+    kContextDepth = 4,
+    kContextStencil = 8,
+};
+
 class GLContext {
 public:
     // The word the window context and the shared 2D target are made with; WebGL children carry
     // their WebGL context's own.
-    static constexpr uint32_t kWindowAttributes = 13;
-    static constexpr uint32_t kShared2dAttributes = 9;
+    static constexpr uint32_t kWindowAttributes = kContextAlpha | kContextDepth | kContextStencil;
+    static constexpr uint32_t kShared2dAttributes = kContextAlpha | kContextStencil;
 
     // A new EAGL context (in the parent's share group when there is a parent), its record, its
     // default framebuffer; the new context is current afterwards. A child also gets a stencil

@@ -23,6 +23,8 @@
 
 namespace velmo {
 
+class CoreObject;
+
 class GLContext;
 
 // A texture object a unit binding may keep alive: WebGL's texture record, which is counted like
@@ -32,6 +34,8 @@ public:
     virtual void retainTexture() = 0;
     virtual void releaseTexture() = 0;  // may delete the object
     virtual GLuint textureName() const = 0;
+    // The script-visible native this texture is, for a checked cast back; null when none.
+    virtual CoreObject* textureNative() { return nullptr; }
 
 protected:
     ~CountedGLTexture() = default;

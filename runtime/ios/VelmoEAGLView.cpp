@@ -1,7 +1,7 @@
 #include "runtime/ios/VelmoEAGLView.h"
 
 #include "platform/uikit/UIApplication.h"
-#include "runtime/context/NativeContext.h"
+#include "runtime/ios/iOSNativeContext.h"
 #include "runtime/context/TouchSystem.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/ios/IOSWindowGLContext.h"
@@ -79,7 +79,7 @@ void VelmoEAGLView::setFrame(platform::CGRect newFrame) {
 void VelmoEAGLView::layoutSubviews() {
     if (!available || !nctx || frame().size.width == 0 || frame().size.height == 0)
         return;
-    auto* window = static_cast<IOSWindowGLContext*>(nctx->getGLContext());
+    IOSWindowGLContext* window = nctx->getWindowGLContext();
     if (!window)
         return;
     PlayerScope scope;

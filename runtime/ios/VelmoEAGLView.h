@@ -9,7 +9,7 @@
 
 namespace velmo {
 
-class NativeContext;
+class iOSNativeContext;
 
 class VelmoEAGLView : public platform::UIView {
 public:
@@ -17,8 +17,8 @@ public:
 
     // The layer: opaque, 8-bit RGBA, no retained backing.
     bool setupSurface();
-    void setCtx(NativeContext* context) { nctx = context; }
-    NativeContext* getCtx() const { return nctx; }
+    void setCtx(iOSNativeContext* context) { nctx = context; }
+    iOSNativeContext* getCtx() const { return nctx; }
     // The size in pixels: (int)((int)points × scale).
     int getWidth() const;
     int getHeight() const;
@@ -42,7 +42,7 @@ private:
     void handleTouches(Phase phase, const platform::UITouchSet& touches);
 
     platform::CAEAGLLayer layer;
-    NativeContext* nctx = nullptr;
+    iOSNativeContext* nctx = nullptr;
     bool available = true;
     bool discardFramebufferSupported = false;
 };

@@ -1,9 +1,8 @@
 #include "runtime/ios/VelmoRTRootView.h"
 
 #include "platform/uikit/UIApplication.h"
-#include "runtime/context/NativeContext.h"
-#include "runtime/context/NativeContextFactories.h"
 #include "runtime/ios/VelmoEAGLView.h"
+#include "runtime/ios/iOSNativeContext.h"
 
 namespace velmo {
 
@@ -84,7 +83,7 @@ void VelmoRTRootView::runLayoutSubViews(bool force) {
     platform::CGRect rect = convertRectFromWindow(toCGRect(adapter.clipToSafeRect(inWindow)));
     if (!(rect == containerViewFrame)) {
         containerViewFrame = rect;
-        NativeContext* context = glView ? glView->getCtx() : nullptr;
+        iOSNativeContext* context = glView ? glView->getCtx() : nullptr;
         if (context && context->getTextInput())
             context->getTextInput()->exitEditing();
         container->setFrame(rect);

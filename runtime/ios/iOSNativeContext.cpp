@@ -8,7 +8,9 @@
 namespace velmo {
 
 iOSNativeContext::iOSNativeContext(VelmoNativePlayer_ios* player) : player(player) {
-    setWindowGLContext(std::make_unique<IOSWindowGLContext>());
+    auto made = std::make_unique<IOSWindowGLContext>();
+    window = made.get();
+    setWindowGLContext(std::move(made));
 }
 
 iOSNativeContext::~iOSNativeContext() {

@@ -12,6 +12,7 @@
 
 namespace velmo {
 
+class IOSWindowGLContext;
 class VelmoNativePlayer_ios;
 
 class iOSNativeContext final : public NativeContext {
@@ -28,10 +29,13 @@ public:
     void addJSConsoleLog(const std::string& json) override;
 
     VelmoNativePlayer_ios* getPlayer() const { return player; }
+    // The window GL context this form made (the base keeps it as a GLContext).
+    IOSWindowGLContext* getWindowGLContext() const { return window; }
     ContextSensors* getSensors() const override { return sensors.get(); }
 
 private:
     VelmoNativePlayer_ios* player;
+    IOSWindowGLContext* window = nullptr;  // owned by the base as its window GL context
     std::unique_ptr<ContextSensors> sensors;
 };
 

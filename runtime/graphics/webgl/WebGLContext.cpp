@@ -1053,9 +1053,8 @@ ScriptValue WebGLContext::getParameter(GLenum pname) {
         if (!record.unitBindings || record.activeUnit >= record.textureUnitCount)
             return ScriptValue::null();
         int slot = pname == GL_TEXTURE_BINDING_2D ? 0 : 1;
-        // Every texture object the shadow keeps is a WebGLTexture.
         CountedGLTexture* held = record.unitBindings[record.activeUnit].objects[slot];
-        return objectValue(held ? static_cast<WebGLTexture*>(held) : nullptr);
+        return objectValue(held ? nativeCast<WebGLTexture>(held->textureNative()) : nullptr);
     }
     case GL_VERSION:
         return stringParameter(GL_VERSION, "WebGL 1.0 (");

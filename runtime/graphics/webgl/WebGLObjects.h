@@ -104,6 +104,7 @@ class WebGLTexture : public WebGLObject, public CountedGLTexture {
     void retainTexture() override { retain(); }
     void releaseTexture() override { release(); }
     GLuint textureName() const override { return glName; }
+    CoreObject* textureNative() override { return this; }
 
     // Records the last image-cache upload; last use 0; the queued, evicted and placeholder marks
     // cleared.
