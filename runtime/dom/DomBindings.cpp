@@ -50,13 +50,8 @@ JSClassRef htmlElementScriptClass() {
 }  // namespace
 
 JSClassRef HTMLCanvasElement::scriptClass() {
-    static JSClassRef cls = makeScriptClass("HTMLCanvasElement", kCanvasFunctions, kCanvasValues,
-                                            htmlElementScriptClass());
-    return cls;
-}
-
-void HTMLCanvasElement::createScriptObject(JSContextRef context) {
-    bindScriptObject(context, scriptClass(), this);
+    return defineScriptClass("HTMLCanvasElement", kCanvasFunctions, kCanvasValues,
+                             htmlElementScriptClass());
 }
 
 // The classes scripts see so far: the canvas and the two it derives from. Their constructors

@@ -12,16 +12,17 @@
 
 #include "runtime/dom/CanvasRenderingContext.h"
 #include "runtime/dom/Node.h"
+#include "runtime/script/ScriptClass.h"
 
 namespace velmo {
 
-class HTMLCanvasElement : public HTMLElement {
+class HTMLCanvasElement : public ScriptClass<HTMLCanvasElement, HTMLElement> {
     VELMO_NATIVE_CLASS(HTMLCanvasElement, HTMLElement)
 
     // A detached canvas (no document, no node), 300 × 150: the form the native API's
     // createCanvas makes.
     HTMLCanvasElement() : HTMLCanvasElement(nullptr, nullptr) {}
-    HTMLCanvasElement(DomParser* document, HtmlNode* node) : HTMLElement(document, node) {}
+    HTMLCanvasElement(DomParser* document, HtmlNode* node) : ScriptClass(document, node) {}
     // The host forgets a main canvas that goes.
     ~HTMLCanvasElement() override;
 
@@ -29,7 +30,6 @@ class HTMLCanvasElement : public HTMLElement {
     // prepare the frame. False without a context: nothing is presented this frame.
     bool prepareFrame();
 
-    void createScriptObject(JSContextRef context) override;
     // The script class "HTMLCanvasElement" (width and height with setters, toDataURL).
     static JSClassRef scriptClass();
 

@@ -3,14 +3,12 @@
 //
 // HOW TO EXPOSE A NATIVE CLASS
 //
-// 1. The native derives from CoreObject (or a subclass) and names itself first thing:
+// 1. The native derives from CoreObject (or a subclass) through ScriptClass (ScriptClass.h),
+//    which makes its script object of its class, and names itself first thing:
 //
-//        class Image : public CoreObject {
+//        class Image : public ScriptClass<Image> {          // ScriptClass<Image, Base>
 //            VELMO_NATIVE_CLASS(Image, CoreObject)
 //            static JSClassRef scriptClass();                  // made once, see step 3
-//            void createScriptObject(JSContextRef ctx) override {
-//                bindScriptObject(ctx, scriptClass(), this);
-//            }
 //            int width() const;
 //            void setWidth(int32_t w);
 //            bool decode(const std::string& src, ScriptFunctionHolder* onDone);
@@ -42,8 +40,7 @@
 //    constructor stored on the target object under the class name:
 //
 //        JSClassRef Image::scriptClass() {
-//            static JSClassRef cls = makeScriptClass("Image", kImageFunctions, kImageValues);
-//            return cls;
+//            return defineScriptClass("Image", kImageFunctions, kImageValues);
 //        }
 //        ScriptConstructor(ctx, Image::scriptClass(), "Image", scriptConstructor<&Image::create>)
 //            .installOn(target);        // or throwNotAConstructor for classes scripts can't new

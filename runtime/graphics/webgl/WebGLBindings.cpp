@@ -363,12 +363,7 @@ JSClassRef WebGLObject::scriptClass() {
 
 #define VELMO_WEBGL_OBJECT_CLASS(Type)                                                   \
     JSClassRef Type::scriptClass() {                                                     \
-        static JSClassRef cls =                                                          \
-            makeScriptClass(#Type, nullptr, nullptr, WebGLObject::scriptClass());        \
-        return cls;                                                                      \
-    }                                                                                    \
-    void Type::createScriptObject(JSContextRef context) {                                \
-        bindScriptObject(context, scriptClass(), this);                                  \
+        return defineScriptClass(#Type, nullptr, nullptr, WebGLObject::scriptClass());   \
     }
 VELMO_WEBGL_OBJECT_CLASS(WebGLBuffer)
 VELMO_WEBGL_OBJECT_CLASS(WebGLFramebuffer)
@@ -385,12 +380,7 @@ JSClassRef WebGLExtension::scriptClass() {
 
 #define VELMO_WEBGL_EXTENSION_CLASS(Type)                                                \
     JSClassRef Type::scriptClass() {                                                     \
-        static JSClassRef cls =                                                          \
-            makeScriptClass(#Type, nullptr, nullptr, WebGLExtension::scriptClass());     \
-        return cls;                                                                      \
-    }                                                                                    \
-    void Type::createScriptObject(JSContextRef context) {                                \
-        bindScriptObject(context, scriptClass(), this);                                  \
+        return defineScriptClass(#Type, nullptr, nullptr, WebGLExtension::scriptClass()); \
     }
 VELMO_WEBGL_EXTENSION_CLASS(WebGLCompressedTextureETC1)
 VELMO_WEBGL_EXTENSION_CLASS(WebGLCompressedTexturePVRTC)
@@ -399,12 +389,7 @@ VELMO_WEBGL_EXTENSION_CLASS(OES_standard_derivatives)
 #undef VELMO_WEBGL_EXTENSION_CLASS
 
 JSClassRef WebGLContext::scriptClass() {
-    static JSClassRef cls = makeScriptClass("WebGLRenderingContext", kWebGLFunctions, nullptr);
-    return cls;
-}
-
-void WebGLContext::createScriptObject(JSContextRef context) {
-    bindScriptObject(context, scriptClass(), this);
+    return defineScriptClass("WebGLRenderingContext", kWebGLFunctions);
 }
 
 void registerWebGLRenderingContextClass(JSContextRef context, JSObjectRef target) {

@@ -21,7 +21,7 @@ void logWebGLError(const char* operation, const char* errorName, const char* tex
 // Creation and the GL context
 
 WebGLContext::WebGLContext(HTMLCanvasElement* canvas, uint32_t attributes)
-    : RenderContext(canvas, kTypeWebGL), attributes(attributes) {
+    : ScriptClass(canvas, kTypeWebGL), attributes(attributes) {
     if (canvas && canvas->isMain) {
         createGLContext(nullptr);
         resize(canvas->width, canvas->height);

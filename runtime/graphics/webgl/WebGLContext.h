@@ -32,6 +32,7 @@
 #include "runtime/graphics/RenderContext.h"
 #include "runtime/graphics/webgl/WebGLExtensions.h"
 #include "runtime/graphics/webgl/WebGLObjects.h"
+#include "runtime/script/ScriptClass.h"
 #include "runtime/script/ScriptValue.h"
 #include "runtime/script/TypedArray.h"
 
@@ -46,7 +47,7 @@ inline constexpr GLenum kUnpackColorspaceConversionWebGL = 0x9243;
 inline constexpr GLenum kDepthStencilWebGL = 0x84F9;
 inline constexpr GLenum kHalfFloatOES = 0x8D61;
 
-class WebGLContext : public RenderContext {
+class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     VELMO_NATIVE_CLASS(WebGLContext, RenderContext)
 
     // Context attribute bits.
@@ -57,7 +58,6 @@ class WebGLContext : public RenderContext {
     WebGLContext(HTMLCanvasElement* canvas, uint32_t attributes);
     ~WebGLContext() override;
 
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 
     // ---- RenderContext ------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "runtime/script/CoreObject.h"
+#include "runtime/script/ScriptClass.h"
 
 namespace velmo {
 
@@ -68,11 +69,10 @@ class WebGLExtension : public CoreObject {
 
 // One class per kind, each with a script class of the kind's name.
 #define VELMO_WEBGL_EXTENSION_KIND(Kind, Id, Name)                             \
-    class Kind : public WebGLExtension {                                       \
+    class Kind : public ScriptClass<Kind, WebGLExtension> {                    \
         VELMO_NATIVE_CLASS(Kind, WebGLExtension)                               \
         uint32_t getId() const override { return Id; }                         \
         const char* getName() const override { return Name; }                  \
-        void createScriptObject(JSContextRef context) override;                \
         static JSClassRef scriptClass();                                       \
     };
 

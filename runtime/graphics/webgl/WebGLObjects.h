@@ -17,6 +17,7 @@
 
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/script/CoreObject.h"
+#include "runtime/script/ScriptClass.h"
 
 namespace velmo {
 
@@ -42,45 +43,40 @@ protected:
     GLuint glName;
 };
 
-class WebGLBuffer : public WebGLObject {
+class WebGLBuffer : public ScriptClass<WebGLBuffer, WebGLObject> {
     VELMO_NATIVE_CLASS(WebGLBuffer, WebGLObject)
-    explicit WebGLBuffer(GLuint name) : WebGLObject(name) {}
+    explicit WebGLBuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLBuffer() override;
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 };
 
-class WebGLFramebuffer : public WebGLObject {
+class WebGLFramebuffer : public ScriptClass<WebGLFramebuffer, WebGLObject> {
     VELMO_NATIVE_CLASS(WebGLFramebuffer, WebGLObject)
-    explicit WebGLFramebuffer(GLuint name) : WebGLObject(name) {}
+    explicit WebGLFramebuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLFramebuffer() override;
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 };
 
-class WebGLRenderbuffer : public WebGLObject {
+class WebGLRenderbuffer : public ScriptClass<WebGLRenderbuffer, WebGLObject> {
     VELMO_NATIVE_CLASS(WebGLRenderbuffer, WebGLObject)
-    explicit WebGLRenderbuffer(GLuint name) : WebGLObject(name) {}
+    explicit WebGLRenderbuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLRenderbuffer() override;
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 };
 
-class WebGLShader : public WebGLObject {
+class WebGLShader : public ScriptClass<WebGLShader, WebGLObject> {
     VELMO_NATIVE_CLASS(WebGLShader, WebGLObject)
-    WebGLShader(GLuint name, GLenum type) : WebGLObject(name), type(type) {}
+    WebGLShader(GLuint name, GLenum type) : ScriptClass(name), type(type) {}
     ~WebGLShader() override;
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 
     GLenum type;
 };
 
-class WebGLProgram : public WebGLObject {
+class WebGLProgram : public ScriptClass<WebGLProgram, WebGLObject> {
     VELMO_NATIVE_CLASS(WebGLProgram, WebGLObject)
-    explicit WebGLProgram(GLuint name) : WebGLObject(name) {}
+    explicit WebGLProgram(GLuint name) : ScriptClass(name) {}
     ~WebGLProgram() override;
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 
     // Fills the slot of the shader's type; false for none, a shader with name 0, another type
@@ -94,11 +90,10 @@ class WebGLProgram : public WebGLObject {
     WebGLShader* fragmentShader = nullptr;
 };
 
-class WebGLTexture : public WebGLObject, public CountedGLTexture {
+class WebGLTexture : public ScriptClass<WebGLTexture, WebGLObject>, public CountedGLTexture {
     VELMO_NATIVE_CLASS(WebGLTexture, WebGLObject)
-    explicit WebGLTexture(GLuint name) : WebGLObject(name) {}
+    explicit WebGLTexture(GLuint name) : ScriptClass(name) {}
     ~WebGLTexture() override;
-    void createScriptObject(JSContextRef context) override;
     static JSClassRef scriptClass();
 
     void retainTexture() override { retain(); }
