@@ -84,7 +84,7 @@ AppDelegate::~AppDelegate() {
 
 bool AppDelegate::didFinishLaunching(const platform::Value::Dictionary& options) {
     launchOptions = options;
-    ShellRuntimeConfig config;
+    VelmoNativeConfig config;
     config.showFPS = false;
     config.fpsLogTime = 30;
     config.disableNativeRender = false;

@@ -7,14 +7,8 @@ namespace velmo {
 NativeShellRuntime::NativeShellRuntime() = default;
 NativeShellRuntime::~NativeShellRuntime() = default;
 
-void NativeShellRuntime::applyConfig(const ShellRuntimeConfig& c) {
-    VelmoNativeConfig& config = native.config();
-    config.showFPS = c.showFPS;
-    config.fpsLogTime = c.fpsLogTime;
-    config.disableNativeRender = c.disableNativeRender;
-    config.clearCache = c.clearCache;
-    config.loadingTimeout = c.loadingTimeout;
-    config.useCutout = c.useCutout;
+void NativeShellRuntime::applyConfig(const VelmoNativeConfig& config) {
+    native.config() = config;
 }
 
 bool NativeShellRuntime::attachRootViewController() {

@@ -17,7 +17,7 @@ public:
     NativeShellRuntime();
     ~NativeShellRuntime() override;
 
-    void applyConfig(const ShellRuntimeConfig& config) override;
+    void applyConfig(const VelmoNativeConfig& config) override;
     bool attachRootViewController() override;
     void setExternalInterface(const std::string& name, ExternalInterface::Handler handler) override;
     void callExternalInterface(const std::string& name, const std::string& value) override;

@@ -9,24 +9,16 @@
 #include <string>
 
 #include "runtime/core/ExternalInterface.h"
+#include "runtime/ios/VelmoNativeConfig.h"
 
 namespace velmo {
 
-// The facade's switches the shell sets (the facade's own defaults stand beside each).
-struct ShellRuntimeConfig {
-    bool showFPS = true;
-    int fpsLogTime = 30;
-    bool disableNativeRender = false;
-    bool clearCache = false;
-    uint64_t loadingTimeout = 0;  // seconds
-    bool useCutout = false;
-};
 
 class ShellRuntime {
 public:
     virtual ~ShellRuntime() = default;
 
-    virtual void applyConfig(const ShellRuntimeConfig& config) = 0;
+    virtual void applyConfig(const VelmoNativeConfig& config) = 0;
     // Makes the root view controller around the facade's game view and hands it to the facade's
     // initWithViewController:. False when the facade refuses it.
     virtual bool attachRootViewController() = 0;

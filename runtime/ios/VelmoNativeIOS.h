@@ -12,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "runtime/ios/VelmoNativeConfig.h"
+
 namespace velmo::platform {
 class UIView;
 class UIViewController;
@@ -23,17 +25,6 @@ namespace velmo {
 class VelmoNativePlayer_ios;
 class VelmoRTRootView;
 
-struct VelmoNativeConfig {
-    bool showFPS = true;
-    int fpsLogTime = 30;
-    bool disableNativeRender = false;
-    bool enableGLBatch = false;
-    bool clearCache = false;
-    uint64_t loadingTimeout = 0;  // seconds
-    bool transparentGameView = false;
-    std::string preloadPath;
-    bool useCutout = false;
-};
 
 class VelmoNativeIOS {
 public:

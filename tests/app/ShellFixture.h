@@ -31,7 +31,7 @@ public:
     bool acceptsViewController = true;
     std::function<void(const std::string&)> networkCallback;
 
-    void applyConfig(const ShellRuntimeConfig& c) override {
+    void applyConfig(const VelmoNativeConfig& c) override {
         log.events.push_back("applyConfig showFPS=" + std::to_string(c.showFPS) + " fpsLogTime=" + std::to_string(c.fpsLogTime) +
                              " disableNativeRender=" + std::to_string(c.disableNativeRender) + " clearCache=" +
                              std::to_string(c.clearCache) + " loadingTimeout=" + std::to_string(c.loadingTimeout) +
