@@ -9,6 +9,19 @@ if(VELMO_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# GCC 12 warns of overlapping or out-of-bounds memcpy inside std::string's own inlined code at
+# -O2 and above (GCC bugs 105329 and 105651, fixed in 13; which translation units trip it depends
+# on inlining, so precompiled headers move it around): false positives in the library, not in
+# ours, which the address sanitizer builds check for real.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
+   AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict)
+endif()
+# CI builds (.ci/run) turn every warning into an error, so none lands.
+option(VELMO_WERROR "Treat compiler warnings as errors" OFF)
+if(VELMO_WERROR)
+  add_compile_options(-Werror)
+endif()
 
 if(VELMO_SANITIZE)
   if(VELMO_SANITIZE STREQUAL "thread")
@@ -25,6 +38,22 @@ endif()
 # The runtime and everything below it: no exceptions and no RTTI. Tests and benchmarks keep
 # exceptions so GoogleTest and Google Benchmark build as their packages expect.
 set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
+
+# Precompiled headers: one set for the runtime's libraries and one for the test programs, each
+# made once and reused by every target of its kind (they share their compile flags). Test
+# programs are built at -O1: their code is assertions, and -O3 doubled their compile time.
+set(VELMO_TEST_FLAGS -fno-rtti)
+if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  list(APPEND VELMO_TEST_FLAGS -O1)
+endif()
+set(velmo_std_headers <algorithm> <cstdint> <cstring> <functional> <memory> <string>
+  <string_view> <unordered_map> <utility> <vector>)
+if(VELMO_BUILD_TESTS)
+  add_library(velmo_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
+  target_compile_options(velmo_pch_tests PRIVATE ${VELMO_TEST_FLAGS})
+  target_link_libraries(velmo_pch_tests PRIVATE GTest::gtest)
+  target_precompile_headers(velmo_pch_tests PRIVATE <gtest/gtest.h> ${velmo_std_headers})
+endif()
 
 # velmo_add_library(<name> SOURCES ... [DEPS ...] [PRIVATE_DEPS ...])
 # A static library of one floor/folder, named velmo_<floor>_<folder>.
@@ -45,7 +74,8 @@ function(velmo_add_test name)
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/tests/support)
   # Tests derive doubles from the runtime's classes, which carry no type information.
-  target_compile_options(${name} PRIVATE -fno-rtti)
+  target_compile_options(${name} PRIVATE ${VELMO_TEST_FLAGS})
+  target_precompile_headers(${name} REUSE_FROM velmo_pch_tests)
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT ARG_TIMEOUT)

@@ -3,5 +3,6 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build}
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+# VELMO_WERROR=ON (CI) makes every compiler warning an error.
+cmake -S "$root" -B "$build" -G Ninja ${VELMO_WERROR:+-DVELMO_WERROR=$VELMO_WERROR} "$@" >/dev/null
 cmake --build "$build"

@@ -78,8 +78,9 @@ TEST_F(TouchSystemTest, ShortSmallSingleTouchEndsWithATap) {
         call(&TouchSystem::touchesBegan, {{7, 20, 20, 0.0}});
         call(&TouchSystem::touchesEnded, {{7, k.endX, 20, k.endTime}});
         EXPECT_EQ(events().size(), k.tap ? 3u : 2u) << k.what;
-        if (k.tap)
+        if (k.tap) {
             EXPECT_EQ(events().back().rfind("touch 4 0@", 0), 0u) << k.what;
+        }
     }
 }
 

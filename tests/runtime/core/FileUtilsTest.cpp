@@ -80,8 +80,9 @@ TEST_F(FileUtilsTest, ByteOrderMarksAndCharsets) {
         writeBytes(path, c.bytes);
         ByteBuffer read = files().readFileWithCharset(path, c.binary, c.charset);
         EXPECT_EQ(text(read), c.expected) << c.name;
-        if (!read.isNull())
+        if (!read.isNull()) {
             EXPECT_EQ(read.data()[read.size()], 0) << c.name << ": NUL after the bytes";
+        }
     }
 }
 
@@ -171,8 +172,9 @@ TEST_F(FileUtilsTest, EncipheredPackagesNeedTheirKey) {
         files().setArchiveKey(c.key);
         EXPECT_EQ(files().loadArchive(zip(c.package)), c.opens) << c.package << " key " << c.key;
         EXPECT_EQ(files().archivesContain("game.js"), c.opens);
-        if (c.opens)
+        if (c.opens) {
             EXPECT_EQ(text(files().readFileWithCharset("game.js", false, "")).size(), 600u);
+        }
     }
 }
 

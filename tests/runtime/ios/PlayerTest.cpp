@@ -143,8 +143,9 @@ TEST_F(PlayerTest, EachModeEvaluatesItsBuiltInScripts) {
         EXPECT_EQ(log.only({"network loadEntryPage", "evaluate", "call launch", "document ready"}),
                   k.expected)
             << "mode " << k.mode;
-        if (std::string(k.mode) == "2")
+        if (std::string(k.mode) == "2") {
             EXPECT_EQ(Options::shared().getString("Entry", ""), VelmoNativePlayer_ios::kPackageIndexUrl);
+        }
         p.destroy();
     }
 }

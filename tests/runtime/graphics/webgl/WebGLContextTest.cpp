@@ -287,9 +287,10 @@ TEST_F(WebGLTest, GetParameterAnswersByKind) {
     for (const Case& c : cases) {
         ScriptValue v = gl->getParameter(c.pname);
         EXPECT_EQ(v.tag(), c.tag) << "pname 0x" << std::hex << c.pname;
-        if (c.expected)
+        if (c.expected) {
             EXPECT_EQ(describe(v).rfind(c.expected, 0), 0u)
                 << "pname 0x" << std::hex << c.pname << " gave " << describe(v);
+        }
     }
     glGetError();
 
