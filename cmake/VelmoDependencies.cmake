@@ -23,6 +23,11 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_package(PNG REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# The views' drawing: cairo for shapes and images, pixman (cairo's pixel library) for resizing
+# images with chosen kernels, pango through pangocairo for text.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
+pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
 # minizip's pkg-config include dir holds a crypt.h that shadows glibc's: include
 # <minizip/unzip.h> and link the library only.
 pkg_check_modules(MINIZIP REQUIRED minizip)

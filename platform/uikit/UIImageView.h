@@ -8,9 +8,8 @@
 // and the "@2x" name variants are left out. A file that cannot be read or decoded gives no image
 // and a line in the system log.
 //
-// UIImageView draws over the screen's picture when the host composes it (drawOverlayViews in
-// UIView.h): the image is resampled to the view's size in pixels once and kept until the size
-// or the image changes, then blended over the picture (source over). Main thread.
+// UIImageView draws its image through the view's graphics context when the host composes the
+// screen (drawOverlayViews in UIView.h), stretched over its bounds. Main thread.
 
 #include <cstdint>
 #include <memory>
@@ -37,11 +36,15 @@ public:
     int height() const { return pixelHeight; }
     CGSize size() const { return CGSize{float(pixelWidth), float(pixelHeight)}; }
     const std::vector<uint8_t>& rgba() const { return pixels; }
+    // What the drawing keeps with the image between draws (its pixels in the drawing's format,
+    // resized copies); the drawing implementation's own type, made on the first draw.
+    std::shared_ptr<void>& drawingCache() const { return cache; }
 
 private:
     int pixelWidth = 0;
     int pixelHeight = 0;
     std::vector<uint8_t> pixels;
+    mutable std::shared_ptr<void> cache;
 };
 
 class UIImageView : public UIView {
@@ -52,14 +55,10 @@ public:
     const std::shared_ptr<UIImage>& image() const { return shown; }
 
     bool hasOverlayContent() const override { return shown != nullptr; }
-    void drawOverlay(UIScreenPicture& picture, int x, int y, int w, int h) override;
+    void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
 private:
     std::shared_ptr<UIImage> shown;
-    // The image resampled to the size it was last drawn at.
-    std::vector<uint8_t> scaled;
-    int scaledWidth = 0;
-    int scaledHeight = 0;
 };
 
 }  // namespace velmo::platform

@@ -110,30 +110,21 @@ void UIView::layoutIfNeeded() {
 
 namespace {
 
-// Pixel edges of a point coordinate: the picture spans `points` points in `pixels` pixels.
-int toPixels(float value, float points, int pixels) {
-    return int(value * float(pixels) / points + (value >= 0 ? 0.5f : -0.5f));
-}
-
-bool drawTree(UIView& view, CGPoint origin, const CGRect& rootBounds, UIScreenPicture& picture) {
+bool drawTree(UIView& view, CGPoint origin, UIGraphicsPictureRenderer& renderer) {
     if (view.isHidden())
         return false;
     bool drew = false;
-    if (view.hasOverlayContent()) {
-        int x0 = toPixels(origin.x, rootBounds.size.width, picture.width);
-        int y0 = toPixels(origin.y, rootBounds.size.height, picture.height);
-        int x1 = toPixels(origin.x + view.frame().size.width, rootBounds.size.width, picture.width);
-        int y1 = toPixels(origin.y + view.frame().size.height, rootBounds.size.height, picture.height);
-        if (x1 > x0 && y1 > y0) {
-            view.drawOverlay(picture, x0, y0, x1 - x0, y1 - y0);
-            drew = true;
-        }
+    CGSize size = view.frame().size;
+    if (view.hasOverlayContent() && size.width > 0 && size.height > 0) {
+        std::unique_ptr<UIGraphicsContext> context = renderer.makeContext(CGRect{origin, size});
+        view.drawRect(*context, view.bounds());
+        drew = true;
     }
     // A view may change its subviews while drawing: walk a copy.
     std::vector<std::shared_ptr<UIView>> children = view.subviews();
     for (auto& child : children) {
         CGPoint at{origin.x + child->frame().origin.x, origin.y + child->frame().origin.y};
-        drew |= drawTree(*child, at, rootBounds, picture);
+        drew |= drawTree(*child, at, renderer);
     }
     return drew;
 }
@@ -141,11 +132,10 @@ bool drawTree(UIView& view, CGPoint origin, const CGRect& rootBounds, UIScreenPi
 }  // namespace
 
 bool drawOverlayViews(UIView& root, UIScreenPicture& picture) {
-    CGRect bounds = root.bounds();
-    if (!picture.rgba || picture.width <= 0 || picture.height <= 0 || !(bounds.size.width > 0) ||
-        !(bounds.size.height > 0))
+    if (!hasOverlayViews(root))
         return false;
-    return drawTree(root, CGPoint{0, 0}, bounds, picture);
+    std::unique_ptr<UIGraphicsPictureRenderer> renderer = UIGraphicsPictureRenderer::open(picture, root.bounds().size);
+    return renderer && drawTree(root, CGPoint{0, 0}, *renderer);
 }
 
 bool hasOverlayViews(const UIView& root) {

@@ -4,8 +4,9 @@
 // controller, and controls with target-action. A view's frame is in its superview's coordinates
 // and its bounds start at (0, 0); there is no transform and no clipping. The game's picture is
 // the GL view's own (its layer presents it); views that show something over it (UIImageView)
-// draw themselves over a picture of the screen when the host composes one (drawOverlayViews). Touches are routed as UIKit routes them: a
-// touch goes to the view hit at its begin and stays with it until it ends.
+// draw themselves through a UIGraphicsContext over a picture of the screen when the host
+// composes one (drawOverlayViews). Touches are routed as UIKit routes them: a touch goes to the
+// view hit at its begin and stays with it until it ends.
 //
 // Main thread only. Views are shared: a superview keeps its subviews, a subview knows its
 // superview without keeping it.
@@ -15,40 +16,13 @@
 #include <memory>
 #include <vector>
 
-namespace velmo::platform {
+#include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/UIGraphicsContext.h"
 
-struct CGPoint {
-    float x = 0, y = 0;
-};
-struct CGSize {
-    float width = 0, height = 0;
-};
-struct CGRect {
-    CGPoint origin;
-    CGSize size;
-    bool operator==(const CGRect& other) const {
-        return origin.x == other.origin.x && origin.y == other.origin.y &&
-               size.width == other.size.width && size.height == other.size.height;
-    }
-    bool contains(CGPoint p) const {
-        return p.x >= origin.x && p.y >= origin.y && p.x < origin.x + size.width &&
-               p.y < origin.y + size.height;
-    }
-};
-inline CGRect CGRectMake(float x, float y, float width, float height) {
-    return CGRect{{x, y}, {width, height}};
-}
+namespace velmo::platform {
 
 class UIView;
 class UIWindow;
-
-// A picture of the screen that views draw themselves over: 8-bit RGBA, top row first, showing
-// the bounds of the view it is composed for.
-struct UIScreenPicture {
-    uint8_t* rgba = nullptr;
-    int width = 0;
-    int height = 0;
-};
 
 // One finger (or the mouse) on the screen.
 class UITouch {
@@ -114,10 +88,11 @@ public:
     virtual void layoutSubviews() {}
 
     // Whether the view has something of its own to draw over the screen's picture, and the
-    // drawing: its frame on the picture is (x, y, w, h) in pixels, possibly reaching outside
-    // the picture. Views here show nothing of their own by default.
+    // drawing, as UIKit's drawRect: does it: the context's user space is the view's bounds in
+    // points, clipped to them, and `rect` is the part to draw (the whole bounds here). Views
+    // here show nothing of their own by default.
     virtual bool hasOverlayContent() const { return false; }
-    virtual void drawOverlay(UIScreenPicture& picture, int x, int y, int w, int h) {}
+    virtual void drawRect(UIGraphicsContext& context, CGRect rect) {}
 
     // Touch delivery; nothing by default.
     virtual void touchesBegan(const UITouchSet& touches) {}
@@ -207,7 +182,8 @@ private:
 
 // Draws every visible view of `root`'s tree that has content of its own over the picture (which
 // shows root's bounds), parents before their subviews and earlier subviews before later ones, as
-// UIKit stacks them. A hidden view hides its subviews. True when any view drew.
+// UIKit stacks them, each through a context of its own (UIGraphicsPictureRenderer). A hidden view
+// hides its subviews. True when any view drew; the picture is not touched when none has content.
 bool drawOverlayViews(UIView& root, UIScreenPicture& picture);
 // Whether drawOverlayViews would draw anything.
 bool hasOverlayViews(const UIView& root);

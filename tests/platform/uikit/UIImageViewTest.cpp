@@ -110,6 +110,14 @@ TEST_F(OverlayTest, TranslucentImagesBlendAndEdgesClip) {
     EXPECT_EQ(at(pixels, 20, 10, 10), 0x0000ffffu);
 }
 
+TEST_F(OverlayTest, ViewsFarLargerThanTheScreenDrawWhereThePictureIs) {
+    // Resizing such an image whole would take gigabytes: only the part on the picture is drawn.
+    imageView(CGRectMake(-50000, -50000, 100000, 100000), 0xff0000ff);
+    EXPECT_TRUE(drawOverlayViews(*root, picture));
+    for (auto [x, y] : {std::pair{0, 0}, {19, 39}, {10, 20}})
+        EXPECT_EQ(at(pixels, 20, x, y), 0xff0000ffu) << x << "," << y;
+}
+
 TEST_F(OverlayTest, NothingToDrawWithoutAnImage) {
     root->addSubview(std::make_shared<UIImageView>(CGRectMake(0, 0, 10, 20)));
     EXPECT_FALSE(hasOverlayViews(*root));

@@ -1,0 +1,141 @@
+#include "platform/uikit/PangoTextLayout.h"
+
+#include <pango/pangocairo.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace velmo::platform {
+
+namespace {
+
+// The system font: one family that covers Chinese and Latin text, with the simplified-Chinese
+// glyph forms. The language matters as much as the family: fontconfig falls back to the Japanese
+// face of the same collection for Han text without it.
+constexpr const char* kSystemFontFamily = "Noto Sans CJK SC";
+constexpr const char* kTextLanguage = "zh-cn";
+
+constexpr std::array<PangoWeight, 4> kWeights = {
+    PANGO_WEIGHT_NORMAL,    // UIFontWeight::Regular
+    PANGO_WEIGHT_MEDIUM,    // UIFontWeight::Medium
+    PANGO_WEIGHT_SEMIBOLD,  // UIFontWeight::Semibold
+    PANGO_WEIGHT_BOLD,      // UIFontWeight::Bold
+};
+static_assert(size_t(UIFontWeight::Bold) + 1 == kWeights.size());
+
+constexpr std::array<PangoAlignment, 3> kAlignments = {
+    PANGO_ALIGN_LEFT,    // NSTextAlignment::Left
+    PANGO_ALIGN_CENTER,  // NSTextAlignment::Center
+    PANGO_ALIGN_RIGHT,   // NSTextAlignment::Right
+};
+static_assert(size_t(NSTextAlignment::Right) + 1 == kAlignments.size());
+
+struct LineBreaking {
+    PangoWrapMode wrap;
+    PangoEllipsizeMode ellipsis;
+};
+constexpr std::array<LineBreaking, 6> kLineBreaking = {{
+    {PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_NONE},    // ByWordWrapping
+    {PANGO_WRAP_CHAR, PANGO_ELLIPSIZE_NONE},         // ByCharWrapping
+    {PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_NONE},    // ByClipping
+    {PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_START},   // ByTruncatingHead
+    {PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_END},     // ByTruncatingTail
+    {PANGO_WRAP_WORD_CHAR, PANGO_ELLIPSIZE_MIDDLE},  // ByTruncatingMiddle
+}};
+static_assert(size_t(NSLineBreakMode::ByTruncatingMiddle) + 1 == kLineBreaking.size());
+
+template <typename Table, typename Enum>
+auto entry(const Table& table, Enum value) {
+    size_t index = size_t(value);
+    return table[index < table.size() ? index : 0];
+}
+
+// Made on first use and kept for the process: a context holds the font map's caches.
+PangoContext* fontContext() {
+    static PangoContext* context = [] {
+        PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
+        cairo_font_options_t* options = cairo_font_options_create();
+        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+        pango_cairo_context_set_font_options(made, options);
+        cairo_font_options_destroy(options);
+        pango_context_set_round_glyph_positions(made, FALSE);
+        pango_context_set_language(made, pango_language_from_string(kTextLanguage));
+        return made;
+    }();
+    return context;
+}
+
+}  // namespace
+
+PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttributes& attributes) {
+    const UIFont& font = attributes.font;
+    if (!(font.pointSize > 0) || !std::isfinite(font.pointSize))
+        return nullptr;
+    PangoTextLayout layout(pango_layout_new(fontContext()));
+    // Pango wants valid UTF-8; anything else becomes U+FFFD here rather than a warning there.
+    gchar* text = g_utf8_make_valid(utf8.data(), gssize(utf8.size()));
+    pango_layout_set_text(layout.get(), text, -1);
+    g_free(text);
+
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description,
+                                      font.familyName.empty() ? kSystemFontFamily : font.familyName.c_str());
+    pango_font_description_set_weight(description, entry(kWeights, font.weight));
+    pango_font_description_set_absolute_size(description, double(font.pointSize) * PANGO_SCALE);
+    pango_layout_set_font_description(layout.get(), description);
+    pango_font_description_free(description);
+
+    LineBreaking breaking = entry(kLineBreaking, attributes.lineBreakMode);
+    if (width > 0 && std::isfinite(width)) {
+        pango_layout_set_width(layout.get(), int(std::lround(double(width) * PANGO_SCALE)));
+        pango_layout_set_wrap(layout.get(), breaking.wrap);
+        if (attributes.numberOfLines > 0 && breaking.ellipsis != PANGO_ELLIPSIZE_NONE) {
+            pango_layout_set_ellipsize(layout.get(), breaking.ellipsis);
+            pango_layout_set_height(layout.get(), -attributes.numberOfLines);
+        }
+    }
+    pango_layout_set_alignment(layout.get(), entry(kAlignments, attributes.alignment));
+    return layout;
+}
+
+CGSize shownSize(PangoLayout* layout, int numberOfLines) {
+    PangoLayoutIter* line = pango_layout_get_iter(layout);
+    int shown = 0, widest = 0, bottom = 0;
+    do {
+        PangoRectangle logical;
+        pango_layout_iter_get_line_extents(line, nullptr, &logical);
+        widest = std::max(widest, logical.width);
+        bottom = logical.y + logical.height;
+    } while (++shown != numberOfLines && pango_layout_iter_next_line(line));
+    pango_layout_iter_free(line);
+    return CGSize{float(widest) / PANGO_SCALE, float(bottom) / PANGO_SCALE};
+}
+
+void drawTextLayout(cairo_t* cr, PangoLayout* layout, CGPoint origin, int numberOfLines) {
+    cairo_save(cr);
+    if (numberOfLines > 0 && pango_layout_get_line_count(layout) > numberOfLines) {
+        // Lines past the limit are cut off (the truncating modes have already ended the text in
+        // the last line with an ellipsis).
+        PangoRectangle ink, logical;
+        pango_layout_get_extents(layout, &ink, &logical);
+        int left = std::min(ink.x, logical.x);
+        int right = std::max(ink.x + ink.width, logical.x + logical.width);
+        cairo_rectangle(cr, origin.x + double(left) / PANGO_SCALE, origin.y, double(right - left) / PANGO_SCALE,
+                        shownSize(layout, numberOfLines).height);
+        cairo_clip(cr);
+    }
+    cairo_move_to(cr, origin.x, origin.y);
+    pango_cairo_show_layout(cr, layout);
+    cairo_restore(cr);
+}
+
+// ---- Measuring ------------------------------------------------------------------------------------
+
+CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes) {
+    PangoTextLayout layout = layOutText(utf8, width, attributes);
+    return layout ? shownSize(layout.get(), attributes.numberOfLines) : CGSize{};
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,124 @@
+#include "platform/uikit/PremultipliedPixels.h"
+
+#include <bit>
+#include <cstring>
+
+namespace velmo::platform {
+
+namespace {
+
+constexpr bool kLittleEndian = std::endian::native == std::endian::little;
+
+// x · a / 255 rounded to the nearest integer, exactly, for x and a in 0..255.
+inline uint32_t multiply(uint32_t x, uint32_t a) {
+    uint32_t t = x * a + 128;
+    return (t + (t >> 8)) >> 8;
+}
+
+// x · 255 / a rounded to the nearest integer, for 0 < a; premultiplied colours never exceed their
+// alpha, but a picture drawn by someone else might, so the result is clamped.
+inline uint32_t divide(uint32_t x, uint32_t a) {
+    uint32_t value = (x * 255 + a / 2) / a;
+    return value > 255 ? 255 : value;
+}
+
+// Opaque pixels need no arithmetic: the four bytes read as a machine word become the drawing's
+// word by moving bytes, and back by the opposite move.
+constexpr uint32_t kOpaqueBits = kLittleEndian ? 0xff000000u : 0x000000ffu;
+inline uint32_t bytesToWord(uint32_t bytes) {
+    if constexpr (kLittleEndian)
+        return (bytes & 0xff00ff00u) | ((bytes >> 16) & 0xffu) | ((bytes & 0xffu) << 16);
+    else
+        return std::rotr(bytes, 8);
+}
+inline uint32_t wordToBytes(uint32_t word) {
+    if constexpr (kLittleEndian)
+        return bytesToWord(word);  // the same swap of red and blue
+    else
+        return std::rotl(word, 8);
+}
+
+// Pixels go in blocks of this many: a block that is all opaque only moves bytes, in a loop the
+// compiler turns into vector instructions.
+constexpr size_t kBlock = 8;
+
+}  // namespace
+
+bool premultiplyRGBA(const uint8_t* rgba, uint32_t* argb, size_t pixels) {
+    // Each block (and each pixel) is read whole before it is written: source and destination may
+    // be the same memory. Words go through memcpy since the caller's memory may be bytes.
+    bool allOpaque = true;
+    size_t i = 0;
+    while (i < pixels) {
+        if (i + kBlock <= pixels) {
+            uint32_t block[kBlock];
+            memcpy(block, rgba + i * 4, sizeof block);
+            uint32_t alpha = kOpaqueBits;
+            for (uint32_t bytes : block)
+                alpha &= bytes;
+            if (alpha == kOpaqueBits) {
+                for (uint32_t& bytes : block)
+                    bytes = bytesToWord(bytes);
+                memcpy(argb + i, block, sizeof block);
+                i += kBlock;
+                continue;
+            }
+        }
+        // A block with some translucent pixel, or the last few pixels: one at a time.
+        size_t end = i + kBlock <= pixels ? i + kBlock : pixels;
+        for (; i < end; ++i) {
+            const uint8_t* p = rgba + i * 4;
+            uint32_t r = p[0], g = p[1], b = p[2], a = p[3];
+            if (a != 255) {
+                allOpaque = false;
+                r = multiply(r, a);
+                g = multiply(g, a);
+                b = multiply(b, a);
+            }
+            uint32_t word = a << 24 | r << 16 | g << 8 | b;
+            memcpy(argb + i, &word, 4);
+        }
+    }
+    return allOpaque;
+}
+
+void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+    size_t i = 0;
+    while (i < pixels) {
+        if (i + kBlock <= pixels) {
+            uint32_t block[kBlock];
+            memcpy(block, argb + i, sizeof block);
+            uint32_t alpha = 0xff000000u;
+            for (uint32_t word : block)
+                alpha &= word;
+            if (alpha == 0xff000000u) {
+                for (uint32_t& word : block)
+                    word = wordToBytes(word);
+                memcpy(rgba + i * 4, block, sizeof block);
+                i += kBlock;
+                continue;
+            }
+        }
+        // A block with some translucent pixel, or the last few pixels: one at a time.
+        size_t end = i + kBlock <= pixels ? i + kBlock : pixels;
+        for (; i < end; ++i) {
+            uint32_t word;
+            memcpy(&word, argb + i, 4);
+            uint32_t a = word >> 24, r = (word >> 16) & 0xff, g = (word >> 8) & 0xff, b = word & 0xff;
+            if (a == 0) {
+                r = g = b = 0;
+            } else if (a != 255) {
+                r = divide(r, a);
+                g = divide(g, a);
+                b = divide(b, a);
+            }
+            uint8_t* p = rgba + i * 4;
+            p[0] = uint8_t(r);
+            p[1] = uint8_t(g);
+            p[2] = uint8_t(b);
+            p[3] = uint8_t(a);
+        }
+    }
+}
+
+}  // namespace velmo::platform

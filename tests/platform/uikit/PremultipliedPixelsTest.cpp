@@ -1,0 +1,74 @@
+// The conversion between the runtime's straight RGBA bytes and the drawing's premultiplied words.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/uikit/PremultipliedPixels.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+TEST(PremultipliedPixelsTest, WordsHoldPremultipliedAlphaRedGreenBlueFromTheHighByte) {
+    const uint8_t rgba[] = {255, 0, 0, 128, 10, 20, 30, 255, 200, 100, 50, 0};
+    uint32_t words[3];
+    EXPECT_FALSE(premultiplyRGBA(rgba, words, 3));
+    EXPECT_EQ(words[0], 0x80800000u) << "red at alpha 128 keeps 128 of its 255";
+    EXPECT_EQ(words[1], 0xff0a141eu);
+    EXPECT_EQ(words[2], 0x00000000u) << "nothing of a colour is left at alpha 0";
+    EXPECT_TRUE(premultiplyRGBA(rgba + 4, words, 1)) << "one opaque pixel";
+}
+
+TEST(PremultipliedPixelsTest, RoundTripIsExactWhenOpaqueAndWithinTheStatedBoundOtherwise) {
+    // Every colour level at every alpha, in one row; opaque runs on both sides of translucent
+    // pixels and a length that is no multiple of the block size take both paths of the loops.
+    std::vector<uint8_t> rgba;
+    for (int a = 0; a < 256; ++a)
+        for (int c = 0; c < 256; ++c)
+            rgba.insert(rgba.end(), {uint8_t(c), uint8_t(255 - c), uint8_t(c / 2), uint8_t(a)});
+    for (int i = 0; i < 21; ++i)
+        rgba.insert(rgba.end(), {uint8_t(i), 7, 9, 255});
+    size_t pixels = rgba.size() / 4;
+
+    std::vector<uint32_t> words(pixels);
+    EXPECT_FALSE(premultiplyRGBA(rgba.data(), words.data(), pixels));
+    std::vector<uint8_t> back(rgba.size());
+    unpremultiplyToRGBA(words.data(), back.data(), pixels);
+
+    for (size_t p = 0; p < pixels; ++p) {
+        int a = rgba[p * 4 + 3];
+        ASSERT_EQ(back[p * 4 + 3], a) << "pixel " << p;
+        double bound = a == 255 ? 0 : a == 0 ? 0 : 127.5 / a + 0.5;
+        for (int c = 0; c < 3; ++c) {
+            int expected = a == 0 ? 0 : rgba[p * 4 + c];
+            ASSERT_LE(std::abs(int(back[p * 4 + c]) - expected), bound)
+                << "pixel " << p << " channel " << c << " alpha " << a;
+        }
+    }
+
+    // The same conversions in place give the same results.
+    std::vector<uint8_t> inPlace = rgba;
+    premultiplyRGBA(inPlace.data(), reinterpret_cast<uint32_t*>(inPlace.data()), pixels);
+    EXPECT_EQ(memcmp(inPlace.data(), words.data(), rgba.size()), 0);
+    unpremultiplyToRGBA(reinterpret_cast<const uint32_t*>(inPlace.data()), inPlace.data(), pixels);
+    EXPECT_EQ(inPlace, back);
+}
+
+TEST(PremultipliedPixelsTest, ColoursBeyondTheirAlphaAreClampedWhenUnpremultiplied) {
+    // A premultiplied word whose colours exceed its alpha is not valid, but a picture from elsewhere
+    // may hold one.
+    const uint32_t word = 0x40ff8000u;
+    uint8_t rgba[4];
+    unpremultiplyToRGBA(&word, rgba, 1);
+    EXPECT_EQ(rgba[0], 255);
+    EXPECT_EQ(rgba[1], 255);
+    EXPECT_EQ(rgba[2], 0);
+    EXPECT_EQ(rgba[3], 0x40);
+}
+
+}  // namespace
+}  // namespace velmo::test
