@@ -1,0 +1,70 @@
+#pragma once
+// The two opaque drawing commands the vector renderer queues between its paths, so that text,
+// images and paths are drawn in call order within a frame. The canvas makes them and hands them
+// over with drawText and drawImage; from then on the back end owns them, draws each at its place
+// during the flush and destroys it.
+
+#include <GLES2/gl2.h>
+
+#include <cstdint>
+
+#include "runtime/graphics/vector/VectorTypes.h"
+
+namespace velmo {
+
+class CountedGLTexture;
+
+// A line of canvas text, made by the canvas text code (the concrete command derives from this).
+class TextDrawCommand {
+public:
+    virtual ~TextDrawCommand() = default;
+    // Called during the back end's flush with the renderer's program bound, its uniforms set for
+    // text (the bitmap times the paint's alpha), and the vertex and index buffers unbound: the
+    // command binds its own texture and draws from its own memory through attribute 0
+    // (position) and attribute 1 (texture coordinate).
+    virtual void draw(int viewWidth, int viewHeight, bool yDown) = 0;
+};
+
+// What an image command needs of a decoded image: counted, with a GL texture made on its first
+// draw from the source it still holds.
+class DrawableImage {
+public:
+    virtual void retainImage() = 0;
+    virtual void releaseImage() = 0;  // may delete the image
+    // The image's GL texture, decoded and uploaded on the first call; 0 when the image has
+    // neither a texture nor a source.
+    virtual GLuint drawTexture() = 0;
+
+protected:
+    ~DrawableImage() = default;
+};
+
+// A textured quad: drawImage, drawing another canvas, putImageData. The four vertices are in the
+// view's coordinates with the canvas transform applied, for the source corners (u0, v1),
+// (u0, v0), (u1, v1), (u1, v0): the index lists 2, 1, 0 and 1, 2, 3 make its two triangles.
+class ImageDrawCommand {
+public:
+    ImageDrawCommand() = default;
+    // Deletes the command's own texture when it names one and holds no image; releases the
+    // canvas texture and the image.
+    ~ImageDrawCommand();
+    ImageDrawCommand(const ImageDrawCommand&) = delete;
+    ImageDrawCommand& operator=(const ImageDrawCommand&) = delete;
+
+    // Keep one reference each (null: none), releasing any held before.
+    void setImage(DrawableImage* image);
+    void setCanvasTexture(CountedGLTexture* texture);
+
+    // The texture to draw: the command's own name, else the canvas texture's, else the image's
+    // (made on first use), else 0.
+    GLuint resolveTexture();
+
+    int32_t texture = -1;  // a GL texture name, or -1: take it from the canvas texture or image
+    VectorVertex vertices[4] = {};
+
+private:
+    DrawableImage* image = nullptr;
+    CountedGLTexture* canvasTexture = nullptr;
+};
+
+}  // namespace velmo
