@@ -1,0 +1,412 @@
+// The GL back end on the headless GL test bed: call merging, textures, blending, antialiasing,
+// clips, text and image commands, and the GL state record after a flush.
+
+#include "runtime/graphics/vector/VectorRenderBackend.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ShadowAudit.h"
+#include "VectorTestTarget.h"
+#include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/vector/VectorContext.h"
+#include "runtime/graphics/vector/VectorRenderer.h"
+
+using namespace velmo;
+using S = velmo::GLStateShadow;
+using velmo::test::VectorTestTarget;
+
+namespace {
+
+constexpr float kPi = 3.14159265358979323846f;
+
+int red(uint32_t p) {
+    return int(p >> 24);
+}
+int green(uint32_t p) {
+    return int((p >> 16) & 0xff);
+}
+int blue(uint32_t p) {
+    return int((p >> 8) & 0xff);
+}
+int alpha(uint32_t p) {
+    return int(p & 0xff);
+}
+
+class VectorRenderBackendTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        target = std::make_unique<VectorTestTarget>();
+        renderer = std::make_unique<VectorRenderer>(0, target->framebuffer(), target->stencil());
+        ASSERT_TRUE(renderer->valid());
+    }
+    void TearDown() override {
+        renderer.reset();
+        target.reset();
+    }
+    VectorRenderBackend& backend() {
+        return static_cast<VectorRenderBackend&>(renderer->getContext()->backend());
+    }
+    // One frame drawn into the cleared target.
+    void frame(const std::function<void(VectorRenderer&)>& draw, bool flipY = false) {
+        target->bindAndClear();
+        renderer->beginFrame(VectorTestTarget::kSize, VectorTestTarget::kSize);
+        draw(*renderer);
+        renderer->endFrame(flipY);
+    }
+
+    std::unique_ptr<VectorTestTarget> target;
+    std::unique_ptr<VectorRenderer> renderer;
+};
+
+// Fills or strokes that share paint and blending become one call only when that cannot change
+// the picture.
+TEST_F(VectorRenderBackendTest, CallsMergeWhenThePictureStaysTheSame) {
+    const struct {
+        const char* name;
+        uint32_t first, second;  // fill colours
+        float secondX;           // the second square's left edge; the first spans 10..60
+        bool stroke;
+        int calls;
+    } cases[] = {
+        {"two opaque fills of one colour", 0xFF0000FF, 0xFF0000FF, 40, false, 1},
+        {"a colour change between them", 0xFF0000FF, 0x00FF00FF, 100, false, 2},
+        {"translucent and overlapping", 0xFF000080, 0xFF000080, 40, false, 2},
+        {"translucent and apart", 0xFF000080, 0xFF000080, 100, false, 1},
+        {"translucent, a fringe apart", 0xFF000080, 0xFF000080, 61, false, 2},
+        {"two opaque strokes", 0xFF0000FF, 0xFF0000FF, 40, true, 1},
+        {"translucent overlapping strokes", 0xFF000080, 0xFF000080, 40, true, 2},
+        {"translucent strokes apart", 0xFF000080, 0xFF000080, 120, true, 1},
+    };
+    for (const auto& c : cases) {
+        frame([&](VectorRenderer& r) {
+            float xs[2] = {10, c.secondX};
+            uint32_t colours[2] = {c.first, c.second};
+            for (int i = 0; i < 2; ++i) {
+                r.beginPath();
+                r.rect(xs[i], 10, 50, 50);
+                if (c.stroke) {
+                    r.setStrokeColor(colours[i]);
+                    r.setLineWidth(4);
+                    r.stroke();
+                } else {
+                    r.setFillColor(colours[i]);
+                    r.fill();
+                }
+            }
+        });
+        EXPECT_EQ(backend().lastFlush().calls, c.calls) << c.name;
+    }
+    // Where translucent squares overlap they blend twice, as one after the other.
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0xFF000080);
+        r.fillRect(10, 10, 50, 50);
+        r.fillRect(40, 10, 50, 50);
+    });
+    EXPECT_NEAR(alpha(target->pixel(20, 30)), 128, 1);
+    EXPECT_NEAR(alpha(target->pixel(50, 30)), 192, 2) << "1 - (1 - 0.5)²";
+}
+
+TEST_F(VectorRenderBackendTest, AFrameOfManyShapesDrawsThemAll) {
+    // 1,500 circles in one colour: far more vertices than one call's 16-bit indices reach.
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0x00FF00FF);
+        for (int i = 0; i < 1500; ++i) {
+            r.beginPath();
+            r.arc(float(5 + (i % 50) * 5), float(5 + (i / 50) * 8), 2.5f, 0, 2 * kPi, false);
+            r.fill();
+        }
+    });
+    EXPECT_GT(backend().lastFlush().vertices, 65536);
+    EXPECT_GT(backend().lastFlush().calls, 1);
+    for (int i : {0, 777, 1499})
+        EXPECT_EQ(target->pixel(5 + (i % 50) * 5, 5 + (i / 50) * 8), 0x00FF00FFu) << "circle " << i;
+}
+
+TEST_F(VectorRenderBackendTest, EdgesFadeAcrossOnePixel) {
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0xFFFFFFFF);
+        r.fillRect(100.3f, 50, 100, 20);
+        r.beginPath();
+        r.arc(128, 180, 40, 0, 2 * kPi, false);
+        r.fill();
+    });
+    // Across the left edge at x = 100.3: nothing, part of pixel 100, then all.
+    EXPECT_EQ(alpha(target->pixel(98, 60)), 0);
+    int partial = alpha(target->pixel(100, 60));
+    EXPECT_GT(partial, 100);
+    EXPECT_LT(partial, 255);
+    EXPECT_EQ(alpha(target->pixel(102, 60)), 255);
+    // Along a radius of the circle the alpha never falls as it goes in, and passes through
+    // values between.
+    int previous = 0, between = 0;
+    for (int x = 80; x <= 100; ++x) {
+        int a = alpha(target->pixel(x, 180));
+        EXPECT_GE(a, previous) << "x " << x;
+        between += a > 0 && a < 255;
+        previous = a;
+    }
+    EXPECT_GE(between, 1);
+    EXPECT_EQ(previous, 255);
+}
+
+TEST_F(VectorRenderBackendTest, FlipYTurnsThePictureAndTheFrontFace) {
+    auto topBand = [](VectorRenderer& r) {
+        r.setFillColor(0xFF0000FF);
+        r.beginPath();
+        r.moveTo(0, 0);
+        r.lineTo(0, 32);
+        r.lineTo(256, 32);
+        r.lineTo(256, 0);
+        r.lineTo(128, 16);  // concave: drawn through the stencil
+        r.fill();
+    };
+    frame(topBand, false);
+    EXPECT_EQ(target->pixel(10, 10), 0xFF0000FFu);
+    EXPECT_EQ(target->pixel(10, 250), 0u);
+    GLint face = 0;
+    glGetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(face, GL_CW);
+    frame(topBand, true);
+    EXPECT_EQ(target->pixel(10, 10), 0u);
+    EXPECT_EQ(target->pixel(10, 250), 0xFF0000FFu);
+    glGetIntegerv(GL_FRONT_FACE, &face);
+    EXPECT_EQ(face, GL_CCW);
+    EXPECT_EQ(S::current()->frontFaceMode, GLenum(GL_CCW));
+}
+
+TEST_F(VectorRenderBackendTest, ABlendFactorOutsideTheTableFallsBackToSourceOver) {
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0x0000FFFF);
+        r.fillRect(0, 0, 100, 100);
+        r.setFillColor(0xFF000080);
+        // Two bits in one factor: not a factor the table knows.
+        r.getContext()->top().composite = {kBlendOne | kBlendZero, kBlendZero, kBlendOne, kBlendZero};
+        r.fillRect(0, 0, 100, 100);
+    });
+    uint32_t p = target->pixel(50, 50);
+    EXPECT_NEAR(red(p), 128, 1);
+    EXPECT_NEAR(blue(p), 127, 1) << "the blue below shows through: source-over";
+    EXPECT_EQ(alpha(p), 255);
+}
+
+TEST_F(VectorRenderBackendTest, Textures) {
+    VectorBackend& b = backend();
+    // Sizes out of range give no texture.
+    velmo::test::LogCapture logs;
+    EXPECT_EQ(b.createTexture(kTextureRGBA, 0, 4, 0, nullptr), 0);
+    EXPECT_EQ(b.createTexture(kTextureRGBA, 4, 1 << 20, 0, nullptr), 0);
+    EXPECT_EQ(logs.count("Vector texture of"), 2u);
+
+    // Ids count up and are never reused.
+    int first = b.createTexture(kTextureRGBA, 4, 4, 0, nullptr);
+    EXPECT_TRUE(b.deleteTexture(first));
+    EXPECT_FALSE(b.deleteTexture(first));
+    int second = b.createTexture(kTextureAlpha, 8, 2, 0, nullptr);
+    EXPECT_GT(second, first);
+    int w = 0, h = 0;
+    EXPECT_TRUE(b.getTextureSize(second, w, h));
+    EXPECT_EQ(w, 8);
+    EXPECT_EQ(h, 2);
+    EXPECT_FALSE(b.getTextureSize(first, w, h));
+
+    // Repeat and mipmaps need power-of-two sizes: dropped with a line on standard output.
+    testing::internal::CaptureStdout();
+    int npot = b.createTexture(kTextureRGBA, 3, 5,
+                               kTextureRepeatX | kTextureRepeatY | kTextureGenerateMipmaps, nullptr);
+    int pot = b.createTexture(kTextureRGBA, 4, 8, kTextureRepeatX, nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Repeat X/Y is not supported for non power-of-two textures (3 x 5)\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("Mip-maps is not support for non power-of-two textures (3 x 5)\n"),
+              std::string::npos);
+    EXPECT_EQ(out.find("(4 x 8)"), std::string::npos);
+    EXPECT_NE(npot, 0);
+    EXPECT_NE(pot, 0);
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+TEST_F(VectorRenderBackendTest, UpdateTextureReplacesWholeRows) {
+    VectorBackend& b = backend();
+    std::vector<uint8_t> zero(4 * 4 * 4, 0), full(4 * 4 * 4, 0xff);
+    int id = b.createTexture(kTextureRGBA, 4, 4, kTextureNearest, zero.data());
+    // Asked for one texel at (2, 1) to (2, 2): rows 1 and 2 go up whole, from x 0.
+    ASSERT_TRUE(b.updateTexture(id, 2, 1, 1, 2, full.data()));
+    // Draw the texture as a 4 x 4 image paint at the top left and read it.
+    frame([&](VectorRenderer& r) {
+        VectorPaint& paint = r.getContext()->top().fill;
+        paint = {};
+        const float xform[6] = {1, 0, 0, 1, 0, 0};
+        memcpy(paint.xform, xform, sizeof(xform));
+        paint.extent[0] = paint.extent[1] = 4;
+        paint.innerColor = paint.outerColor = {1, 1, 1, 1};
+        paint.image = id;
+        r.fillRect(0, 0, 4, 4);
+    });
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(alpha(target->pixel(x, y)), y == 1 || y == 2 ? 255 : 0) << x << "," << y;
+}
+
+TEST_F(VectorRenderBackendTest, GLErrorsAreLoggedByStep) {
+    velmo::test::LogCapture logs;
+    glBindTexture(0x1234, 0);  // an error left pending before the renderer is made
+    VectorRenderer second(0, target->framebuffer(), target->stencil());
+    EXPECT_TRUE(second.valid());
+    EXPECT_TRUE(logs.contains("Error 00000500 after init")) << "GL_INVALID_ENUM named by step";
+}
+
+// Clips intersect; a restore returns to the clips below; a frame ends every clip.
+TEST_F(VectorRenderBackendTest, NestedClipsIntersect) {
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0xFF0000FF);
+        r.save();
+        r.rect(0, 0, 100, 256);
+        r.clip();
+        r.save();
+        r.beginPath();
+        r.rect(50, 0, 206, 100);
+        r.clip();
+        r.fillRect(0, 0, 256, 256);  // inside both: x 50..100, y 0..100
+        r.restore();
+        r.setFillColor(0x0000FFFF);
+        r.fillRect(0, 200, 256, 56);  // inside the first: x 0..100
+        r.restore();
+        r.setFillColor(0x00FF00FF);
+        r.fillRect(200, 200, 56, 56);  // no clip left
+        r.beginPath();
+        r.rect(0, 120, 20, 20);
+        r.clip();  // left active at the frame's end
+    });
+    EXPECT_EQ(target->pixel(75, 50), 0xFF0000FFu);
+    EXPECT_EQ(target->pixel(25, 50), 0u) << "outside the second clip";
+    EXPECT_EQ(target->pixel(150, 50), 0u) << "outside the first clip";
+    EXPECT_EQ(target->pixel(25, 220), 0x0000FFFFu);
+    EXPECT_EQ(target->pixel(150, 220), 0u);
+    EXPECT_EQ(target->pixel(230, 230), 0x00FF00FFu);
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0xFFFFFFFF);
+        r.fillRect(200, 0, 56, 56);
+    });
+    EXPECT_EQ(target->pixel(230, 30), 0xFFFFFFFFu) << "the next frame starts without a clip";
+}
+
+struct FakeText : TextDrawCommand {
+    explicit FakeText(int* destroyed, std::string* drawnWith = nullptr)
+        : destroyed(destroyed), drawnWith(drawnWith) {}
+    ~FakeText() override { ++*destroyed; }
+    // A white square at (100, 100)-(140, 140) through the renderer's program.
+    void draw(int viewWidth, int viewHeight, bool yDown) override {
+        if (drawnWith)
+            *drawnWith = std::to_string(viewWidth) + "x" + std::to_string(viewHeight) +
+                         (yDown ? " y down" : "");
+        GLuint texture = S::genTexture();
+        const uint8_t white[4] = {255, 255, 255, 255};
+        S::bindTexture(GL_TEXTURE_2D, texture);
+        S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+        S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        // Front-facing as the renderer culls: clockwise with y up.
+        static const float quad[] = {100, 100, 0, 0, 100, 140, 0, 1, 140, 100, 1, 0, 140, 140, 1, 1};
+        S::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
+        S::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
+        S::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+        S::bindTexture(GL_TEXTURE_2D, 0);
+        S::deleteTexture(texture);
+    }
+    int* destroyed;
+    std::string* drawnWith;
+};
+
+struct CountedTexture : CountedGLTexture {
+    GLuint name = 0;
+    int references = 0;
+    void retainTexture() override { ++references; }
+    void releaseTexture() override { --references; }
+    GLuint textureName() const override { return name; }
+};
+
+TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
+    int destroyed = 0;
+    std::string drawnWith;
+    CountedTexture canvasTexture;
+    canvasTexture.name = S::genTexture();
+    const uint8_t blueTexel[4] = {0, 0, 255, 255};
+    S::bindTexture(GL_TEXTURE_2D, canvasTexture.name);
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
+    S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    S::bindTexture(GL_TEXTURE_2D, 0);
+
+    frame([&](VectorRenderer& r) {
+        r.setFillColor(0xFF0000FF);
+        r.fillRect(90, 90, 30, 30);  // under the text
+        r.setFillColor(0x00000080);  // the commands take the fill's alpha
+        r.drawText(std::make_unique<FakeText>(&destroyed, &drawnWith));
+        auto image = std::make_unique<ImageDrawCommand>();
+        image->setCanvasTexture(&canvasTexture);
+        const VectorVertex quad[4] = {{10, 50, 0, 1}, {10, 10, 0, 0}, {50, 50, 1, 1}, {50, 10, 1, 0}};
+        memcpy(image->vertices, quad, sizeof(quad));
+        r.drawImage(std::move(image));
+        EXPECT_EQ(canvasTexture.references, 1);
+        r.setFillColor(0x00FF00FF);
+        r.fillRect(130, 130, 20, 20);  // over the text
+    });
+    EXPECT_EQ(drawnWith, "256x256");
+    EXPECT_EQ(destroyed, 1) << "the back end destroys the command it drew";
+    EXPECT_EQ(canvasTexture.references, 0) << "the image command released its texture";
+    uint32_t underText = target->pixel(110, 110);  // half white over red
+    EXPECT_NEAR(red(underText), 255, 1);
+    EXPECT_NEAR(green(underText), 128, 2);
+    EXPECT_EQ(target->pixel(135, 135), 0x00FF00FFu) << "the later fill covers the text";
+    uint32_t image = target->pixel(30, 30);
+    EXPECT_NEAR(blue(image), 128, 2);
+    EXPECT_NEAR(alpha(image), 128, 2);
+    S::deleteTexture(canvasTexture.name);
+}
+
+TEST_F(VectorRenderBackendTest, TheStateRecordEqualsGLAfterAFlush) {
+    auto ramp = [](float x0, uint32_t colour) {
+        std::vector<uint8_t> data(16 + 16);
+        const float head[4] = {x0, 0, x0 + 100, 0};
+        memcpy(data.data(), head, 16);
+        const float offsets[2] = {0, 1};
+        const uint32_t colours[2] = {colour, 0xFFFFFFFF};
+        for (int i = 0; i < 2; ++i) {
+            memcpy(&data[16 + i * 8], &offsets[i], 4);
+            memcpy(&data[16 + i * 8 + 4], &colours[i], 4);
+        }
+        return data;
+    };
+    int destroyed = 0;
+    frame([&](VectorRenderer& r) {
+        auto g = ramp(0, 0xFF0000FF);
+        r.setFillGradient(0, g.data(), g.size());
+        r.fillRect(0, 0, 128, 128);
+        r.save();
+        r.beginPath();
+        r.arc(128, 128, 60, 0, 2 * kPi, false);
+        r.clip();
+        r.setStrokeColor(0x00FF0080);
+        r.setLineWidth(8);
+        r.setLineCap(1);
+        r.beginPath();
+        r.moveTo(10, 10);
+        r.lineTo(240, 200);
+        r.lineTo(30, 240);
+        r.stroke();
+        r.drawText(std::make_unique<FakeText>(&destroyed));
+        r.restore();
+        r.setCompositeOperation(9);
+        r.clearRect(0, 0, 10, 10);
+    });
+    EXPECT_EQ(velmo::test::auditShadow(*S::current()), "");
+    EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
+}
+
+}  // namespace
