@@ -218,6 +218,30 @@ void closeStrip(VertexWriter& out, const VectorVertex* start, float lu) {
     out.put(start[1].x, start[1].y, 1, 1);
 }
 
+// Turning the same way at every point is not enough for a convex outline: a star polygon (a
+// pentagram drawn in one stroke) does too, winding round twice. A convex one turns once, so its
+// directions change the sign of their x part at most twice, and of their y part too.
+bool turnsOnce(const VectorPoint* pts, int count) {
+    int xChanges = 0, yChanges = 0;
+    float lastX = 0, lastY = 0;
+    // Twice round, counting the changes of the second round: the first finds a starting sign.
+    for (int i = 0; i < 2 * count; ++i) {
+        const VectorPoint& p = pts[i % count];
+        bool counting = i >= count;
+        if (p.dx != 0) {
+            if (lastX != 0 && (p.dx > 0) != (lastX > 0) && counting)
+                xChanges++;
+            lastX = p.dx;
+        }
+        if (p.dy != 0) {
+            if (lastY != 0 && (p.dy > 0) != (lastY > 0) && counting)
+                yChanges++;
+            lastY = p.dy;
+        }
+    }
+    return xChanges <= 2 && yChanges <= 2;
+}
+
 void clearGeometry(VectorPath& path) {
     path.fill = path.stroke = path.clip = nullptr;
     path.fillCount = path.strokeCount = path.clipCount = 0;
@@ -267,7 +291,7 @@ void calculateJoins(PathCache& cache, float w, int lineJoin, float miterLimit) {
             if (p1.flags & (kPointBevel | kPointInnerBevel))
                 path.bevelCount++;
         }
-        path.convex = leftTurns == path.count;
+        path.convex = leftTurns == path.count && turnsOnce(pts, path.count);
     }
 }
 

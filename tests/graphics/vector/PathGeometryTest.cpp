@@ -214,6 +214,29 @@ TEST(PathGeometry, SharpCornersBecomeBevelsUnderTheMiterLimit) {
     }
 }
 
+TEST(PathGeometry, ConvexMeansTurningOnceOneWay) {
+    const struct {
+        const char* name;
+        std::vector<float> commands;
+        bool convex;
+    } cases[] = {
+        {"square", {M, 0, 0, L, 0, 10, L, 10, 10, L, 10, 0, C}, true},
+        {"triangle given clockwise", {M, 0, 0, L, 10, 0, L, 5, 10, C}, true},
+        {"concave arrow", {M, 0, 0, L, 0, 10, L, 10, 10, L, 5, 5, L, 10, 0, C}, false},
+        // Every turn the same way, yet twice round: a star drawn in one stroke.
+        {"pentagram",
+         {M, 50, 0, L, 79.4f, 90.5f, L, 2.4f, 34.5f, L, 97.6f, 34.5f, L, 20.6f, 90.5f, C},
+         false},
+    };
+    for (const auto& c : cases) {
+        Flattener f;
+        f.commands = c.commands;
+        f.flatten();
+        calculateJoins(f.cache, 1.0f, kLineMiter, 2.4f);
+        EXPECT_EQ(bool(f.path(0).convex), c.convex) << c.name;
+    }
+}
+
 TEST(PathGeometry, FillGeometry) {
     Flattener square;
     square.add({M, 0, 0, L, 0, 10, L, 10, 10, L, 10, 0, C}).flatten();
