@@ -465,79 +465,103 @@ bool VectorRenderBackend::canMerge(int type, const MergeKey& key, const float* m
     return opaque || disjoint(mergeBounds, last.mergeBounds);
 }
 
+VectorRenderBackend::Call* VectorRenderBackend::shapeCall(int type, const MergeKey& key,
+                                                          const float* mergeBounds,
+                                                          uint64_t vertexCount, uint64_t spare,
+                                                          int uniformBlocks, int pathCount,
+                                                          int& pathOffset, bool& fresh) {
+    if (vertexCount + spare > kMaxCallVertices) {
+        VELMO_LOGW("Vector shape of %llu vertices dropped: a call holds at most %llu",
+                   (unsigned long long)vertexCount, (unsigned long long)kMaxCallVertices);
+        return nullptr;
+    }
+    bool merge = canMerge(type, key, mergeBounds, isOpaqueSourceOver(key.paint, key.composite),
+                          vertexCount);
+    if (!merge)
+        finishLastCall();
+    pathOffset = reservePaths(pathCount);
+    if (pathOffset < 0)
+        return nullptr;
+    Call* call = nullptr;
+    if (reserveVertices(vertexCount + spare)) {
+        if (merge) {
+            call = &calls.back();
+            unite(call->mergeBounds, mergeBounds);
+        } else if ((call = appendCall(type))) {
+            int uniformOffset = reserveUniforms(uniformBlocks);
+            if (uniformOffset < 0) {
+                dropLastCall();
+                call = nullptr;
+            } else {
+                call->pathOffset = pathOffset;
+                call->image = key.paint.image;
+                call->uniformOffset = uniformOffset;
+                blendFactors(key.composite, call->blend);
+                memcpy(call->mergeBounds, mergeBounds, sizeof(call->mergeBounds));
+                lastKey = key;
+            }
+        }
+    }
+    if (!call) {
+        paths.resize(size_t(pathOffset));
+        return nullptr;
+    }
+    fresh = !merge;
+    return call;
+}
+
+void VectorRenderBackend::copyShapeVertices(Call& call, int pathOffset, const VectorPath* from,
+                                            int pathCount, bool fills) {
+    if (fills) {
+        for (int i = 0; i < pathCount; ++i) {
+            Path& path = paths[size_t(pathOffset + i)];
+            path.fillOffset = int(vertices.size()) - call.firstVertex;
+            path.fillCount = from[i].fillCount;
+            vertices.append(from[i].fill, size_t(from[i].fillCount));
+        }
+    }
+    for (int i = 0; i < pathCount; ++i) {
+        Path& path = paths[size_t(pathOffset + i)];
+        path.stripOffset = int(vertices.size()) - call.firstVertex;
+        path.stripCount = from[i].strokeCount;
+        vertices.append(from[i].stroke, size_t(from[i].strokeCount));
+    }
+    call.pathCount += pathCount;
+    for (int i = 0; i < pathCount; ++i)
+        call.vertexTotal += (fills ? from[i].fillCount : 0) + from[i].strokeCount;
+}
+
 void VectorRenderBackend::fill(const VectorPaint& paint, const CompositeState& composite,
                                const VectorScissor& scissor, float fringe, const float* bounds,
                                const VectorPath* fillPaths, int pathCount) {
     if (pathCount <= 0)
         return;
     int type = pathCount == 1 && fillPaths[0].convex ? kCallConvexFill : kCallFill;
-    uint64_t newVertices = 0;
+    uint64_t vertexCount = 0;
     for (int i = 0; i < pathCount; ++i)
-        newVertices += uint64_t(fillPaths[i].fillCount) + uint64_t(fillPaths[i].strokeCount);
-    if (newVertices + kCoverVertices > kMaxCallVertices) {
-        VELMO_LOGW("Vector fill of %llu vertices dropped: a call holds at most %llu",
-                   (unsigned long long)newVertices, (unsigned long long)kMaxCallVertices);
-        return;
-    }
-    MergeKey key = {paint, composite, scissor, fringe};
+        vertexCount += uint64_t(fillPaths[i].fillCount) + uint64_t(fillPaths[i].strokeCount);
     float reach = kFillReach * fringe;
     float mergeBounds[4] = {bounds[0] - reach, bounds[1] - reach, bounds[2] + reach,
                             bounds[3] + reach};
-    bool merge = canMerge(type, key, mergeBounds, isOpaqueSourceOver(paint, composite),
-                          newVertices);
-    if (!merge)
-        finishLastCall();
-
-    int pathOffset = reservePaths(pathCount);
-    if (pathOffset < 0)
+    int pathOffset = 0;
+    bool fresh = false;
+    Call* call = shapeCall(type, MergeKey{paint, composite, scissor, fringe}, mergeBounds,
+                           vertexCount, kCoverVertices, type == kCallFill ? 2 : 1, pathCount,
+                           pathOffset, fresh);
+    if (!call)
         return;
-    if (!reserveVertices(newVertices + kCoverVertices)) {
-        paths.resize(size_t(pathOffset));
-        return;
-    }
-    Call* call;
-    if (merge) {
-        call = &calls.back();
-        unite(call->coverBounds, bounds);
-        unite(call->mergeBounds, mergeBounds);
-    } else {
-        call = appendCall(type);
-        int uniformOffset = call ? reserveUniforms(type == kCallFill ? 2 : 1) : -1;
-        if (uniformOffset < 0) {
-            if (call)
-                dropLastCall();
-            paths.resize(size_t(pathOffset));
-            return;
-        }
-        call->pathOffset = pathOffset;
-        call->image = paint.image;
-        call->uniformOffset = uniformOffset;
-        blendFactors(composite, call->blend);
+    if (fresh) {
         memcpy(call->coverBounds, bounds, sizeof(call->coverBounds));
-        memcpy(call->mergeBounds, mergeBounds, sizeof(call->mergeBounds));
+        float* block = uniformBlock(call->uniformOffset);
         if (type == kCallFill) {
-            plainBlock(uniformBlock(uniformOffset), kShaderStencil);
-            paintToUniforms(uniformBlock(uniformOffset + kUniformStride), paint, scissor, fringe,
-                            fringe, -1.0f);
-        } else {
-            paintToUniforms(uniformBlock(uniformOffset), paint, scissor, fringe, fringe, -1.0f);
+            plainBlock(block, kShaderStencil);
+            block = uniformBlock(call->uniformOffset + kUniformStride);
         }
-        lastKey = key;
+        paintToUniforms(block, paint, scissor, fringe, fringe, -1.0f);
+    } else {
+        unite(call->coverBounds, bounds);
     }
-    for (int i = 0; i < pathCount; ++i) {
-        Path& path = paths[size_t(pathOffset + i)];
-        path.fillOffset = int(vertices.size()) - call->firstVertex;
-        path.fillCount = fillPaths[i].fillCount;
-        vertices.append(fillPaths[i].fill, size_t(fillPaths[i].fillCount));
-    }
-    for (int i = 0; i < pathCount; ++i) {
-        Path& path = paths[size_t(pathOffset + i)];
-        path.stripOffset = int(vertices.size()) - call->firstVertex;
-        path.stripCount = fillPaths[i].strokeCount;
-        vertices.append(fillPaths[i].stroke, size_t(fillPaths[i].strokeCount));
-    }
-    call->pathCount += pathCount;
-    call->vertexTotal += int(newVertices);
+    copyShapeVertices(*call, pathOffset, fillPaths, pathCount, true);
 }
 
 void VectorRenderBackend::stroke(const VectorPaint& paint, const CompositeState& composite,
@@ -545,68 +569,32 @@ void VectorRenderBackend::stroke(const VectorPaint& paint, const CompositeState&
                                  const VectorPath* strokePaths, int pathCount) {
     if (pathCount <= 0)
         return;
-    uint64_t newVertices = 0;
+    uint64_t vertexCount = 0;
     float mergeBounds[4] = {1e30f, 1e30f, -1e30f, -1e30f};
     for (int i = 0; i < pathCount; ++i) {
         const VectorPath& path = strokePaths[i];
-        newVertices += uint64_t(path.strokeCount);
+        vertexCount += uint64_t(path.strokeCount);
         for (int v = 0; v < path.strokeCount; ++v) {
             const float point[4] = {path.stroke[v].x, path.stroke[v].y, path.stroke[v].x,
                                     path.stroke[v].y};
             unite(mergeBounds, point);
         }
     }
-    if (newVertices > kMaxCallVertices) {
-        VELMO_LOGW("Vector stroke of %llu vertices dropped: a call holds at most %llu",
-                   (unsigned long long)newVertices, (unsigned long long)kMaxCallVertices);
+    bool stencilStrokes = flags & kStencilStrokes;
+    int pathOffset = 0;
+    bool fresh = false;
+    Call* call = shapeCall(kCallStroke, MergeKey{paint, composite, scissor, fringe}, mergeBounds,
+                           vertexCount, 0, stencilStrokes ? 2 : 1, pathCount, pathOffset, fresh);
+    if (!call)
         return;
-    }
-    MergeKey key = {paint, composite, scissor, fringe};
-    bool merge = canMerge(kCallStroke, key, mergeBounds, isOpaqueSourceOver(paint, composite),
-                          newVertices);
-    if (!merge)
-        finishLastCall();
-
-    int pathOffset = reservePaths(pathCount);
-    if (pathOffset < 0)
-        return;
-    if (!reserveVertices(newVertices)) {
-        paths.resize(size_t(pathOffset));
-        return;
-    }
-    Call* call;
-    if (merge) {
-        call = &calls.back();
-        unite(call->mergeBounds, mergeBounds);
-    } else {
-        bool stencilStrokes = flags & kStencilStrokes;
-        call = appendCall(kCallStroke);
-        int uniformOffset = call ? reserveUniforms(stencilStrokes ? 2 : 1) : -1;
-        if (uniformOffset < 0) {
-            if (call)
-                dropLastCall();
-            paths.resize(size_t(pathOffset));
-            return;
-        }
-        call->pathOffset = pathOffset;
-        call->image = paint.image;
-        call->uniformOffset = uniformOffset;
-        blendFactors(composite, call->blend);
-        memcpy(call->mergeBounds, mergeBounds, sizeof(call->mergeBounds));
-        paintToUniforms(uniformBlock(uniformOffset), paint, scissor, strokeWidth, fringe, -1.0f);
+    if (fresh) {
+        paintToUniforms(uniformBlock(call->uniformOffset), paint, scissor, strokeWidth, fringe,
+                        -1.0f);
         if (stencilStrokes)
-            paintToUniforms(uniformBlock(uniformOffset + kUniformStride), paint, scissor,
+            paintToUniforms(uniformBlock(call->uniformOffset + kUniformStride), paint, scissor,
                             strokeWidth, fringe, kStrokeCoreThreshold);
-        lastKey = key;
     }
-    for (int i = 0; i < pathCount; ++i) {
-        Path& path = paths[size_t(pathOffset + i)];
-        path.stripOffset = int(vertices.size()) - call->firstVertex;
-        path.stripCount = strokePaths[i].strokeCount;
-        vertices.append(strokePaths[i].stroke, size_t(strokePaths[i].strokeCount));
-    }
-    call->pathCount += pathCount;
-    call->vertexTotal += int(newVertices);
+    copyShapeVertices(*call, pathOffset, strokePaths, pathCount, false);
 }
 
 void VectorRenderBackend::writeStripIndices(Call& call) {
@@ -837,48 +825,39 @@ void VectorRenderBackend::popClip() {
         call->finished = true;
 }
 
-void VectorRenderBackend::textCommand(std::unique_ptr<TextDrawCommand> command,
-                                      const CompositeState& composite, const VectorPaint& paint,
-                                      const VectorScissor& scissor) {
+bool VectorRenderBackend::commandCall(int type, Command command, const CompositeState& composite,
+                                      const VectorPaint& paint, const VectorScissor& scissor) {
     finishLastCall();
-    Call* call = appendCall(kCallText);
+    Call* call = appendCall(type);
     if (!call)
-        return;
+        return false;
     call->finished = true;
     int uniformOffset = reserveUniforms(1);
-    if (uniformOffset < 0 || !commands.push(Command{command.get(), nullptr}, kMinCommands)) {
+    if (uniformOffset < 0 || !commands.push(command, kMinCommands)) {
         dropLastCall();
-        return;
+        return false;
     }
     call->image = int(commands.size()) - 1;
-    command.release();
     call->uniformOffset = uniformOffset;
     blendFactors(composite, call->blend);
     float* block = uniformBlock(uniformOffset);
     paintToUniforms(block, paint, scissor, 1.0f, 1.0f, -1.0f);
-    block[kShaderKind] = kShaderText;
+    block[kShaderKind] = type == kCallText ? kShaderText : kShaderTextureTimesAlpha;
+    return true;
+}
+
+void VectorRenderBackend::textCommand(std::unique_ptr<TextDrawCommand> command,
+                                      const CompositeState& composite, const VectorPaint& paint,
+                                      const VectorScissor& scissor) {
+    if (commandCall(kCallText, Command{command.get(), nullptr}, composite, paint, scissor))
+        command.release();
 }
 
 void VectorRenderBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command,
                                        const CompositeState& composite, const VectorPaint& paint,
                                        const VectorScissor& scissor) {
-    finishLastCall();
-    Call* call = appendCall(kCallImage);
-    if (!call)
-        return;
-    call->finished = true;
-    int uniformOffset = reserveUniforms(1);
-    if (uniformOffset < 0 || !commands.push(Command{nullptr, command.get()}, kMinCommands)) {
-        dropLastCall();
-        return;
-    }
-    call->image = int(commands.size()) - 1;
-    command.release();
-    call->uniformOffset = uniformOffset;
-    blendFactors(composite, call->blend);
-    float* block = uniformBlock(uniformOffset);
-    paintToUniforms(block, paint, scissor, 1.0f, 1.0f, -1.0f);
-    block[kShaderKind] = kShaderTextureTimesAlpha;
+    if (commandCall(kCallImage, Command{nullptr, command.get()}, composite, paint, scissor))
+        command.release();
 }
 
 void VectorRenderBackend::triangles(const VectorPaint& paint, const CompositeState& composite,

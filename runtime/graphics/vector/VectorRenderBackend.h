@@ -162,7 +162,20 @@ private:
     // The last fill or stroke takes these paths when the merge rules allow it.
     bool canMerge(int type, const MergeKey& key, const float* mergeBounds, bool opaque,
                   uint64_t vertexCount) const;
+    // The call a fill or stroke goes into: the last one when the merge rules allow it, else a
+    // new one with `uniformBlocks` blocks (`fresh`). Reserves `pathCount` paths (at
+    // `pathOffset`) and room for `vertexCount` + `spare` vertices; null when any of it fails.
+    Call* shapeCall(int type, const MergeKey& key, const float* mergeBounds, uint64_t vertexCount,
+                    uint64_t spare, int uniformBlocks, int pathCount, int& pathOffset,
+                    bool& fresh);
+    // Copies the paths' fill polygons (with `fills`) and strips after the call's vertices.
+    void copyShapeVertices(Call& call, int pathOffset, const VectorPath* from, int pathCount,
+                           bool fills);
     void finishLastCall();
+    // A text or image call owning `command` from here on; false (nothing kept) when it fails.
+    struct Command;
+    bool commandCall(int type, Command command, const CompositeState& composite,
+                     const VectorPaint& paint, const VectorScissor& scissor);
     bool finishFill(Call& call);
     bool finishStroke(Call& call);
     void writeStripIndices(Call& call);
