@@ -1,7 +1,7 @@
 // Draws every scene of scenes.json with @napi-rs/canvas (Skia, the drawing library of browser
 // canvases) and writes the reference pictures the vector renderer's picture tests compare with:
 // golden/<scene>.png, 256 x 256, straight alpha. Run from the repository root after `npm ci`:
-//   node tests/graphics/vector/make_references.mjs
+//   node tests/runtime/graphics/vector/make_references.mjs
 // and look at the pictures before committing them.
 
 import { createCanvas } from '@napi-rs/canvas';

@@ -41,7 +41,7 @@ constexpr int kEdgeContrast = 24;
 
 std::string sourcePath(const std::string& relative) {
     const char* source = getenv("VELMO_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tests/graphics/vector/" + relative;
+    return std::string(source ? source : ".") + "/tests/runtime/graphics/vector/" + relative;
 }
 
 uint32_t parseColour(const std::string& text) {
