@@ -44,6 +44,20 @@ struct Flattener {
 
 using Points = std::vector<std::pair<float, float>>;
 
+// Growth is computed in 64 bits and refused beyond the limit, leaving the array as it was.
+TEST(PathGeometry, GrowthBeyondTheLimitIsRefused) {
+    PodArray<VectorVertex> array;
+    ASSERT_TRUE(array.push({1, 2, 3, 4}));
+    EXPECT_FALSE(array.ensure(uint64_t(1) << 40));
+    EXPECT_FALSE(array.ensure(PodArray<VectorVertex>::kMaxItems + 1));
+    EXPECT_EQ(array.size(), 1u);
+    EXPECT_EQ(array[0].y, 2.0f);
+    PathCache cache;
+    EXPECT_EQ(cache.reserveVertices(uint64_t(1) << 40), nullptr);
+    EXPECT_NE(cache.reserveVertices(1000), nullptr);
+    EXPECT_EQ(cache.vertices.capacity(), 1024u) << "a multiple of 256";
+}
+
 TEST(PathGeometry, RoundCapSegmentsFollowTheTolerance) {
     const struct {
         float halfWidth;

@@ -129,6 +129,25 @@ TEST_F(VectorRenderBackendTest, AFrameOfManyShapesDrawsThemAll) {
         EXPECT_EQ(target->pixel(5 + (i % 50) * 5, 5 + (i / 50) * 8), 0x00FF00FFu) << "circle " << i;
 }
 
+// A shape a call's 16-bit indices cannot reach is dropped with a line, and the frame goes on.
+TEST_F(VectorRenderBackendTest, AShapeBeyondOneCallIsDropped) {
+    velmo::test::LogCapture logs;
+    frame([](VectorRenderer& r) {
+        r.setFillColor(0xFF0000FF);
+        r.beginPath();
+        for (int i = 0; i < 40000; ++i) {
+            float a = float(i) / 40000.0f * 2 * kPi;
+            r.lineTo(128 + 100 * std::cos(a) * (i % 2 ? 1.0f : 0.9f), 128 + 100 * std::sin(a));
+        }
+        r.fill();
+        r.setFillColor(0x00FF00FF);
+        r.fillRect(0, 0, 10, 10);
+    });
+    EXPECT_TRUE(logs.contains("Vector shape of"));
+    EXPECT_EQ(target->pixel(128, 128), 0u);
+    EXPECT_EQ(target->pixel(5, 5), 0x00FF00FFu);
+}
+
 TEST_F(VectorRenderBackendTest, EdgesFadeAcrossOnePixel) {
     frame([](VectorRenderer& r) {
         r.setFillColor(0xFFFFFFFF);
@@ -179,6 +198,18 @@ TEST_F(VectorRenderBackendTest, FlipYTurnsThePictureAndTheFrontFace) {
     glGetIntegerv(GL_FRONT_FACE, &face);
     EXPECT_EQ(face, GL_CCW);
     EXPECT_EQ(S::current()->frontFaceMode, GLenum(GL_CCW));
+
+    // Clipped drawing comes back through the clip texture the same way up.
+    auto clippedBand = [](VectorRenderer& r) {
+        r.rect(0, 0, 128, 256);
+        r.clip();
+        r.setFillColor(0x0000FFFF);
+        r.fillRect(0, 0, 256, 32);
+    };
+    frame(clippedBand, true);
+    EXPECT_EQ(target->pixel(10, 250), 0x0000FFFFu);
+    EXPECT_EQ(target->pixel(200, 250), 0u);
+    EXPECT_EQ(target->pixel(10, 10), 0u);
 }
 
 TEST_F(VectorRenderBackendTest, ABlendFactorOutsideTheTableFallsBackToSourceOver) {
