@@ -1,0 +1,190 @@
+#pragma once
+// The display list: a native scene graph that mirrors the game engine's own. Scripts make its
+// nodes through handles and change them through the node command buffer (NodeCommandParser);
+// the renderer reads the fields below and draws.
+//
+// What a node keeps: transform properties (position, scale, skew, rotation, anchor), appearance
+// (alpha, tint, blend mode, visibility), clipping (a mask node, a mask rectangle, a scroll
+// rectangle), filters and a cached-bitmap switch, plus the derived matrices and dirty flags.
+// Containers (kinds with the container bit) hold ordered child lists that can keep themselves
+// sorted by y or by zIndex. Nodes are owned by their script handles, never by their parents.
+//
+// Stages of change: a setter stores the value, marks the local matrix for a lazy rebuild when
+// it changes scale, skew or rotation, and calls markDirty, which invalidates the cached bitmaps
+// of the ancestors (and of the node itself for content changes). The concatenated matrix and
+// the bounds are computed when asked, from the root down.
+//
+// What surprises: rotation is not a field of the matrix; it is added to both skews. The local
+// matrix never holds the anchor: anchor and scroll offsets are applied in the node's own space,
+// before its matrix, in the concatenated matrix only. Degrees are kept as last set, radians are
+// what the matrix is built from.
+//
+// Script input shapes the graph, so the model refuses what would break its walks: a child that
+// is the container, one of its ancestors or the stage; a mask that is the node or an ancestor.
+// A child joining a list leaves its old one first; a mask moves from its old owner; a destroyed
+// node leaves no pointer behind (parent, children, mask links, filter users, the stage). Main
+// thread only; nothing is locked.
+
+#include <cstdint>
+#include <vector>
+
+#include "runtime/render/DisplayGeometry.h"
+
+namespace velmo {
+
+class DisplayListHandle;
+class FilterRecord;
+struct RenderState;
+
+// The concrete class of a node. Bit 8 marks the containers: every operation that needs a
+// container tests the bit, never the exact kind.
+enum NodeKind : uint32_t {
+    NodeKindBitmap = 1,
+    NodeKindText = 2,
+    NodeKindGraphics = 3,
+    NodeKindParticle = 4,
+    NodeKindBitmapBatch = 5,
+    NodeKindMesh = 6,
+    NodeKindContainer = 256,
+    NodeKindGraphicsContainer = 257,
+    NodeKindArmatureDisplay = 258,
+};
+constexpr uint32_t kContainerKindBit = 256;
+
+enum ChildrenSortMode : uint32_t {
+    SortNone = 0,
+    SortIncreasingY = 1,
+    SortDecreasingY = 2,
+    SortByZIndex = 3,
+};
+
+class DisplayObject {
+public:
+    virtual ~DisplayObject();
+    DisplayObject(const DisplayObject&) = delete;
+    DisplayObject& operator=(const DisplayObject&) = delete;
+
+    bool isContainer() const { return (kind & kContainerKindBit) != 0; }
+
+    // Virtual operations (the kinds override some; see each kind).
+    // Stores a, b, c, d and the position, and derives scales, skews and rotation from them.
+    virtual void setMatrix(float a, float b, float c, float d, float tx, float ty);
+    virtual void setWidth(float value);
+    virtual void setHeight(float value);
+    virtual float getWidth();
+    virtual float getHeight();
+    virtual void setZIndex(float value);
+    virtual void setSortableChildren(bool value);
+    virtual void onAddToStage();
+    virtual void onRemoveFromStage();
+    // The node's own content, merged into `rect` (the base leaves it unchanged).
+    virtual void getContentBounds(Rect& rect);
+    // Containers merge their children into `rect` (the base leaves it unchanged).
+    virtual void measureChildren(Rect& rect);
+
+    // Property setters of the node command buffer.
+    void setX(float value);
+    void setY(float value);
+    void setRotation(float degrees);
+    void setScaleX(float value);
+    void setScaleY(float value);
+    void setSkewX(float degrees);
+    void setSkewY(float degrees);
+    void setAlpha(float value);
+    void setAnchorOffsetX(float value);
+    void setAnchorOffsetY(float value);
+    void setVisible(bool value);
+    void setBlendMode(int32_t mode);
+    void setMaskRect(const Rect& rect);
+    void setScrollRect(const Rect& rect);
+    // Null clears the mask. Refuses (and logs) the node itself and its ancestors; a mask used
+    // by another node is taken from it.
+    void setMask(DisplayObject* newMask);
+    // The list as given; null entries stand for ids that named no filter.
+    void setFilters(std::vector<FilterRecord*> list);
+    void setCacheAsBitmap(bool value);
+    // 0xRRGGBB, stored as 0x00BBGGRR.
+    void setTint(uint32_t rgb);
+
+    // The local matrix, rebuilt from scales and skews when needed; tx, ty are the position.
+    const Matrix2D& getMatrix();
+    // Node to stage (or to the top of its tree), with the anchor or scroll offset applied in the
+    // node's own space. Recomputed at every call, from the top down, into each ancestor's field.
+    const Matrix2D& getConcatenatedMatrix();
+    // `m` brought into `ancestor`'s space: m := inverse(ancestor's concatenated matrix) · m; when
+    // that inverse is degenerate, m := the local matrices (and scroll offsets) from `node` up to
+    // `ancestor`, excluding it.
+    static void getRelativeMatrix(DisplayObject* node, DisplayObject* ancestor, Matrix2D& m);
+    Point2D globalToLocal(float x, float y);
+    Point2D localToGlobal(float x, float y);
+    // Content, children and filter paddings into `measuredBounds`; with the anchor subtracted
+    // when asked.
+    const Rect& getBounds(bool withAnchor);
+
+    bool scrollRectActive() const { return scrollRect.width > 0 || scrollRect.height > 0; }
+
+    // An armature display caches its content bounds from its children's matrices and pictures:
+    // a child tells it when either changes.
+    void invalidateParentArmatureBounds();
+
+    // Fields, read by the renderer. Setters above keep them consistent; write them directly only
+    // where the renderer's own flags are concerned (cacheDirty, matrixDirty).
+    uint32_t kind;
+    uint32_t id = 0;
+    DisplayListHandle* handle = nullptr;
+    uint8_t visible = 1;
+    float width = 0;
+    float height = 0;
+    float x = 0;
+    float y = 0;
+    float rotation = 0;
+    float scaleX = 1;
+    float scaleY = 1;
+    float skewX = 0;  // radians
+    float skewY = 0;
+    float skewXDegrees = 0;
+    float skewYDegrees = 0;
+    float anchorOffsetX = 0;
+    float anchorOffsetY = 0;
+    float alpha = 1;
+    int32_t blendMode = 0;
+    Rect maskRect;
+    Rect scrollRect;
+    DisplayObject* mask = nullptr;
+    DisplayObject* maskOwner = nullptr;
+    std::vector<FilterRecord*> filters;
+    int32_t depth = 0;
+    DisplayObject* parent = nullptr;
+    uint8_t cacheAsBitmap = 0;
+    uint8_t cacheDirty = 0;
+    RenderState* cacheTarget = nullptr;  // owned
+    uint8_t matrixDirty = 0;
+    Matrix2D matrix;
+    uint8_t transformed = 0;
+    float zIndex = 0;
+    uint8_t sortableChildren = 0;
+    uint32_t tint = 0xFFFFFF;
+    uint8_t onStage = 0;
+    Matrix2D concatenatedMatrix;
+    Matrix2D invertedConcatenatedMatrix;
+    Matrix2D offsetMatrix;
+    Rect measuredBounds;
+    uint32_t childrenSortMode = SortNone;
+
+protected:
+    // Takes an id in the process-wide node table.
+    explicit DisplayObject(uint32_t nodeKind);
+
+private:
+    void updateTransformed();
+    void dropFilterUses();
+};
+
+// Marks `node` (when `self`) and its ancestors, and its mask owner with that one's ancestors, as
+// needing their cached bitmaps redrawn; each walk stops at the first node already marked.
+void markDirty(DisplayObject* node, bool self);
+
+// The node with this id in the process-wide node table, or null.
+DisplayObject* findDisplayObject(int32_t id);
+
+}  // namespace velmo
