@@ -1,7 +1,8 @@
 // Parsing speed of the node command buffer: a frame that moves and turns 10,000 bitmap nodes on
 // one stage (setX, setY and setRotation each: 30,000 commands, 90,002 words), beside a loop that
 // reads the same words and stores them into plain structs, in the same run. Prints nanoseconds
-// per command for both and their ratio (the display list's target: at most 4x the plain loop).
+// per command for both (median CPU time of nine runs) and their ratio (the display list's target:
+// at most 4x the plain loop).
 //
 // Two frames alternate so that every command changes its node (an unchanged rotation returns
 // early).
@@ -69,7 +70,7 @@ void BM_ParseFrame(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kCommandsPerFrame);
 }
-BENCHMARK(BM_ParseFrame)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ParseFrame)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
 // The same words into plain structs indexed by id: the cost of reading the buffer itself.
 struct Plain {
@@ -104,14 +105,17 @@ void BM_PlainStructs(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * kCommandsPerFrame);
 }
-BENCHMARK(BM_PlainStructs)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainStructs)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
-// Keeps each benchmark's time per iteration, to print the ratio after the table.
+// Keeps each benchmark's median CPU time per command, to print the ratio after the table. CPU
+// time: on a shared machine the wall clock also counts the time others had the processor.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime() * 1000 / kCommandsPerFrame;
+        for (const Run& run : runs) {
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                nanoseconds[run.run_name.function_name] = run.GetAdjustedCPUTime() * 1000 / kCommandsPerFrame;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
     std::map<std::string, double> nanoseconds;

@@ -15,8 +15,7 @@ namespace velmo {
 
 namespace {
 
-// π/180 and 2π as the floats the matrix is built with.
-constexpr float kRadiansPerDegree = 0.017453292f;
+// 2π, π and π/2 as the floats the matrix is built with.
 constexpr float kTwoPi = 6.2831855f;
 constexpr float kPi = 3.1415927f;
 constexpr float kHalfPi = 1.5707964f;
@@ -115,53 +114,6 @@ void DisplayObject::measureChildren(Rect&) {}
 // ---------------------------------------------------------------------------------------------
 // Property setters
 
-void DisplayObject::setX(float value) {
-    x = value;
-    markDirty(this, false);
-    invalidateParentArmatureBounds();
-}
-
-void DisplayObject::setY(float value) {
-    y = value;
-    markDirty(this, false);
-    invalidateParentArmatureBounds();
-    if (parent && (parent->childrenSortMode == SortIncreasingY || parent->childrenSortMode == SortDecreasingY))
-        static_cast<ContainerNode*>(parent)->repositionChild(this);
-}
-
-void DisplayObject::updateTransformed() {
-    transformed = !(scaleX == 1 && scaleY == 1 && skewX == 0 && skewY == 0);
-}
-
-void DisplayObject::setRotation(float degrees) {
-    if (degrees == rotation)
-        return;
-    float delta = (degrees - rotation) * kRadiansPerDegree;
-    skewX += delta;
-    skewY += delta;
-    rotation = degrees;
-    matrixDirty = 1;
-    updateTransformed();
-    markDirty(this, false);
-    invalidateParentArmatureBounds();
-}
-
-void DisplayObject::setScaleX(float value) {
-    scaleX = value;
-    matrixDirty = 1;
-    updateTransformed();
-    markDirty(this, false);
-    invalidateParentArmatureBounds();
-}
-
-void DisplayObject::setScaleY(float value) {
-    scaleY = value;
-    matrixDirty = 1;
-    updateTransformed();
-    markDirty(this, false);
-    invalidateParentArmatureBounds();
-}
-
 void DisplayObject::setSkewX(float degrees) {
     if (degrees == skewXDegrees)
         return;
@@ -182,11 +134,6 @@ void DisplayObject::setSkewY(float degrees) {
     updateTransformed();
     markDirty(this, false);
     invalidateParentArmatureBounds();
-}
-
-void DisplayObject::setAlpha(float value) {
-    alpha = value;
-    markDirty(this, false);
 }
 
 void DisplayObject::setAnchorOffsetX(float value) {
@@ -276,10 +223,9 @@ void DisplayObject::setCacheAsBitmap(bool value) {
 
 void DisplayObject::setTint(uint32_t rgb) { tint = ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF); }
 
-void DisplayObject::invalidateParentArmatureBounds() {
-    if (parent && parent->kind == NodeKindArmatureDisplay)
-        static_cast<ArmatureDisplayNode*>(parent)->boundsDirty = 1;
-}
+void DisplayObject::markParentArmatureBoundsDirty() { static_cast<ArmatureDisplayNode*>(parent)->boundsDirty = 1; }
+
+void DisplayObject::repositionInParent() { static_cast<ContainerNode*>(parent)->repositionChild(this); }
 
 // ---------------------------------------------------------------------------------------------
 // Matrices and bounds
@@ -388,15 +334,6 @@ const Rect& DisplayObject::getBounds(bool withAnchor) {
 }
 
 // ---------------------------------------------------------------------------------------------
-
-void markDirty(DisplayObject* node, bool self) {
-    if (self)
-        node->cacheDirty = 1;
-    for (DisplayObject* p = node->parent; p && !p->cacheDirty; p = p->parent)
-        p->cacheDirty = 1;
-    for (DisplayObject* p = node->maskOwner; p && !p->cacheDirty; p = p->parent)
-        p->cacheDirty = 1;
-}
 
 DisplayObject* findDisplayObject(int32_t id) { return displayListNodeTable().lookupAs<DisplayObject>(uint32_t(id)); }
 

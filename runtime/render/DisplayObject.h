@@ -125,7 +125,10 @@ public:
 
     // An armature display caches its content bounds from its children's matrices and pictures:
     // a child tells it when either changes.
-    void invalidateParentArmatureBounds();
+    void invalidateParentArmatureBounds() {
+        if (parent && parent->kind == NodeKindArmatureDisplay)
+            markParentArmatureBoundsDirty();
+    }
 
     // Fields, read by the renderer. Setters above keep them consistent; write them directly only
     // where the renderer's own flags are concerned (cacheDirty, matrixDirty).
@@ -176,15 +179,79 @@ protected:
     explicit DisplayObject(uint32_t nodeKind);
 
 private:
-    void updateTransformed();
+    void updateTransformed() { transformed = !(scaleX == 1 && scaleY == 1 && skewX == 0 && skewY == 0); }
     void dropFilterUses();
+    void markParentArmatureBoundsDirty();
+    void repositionInParent();
 };
 
 // Marks `node` (when `self`) and its ancestors, and its mask owner with that one's ancestors, as
 // needing their cached bitmaps redrawn; each walk stops at the first node already marked.
-void markDirty(DisplayObject* node, bool self);
+inline void markDirty(DisplayObject* node, bool self) {
+    if (self)
+        node->cacheDirty = 1;
+    for (DisplayObject* p = node->parent; p && !p->cacheDirty; p = p->parent)
+        p->cacheDirty = 1;
+    for (DisplayObject* p = node->maskOwner; p && !p->cacheDirty; p = p->parent)
+        p->cacheDirty = 1;
+}
 
 // The node with this id in the process-wide node table, or null.
 DisplayObject* findDisplayObject(int32_t id);
+
+// ---------------------------------------------------------------------------------------------
+// The setters a moving scene sends for every node in every frame, inline: the command buffer
+// applies tens of thousands of them per frame.
+
+// π/180 as the float rotations and skews are turned into radians with.
+constexpr float kRadiansPerDegree = 0.017453292f;
+
+inline void DisplayObject::setX(float value) {
+    x = value;
+    markDirty(this, false);
+    invalidateParentArmatureBounds();
+}
+
+inline void DisplayObject::setY(float value) {
+    y = value;
+    markDirty(this, false);
+    invalidateParentArmatureBounds();
+    if (parent && (parent->childrenSortMode == SortIncreasingY || parent->childrenSortMode == SortDecreasingY))
+        repositionInParent();
+}
+
+inline void DisplayObject::setRotation(float degrees) {
+    if (degrees == rotation)
+        return;
+    float delta = (degrees - rotation) * kRadiansPerDegree;
+    skewX += delta;
+    skewY += delta;
+    rotation = degrees;
+    matrixDirty = 1;
+    updateTransformed();
+    markDirty(this, false);
+    invalidateParentArmatureBounds();
+}
+
+inline void DisplayObject::setScaleX(float value) {
+    scaleX = value;
+    matrixDirty = 1;
+    updateTransformed();
+    markDirty(this, false);
+    invalidateParentArmatureBounds();
+}
+
+inline void DisplayObject::setScaleY(float value) {
+    scaleY = value;
+    matrixDirty = 1;
+    updateTransformed();
+    markDirty(this, false);
+    invalidateParentArmatureBounds();
+}
+
+inline void DisplayObject::setAlpha(float value) {
+    alpha = value;
+    markDirty(this, false);
+}
 
 }  // namespace velmo

@@ -47,7 +47,6 @@ void NodeCommandBufferBuilder::flush() {
 void NodeCommandBufferBuilder::begin(NodeCommand number, int32_t id, size_t size) {
     if (flushHandler && capacity < words.size() + size)
         flush();
-    words.reserve(words.size() + size);
     words.push_back(uint32_t(number));
     words.push_back(uint32_t(id));
     ++count;

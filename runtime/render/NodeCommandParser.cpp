@@ -7,6 +7,7 @@
 #include "runtime/render/BitmapBatchNode.h"
 #include "runtime/render/BitmapNode.h"
 #include "runtime/render/DisplayListRoot.h"
+#include "runtime/render/DisplayListTables.h"
 #include "runtime/render/FilterRecord.h"
 #include "runtime/render/GraphicsContainerNode.h"
 #include "runtime/render/MeshNode.h"
@@ -35,34 +36,23 @@ bool NodeCommandParser::parse(DisplayListRoot& root, const void* bytes, size_t b
 }
 
 NodeCommandParser::NodeCommandParser(DisplayListRoot& displayList, const uint32_t* bufferWords, uint32_t endWord)
-    : root(displayList), words(bufferWords), end(endWord) {}
+    : root(displayList), nodes(displayListNodeTable()), words(bufferWords), end(endWord) {}
 
 bool NodeCommandParser::run() {
     uint32_t at = kNodeCommandHeaderWords;
     while (at < end) {
         command = i32(at);
-        uint32_t taken = 0;
-        if (command == int32_t(NodeCommand::setParticleConfig) || command == int32_t(NodeCommand::setStartToParticle)) {
-            taken = configureParticles(at, command == int32_t(NodeCommand::setStartToParticle));
-        } else if (command == int32_t(NodeCommand::setStopToParticle)) {
-            if (wordsLeft(at) < 3) {
-                fail(at, "needs 3 words");
-                return false;
-            }
-            if (auto* emitter = nodeOfKind<ParticleSystemNode>(at + 1, NodeKindParticle))
-                emitter->stop(b32(at + 2));
-            taken = 3;
-        } else if (const Entry* entry = entryFor(command)) {
-            if (entry->words && wordsLeft(at) < entry->words) {
-                VELMO_LOGE("node command %d at word %u: needs %u words, %llu left", command, at, entry->words,
-                           static_cast<unsigned long long>(wordsLeft(at)));
-                return false;
-            }
-            taken = (this->*entry->handler)(at);
-        } else {
+        const Entry* entry = entryFor(command);
+        if (!entry) {
             VELMO_LOGE("undefined cmd id: %d \n", command);
             return false;
         }
+        if (wordsLeft(at) < entry->words) {
+            VELMO_LOGE("node command %d at word %u: needs %u words, %llu left", command, at, entry->words,
+                       static_cast<unsigned long long>(wordsLeft(at)));
+            return false;
+        }
+        uint32_t taken = (this->*entry->handler)(at);
         if (taken == 0)
             return false;
         at += taken;
@@ -70,12 +60,20 @@ bool NodeCommandParser::run() {
     return true;
 }
 
+// The property commands come first: a frame is mostly made of them.
 const NodeCommandParser::Entry* NodeCommandParser::entryFor(int32_t number) const {
     const Entry* entry = nullptr;
-    if (number >= kFirstChildCommand && number < kFirstChildCommand + int32_t(childCommands().size()))
-        entry = &childCommands()[size_t(number - kFirstChildCommand)];
-    else if (number >= kFirstPropertyCommand && number < kFirstPropertyCommand + int32_t(propertyCommands().size()))
-        entry = &propertyCommands()[size_t(number - kFirstPropertyCommand)];
+    uint32_t word = uint32_t(number);
+    if (word - kFirstPropertyCommand < kPropertyCommands.size())
+        entry = &kPropertyCommands[word - kFirstPropertyCommand];
+    else if (word - kFirstChildCommand < kChildCommands.size())
+        entry = &kChildCommands[word - kFirstChildCommand];
+    else if (number == int32_t(NodeCommand::setParticleConfig))
+        entry = &kParticleCommands[0];
+    else if (number == int32_t(NodeCommand::setStopToParticle))
+        entry = &kParticleCommands[1];
+    else if (number == int32_t(NodeCommand::setStartToParticle))
+        entry = &kParticleCommands[2];
     return entry && entry->handler ? entry : nullptr;
 }
 
@@ -84,7 +82,7 @@ const NodeCommandParser::Entry* NodeCommandParser::entryFor(int32_t number) cons
 
 float NodeCommandParser::f32(uint32_t at) const { return std::bit_cast<float>(words[at]); }
 
-DisplayObject* NodeCommandParser::node(uint32_t at) const { return findDisplayObject(i32(at)); }
+DisplayObject* NodeCommandParser::node(uint32_t at) const { return nodes.lookupAs<DisplayObject>(u32(at)); }
 
 ContainerNode* NodeCommandParser::container(uint32_t at) const {
     DisplayObject* found = node(at);
@@ -557,6 +555,16 @@ uint32_t NodeCommandParser::setFilterValues(uint32_t at) {
 // ---------------------------------------------------------------------------------------------
 // Particle commands
 
+uint32_t NodeCommandParser::setParticleConfig(uint32_t at) { return configureParticles(at, false); }
+
+uint32_t NodeCommandParser::setStartToParticle(uint32_t at) { return configureParticles(at, true); }
+
+uint32_t NodeCommandParser::setStopToParticle(uint32_t at) {
+    if (auto* emitter = nodeOfKind<ParticleSystemNode>(at + 1, NodeKindParticle))
+        emitter->stop(b32(at + 2));
+    return 3;
+}
+
 uint32_t NodeCommandParser::configureParticles(uint32_t at, bool thenStart) {
     if (wordsLeft(at) < 3)
         return fail(at, "needs 3 words");
@@ -580,88 +588,91 @@ uint32_t NodeCommandParser::configureParticles(uint32_t at, bool thenStart) {
 // ---------------------------------------------------------------------------------------------
 // Dispatch tables
 
-const std::array<NodeCommandParser::Entry, 4>& NodeCommandParser::childCommands() {
-    static const std::array<Entry, 4> table = {{
-        {&NodeCommandParser::removeChild, 3},
-        {&NodeCommandParser::addChildAt, 4},
-        {&NodeCommandParser::swapChild, 4},
-        {&NodeCommandParser::setChildrenSortMode, 3},
-    }};
-    return table;
+constinit const std::array<NodeCommandParser::Entry, 4> NodeCommandParser::kChildCommands = {{
+    {&NodeCommandParser::removeChild, 3},
+    {&NodeCommandParser::addChildAt, 4},
+    {&NodeCommandParser::swapChild, 4},
+    {&NodeCommandParser::setChildrenSortMode, 3},
+}};
+
+constinit const std::array<NodeCommandParser::Entry, 3> NodeCommandParser::kParticleCommands = {{
+    {&NodeCommandParser::setParticleConfig, 0},
+    {&NodeCommandParser::setStopToParticle, 3},
+    {&NodeCommandParser::setStartToParticle, 0},
+}};
+
+constexpr std::array<NodeCommandParser::Entry, 80> NodeCommandParser::makePropertyCommands() {
+    std::array<Entry, 80> t{};
+    auto set = [&t](NodeCommand number, Handler handler, uint32_t fixedWords) {
+        t[size_t(int32_t(number) - kFirstPropertyCommand)] = {handler, fixedWords};
+    };
+    using P = NodeCommandParser;
+    using D = DisplayObject;
+    set(NodeCommand::setX, &P::floatSetter<&D::setX>, 3);
+    set(NodeCommand::setY, &P::floatSetter<&D::setY>, 3);
+    set(NodeCommand::setRotation, &P::floatSetter<&D::setRotation>, 3);
+    set(NodeCommand::setScaleX, &P::floatSetter<&D::setScaleX>, 3);
+    set(NodeCommand::setScaleY, &P::floatSetter<&D::setScaleY>, 3);
+    set(NodeCommand::setSkewX, &P::floatSetter<&D::setSkewX>, 3);
+    set(NodeCommand::setSkewY, &P::floatSetter<&D::setSkewY>, 3);
+    set(NodeCommand::setAlpha, &P::floatSetter<&D::setAlpha>, 3);
+    set(NodeCommand::setWidth, &P::floatSetter<&D::setWidth>, 3);
+    set(NodeCommand::setHeight, &P::floatSetter<&D::setHeight>, 3);
+    set(NodeCommand::setAnchorOffsetX, &P::floatSetter<&D::setAnchorOffsetX>, 3);
+    set(NodeCommand::setAnchorOffsetY, &P::floatSetter<&D::setAnchorOffsetY>, 3);
+    set(NodeCommand::setVisible, &P::boolSetter<&D::setVisible>, 3);
+    set(NodeCommand::setScale9Grid, &P::setScale9Grid, 6);
+    set(NodeCommand::setMatrix, &P::setMatrix, 8);
+    set(NodeCommand::setBlendMode, &P::setBlendMode, 3);
+    set(NodeCommand::setMaskRect, &P::rectSetter<&D::setMaskRect>, 6);
+    set(NodeCommand::setScrollRect, &P::rectSetter<&D::setScrollRect>, 6);
+    set(NodeCommand::setMask, &P::setMask, 3);
+    set(NodeCommand::setFilters, &P::setFilters, 0);
+    set(NodeCommand::setCacheAsBitmap, &P::boolSetter<&D::setCacheAsBitmap>, 3);
+    set(NodeCommand::setFilterPadding, &P::setFilterPadding, 6);
+    set(NodeCommand::setIsTyping, &P::setIsTyping, 3);
+    set(NodeCommand::releaseNode, &P::releaseNode, 2);
+    set(NodeCommand::releaseFilter, &P::releaseFilter, 2);
+    set(NodeCommand::setMeshVertices, &P::setMeshArray, 0);
+    set(NodeCommand::setMeshIndices, &P::setMeshArray, 0);
+    set(NodeCommand::setMeshUvs, &P::setMeshArray, 0);
+    set(NodeCommand::disposeGraphicData, &P::disposeGraphicData, 2);
+    set(NodeCommand::disposeTextData, &P::disposeTextData, 2);
+    set(NodeCommand::setBitmapFillMode, &P::setBitmapFillMode, 3);
+    set(NodeCommand::setTextProperty, &P::setTextProperty, 0);
+    set(NodeCommand::setBeginFill, &P::setBeginFill, 4);
+    set(NodeCommand::setBeginGradientFill, &P::setBeginGradientFill, 0);
+    set(NodeCommand::setEndFill, &P::setEndFill, 2);
+    set(NodeCommand::setLineStyle, &P::setLineStyle, 5);
+    set(NodeCommand::setDrawRect, &P::setDrawRect, 6);
+    set(NodeCommand::setDrawRoundRect, &P::setDrawRoundRect, 8);
+    set(NodeCommand::setDrawCircle, &P::setDrawCircle, 5);
+    set(NodeCommand::setDrawEllipse, &P::setDrawEllipse, 6);
+    set(NodeCommand::setMoveTo, &P::setMoveTo, 4);
+    set(NodeCommand::setLineTo, &P::setLineTo, 4);
+    set(NodeCommand::setCurveTo, &P::setCurveTo, 6);
+    set(NodeCommand::setCubicCurveTo, &P::setCubicCurveTo, 8);
+    set(NodeCommand::setDrawArc, &P::setDrawArc, 8);
+    set(NodeCommand::setGraphicsClear, &P::setGraphicsClear, 2);
+    set(NodeCommand::setSourceToNativeBitmapData, &P::setSourceToNativeBitmapData, 0);
+    set(NodeCommand::setValuesToNativeBitmapData, &P::setValuesToNativeBitmapData, 13);
+    set(NodeCommand::setTexture, &P::setTexture, 3);
+    set(NodeCommand::setBitmapDataToMesh, &P::setBitmapDataToMesh, 3);
+    set(NodeCommand::setBitmapDataToParticle, &P::setBitmapDataToParticle, 3);
+    set(NodeCommand::setDataToBitmapNode, &P::setDataToBitmapNode, 0);
+    set(NodeCommand::disposeNativeBitmapData, &P::disposeNativeBitmapData, 2);
+    set(NodeCommand::setFilterUniform, &P::setFilterUniform, 0);
+    set(NodeCommand::setFilterShaders, &P::setFilterShaders, 0);
+    set(NodeCommand::setFilterValues, &P::setFilterValues, 0);
+    set(NodeCommand::setZIndex, &P::floatSetter<&D::setZIndex>, 3);
+    set(NodeCommand::sortChildren, &P::sortChildren, 2);
+    set(NodeCommand::setSortableChildren, &P::boolSetter<&D::setSortableChildren>, 3);
+    set(NodeCommand::setTint, &P::setTint, 3);
+    set(NodeCommand::setSmoothing, &P::setSmoothing, 3);
+    return t;
 }
 
-const std::array<NodeCommandParser::Entry, 80>& NodeCommandParser::propertyCommands() {
-    static const std::array<Entry, 80> table = [] {
-        std::array<Entry, 80> t{};
-        auto set = [&t](NodeCommand number, Handler handler, uint32_t fixedWords) {
-            t[size_t(int32_t(number) - kFirstPropertyCommand)] = {handler, fixedWords};
-        };
-        using P = NodeCommandParser;
-        using D = DisplayObject;
-        set(NodeCommand::setX, &P::floatSetter<&D::setX>, 3);
-        set(NodeCommand::setY, &P::floatSetter<&D::setY>, 3);
-        set(NodeCommand::setRotation, &P::floatSetter<&D::setRotation>, 3);
-        set(NodeCommand::setScaleX, &P::floatSetter<&D::setScaleX>, 3);
-        set(NodeCommand::setScaleY, &P::floatSetter<&D::setScaleY>, 3);
-        set(NodeCommand::setSkewX, &P::floatSetter<&D::setSkewX>, 3);
-        set(NodeCommand::setSkewY, &P::floatSetter<&D::setSkewY>, 3);
-        set(NodeCommand::setAlpha, &P::floatSetter<&D::setAlpha>, 3);
-        set(NodeCommand::setWidth, &P::floatSetter<&D::setWidth>, 3);
-        set(NodeCommand::setHeight, &P::floatSetter<&D::setHeight>, 3);
-        set(NodeCommand::setAnchorOffsetX, &P::floatSetter<&D::setAnchorOffsetX>, 3);
-        set(NodeCommand::setAnchorOffsetY, &P::floatSetter<&D::setAnchorOffsetY>, 3);
-        set(NodeCommand::setVisible, &P::boolSetter<&D::setVisible>, 3);
-        set(NodeCommand::setScale9Grid, &P::setScale9Grid, 6);
-        set(NodeCommand::setMatrix, &P::setMatrix, 8);
-        set(NodeCommand::setBlendMode, &P::setBlendMode, 3);
-        set(NodeCommand::setMaskRect, &P::rectSetter<&D::setMaskRect>, 6);
-        set(NodeCommand::setScrollRect, &P::rectSetter<&D::setScrollRect>, 6);
-        set(NodeCommand::setMask, &P::setMask, 3);
-        set(NodeCommand::setFilters, &P::setFilters, 0);
-        set(NodeCommand::setCacheAsBitmap, &P::boolSetter<&D::setCacheAsBitmap>, 3);
-        set(NodeCommand::setFilterPadding, &P::setFilterPadding, 6);
-        set(NodeCommand::setIsTyping, &P::setIsTyping, 3);
-        set(NodeCommand::releaseNode, &P::releaseNode, 2);
-        set(NodeCommand::releaseFilter, &P::releaseFilter, 2);
-        set(NodeCommand::setMeshVertices, &P::setMeshArray, 0);
-        set(NodeCommand::setMeshIndices, &P::setMeshArray, 0);
-        set(NodeCommand::setMeshUvs, &P::setMeshArray, 0);
-        set(NodeCommand::disposeGraphicData, &P::disposeGraphicData, 2);
-        set(NodeCommand::disposeTextData, &P::disposeTextData, 2);
-        set(NodeCommand::setBitmapFillMode, &P::setBitmapFillMode, 3);
-        set(NodeCommand::setTextProperty, &P::setTextProperty, 0);
-        set(NodeCommand::setBeginFill, &P::setBeginFill, 4);
-        set(NodeCommand::setBeginGradientFill, &P::setBeginGradientFill, 0);
-        set(NodeCommand::setEndFill, &P::setEndFill, 2);
-        set(NodeCommand::setLineStyle, &P::setLineStyle, 5);
-        set(NodeCommand::setDrawRect, &P::setDrawRect, 6);
-        set(NodeCommand::setDrawRoundRect, &P::setDrawRoundRect, 8);
-        set(NodeCommand::setDrawCircle, &P::setDrawCircle, 5);
-        set(NodeCommand::setDrawEllipse, &P::setDrawEllipse, 6);
-        set(NodeCommand::setMoveTo, &P::setMoveTo, 4);
-        set(NodeCommand::setLineTo, &P::setLineTo, 4);
-        set(NodeCommand::setCurveTo, &P::setCurveTo, 6);
-        set(NodeCommand::setCubicCurveTo, &P::setCubicCurveTo, 8);
-        set(NodeCommand::setDrawArc, &P::setDrawArc, 8);
-        set(NodeCommand::setGraphicsClear, &P::setGraphicsClear, 2);
-        set(NodeCommand::setSourceToNativeBitmapData, &P::setSourceToNativeBitmapData, 0);
-        set(NodeCommand::setValuesToNativeBitmapData, &P::setValuesToNativeBitmapData, 13);
-        set(NodeCommand::setTexture, &P::setTexture, 3);
-        set(NodeCommand::setBitmapDataToMesh, &P::setBitmapDataToMesh, 3);
-        set(NodeCommand::setBitmapDataToParticle, &P::setBitmapDataToParticle, 3);
-        set(NodeCommand::setDataToBitmapNode, &P::setDataToBitmapNode, 0);
-        set(NodeCommand::disposeNativeBitmapData, &P::disposeNativeBitmapData, 2);
-        set(NodeCommand::setFilterUniform, &P::setFilterUniform, 0);
-        set(NodeCommand::setFilterShaders, &P::setFilterShaders, 0);
-        set(NodeCommand::setFilterValues, &P::setFilterValues, 0);
-        set(NodeCommand::setZIndex, &P::floatSetter<&D::setZIndex>, 3);
-        set(NodeCommand::sortChildren, &P::sortChildren, 2);
-        set(NodeCommand::setSortableChildren, &P::boolSetter<&D::setSortableChildren>, 3);
-        set(NodeCommand::setTint, &P::setTint, 3);
-        set(NodeCommand::setSmoothing, &P::setSmoothing, 3);
-        return t;
-    }();
-    return table;
-}
+constinit const std::array<NodeCommandParser::Entry, 80> NodeCommandParser::kPropertyCommands =
+    NodeCommandParser::makePropertyCommands();
 
 }  // namespace velmo

@@ -2,8 +2,8 @@
 // Applies a node command buffer (see NodeCommand.h) to the display list, in one pass, front to
 // back, reading the script's buffer in place.
 //
-// Dispatch: the particle commands 901, 903 and 904 are checked first, then two dense tables
-// (commands 2 to 5 and 101 to 180). A command whose target is missing or of a kind it does not
+// Dispatch: two dense tables (commands 101 to 180, then 2 to 5) and the three particle commands
+// 901, 903 and 904. A command whose target is missing or of a kind it does not
 // apply to is skipped with its full length. An unknown command number ends the parse with
 // "undefined cmd id: %d \n"; the commands before it stay applied.
 //
@@ -25,6 +25,7 @@ namespace velmo {
 
 class ContainerNode;
 class DisplayListRoot;
+class NativeObjectTable;
 class DisplayObject;
 class GraphicsNode;
 
@@ -43,8 +44,10 @@ private:
     };
     static constexpr int kFirstChildCommand = 2;
     static constexpr int kFirstPropertyCommand = 101;
-    static const std::array<Entry, 4>& childCommands();
-    static const std::array<Entry, 80>& propertyCommands();
+    static const std::array<Entry, 4> kChildCommands;
+    static const std::array<Entry, 3> kParticleCommands;  // 901, 903, 904
+    static const std::array<Entry, 80> kPropertyCommands;
+    static constexpr std::array<Entry, 80> makePropertyCommands();
 
     NodeCommandParser(DisplayListRoot& displayList, const uint32_t* bufferWords, uint32_t endWord);
     bool run();
@@ -134,9 +137,13 @@ private:
     uint32_t setFilterValues(uint32_t at);
 
     // Particle commands.
+    uint32_t setParticleConfig(uint32_t at);
+    uint32_t setStopToParticle(uint32_t at);
+    uint32_t setStartToParticle(uint32_t at);
     uint32_t configureParticles(uint32_t at, bool thenStart);
 
     DisplayListRoot& root;
+    const NativeObjectTable& nodes;
     const uint32_t* words;
     uint32_t end;
     int32_t command = 0;

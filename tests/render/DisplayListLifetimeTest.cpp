@@ -251,12 +251,13 @@ TEST_F(DisplayListLifetimeTest, DestroyingTheDisplayListDrainsAndEndsItsBitmapDa
     BitmapData* data = makeBitmapData();
     CountedRef<BitmapDataRef> ref(data->ref);
     DisplayObject* queued = make(ScriptTypeContainer);
+    int32_t queuedId = idOf(queued);
     root->pendingReleases.nodeIds.push_back(queued->id);
     customFontMap()["Brand"] = "brand.ttf";
     NativeRender::destroyDisplayList();
     EXPECT_EQ(NativeRender::displayList(), nullptr);
     EXPECT_EQ(ref->target, nullptr) << "no bitmap data outlives the table its id lives in";
-    EXPECT_EQ(findDisplayObject(idOf(queued)), nullptr);
+    EXPECT_EQ(findDisplayObject(queuedId), nullptr);
     EXPECT_TRUE(customFontMap().empty());
     // Without a display list a cached bitmap's target goes at once.
     DisplayObject* cached = make(ScriptTypeContainer);

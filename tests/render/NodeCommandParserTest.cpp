@@ -46,8 +46,9 @@ struct World {
 
 class NodeCommandParserTest : public DisplayListTest {
 protected:
-    std::unique_ptr<World> makeWorld() {
-        auto w = std::make_unique<World>();
+    // Worlds stay until the test's nodes are gone: the nodes point at their handles.
+    World* makeWorld() {
+        World* w = worlds.emplace_back(std::make_unique<World>()).get();
         w->stage = make<ContainerNode>(ScriptTypeStage);
         w->container = make<ContainerNode>(ScriptTypeContainer);
         w->bitmap = make<BitmapNode>(ScriptTypeBitmap);
@@ -70,6 +71,9 @@ protected:
         w->filter->handle = &w->filterHandle;
         return w;
     }
+
+private:
+    std::vector<std::unique_ptr<World>> worlds;
 };
 
 using Write = std::function<void(NodeCommandBufferBuilder&, World&)>;
@@ -405,7 +409,7 @@ TEST_F(NodeCommandParserTest, AnUnknownCommandEndsTheParseAndKeepsWhatCameBefore
     EXPECT_EQ(node->x, 1);
     EXPECT_TRUE(logs.contains("undefined cmd id: 109 "));
     for (uint32_t unknown : {0u, 1u, 6u, 100u, 113u, 119u, 123u, 129u, 130u, 132u, 133u, 138u, 139u, 141u, 143u,
-                             147u, 181u, 900u, 902u, 905u, 0xFFFFFFFFu}) {
+                             147u, 181u, 900u, 902u, 905u, 0xFFFFFFFFu, 0x80000000u, 0x80000040u}) {
         logs.clear();
         NodeCommandBufferBuilder other;
         other.raw({unknown, uint32_t(idOf(node))});
