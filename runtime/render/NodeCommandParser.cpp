@@ -1,6 +1,7 @@
 #include "runtime/render/NodeCommandParser.h"
 
 #include <bit>
+#include <cassert>
 #include <cstring>
 
 #include "runtime/core/Logger.h"
@@ -55,6 +56,9 @@ bool NodeCommandParser::run() {
         uint32_t taken = (this->*entry->handler)(at);
         if (taken == 0)
             return false;
+        // Fixed commands take their table length; the others checked theirs against the end.
+        assert(entry->words == 0 || taken == entry->words);
+        assert(taken <= wordsLeft(at));
         at += taken;
     }
     return true;
