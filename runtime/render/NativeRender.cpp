@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "platform/foundation/ProcessReset.h"
 #include "runtime/core/Logger.h"
 #include "runtime/render/ArmatureDisplayNode.h"
 #include "runtime/render/BitmapBatchNode.h"
@@ -28,6 +29,13 @@ std::unique_ptr<DisplayListRoot>& rootSlot() {
 DisplayListRoot* NativeRender::displayList() { return rootSlot().get(); }
 
 DisplayListRoot* NativeRender::createDisplayList() {
+    // A host that stops puts the display list back to none; ids start afresh when no object
+    // outlived it.
+    static const bool registered = platform::ProcessReset::add([] {
+        destroyDisplayList();
+        resetDisplayListTables();
+    });
+    (void)registered;
     if (!rootSlot())
         rootSlot() = std::make_unique<DisplayListRoot>();
     return rootSlot().get();

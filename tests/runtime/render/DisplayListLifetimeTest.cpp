@@ -6,6 +6,7 @@
 #include <span>
 
 #include "DisplayListTestSupport.h"
+#include "platform/foundation/ProcessReset.h"
 #include "runtime/render/BitmapNode.h"
 #include "runtime/render/ContainerNode.h"
 #include "runtime/render/GraphicsContainerNode.h"
@@ -265,6 +266,15 @@ TEST_F(DisplayListLifetimeTest, DestroyingTheDisplayListDrainsAndEndsItsBitmapDa
     cached->cacheTarget->target = new RenderTarget();
     NativeRender::destroyNode(idOf(cached));
     EXPECT_EQ(renderTargetTable().live(), 0u);
+}
+
+TEST_F(DisplayListLifetimeTest, AHostsStopDestroysTheDisplayList) {
+    DisplayObject* queued = make(ScriptTypeContainer);
+    int32_t queuedId = idOf(queued);
+    root->pendingReleases.nodeIds.push_back(queued->id);
+    platform::ProcessReset::runAll();
+    EXPECT_EQ(NativeRender::displayList(), nullptr);
+    EXPECT_EQ(findDisplayObject(queuedId), nullptr) << "its pending releases were drained";
 }
 
 }  // namespace
