@@ -120,8 +120,10 @@ TEST_F(DisplayListLifetimeTest, AMaskServesOneNodeAndDestructionUnlinksBothWays)
     EXPECT_EQ(mask->maskOwner, nullptr);
     EXPECT_EQ(other->maskOwner, b);
 
+    b->cacheDirty = 0;
     NativeRender::destroyNode(idOf(other));
     EXPECT_EQ(b->mask, nullptr) << "the destroyed mask leaves no pointer in its owner";
+    EXPECT_TRUE(b->cacheDirty) << "and its owner's picture changed";
     a->setMask(mask);
     NativeRender::destroyNode(idOf(a));
     EXPECT_EQ(mask->maskOwner, nullptr) << "the destroyed owner leaves no pointer in its mask";

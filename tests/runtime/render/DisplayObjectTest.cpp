@@ -319,5 +319,37 @@ TEST_F(DisplayObjectTest, RelativeMatrixFallbackWalksParentsUpToTheAncestor) {
     expectMatrix(m, {1, 0, 0, 1, 7 - 1, 3 - 2});
 }
 
+// Scripts send any float: bounds, sorts and arcs stay defined for NaN, infinities and huge values
+// (the sanitizer build checks the integer conversions and the sort's range).
+TEST_F(DisplayObjectTest, OutlandishValuesStayDefined) {
+    auto* container = make<ContainerNode>(ScriptTypeContainer);
+    const float values[] = {std::nanf(""), 1e30f, -1e30f, INFINITY, -INFINITY, 3, 3, std::nanf(""), 0, -7};
+    for (float value : values) {
+        auto* bitmap = make<BitmapNode>(ScriptTypeBitmap);
+        bitmap->setWidth(10);
+        bitmap->setHeight(10);
+        bitmap->setX(value);
+        bitmap->setY(value);
+        bitmap->setZIndex(value);
+        bitmap->setRotation(value);
+        container->addChildAt(bitmap, 0);
+    }
+    for (uint32_t mode : {SortIncreasingY, SortDecreasingY, SortByZIndex}) {
+        container->setChildrenSortMode(mode);
+        EXPECT_EQ(container->children.size(), std::size(values));
+        container->children[3]->setY(std::nanf(""));
+        container->children[5]->setY(2);
+    }
+    container->getBounds(true);
+    for (DisplayObject* child : container->children) {
+        child->getConcatenatedMatrix();
+        child->globalToLocal(1, 1);
+    }
+    EXPECT_EQ(transformBounds({1, 0, 0, 1, 0, 0}, {std::nanf(""), 0, 1, 1}).x, 0) << "NaN truncates to 0";
+    Rect huge = transformBounds({1, 0, 0, 1, 0, 0}, {-1e30f, 1e30f, 1, 1});
+    EXPECT_EQ(huge.x, float(INT32_MIN)) << "huge values saturate";
+    EXPECT_EQ(huge.y, float(INT32_MAX));
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -178,5 +178,18 @@ TEST_F(GraphicsNodeTest, GraphicsContainerContentIsItsOwnGraphics) {
     EXPECT_TRUE(logs.contains("belongs to node"));
 }
 
+TEST_F(GraphicsNodeTest, OutlandishArcsAndAlphasStayDefined) {
+    auto* graphics = make<GraphicsNode>(ScriptTypeGraphics);
+    graphics->beginFill(0xFFFFFF, 1e30f);
+    EXPECT_EQ(static_cast<FillPath&>(*graphics->paths[0]).colour & 0xFF, 0u) << "low 8 bits of a huge product";
+    graphics->beginFill(0xFFFFFF, std::nanf(""));
+    graphics->lineStyle(0x7FFFFFFF, 0, -1);
+    for (float angle : {std::nanf(""), 1e30f, -1e30f, INFINITY})
+        graphics->drawArc(0, 0, 10, angle, -angle, false);
+    graphics->drawArc(0, 0, 10, -1e30f, 1e30f, true);
+    EXPECT_EQ(packGraphicsColour(0x123456, 2), 0x123456FEu) << "510 keeps its low 8 bits";
+    EXPECT_EQ(packGraphicsColour(0x1123456, -1), 0xFF345600u);
+}
+
 }  // namespace
 }  // namespace velmo::test
