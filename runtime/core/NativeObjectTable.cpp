@@ -12,8 +12,6 @@ namespace {
 // Ids are 32-bit, so the table never holds more slots than that.
 constexpr uint64_t kMaxSlots = uint64_t(UINT32_MAX);
 
-bool isFree(uint64_t word) { return (word & 1) != 0; }
-
 }  // namespace
 
 NativeObjectTable::~NativeObjectTable() { free(slots); }
@@ -74,15 +72,6 @@ void NativeObjectTable::releaseId(uint32_t id) {
         freeHead = index;
     freeTail = index;
     --liveIds;
-}
-
-void* NativeObjectTable::lookup(uint32_t id) const {
-    if (id == 0 || uint64_t(id) > usedSlots)
-        return nullptr;
-    uint64_t word = slots[id - 1];
-    if (isFree(word))
-        return nullptr;
-    return reinterpret_cast<void*>(uintptr_t(word));
 }
 
 }  // namespace velmo

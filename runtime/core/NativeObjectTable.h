@@ -29,7 +29,15 @@ public:
     // ignored.
     void releaseId(uint32_t id);
     // The object under `id`, or null for 0, an id never handed out or a released id.
-    void* lookup(uint32_t id) const;
+    // Inline: the display list's command parser looks an id up for every command it applies.
+    void* lookup(uint32_t id) const {
+        if (id == 0 || uint64_t(id) > usedSlots)
+            return nullptr;
+        uint64_t word = slots[id - 1];
+        if (isFree(word))
+            return nullptr;
+        return reinterpret_cast<void*>(uintptr_t(word));
+    }
     template <typename T>
     T* lookupAs(uint32_t id) const {
         return static_cast<T*>(lookup(id));
@@ -40,6 +48,7 @@ public:
     uint64_t live() const { return liveIds; }
 
 private:
+    static constexpr bool isFree(uint64_t word) { return (word & 1) != 0; }
     static constexpr uint64_t kNone = ~uint64_t(0);
     static constexpr uint64_t kInitialCapacity = 4096;
     // Freed ids wait until more than this many are free before any is reused.
