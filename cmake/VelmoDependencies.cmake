@@ -2,6 +2,8 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
+# libcrypto: MD5, SHA-256 and DES (DES through OpenSSL 3's legacy provider).
+find_package(OpenSSL REQUIRED)
 find_package(RapidJSON CONFIG REQUIRED)
 add_library(velmo_rapidjson INTERFACE)
 target_include_directories(velmo_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})

@@ -13,6 +13,14 @@
 
 namespace velmo::platform {
 
+namespace {
+AtomicRenameStep gRenameStep = nullptr;
+}
+
+void setAtomicRenameStep(AtomicRenameStep step) {
+    gRenameStep = step;
+}
+
 bool readFileText(const std::string& path, std::string& out, bool* missing) {
     FILE* f = fopen(path.c_str(), "rb");
     if (missing)
@@ -73,7 +81,7 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
         ok = false;
         savedErrno = errno;
     }
-    if (ok && rename(temp.c_str(), path.c_str()) != 0) {
+    if (ok && (gRenameStep ? gRenameStep : ::rename)(temp.c_str(), path.c_str()) != 0) {
         ok = false;
         savedErrno = errno;
     }

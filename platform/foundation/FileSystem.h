@@ -23,6 +23,12 @@ bool readFileText(const std::string& path, std::string& out, bool* missing = nul
 // temporary file is removed and a line goes to the system log. The folder must exist.
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t mode = 0644);
 
+// Test seam: the step that puts an atomic write's temporary file in place (rename(2) unless a test
+// installs another). A failing step shows what a write that fails at its very last moment leaves
+// behind; null restores rename. Install it only while no other thread writes.
+using AtomicRenameStep = int (*)(const char* from, const char* to);
+void setAtomicRenameStep(AtomicRenameStep step);
+
 // An absolute form of the path (a relative one is taken from the current folder), without
 // trailing "/" (the root stays "/").
 std::string absolutePath(const std::string& path);

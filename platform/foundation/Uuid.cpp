@@ -1,22 +1,15 @@
 #include "platform/foundation/Uuid.h"
 
-#include <sys/random.h>
-
 #include <cstdint>
 #include <cstdio>
-#include <random>
+
+#include "platform/foundation/Random.h"
 
 namespace velmo::platform {
 
 std::string makeUuidString() {
     uint8_t b[16];
-    ssize_t got = getrandom(b, sizeof b, 0);
-    if (got != ssize_t(sizeof b)) {
-        // getrandom only fails before the kernel's pool is ready or on very old kernels.
-        std::random_device device;
-        for (uint8_t& byte : b)
-            byte = uint8_t(device());
-    }
+    randomBytes(b, sizeof b);
     b[6] = uint8_t((b[6] & 0x0F) | 0x40);  // version 4
     b[8] = uint8_t((b[8] & 0x3F) | 0x80);  // RFC 4122 variant
     char text[37];

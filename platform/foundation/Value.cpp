@@ -1,6 +1,7 @@
 #include "platform/foundation/Value.h"
 
 #include <rapidjson/document.h>
+#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -203,15 +204,22 @@ std::string Value::toJson() const {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
-bool Value::fromJson(std::string_view text, Value& out) {
+bool Value::fromJson(std::string_view text, Value& out, std::string* error) {
     rapidjson::Document doc;
     // Iterative parsing: hostile nesting cannot exhaust the stack inside the parser.
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError())
+    if (doc.HasParseError()) {
+        if (error)
+            *error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
+                     std::to_string(doc.GetErrorOffset());
         return false;
+    }
     Value parsed;
-    if (!fromRapid(doc, parsed, 0))
+    if (!fromRapid(doc, parsed, 0)) {
+        if (error)
+            *error = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
+    }
     out = std::move(parsed);
     return true;
 }

@@ -54,8 +54,9 @@ public:
 
     // Compact JSON. Non-finite doubles, which JSON cannot hold, are written as null.
     std::string toJson() const;
-    // Parses JSON text; false (and out untouched) when the text is not one complete JSON value.
-    static bool fromJson(std::string_view text, Value& out);
+    // Parses JSON text; false (and out untouched) when the text is not one complete JSON value,
+    // with what is wrong and where in *error when given.
+    static bool fromJson(std::string_view text, Value& out, std::string* error = nullptr);
 
     bool operator==(const Value& other) const { return v == other.v; }
 

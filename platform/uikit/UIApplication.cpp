@@ -90,6 +90,12 @@ bool UIApplication::openURL(const std::string& url) {
     return urlOpener ? urlOpener(url) : openURLWithXdgOpen(url);
 }
 
+bool UIApplication::canOpenURL(const std::string& url) const {
+    if (!urlOpener)
+        return canOpenURLWithXdgOpen(url);
+    return urlCanOpen && urlCanOpen(url);
+}
+
 void UIApplication::setKeyWindow(UIWindow* window) {
     key = window;
     if (window && std::find(windowList.begin(), windowList.end(), window) == windowList.end())
@@ -110,6 +116,7 @@ void UIApplication::reset() {
     statusBarHidden = false;
     ScreenControls::setIdleTimerDisabled(false);
     urlOpener = nullptr;
+    urlCanOpen = nullptr;
 }
 
 CGRect UIScreen::mainBounds() { return gScreenBounds; }

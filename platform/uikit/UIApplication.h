@@ -11,7 +11,8 @@
 // No status bar is drawn and nothing locks the screen here: the two switches are kept (the idle
 // timer's in ScreenControls, where a host that can keep its screen awake reads it). Opening a URL
 // goes to the host's URL opener; by default that is xdg-open (XdgOpen.h), and a host that must
-// not start other programs (the headless one) installs one that refuses. No orientation changes
+// not start other programs (the headless one) installs one that refuses. Tests install a
+// RecordingURLOpener. No orientation changes
 // or safe-area insets exist here; the host reports none.
 //
 // Main thread only.
@@ -98,9 +99,18 @@ public:
     // http and https). True when it was handed over; false, with a line in the system log saying
     // why, when it was not. The application does not judge the URL; its caller does.
     bool openURL(const std::string& url);
-    // The host's way of opening URLs; null goes back to xdg-open.
+    // canOpenURL: whether some application would take the URL. With xdg-open, http and https
+    // URLs when xdg-open is installed (no registry of other applications' schemes exists here);
+    // with a host's opener, what the host's check answers, and false when it gave none.
+    bool canOpenURL(const std::string& url) const;
+    // The host's way of opening URLs and of telling which it could open; a null opener goes back
+    // to xdg-open.
     using URLOpener = std::function<bool(const std::string& url)>;
-    void setURLOpener(URLOpener opener) { urlOpener = std::move(opener); }
+    using URLCanOpenCheck = std::function<bool(const std::string& url)>;
+    void setURLOpener(URLOpener opener, URLCanOpenCheck canOpen = nullptr) {
+        urlOpener = std::move(opener);
+        urlCanOpen = std::move(canOpen);
+    }
 
     UIWindow* keyWindow() const { return key; }
     void setKeyWindow(UIWindow* window);
@@ -119,6 +129,7 @@ private:
     std::vector<UIWindow*> windowList;
     bool statusBarHidden = false;
     URLOpener urlOpener;
+    URLCanOpenCheck urlCanOpen;
 };
 
 class UIScreen {

@@ -2,9 +2,14 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
@@ -62,6 +67,25 @@ bool openURLWithXdgOpen(const std::string& url) {
     }
     launches().push_back(pid);
     return true;
+}
+
+bool canOpenURLWithXdgOpen(const std::string& url) {
+    size_t colon = url.find(':');
+    std::string scheme = url.substr(0, colon == std::string::npos ? 0 : colon);
+    for (char& c : scheme)
+        c = char(tolower(uint8_t(c)));
+    if (scheme != "http" && scheme != "https")
+        return false;
+    const char* path = getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        std::string_view dir = dirs.substr(0, dirs.find(':'));
+        std::string candidate = std::string(dir.empty() ? "." : dir) + "/xdg-open";
+        if (access(candidate.c_str(), X_OK) == 0)
+            return true;
+        dirs.remove_prefix(std::min(dirs.size(), dir.size() + 1));
+    }
+    return false;
 }
 
 }  // namespace velmo::platform

@@ -16,6 +16,10 @@ namespace velmo::platform {
 // True when xdg-open was started with the URL; false, with a line in the system log, otherwise.
 bool openURLWithXdgOpen(const std::string& url);
 
+// True for http and https URLs (any case of the scheme) when xdg-open is installed: what it is
+// sure to hand to a program. Other schemes depend on desktop registrations nobody can ask here.
+bool canOpenURLWithXdgOpen(const std::string& url);
+
 // Collects launchers that have ended; with `wait`, first waits for every one still running
 // (tests, the end of the process). Returns how many were collected.
 int reapXdgOpenLaunches(bool wait);

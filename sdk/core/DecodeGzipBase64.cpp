@@ -1,0 +1,209 @@
+#include "sdk/core/DecodeGzipBase64.h"
+
+#include <cmath>
+#include <cstdint>
+#include <mutex>
+
+#include "platform/foundation/Base64.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/foundation/Utf8.h"
+#include "sdk/core/BVMGzipUtility.h"
+#include "sdk/core/SdkSettings.h"
+
+namespace velmo::sdk {
+
+using platform::Value;
+
+namespace {
+
+// The writer's base64 line length (the platform's 64-character option, CR LF between lines).
+constexpr size_t kBase64LineLength = 64;
+
+void logJsonFailure(const std::string& description) {
+    platform::systemLog("JSON序列化失败----%s", description.c_str());
+}
+
+// Why the value cannot be written as JSON, or null when it can: the top must be a dictionary or
+// an array, and every number finite.
+const char* notSerialisable(const Value& value, bool top) {
+    switch (value.type()) {
+    case Value::Type::Real:
+        return std::isfinite(value.asDouble()) ? nullptr : "Invalid number value (NaN or infinity) in JSON write";
+    case Value::Type::Array:
+        for (const Value& item : *value.array())
+            if (const char* why = notSerialisable(item, false))
+                return why;
+        return nullptr;
+    case Value::Type::Dictionary:
+        for (const auto& [key, item] : *value.dictionary())
+            if (const char* why = notSerialisable(item, false))
+                return why;
+        return nullptr;
+    default:
+        return top ? "Invalid top-level type in JSON write" : nullptr;
+    }
+}
+
+// Appends n (below 10^6) in decimal.
+void appendDecimal(std::string& out, uint32_t n) {
+    char digits[8];
+    int count = 0;
+    do {
+        digits[count++] = char('0' + n % 10);
+        n /= 10;
+    } while (n);
+    while (count)
+        out.push_back(digits[--count]);
+}
+
+// The JSON object of UTF-8 bytes, logged when they do not parse to a dictionary or an array.
+std::optional<Value> parseJsonObject(std::string_view bytes) {
+    if (!platform::isValidUtf8(bytes)) {
+        logJsonFailure("The data is not valid UTF-8");
+        return std::nullopt;
+    }
+    Value parsed;
+    std::string error;
+    if (!Value::fromJson(bytes, parsed, &error)) {
+        logJsonFailure(error);
+        return std::nullopt;
+    }
+    if (!parsed.dictionary() && !parsed.array()) {
+        logJsonFailure("JSON text did not start with array or object");
+        return std::nullopt;
+    }
+    return parsed;
+}
+
+}  // namespace
+
+std::optional<DecodeGzipBase64::ShiftTable> DecodeGzipBase64::getArray() {
+    // Refusals are logged once per refused value: a host that keeps a bad table is not flooded,
+    // and a corrected and broken-again table is said again.
+    static std::mutex mutex;
+    static std::string lastRefused;
+    Value setting = platform::Settings::get(SdkSettings::kShiftTable);
+    ShiftTable table{};
+    bool ok = setting.array() && setting.array()->size() == table.size();
+    for (size_t k = 0; ok && k < table.size(); ++k) {
+        const std::string* entry = (*setting.array())[k].string();
+        std::u16string units = entry && platform::isValidUtf8(*entry) ? platform::utf16FromUtf8(*entry) : u"";
+        ok = units.size() == 1;
+        if (ok)
+            table[k] = units[0];
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (ok) {
+        lastRefused.clear();
+        return table;
+    }
+    std::string refused = setting.isNull() ? std::string("(none)") : setting.toJson();
+    if (refused != lastRefused) {
+        lastRefused = refused;
+        platform::systemLog("SDK: the setting %s is not 64 one-character strings; encoded bodies are unavailable",
+                            SdkSettings::kShiftTable);
+    }
+    return std::nullopt;
+}
+
+std::vector<std::u16string> DecodeGzipBase64::getArrayFromStr(std::u16string_view text) {
+    std::vector<std::u16string> units;
+    units.reserve(text.size());
+    for (char16_t unit : text)
+        units.emplace_back(1, unit);
+    return units;
+}
+
+std::optional<std::string> DecodeGzipBase64::codingJSON(const Value& object) {
+    if (const char* why = notSerialisable(object, true)) {
+        logJsonFailure(why);
+        return std::nullopt;
+    }
+    std::optional<ShiftTable> table = getArray();
+    if (!table)
+        return std::nullopt;
+    std::string json = object.toJson();
+    std::string base64 = platform::base64EncodedString(json.data(), json.size(), kBase64LineLength);
+    // Each character becomes at most six: five digits (127 + 65535) and a separator.
+    std::string text;
+    text.reserve(base64.size() * 6 + 2);
+    text.push_back('x');
+    for (size_t i = 0; i < base64.size(); ++i) {
+        if (i)
+            text.push_back('_');
+        appendDecimal(text, uint32_t(uint8_t(base64[i])) + (*table)[i & 63]);
+    }
+    text.push_back('y');
+    return BVMGzipUtility::gzipData(text);
+}
+
+std::optional<Value> DecodeGzipBase64::decodingJSON(std::string_view body) {
+    std::optional<std::string> inflated = BVMGzipUtility::uncompressZippedData(body);
+    if (!inflated || inflated->empty() || !platform::isValidUtf8(*inflated))
+        return std::nullopt;
+    std::optional<ShiftTable> table = getArray();
+    if (!table)
+        return std::nullopt;
+    const std::string& text = *inflated;
+
+    // Drop the first and the last UTF-16 unit. Working on UTF-8 bytes, that drops the first and
+    // last characters whole; a character beyond U+FFFF has two units, and the one left behind is
+    // not a digit: at the start it makes the first piece read 0, at the end it changes nothing.
+    size_t afterFirst = 0;
+    uint32_t first = platform::nextCodePoint(text, afterFirst);
+    if (afterFirst == text.size() && first < 0x10000)
+        return std::nullopt;  // a text of one unit
+    bool firstPieceBlocked = first >= 0x10000;
+    size_t lastStart = text.size() - 1;
+    while (lastStart > 0 && (uint8_t(text[lastStart]) & 0xC0) == 0x80)
+        --lastStart;
+    std::string_view inner;
+    if (lastStart >= afterFirst)
+        inner = std::string_view(text).substr(afterFirst, lastStart - afterFirst);
+
+    std::string bytes;
+    bytes.reserve(inner.size() / 3);
+    platform::Base64Decoder decoder(bytes, platform::Base64Decoder::Skip::LineEnds);
+    const char* p = inner.data();
+    const char* end = p + inner.size();
+    for (size_t i = 0;; ++i) {
+        // The piece's number as a 32-bit integer reads it.
+        int64_t value = 0;
+        if (!(i == 0 && firstPieceBlocked)) {
+            while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
+                ++p;
+            bool negative = false;
+            if (p < end && (*p == '-' || *p == '+'))
+                negative = *p++ == '-';
+            while (p < end && *p >= '0' && *p <= '9') {
+                if (value <= INT32_MAX)
+                    value = value * 10 + (*p - '0');
+                ++p;
+            }
+            if (negative)
+                value = -value;
+            value = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
+        }
+        if (!decoder.push(uint16_t(value - (*table)[i & 63])))
+            return std::nullopt;
+        while (p < end && *p != '_')
+            ++p;
+        if (p == end)
+            break;
+        ++p;  // the "_"
+    }
+    // Bytes that are not UTF-8 make no text, and no text is nil without a log line.
+    if (!decoder.finish() || !platform::isValidUtf8(bytes))
+        return std::nullopt;
+    return parseJsonObject(bytes);
+}
+
+std::optional<Value> DecodeGzipBase64::bvm_decodingJSON(std::string_view body) {
+    std::optional<std::string> inflated = BVMGzipUtility::uncompressZippedData(body);
+    if (!inflated || inflated->empty())
+        return std::nullopt;
+    return parseJsonObject(*inflated);
+}
+
+}  // namespace velmo::sdk

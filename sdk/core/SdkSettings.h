@@ -1,0 +1,28 @@
+#pragma once
+// The values the SDK's device build compiled in, kept as "sdk.*" settings of the bundle's settings
+// file (platform::Settings) so that a deployment sets its own:
+//   "sdk.shiftTable"           the encoded body's 64-entry shift table, shared with the server
+//                              (DecodeGzipBase64 reads it);
+//   "sdk.signAppKey"           the app key inside request signs, shared with the server; not the
+//                              "QUORIX_APPKEY" of Qx.plist;
+//   "sdk.deviceIdKeychainKey"  the keychain key of the device id; earlier installs find their id
+//                              again only under the same key.
+// Their values are never logged. A missing value is said once in the log (by name) and the
+// feature that needs it does without. Any thread.
+
+#include <optional>
+#include <string>
+
+namespace velmo::sdk {
+
+struct SdkSettings {
+    static constexpr const char* kShiftTable = "sdk.shiftTable";
+    static constexpr const char* kSignAppKey = "sdk.signAppKey";
+    static constexpr const char* kDeviceIdKeychainKey = "sdk.deviceIdKeychainKey";
+
+    // The setting's text; none (logged once while it stays missing) when absent or empty.
+    static std::optional<std::string> signAppKey();
+    static std::optional<std::string> deviceIdKeychainKey();
+};
+
+}  // namespace velmo::sdk
