@@ -35,9 +35,8 @@ public:
         if (v >= 0 && padding == 0) [[likely]] {
             word = word << 6 | uint32_t(v);
             if (++count == 4) {
-                bytes.push_back(char(word >> 16));
-                bytes.push_back(char(word >> 8));
-                bytes.push_back(char(word));
+                const char group[3] = {char(word >> 16), char(word >> 8), char(word)};
+                bytes.append(group, 3);
                 count = 0;
                 word = 0;
             }

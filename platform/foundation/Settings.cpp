@@ -1,5 +1,6 @@
 #include "platform/foundation/Settings.h"
 
+#include <atomic>
 #include <mutex>
 
 #include "platform/foundation/Bundle.h"
@@ -17,12 +18,15 @@ struct Store {
     Value::Dictionary overrides;
 };
 
+std::atomic<uint64_t> gGeneration{1};
+
 Store& store() {
     static Store* s = new Store();  // lives for the process; read from any thread until exit
     return *s;
 }
 
 void loadLocked(Store& s) {
+    ++gGeneration;
     s.file.clear();
     s.loaded = true;
     std::string path = Bundle::resourcePath() + "/" + Settings::kFileName;
@@ -76,18 +80,24 @@ void Settings::override(const std::string& key, const std::string& value) {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.overrides.insert_or_assign(key, Value(value));
+    ++gGeneration;
 }
 
 void Settings::clearOverrides() {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.overrides.clear();
+    ++gGeneration;
 }
 
 void Settings::reload() {
     Store& s = store();
     std::lock_guard<std::mutex> lock(s.mutex);
     loadLocked(s);
+}
+
+uint64_t Settings::generation() {
+    return gGeneration;
 }
 
 std::string Settings::appIdentifier() {

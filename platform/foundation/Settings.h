@@ -31,6 +31,10 @@ public:
     static void clearOverrides();
     // Reads the bundle's settings file again (keeps overrides).
     static void reload();
+    // A number that changes whenever values may have changed (a reload, an override, clearing
+    // them): readers that keep something derived from a setting check it instead of reading the
+    // setting again.
+    static uint64_t generation();
 
     // The application identifier (CFBundleIdentifier) made safe as one folder name: a value that
     // is empty, "." or "..", or holds "/" or a control character gives "velmo".

@@ -1,5 +1,7 @@
 #include "platform/foundation/Utf8.h"
 
+#include <cstring>
+
 namespace velmo::platform {
 
 namespace {
@@ -39,6 +41,16 @@ bool isValidUtf8(std::string_view bytes) {
     const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
     const auto* end = p + bytes.size();
     while (p < end) {
+        // ASCII runs, the common case, eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t word;
+            memcpy(&word, p, 8);
+            if (word & 0x8080808080808080ull)
+                break;
+            p += 8;
+        }
+        if (p == end)
+            break;
         if (*p < 0x80) {
             ++p;
             continue;

@@ -96,12 +96,14 @@ std::optional<std::string> BVMGzipUtility::gzipData(std::string_view data) {
 std::optional<std::string> BVMGzipUtility::uncompressZippedData(std::string_view data) {
     if (data.empty())
         return std::string();
-    if (data.size() > kMaxInflated)
+    if (data.size() + data.size() / 2 > kMaxInflated)
         return std::nullopt;
     z_stream stream{};
     // Window bits 47: a 15-bit window, the zlib or gzip header recognised by itself.
     if (inflateInit2(&stream, 47) != Z_OK)
         return std::nullopt;
+    // The buffer starts at 1.5 times the input and grows by half the input at least (none for a
+    // 1-byte input), doubling when that is more, so large texts take few steps.
     const size_t growth = data.size() / 2;
     std::string out(data.size() + growth, '\0');
     stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
@@ -111,9 +113,10 @@ std::optional<std::string> BVMGzipUtility::uncompressZippedData(std::string_view
         // With no growth (1-byte data) a full buffer stays full, and inflate answers Z_BUF_ERROR
         // rather than looping.
         if (stream.total_out >= out.size()) {
-            if (out.size() + growth > kMaxInflated)
-                break;
-            out.resize(out.size() + growth);
+            size_t step = growth == 0 ? 0 : std::min(std::max(growth, out.size()), kMaxInflated - out.size());
+            if (growth != 0 && step == 0)
+                break;  // past the limit
+            out.resize(out.size() + step);
         }
         stream.next_out = reinterpret_cast<Bytef*>(out.data()) + stream.total_out;
         stream.avail_out = uInt(std::min<size_t>(out.size() - stream.total_out, kMaxInput));

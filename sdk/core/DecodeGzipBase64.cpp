@@ -78,33 +78,50 @@ std::optional<Value> parseJsonObject(std::string_view bytes) {
 
 }  // namespace
 
-std::optional<DecodeGzipBase64::ShiftTable> DecodeGzipBase64::getArray() {
-    // Refusals are logged once per refused value: a host that keeps a bad table is not flooded,
-    // and a corrected and broken-again table is said again.
-    static std::mutex mutex;
-    static std::string lastRefused;
-    Value setting = platform::Settings::get(SdkSettings::kShiftTable);
-    ShiftTable table{};
-    bool ok = setting.array() && setting.array()->size() == table.size();
-    for (size_t k = 0; ok && k < table.size(); ++k) {
+namespace {
+
+// The table of a setting value, or none when it is not 64 strings of one UTF-16 unit each.
+std::optional<DecodeGzipBase64::ShiftTable> parseShiftTable(const Value& setting) {
+    DecodeGzipBase64::ShiftTable table{};
+    if (!setting.array() || setting.array()->size() != table.size())
+        return std::nullopt;
+    for (size_t k = 0; k < table.size(); ++k) {
         const std::string* entry = (*setting.array())[k].string();
-        std::u16string units = entry && platform::isValidUtf8(*entry) ? platform::utf16FromUtf8(*entry) : u"";
-        ok = units.size() == 1;
-        if (ok)
-            table[k] = units[0];
+        if (!entry || !platform::isValidUtf8(*entry))
+            return std::nullopt;
+        std::u16string units = platform::utf16FromUtf8(*entry);
+        if (units.size() != 1)
+            return std::nullopt;
+        table[k] = units[0];
     }
+    return table;
+}
+
+}  // namespace
+
+std::optional<DecodeGzipBase64::ShiftTable> DecodeGzipBase64::getArray() {
+    // Every body needs the table, so it is kept until the settings change. A refusal is logged
+    // once per refused value: a host that keeps a bad table is not flooded, and a corrected and
+    // broken-again table is said again.
+    static std::mutex mutex;
+    static uint64_t keptGeneration = 0;
+    static std::optional<ShiftTable> kept;
+    static std::string lastRefused;
+    uint64_t generation = platform::Settings::generation();
     std::lock_guard<std::mutex> lock(mutex);
-    if (ok) {
+    if (generation == keptGeneration)
+        return kept;
+    Value setting = platform::Settings::get(SdkSettings::kShiftTable);
+    kept = parseShiftTable(setting);
+    keptGeneration = generation;
+    if (kept) {
         lastRefused.clear();
-        return table;
-    }
-    std::string refused = setting.isNull() ? std::string("(none)") : setting.toJson();
-    if (refused != lastRefused) {
+    } else if (std::string refused = setting.isNull() ? "(none)" : setting.toJson(); refused != lastRefused) {
         lastRefused = refused;
         platform::systemLog("SDK: the setting %s is not 64 one-character strings; encoded bodies are unavailable",
                             SdkSettings::kShiftTable);
     }
-    return std::nullopt;
+    return kept;
 }
 
 std::vector<std::u16string> DecodeGzipBase64::getArrayFromStr(std::u16string_view text) {
@@ -170,21 +187,23 @@ std::optional<Value> DecodeGzipBase64::decodingJSON(std::string_view body) {
     for (size_t i = 0;; ++i) {
         // The piece's number as a 32-bit integer reads it.
         int64_t value = 0;
-        if (!(i == 0 && firstPieceBlocked)) {
+        if (p < end && uint8_t(*p - '0') < 10 && !(i == 0 && firstPieceBlocked)) {
+            // The usual piece: digits only.
+            do {
+                value = value * 10 + (*p++ - '0');
+            } while (p < end && uint8_t(*p - '0') < 10 && value <= INT32_MAX);
+        } else if (!(i == 0 && firstPieceBlocked)) {
             while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
                 ++p;
             bool negative = false;
             if (p < end && (*p == '-' || *p == '+'))
                 negative = *p++ == '-';
-            while (p < end && *p >= '0' && *p <= '9') {
-                if (value <= INT32_MAX)
-                    value = value * 10 + (*p - '0');
-                ++p;
-            }
+            while (p < end && uint8_t(*p - '0') < 10 && value <= INT32_MAX)
+                value = value * 10 + (*p++ - '0');
             if (negative)
                 value = -value;
-            value = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
         }
+        value = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
         if (!decoder.push(uint16_t(value - (*table)[i & 63])))
             return std::nullopt;
         while (p < end && *p != '_')
