@@ -1,5 +1,7 @@
 #include "platform/foundation/MainQueue.h"
 
+#include "platform/foundation/Dispatch.h"
+
 #include <deque>
 #include <mutex>
 
@@ -32,6 +34,7 @@ void MainQueue::post(std::function<void()> task) {
 }
 
 size_t MainQueue::drain() {
+    size_t timers = Dispatch::fireDueTimers();
     Queue& q = queue();
     std::deque<std::function<void()>> batch;
     {
@@ -42,7 +45,7 @@ size_t MainQueue::drain() {
     // running task.
     for (auto& task : batch)
         task();
-    return batch.size();
+    return timers + batch.size();
 }
 
 size_t MainQueue::pending() {

@@ -6,7 +6,8 @@
 //
 // A drain runs the tasks that were queued when it began; tasks posted while it runs (also by the
 // tasks themselves) wait for the next drain, so a task that posts itself again cannot starve the
-// loop. Leaves out dispatch_sync, delays and other queues.
+// loop. A drain first fires the timers that are due (Dispatch.h): that is where delayed work,
+// timer sources and run-loop timers run. Leaves out dispatch_sync.
 
 #include <cstddef>
 #include <functional>
@@ -17,8 +18,8 @@ class MainQueue {
 public:
     // Appends a task; any thread. Empty functions are ignored.
     static void post(std::function<void()> task);
-    // Runs the tasks queued before this call, in posting order, and returns how many ran.
-    // Main thread only.
+    // Fires the due timers, then runs the tasks queued before this call, in posting order, and
+    // returns how many ran (timers included). Main thread only.
     static size_t drain();
     // Tasks waiting for the next drain.
     static size_t pending();

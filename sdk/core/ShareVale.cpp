@@ -8,6 +8,7 @@
 #include "platform/foundation/AdSupport.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/PropertyList.h"
 #include "platform/foundation/Settings.h"
 #include "sdk/core/QxKeyChain.h"
@@ -83,6 +84,9 @@ void setSecret(const char* key, const OptionalText& value) {
 
 std::shared_ptr<ShareVale> ShareVale::sharedInstance() {
     std::lock_guard<std::mutex> lock(gInstanceMutex);
+    // A host that stops drops the shared state with the rest of the process's state.
+    static const bool registered = platform::ProcessReset::add(&ShareVale::distroyInstance);
+    (void)registered;
     if (!gInstance)
         gInstance = std::make_shared<ShareVale>();
     return gInstance;

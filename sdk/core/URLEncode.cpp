@@ -84,7 +84,7 @@ const std::wregex& telephonePattern(size_t i) {
 
 // ---- order numbers -------------------------------------------------------------------------------
 
-double wallSeconds(Clock& clock) {
+double wallSeconds(platform::Clock& clock) {
     return double(clock.wallMicros()) / 1e6;
 }
 
@@ -212,10 +212,10 @@ std::string URLEncode::getSdkBundle() {
 }
 
 std::string URLEncode::getOrderNumber() {
-    return getOrderNumber(Clock::current(), platform::randomUInt32);
+    return getOrderNumber(platform::Clock::current(), platform::randomUInt32);
 }
 
-std::string URLEncode::getOrderNumber(Clock& clock, const std::function<uint32_t()>& random) {
+std::string URLEncode::getOrderNumber(platform::Clock& clock, const std::function<uint32_t()>& random) {
     uint32_t suffix = uint32_t(random() + 1000u) % 10000u;  // the sum wraps at 2^32
     char text[64];
     snprintf(text, sizeof text, "%.f%ld", wallSeconds(clock) * 1000.0, long(suffix));
@@ -223,10 +223,10 @@ std::string URLEncode::getOrderNumber(Clock& clock, const std::function<uint32_t
 }
 
 std::string URLEncode::getNowTimeTimestamp() {
-    return getNowTimeTimestamp(Clock::current());
+    return getNowTimeTimestamp(platform::Clock::current());
 }
 
-std::string URLEncode::getNowTimeTimestamp(Clock& clock) {
+std::string URLEncode::getNowTimeTimestamp(platform::Clock& clock) {
     char text[64];
     snprintf(text, sizeof text, "%0.f", wallSeconds(clock));
     return text;

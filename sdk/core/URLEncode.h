@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "runtime/core/Clock.h"
+#include "platform/foundation/Clock.h"
 
 namespace velmo::sdk {
 
@@ -65,10 +65,10 @@ public:
     // Milliseconds since 1970 ("%.f") followed by ((random + 1000) mod 2^32) mod 10000 ("%ld"):
     // 13 digits and 1 to 4 more.
     static std::string getOrderNumber();
-    static std::string getOrderNumber(Clock& clock, const std::function<uint32_t()>& random);
+    static std::string getOrderNumber(platform::Clock& clock, const std::function<uint32_t()>& random);
     // Whole seconds since 1970, rounded ("%0.f").
     static std::string getNowTimeTimestamp();
-    static std::string getNowTimeTimestamp(Clock& clock);
+    static std::string getNowTimeTimestamp(platform::Clock& clock);
     // False for none and ""; otherwise true exactly when every character is a digit or "."
     // ("1.2.3" passes; calculateMoney then answers "NaN").
     static bool isNumber(const std::optional<std::string>& text);

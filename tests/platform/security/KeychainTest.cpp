@@ -90,8 +90,12 @@ TEST(Keychain, ItemFilesAreNamedByTheHashAloneSoNoKeyTextSteersAPath) {
     Keychain keychain(tmp / "Keychain");
     const KeychainQuery hostile{"../../escape", "/etc/passwd"};
     ASSERT_EQ(keychain.addOrReplace(hostile, Value("v")), KeychainStatus::Success);
-    std::string expected = platform::Sha256::hex(std::string("../../escape") + '\0' + "/etc/passwd") + ".json";
-    EXPECT_EQ(keychain.itemPath(hostile), keychain.folderPath() + "/" + expected);
+    std::string identity = "../../escape";
+    identity.push_back('\0');
+    identity.append("/etc/passwd");
+    std::string expected = keychain.folderPath();
+    expected.append("/").append(platform::Sha256::hex(identity)).append(".json");
+    EXPECT_EQ(keychain.itemPath(hostile), expected);
     EXPECT_EQ(entries(tmp.path()), 1u) << "nothing outside the keychain folder";
 }
 

@@ -87,12 +87,15 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
-// Runs the Python codec over a file of lines; its output lines.
+// Runs the Python codec over a file of lines; its output lines. The settings file is
+// tmp/settings.json unless another is named.
 std::vector<std::string> python(const test::TempDir& tmp, const std::string& direction, const std::string& input,
-                                bool lineEnds = false) {
+                                bool lineEnds = false, std::string settingsFile = "") {
+    if (settingsFile.empty())
+        settingsFile = tmp / "settings.json";
     EXPECT_TRUE(platform::writeFileAtomically(tmp / "in.txt", input.data(), input.size()));
     std::string codec = std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/sdk/server/sdk_codec.py";
-    std::string command = "python3 '" + codec + "' --settings '" + tmp / "settings.json" + "' " +
+    std::string command = "python3 '" + codec + "' --settings '" + settingsFile + "' " +
                           (lineEnds ? "--line-ends " : "") + direction + " < '" + tmp / "in.txt" + "' > '" +
                           tmp / "out.txt" + "'";
     EXPECT_EQ(test::runProgram({"sh", "-c", command}), 0) << command;
@@ -135,6 +138,43 @@ TEST_F(CodecCross, BodiesGoFromCppToPythonAndBack) {
             ASSERT_TRUE(platform::base64Decode(encoded[i], body));
             EXPECT_EQ(DecodeGzipBase64::decodingJSON(body), objects[i]) << i << (lineEnds ? " with line ends" : "");
         }
+    }
+}
+
+// The values the repository ships in app/bundle/settings.json are usable as they stand: a table
+// both codecs accept, and the two keys.
+TEST_F(CodecCross, TheBundledSettingsWorkBothWays) {
+    std::string appSettings = std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle/settings.json";
+    Value bundled;
+    ASSERT_TRUE(Value::fromJson(test::fileContents(appSettings), bundled));
+    const Value::Dictionary& values = *bundled.dictionary();
+    for (const char* key : {"sdk.signAppKey", "sdk.deviceIdKeychainKey"})
+        EXPECT_TRUE(values.count(key) && values.at(key).string() && !values.at(key).string()->empty()) << key;
+    setSetting("sdk.shiftTable", values.at("sdk.shiftTable"));
+    ASSERT_TRUE(DecodeGzipBase64::getArray().has_value());
+
+    test::TempDir tmp;
+    Generator generate(34);
+    std::vector<Value> objects;
+    std::string bodies;
+    std::string jsonLines;
+    for (int i = 0; i < 20; ++i) {
+        objects.push_back(generate.dictionary());
+        std::string body = *DecodeGzipBase64::codingJSON(objects.back());
+        bodies += platform::base64EncodedString(body.data(), body.size()) + "\n";
+        jsonLines += objects.back().toJson() + "\n";
+    }
+    std::vector<std::string> decoded = python(tmp, "decode", bodies, false, appSettings);
+    ASSERT_EQ(decoded.size(), objects.size());
+    std::vector<std::string> encoded = python(tmp, "encode", jsonLines, true, appSettings);
+    ASSERT_EQ(encoded.size(), objects.size());
+    for (size_t i = 0; i < objects.size(); ++i) {
+        Value back;
+        ASSERT_TRUE(Value::fromJson(decoded[i], back)) << decoded[i];
+        EXPECT_EQ(back, objects[i]) << i;
+        std::string body;
+        ASSERT_TRUE(platform::base64Decode(encoded[i], body));
+        EXPECT_EQ(DecodeGzipBase64::decodingJSON(body), objects[i]) << i;
     }
 }
 

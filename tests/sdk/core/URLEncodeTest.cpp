@@ -8,7 +8,7 @@
 #include "LogCapture.h"
 #include "ProgramRun.h"
 #include "SdkTestBundle.h"
-#include "runtime/core/Clock.h"
+#include "platform/foundation/Clock.h"
 #include "sdk/core/DeveicePlatform.h"
 #include "sdk/core/QxKeyChain.h"
 #include "sdk/core/URLEncode.h"
@@ -122,7 +122,7 @@ open(sys.argv[2], 'w').write('\n'.join(out) + '\n')
 }
 
 TEST(URLEncode, OrderNumbersAreMillisecondsAndAWrappedSuffix) {
-    SteppedClock clock(1714979289123456);  // 2024-05-06, .123456 s
+    platform::SteppedClock clock(1714979289123456);  // 2024-05-06, .123456 s
     struct Case {
         uint32_t random;
         const char* expected;
