@@ -7,6 +7,7 @@
 // medians).
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 #include <zlib.h>
 
 #include <cstdio>
@@ -146,7 +147,8 @@ BENCHMARK(BM_Decode) VELMO_SDK_SIZES;
 BENCHMARK(BM_JsonRead) VELMO_SDK_SIZES;
 BENCHMARK(BM_ZlibInflate) VELMO_SDK_SIZES;
 
-// Keeps each run's time so the summary can compare rows of one size.
+// Keeps each run's processor time (steadier than wall time on a shared machine; every benchmark
+// here runs on one thread) so the summary can compare rows of one size.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
@@ -154,10 +156,10 @@ public:
         // With --benchmark_repetitions the median stands for the benchmark.
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Iteration && !medians.count(run.run_name.str()))
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / 1e9;
+                seconds[run.run_name.str()] = run.GetAdjustedCPUTime() / 1e9;
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 medians.insert(run.run_name.str());
-                seconds[run.run_name.str()] = run.GetAdjustedRealTime() / 1e9;
+                seconds[run.run_name.str()] = run.GetAdjustedCPUTime() / 1e9;
             }
         }
     }
@@ -187,6 +189,12 @@ void useBenchBundle() {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // zlib's deflate state is about 270 KB, allocated and freed on every call. On these machines a
+    // fresh page costs 13-28 us, and whether glibc hands back fresh pages depends on what ran
+    // before, so page faults would swamp and scramble both sides. Keeping freed memory makes the
+    // figures compare the work itself.
+    mallopt(M_MMAP_THRESHOLD, 64 << 20);
+    mallopt(M_TRIM_THRESHOLD, 256 << 20);
     useBenchBundle();
     benchmark::Initialize(&argc, argv);
     SummaryReporter reporter;

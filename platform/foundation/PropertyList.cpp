@@ -470,7 +470,7 @@ private:
             return date(trimmed(content), out);
         if (name == "data") {
             std::string bytes;
-            if (!base64Decode(content, bytes, Base64Decoder::Skip::WhiteSpace))
+            if (!base64Decode(content, bytes, Base64Skip::WhiteSpace))
                 return fail("bad data");
             out = Value(std::move(bytes));
             return true;

@@ -175,23 +175,23 @@ std::optional<Value> DecodeGzipBase64::decodingJSON(std::string_view body) {
     size_t lastStart = text.size() - 1;
     while (lastStart > 0 && (uint8_t(text[lastStart]) & 0xC0) == 0x80)
         --lastStart;
-    std::string_view inner;
-    if (lastStart >= afterFirst)
-        inner = std::string_view(text).substr(afterFirst, lastStart - afterFirst);
+    // A copy of the pieces, whose terminating NUL stops the digit loop without a bounds check.
+    const std::string inner = lastStart >= afterFirst ? text.substr(afterFirst, lastStart - afterFirst) : std::string();
 
-    std::string bytes;
-    bytes.reserve(inner.size() / 3);
-    platform::Base64Decoder decoder(bytes, platform::Base64Decoder::Skip::LineEnds);
-    const char* p = inner.data();
+    // The units, in order, form the base64 text. CR and LF, which the writer puts between lines,
+    // are passed over; a unit beyond ASCII is no base64 character.
+    std::string base64(inner.size() + 1, '\0');  // at most one unit a piece
+    char* out = base64.data();
+    const char* p = inner.c_str();
     const char* end = p + inner.size();
     for (size_t i = 0;; ++i) {
         // The piece's number as a 32-bit integer reads it.
         int64_t value = 0;
-        if (p < end && uint8_t(*p - '0') < 10 && !(i == 0 && firstPieceBlocked)) {
-            // The usual piece: digits only.
-            do {
-                value = value * 10 + (*p++ - '0');
-            } while (p < end && uint8_t(*p - '0') < 10 && value <= INT32_MAX);
+        if (unsigned digit = uint8_t(*p) - '0'; digit < 10 && !(i == 0 && firstPieceBlocked)) {
+            do {  // the usual piece: digits only
+                value = value * 10 + digit;
+                digit = uint8_t(*++p) - '0';
+            } while (digit < 10 && value <= INT32_MAX);
         } else if (!(i == 0 && firstPieceBlocked)) {
             while (p < end && (*p == ' ' || *p == '\t' || *p == '\n' || *p == '\r' || *p == '\v' || *p == '\f'))
                 ++p;
@@ -204,16 +204,23 @@ std::optional<Value> DecodeGzipBase64::decodingJSON(std::string_view body) {
                 value = -value;
         }
         value = value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value;
-        if (!decoder.push(uint16_t(value - (*table)[i & 63])))
+        uint16_t unit = uint16_t(value - (*table)[i & 63]);
+        if (unit >= 0x80)
             return std::nullopt;
+        if (unit != '\r' && unit != '\n')
+            *out++ = char(unit);
         while (p < end && *p != '_')
             ++p;
         if (p == end)
             break;
         ++p;  // the "_"
     }
+    base64.resize(size_t(out - base64.data()));
+    std::string bytes;
+    if (!platform::base64Decode(base64, bytes))
+        return std::nullopt;
     // Bytes that are not UTF-8 make no text, and no text is nil without a log line.
-    if (!decoder.finish() || !platform::isValidUtf8(bytes))
+    if (!platform::isValidUtf8(bytes))
         return std::nullopt;
     return parseJsonObject(bytes);
 }

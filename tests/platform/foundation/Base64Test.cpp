@@ -37,24 +37,24 @@ TEST(Base64, EncodesWithThePlatformsLineOption) {
 TEST(Base64, DecodingIsStrict) {
     struct Case {
         const char* text;
-        Base64Decoder::Skip skip;
+        Base64Skip skip;
         bool ok;
         const char* bytes;
     } cases[] = {
-        {"Zm9v", Base64Decoder::Skip::Nothing, true, "foo"},
-        {"Zm8=", Base64Decoder::Skip::Nothing, true, "fo"},
-        {"Zg==", Base64Decoder::Skip::Nothing, true, "f"},
-        {"", Base64Decoder::Skip::Nothing, true, ""},
-        {"Zm9", Base64Decoder::Skip::Nothing, false, ""},        // not a whole group
-        {"Zg", Base64Decoder::Skip::Nothing, false, ""},         // padding left out
-        {"Z===", Base64Decoder::Skip::Nothing, false, ""},       // "=" too early in its group
-        {"Zg==Zm9v", Base64Decoder::Skip::Nothing, false, ""},   // text after the padding
-        {"Zg=a", Base64Decoder::Skip::Nothing, false, ""},
-        {"Zm9v\r\nZm9v", Base64Decoder::Skip::Nothing, false, ""},
-        {"Zm9v\r\nZm9v", Base64Decoder::Skip::LineEnds, true, "foofoo"},
-        {"Zm9v Zm9v", Base64Decoder::Skip::LineEnds, false, ""},
-        {" Zm9v\tZm\n9v ", Base64Decoder::Skip::WhiteSpace, true, "foofoo"},
-        {"Zm9v-_", Base64Decoder::Skip::WhiteSpace, false, ""},  // the URL alphabet is another one
+        {"Zm9v", Base64Skip::Nothing, true, "foo"},
+        {"Zm8=", Base64Skip::Nothing, true, "fo"},
+        {"Zg==", Base64Skip::Nothing, true, "f"},
+        {"", Base64Skip::Nothing, true, ""},
+        {"Zm9", Base64Skip::Nothing, false, ""},        // not a whole group
+        {"Zg", Base64Skip::Nothing, false, ""},         // padding left out
+        {"Z===", Base64Skip::Nothing, false, ""},       // "=" too early in its group
+        {"Zg==Zm9v", Base64Skip::Nothing, false, ""},   // text after the padding
+        {"Zg=a", Base64Skip::Nothing, false, ""},
+        {"Zm9v\r\nZm9v", Base64Skip::Nothing, false, ""},
+        {"Zm9v\r\nZm9v", Base64Skip::LineEnds, true, "foofoo"},
+        {"Zm9v Zm9v", Base64Skip::LineEnds, false, ""},
+        {" Zm9v\tZm\n9v ", Base64Skip::WhiteSpace, true, "foofoo"},
+        {"Zm9v-_", Base64Skip::WhiteSpace, false, ""},  // the URL alphabet is another one
     };
     for (const Case& c : cases) {
         std::string out;
@@ -64,8 +64,7 @@ TEST(Base64, DecodingIsStrict) {
         }
     }
     std::string sink;
-    Base64Decoder decoder(sink);
-    EXPECT_FALSE(decoder.push(0x10000 + 'A')) << "a unit beyond ASCII is no base64 character";
+    EXPECT_FALSE(base64Decode("Zm9v\xC3\xA9Zm9v", sink, Base64Skip::WhiteSpace)) << "a byte beyond ASCII";
 }
 
 TEST(Base64, EveryByteValueRoundTrips) {
@@ -76,7 +75,7 @@ TEST(Base64, EveryByteValueRoundTrips) {
         std::string in = all.substr(0, n);
         std::string text = base64EncodedString(in.data(), in.size(), 64);
         std::string out;
-        ASSERT_TRUE(base64Decode(text, out, Base64Decoder::Skip::LineEnds)) << n;
+        ASSERT_TRUE(base64Decode(text, out, Base64Skip::LineEnds)) << n;
         EXPECT_EQ(out, in) << n;
     }
 }
