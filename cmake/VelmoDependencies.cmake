@@ -25,6 +25,11 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_package(PNG REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+# Canvas text (platform/text): fontconfig finds fonts, FreeType reads and rasterises them,
+# HarfBuzz shapes them.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(HARFBUZZ REQUIRED IMPORTED_TARGET harfbuzz)
+pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 # The views' drawing: cairo for shapes and images, pixman (cairo's pixel library) for resizing
 # images with chosen kernels, pango through pangocairo for text.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)

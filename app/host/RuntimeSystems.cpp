@@ -3,12 +3,14 @@
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
+#include "runtime/fonts/FontsSystem.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
 
 namespace velmo {
 
 void useRuntimeSystems(NativeContextFactories& factories) {
     useScriptEngine(factories);
+    useFonts(factories);
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
 }

@@ -7,7 +7,11 @@ namespace velmo::platform {
 
 namespace {
 
+uint64_t installs = 0;
+
 std::unique_ptr<FontRegistry> makeUnavailableRegistry() {
+    // Made after an install of nothing or after the process reset dropped the installed one.
+    ++installs;
     return std::make_unique<FontRegistry>(std::make_unique<UnavailableFontSource>());
 }
 
@@ -20,7 +24,13 @@ FontRegistry& TextServices::fonts() {
 }
 
 void TextServices::install(std::unique_ptr<FontSource> source) {
+    ++installs;
     InstalledRegistry::install(source ? std::make_unique<FontRegistry>(std::move(source)) : nullptr);
+}
+
+uint64_t TextServices::generation() {
+    fonts();  // a registry made since the last look counts
+    return installs;
 }
 
 std::shared_ptr<FontFace> UnavailableFontSource::loadFile(const std::string& path) {

@@ -24,6 +24,7 @@
 // test. Until then it is UnavailableFontSource: no fonts, so text measures 0 and draws nothing,
 // with a log line. Main thread only, as CoreText is used from the canvas's thread.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/text/FontRegistry.h"
@@ -41,6 +42,9 @@ public:
     static void install(std::unique_ptr<FontSource> source);
     // Back to the unavailable source (a host's stop does this through the process reset).
     static void reset() { install(nullptr); }
+    // Counts installs (and the process reset), so that a cache of faces can tell that the faces
+    // it holds came from a source no longer in use.
+    static uint64_t generation();
 };
 
 }  // namespace velmo::platform

@@ -1,8 +1,6 @@
 #include "runtime/core/TextCodecs.h"
 
-#define U_SHOW_CPLUSPLUS_API 0
 #include <iconv.h>
-#include <unicode/ubrk.h>
 
 #include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
@@ -14,6 +12,7 @@
 #include <cstring>
 
 #include "platform/foundation/DeviceInfo.h"
+#include "platform/text/ComposedCharacters.h"
 
 namespace velmo {
 
@@ -394,24 +393,7 @@ char* convertCharset(const void* bytes, size_t n, size_t* outLength, const char*
 std::u16string truncateComposed(const std::u16string& text, size_t n) {
     if (text.size() <= n)
         return text;
-    // The start of the code point at n first: ICU's break rules work on code points, and an
-    // offset inside a surrogate pair would count as that pair's start.
-    size_t cut = n;
-    if (cut > 0 && text[cut] >= 0xDC00 && text[cut] <= 0xDFFF && text[cut - 1] >= 0xD800 && text[cut - 1] <= 0xDBFF)
-        --cut;
-    UErrorCode status = U_ZERO_ERROR;
-    UBreakIterator* breaks = text.size() <= size_t(INT32_MAX)
-                                 ? ubrk_open(UBRK_CHARACTER, "", reinterpret_cast<const UChar*>(text.data()),
-                                             int32_t(text.size()), &status)
-                                 : nullptr;
-    // Without break rules (ICU failed to load its data) the cut still never splits a pair.
-    if (breaks && U_SUCCESS(status) && !ubrk_isBoundary(breaks, int32_t(cut))) {
-        int32_t start = ubrk_preceding(breaks, int32_t(cut));
-        cut = start == UBRK_DONE ? 0 : size_t(start);
-    }
-    if (breaks)
-        ubrk_close(breaks);
-    return text.substr(0, cut);
+    return text.substr(0, platform::ComposedCharacters(text).rangeAt(n).start);
 }
 
 // ============================================================================================

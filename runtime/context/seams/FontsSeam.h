@@ -10,7 +10,8 @@ namespace velmo {
 class ContextFonts {
 public:
     virtual ~ContextFonts() = default;
-    // Registers the font file; its family name, or "" when it cannot be loaded.
+    // Registers the font file: {"name": its PostScript name, "" when it cannot be loaded,
+    // "path": its local path} as JSON text; "" without the system.
     virtual std::string gameLoadFont(const std::string& path) { return std::string(); }
     virtual float getTextHeight(const std::string& font, const std::string& text, float size,
                                 bool bold, bool italic) {
