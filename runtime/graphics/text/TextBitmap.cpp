@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/text/LineDrawing.h"
 #include "runtime/core/Logger.h"
@@ -15,19 +16,18 @@ namespace {
 // What a stroke of width 0 draws: the thinnest line a bitmap shows.
 constexpr float kHairlineWidth = 1;
 
-// Coverage bytes at the start of the pixels become premultiplied RGBA in place, from the last
-// pixel back, so that no coverage byte is overwritten before it is read (pixel i's colour lands
-// at 4i, at or after i).
-void colourCoverage(uint8_t* pixels, size_t count, uint32_t rgb) {
+// Coverage as premultiplied RGBA in one colour, one table entry per coverage value (the bytes of
+// an entry in memory order R, G, B, A).
+void colourCoverage(const uint8_t* coverage, size_t count, uint32_t rgb, uint8_t* pixels) {
     const uint32_t red = (rgb >> 16) & 0xFF, green = (rgb >> 8) & 0xFF, blue = rgb & 0xFF;
-    for (size_t i = count; i-- > 0;) {
-        uint32_t alpha = pixels[i];
-        uint8_t* to = pixels + i * 4;
-        to[0] = uint8_t((red * alpha + 127) / 255);
-        to[1] = uint8_t((green * alpha + 127) / 255);
-        to[2] = uint8_t((blue * alpha + 127) / 255);
-        to[3] = uint8_t(alpha);
+    uint32_t table[256];
+    for (uint32_t alpha = 0; alpha < 256; ++alpha) {
+        const uint8_t bytes[4] = {uint8_t((red * alpha + 127) / 255), uint8_t((green * alpha + 127) / 255),
+                                  uint8_t((blue * alpha + 127) / 255), uint8_t(alpha)};
+        std::memcpy(&table[alpha], bytes, 4);
     }
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(pixels + i * 4, &table[coverage[i]], 4);
 }
 
 }  // namespace
@@ -60,6 +60,7 @@ bool TextBitmap::resize(int64_t w, int64_t h) {
 }
 
 void TextBitmap::release() {
+    std::vector<uint8_t>().swap(coverage);
     std::free(pixels);
     pixels = nullptr;
     capacity = 0;
@@ -105,14 +106,15 @@ TextRaster rasterizeText(const platform::ShapedLine& line, float strokeWidth, bo
     if (w == 0 || h == 0)
         return TextRaster::Nothing;
     size_t count = size_t(w) * size_t(h);
-    std::memset(bitmap.pixels, 0, count * 4);
-    platform::CoverageMask mask{bitmap.pixels, int32_t(w), int32_t(h), size_t(w)};
+    std::vector<uint8_t>& coverage = bitmap.coverage;
+    coverage.assign(count, 0);
+    platform::CoverageMask mask{coverage.data(), int32_t(w), int32_t(h), size_t(w)};
     platform::GlyphStyle style;
     style.strokeWidth = stroke ? std::max(strokeWidth, kHairlineWidth) : 0;
     style.oblique = italic;
     // A glyph that cannot be rasterised was logged by its face; the others still show.
     platform::drawLine(line, style, strokeWidth * 0.5f, geometry.baselineOffset, mask);
-    colourCoverage(bitmap.pixels, count, rgb);
+    colourCoverage(coverage.data(), count, rgb, bitmap.pixels);
     return TextRaster::Drawn;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "platform/text/ShapedLine.h"
 
@@ -29,6 +30,8 @@ struct TextBitmap {
     float baselineOffset = 0;  // rows from the top row to the baseline
     bool valid = false;
     bool hasBaseline = false;
+    // The text's coverage before it is coloured, kept between draws as the pixels are.
+    std::vector<uint8_t> coverage;
 
     // Sets the size and marks the bitmap valid, reallocating only when w × h × 4 bytes (counted
     // in 64 bits) exceed the capacity. False, leaving a 0 × 0 bitmap that is not valid, when a
