@@ -75,12 +75,18 @@ FontCache::FontCache() {
     fonts.max_load_factor(1.0f);
 }
 
+FontCache::~FontCache() {
+    // The process ends: the file records go; the text service may be gone already.
+    dropFonts(false);
+}
+
 void FontCache::resetProcess() {
     // A host's stop: the native context's stop cleared the GL side already; here only memory goes
     // (no GL context need be current).
     FontCache& cache = shared();
     cache.dropFonts(true);
     cache.texture = 0;
+    cache.textureWidth = cache.textureHeight = 0;
     cache.maxTextureSide = 0;
     cache.bitmap.release();
 }
@@ -326,10 +332,22 @@ GLuint FontCache::prepareTextTexture() {
         GLint side = 0;
         S::getIntegerv(GL_MAX_TEXTURE_SIZE, &side);
         maxTextureSide = side;
+        textureWidth = textureHeight = 0;
     }
     S::pixelStorei(GL_UNPACK_ALIGNMENT, 1);
     S::bindTexture(GL_TEXTURE_2D, texture);
     return texture;
+}
+
+void FontCache::uploadTextBitmap() {
+    const void* pixels = bitmap.valid ? bitmap.pixels : nullptr;
+    if (pixels && bitmap.width == textureWidth && bitmap.height == textureHeight) {
+        S::texSubImage2D(GL_TEXTURE_2D, 0, 0, 0, bitmap.width, bitmap.height, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+        return;
+    }
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels);
+    textureWidth = bitmap.width;
+    textureHeight = bitmap.height;
 }
 
 void FontCache::clear() {
@@ -344,6 +362,7 @@ void FontCache::clear() {
     else
         VELMO_LOGW("FontCache::clear: no GL context is current; the text texture %u is left to its context", texture);
     texture = 0;
+    textureWidth = textureHeight = 0;
     maxTextureSide = 0;
     bitmap.release();
     for (auto& [path, custom] : customFonts)

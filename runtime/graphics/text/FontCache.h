@@ -141,6 +141,9 @@ public:
     // alignment of 1. 0 when GL gives no texture name.
     GLuint prepareTextTexture();
     GLuint textTexture() const { return texture; }
+    // Uploads the text bitmap into the bound text texture: a new image when its size changed, else
+    // the same-sized image's pixels replaced (what GL's drivers do faster, with the same texels).
+    void uploadTextBitmap();
     TextBitmap& textBitmap() { return bitmap; }
     // GL's largest texture side, read when the text texture was made (0 before).
     int64_t maxTextureSize() const { return maxTextureSide; }
@@ -160,6 +163,7 @@ private:
     using FontList = std::list<FontEntry>;  // most recently used first
 
     FontCache();
+    ~FontCache();
     std::shared_ptr<CachedFont> makeFont(const FontKey& key);
     void evictBeyondBound();
     // Drops every font, line and file record; with `unregister` the files' names are taken back
@@ -184,6 +188,8 @@ private:
     std::unordered_map<std::string, std::list<LineEntry>::iterator> lineIndex;
 
     GLuint texture = 0;
+    int32_t textureWidth = 0;  // the text texture's image, 0 x 0 before the first upload
+    int32_t textureHeight = 0;
     int64_t maxTextureSide = 0;
     TextBitmap bitmap;
 };

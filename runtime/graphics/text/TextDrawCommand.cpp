@@ -133,8 +133,7 @@ void TextDrawCommand::draw(int, int, bool) {
                       bitmap) != TextRaster::Drawn ||
         bitmap.width < 1 || bitmap.height < 1)
         return;
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, bitmap.width, bitmap.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
-                  bitmap.valid ? bitmap.pixels : nullptr);
+    cache.uploadTextBitmap();
     TextQuad quad = placeTextBitmap(*this, bitmap);
     constexpr GLsizei kStride = sizeof(TextQuadVertex);
     S::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kStride, &quad.vertices[0].x);

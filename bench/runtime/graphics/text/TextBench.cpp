@@ -117,17 +117,12 @@ public:
 
     // The upload and the draw of a bitmap the size of the text's, as the command makes them.
     void glFloor(const std::string& text) {
-        static std::vector<uint8_t> pixels;
-        static int width = 0, height = 0;
-        if (pixels.empty()) {
-            rasterizeOnly(text);
-            const TextBitmap& bitmap = FontCache::shared().textBitmap();
-            width = bitmap.width;
-            height = bitmap.height;
-            pixels.assign(bitmap.pixels, bitmap.pixels + size_t(width) * size_t(height) * 4);
-        }
+        if (!floorBitmap)
+            rasterizeOnly(text);  // the text bitmap stays as it is from here on
+        floorBitmap = true;
+        int width = FontCache::shared().textBitmap().width, height = FontCache::shared().textBitmap().height;
         GLuint texture = FontCache::shared().prepareTextTexture();
-        S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        FontCache::shared().uploadTextBitmap();
         const float quad[16] = {4, 40, 0, 1, 4, float(40 - height), 0, 0, float(4 + width), 40, 1, 1,
                                 float(4 + width), float(40 - height), 1, 0};
         static const GLushort indices[6] = {2, 1, 0, 1, 2, 3};
@@ -160,6 +155,7 @@ private:
     GLContext gl;
     GLuint target = 0, framebuffer = 0, program = 0;
     FontInfo info;
+    bool floorBitmap = false;
 };
 
 // HarfBuzz shaping and FreeType rendering of each glyph, at 24 px, with nothing kept between
@@ -204,61 +200,38 @@ private:
     hb_buffer_t* buffer = nullptr;
 };
 
-std::map<std::string, double> microseconds;  // per iteration, by run, from the reporter below
+// CPU time per iteration, by run, from the reporter below: with LP_NUM_THREADS=0 the one thread
+// does llvmpipe's work too, and other programs on the machine do not count.
+std::map<std::string, double> microseconds;
 
-void BM_FillTextRepeated(benchmark::State& state) {
-    TextBed bed;
-    const std::string& text = distinctStrings()[0];
-    for (auto _ : state)
-        bed.fillText(text);
-}
-BENCHMARK(BM_FillTextRepeated)->Unit(benchmark::kMicrosecond);
-
-void BM_FillTextDistinct(benchmark::State& state) {
-    TextBed bed;
+// Draws the first string again and again, or a different string each time.
+template <class Drawer>
+void drawStrings(benchmark::State& state, void (*step)(Drawer&, const std::string&), bool distinct) {
+    Drawer drawer;
     size_t i = 0;
     for (auto _ : state)
-        bed.fillText(distinctStrings()[i++ % kDistinctStrings]);
+        step(drawer, distinctStrings()[distinct ? i++ % kDistinctStrings : 0]);
 }
-BENCHMARK(BM_FillTextDistinct)->Unit(benchmark::kMicrosecond);
 
-void BM_RasteriseRepeated(benchmark::State& state) {
-    TextBed bed;
-    for (auto _ : state)
-        bed.rasterizeOnly(distinctStrings()[0]);
+void onTextBed(benchmark::State& state, void (*step)(TextBed&, const std::string&), bool distinct) {
+    drawStrings(state, step, distinct);
 }
-BENCHMARK(BM_RasteriseRepeated)->Unit(benchmark::kMicrosecond);
+void raw(benchmark::State& state, void (*step)(RawText&, const std::string&), bool distinct) {
+    drawStrings(state, step, distinct);
+}
 
-void BM_RasteriseDistinct(benchmark::State& state) {
-    TextBed bed;
-    size_t i = 0;
-    for (auto _ : state)
-        bed.rasterizeOnly(distinctStrings()[i++ % kDistinctStrings]);
-}
-BENCHMARK(BM_RasteriseDistinct)->Unit(benchmark::kMicrosecond);
+void fillText(TextBed& bed, const std::string& text) { bed.fillText(text); }
+void rasterise(TextBed& bed, const std::string& text) { bed.rasterizeOnly(text); }
+void glFloor(TextBed& bed, const std::string& text) { bed.glFloor(text); }
+void shapeAndRender(RawText& text, const std::string& string) { benchmark::DoNotOptimize(text.draw(string)); }
 
-void BM_GLFloor(benchmark::State& state) {
-    TextBed bed;
-    for (auto _ : state)
-        bed.glFloor(distinctStrings()[0]);
-}
-BENCHMARK(BM_GLFloor)->Unit(benchmark::kMicrosecond);
-
-void BM_RawShapeAndRenderRepeated(benchmark::State& state) {
-    RawText raw;
-    const std::string& text = distinctStrings()[0];
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw.draw(text));
-}
-BENCHMARK(BM_RawShapeAndRenderRepeated)->Unit(benchmark::kMicrosecond);
-
-void BM_RawShapeAndRenderDistinct(benchmark::State& state) {
-    RawText raw;
-    size_t i = 0;
-    for (auto _ : state)
-        benchmark::DoNotOptimize(raw.draw(distinctStrings()[i++ % kDistinctStrings]));
-}
-BENCHMARK(BM_RawShapeAndRenderDistinct)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(onTextBed, FillTextRepeated, &fillText, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(onTextBed, FillTextDistinct, &fillText, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(onTextBed, RasteriseRepeated, &rasterise, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(onTextBed, RasteriseDistinct, &rasterise, true)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(onTextBed, GLFloor, &glFloor, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(raw, Repeated, &shapeAndRender, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(raw, Distinct, &shapeAndRender, true)->Unit(benchmark::kMicrosecond);
 
 // Keeps each run's time per iteration for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
@@ -267,19 +240,21 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             std::string name = run.benchmark_name();
-            microseconds[name.substr(3)] = run.GetAdjustedRealTime();  // without "BM_"
+            // "onTextBed/FillTextRepeated", "raw/Distinct"
+            microseconds[name.compare(0, 4, "raw/") == 0 ? "Raw" + name.substr(4) : name.substr(name.find('/') + 1)] =
+                run.GetAdjustedCPUTime();
         }
     }
 };
 
 void printSummary() {
-    double rawDistinct = microseconds["RawShapeAndRenderDistinct"];
-    double rawRepeated = microseconds["RawShapeAndRenderRepeated"];
+    double rawDistinct = microseconds["RawDistinct"];
+    double rawRepeated = microseconds["RawRepeated"];
     double floor = microseconds["GLFloor"];
     if (rawDistinct <= 0 || rawRepeated <= 0)
         return;
-    std::printf("fillText of %d Chinese characters at %.0f px, drawn and finished (GL floor %.1f us):\n", kCharacters,
-                double(kSize), floor);
+    std::printf("fillText of %d Chinese characters at %.0f px, drawn and finished, CPU time (GL floor %.1f us):\n",
+                kCharacters, double(kSize), floor);
     for (const char* kind : {"Distinct", "Repeated"}) {
         double whole = microseconds[std::string("FillText") + kind];
         double rasterise = microseconds[std::string("Rasterise") + kind];

@@ -165,6 +165,22 @@ TEST_F(TextDraw, AFontFileInTheGamesRootDrawsByItsPath) {
     FileUtils::shared().reset();
 }
 
+TEST_F(TextDraw, EachTextReplacesTheTexturesPixelsAlsoAtTheSameSize) {
+    // Two texts whose bitmaps have one size, in two colours: the second upload replaces the first.
+    Text first{"ab", "DejaVu Sans Mono"};
+    Text second{"ba", "DejaVu Sans Mono"};
+    second.colour = 0x0000FFFF;
+    Picture alone = draw(second);
+    draw(first);
+    const TextBitmap& bitmap = FontCache::shared().textBitmap();
+    int width = bitmap.width, height = bitmap.height;
+    Picture after = draw(second);
+    EXPECT_EQ(bitmap.width, width);
+    EXPECT_EQ(bitmap.height, height);
+    EXPECT_EQ(after.rgba, alone.rgba);
+    EXPECT_EQ(after.at(inkBox(after).left + 2, 120) & 0xFFFF0000u, 0u) << "blue only";
+}
+
 TEST_F(TextDraw, ATextBeyondTheLargestTextureIsNotDrawn) {
     Text wide{std::string(1200, 'W')};
     uint32_t draws = GLStateShadow::drawCallsThisFrame;
