@@ -59,7 +59,9 @@ FcPattern* requestPattern(FcConfig* config, FcPattern* pattern, bool bold) {
 
 struct FreeTypeFontSource::State {
     std::shared_ptr<FreeTypeLibrary> library;
+    Setup setup;
     FcConfig* config = nullptr;
+    bool configTried = false;
     // Every face handed out, by file and face index, while anyone holds it.
     std::map<std::pair<std::string, long>, std::weak_ptr<FreeTypeFace>> faces;
     std::unordered_map<std::string, std::shared_ptr<FontFace>> matches;  // family list, then '\0' and the weight
@@ -89,6 +91,31 @@ struct FreeTypeFontSource::State {
         return made;
     }
 
+    // The configuration, read on first need: reading the system's takes tens of milliseconds,
+    // which a start that draws no text should not wait for. Null when it cannot be read.
+    FcConfig* configuration() {
+        if (configTried)
+            return config;
+        configTried = true;
+        config = setup.systemFonts ? FcInitLoadConfig() : FcConfigCreate();
+        if (!config) {
+            systemLog("FreeTypeFontSource: fontconfig cannot load its configuration; no font is found by name");
+            return nullptr;
+        }
+        for (const std::string& file : setup.configFiles) {
+            if (!FcConfigParseAndLoad(config, fcText(file.c_str()), FcTrue))
+                systemLog("FreeTypeFontSource: the fontconfig file %s cannot be read; its rules are left out",
+                          file.c_str());
+        }
+        if (!FcConfigBuildFonts(config))
+            systemLog("FreeTypeFontSource: fontconfig cannot list the system's fonts");
+        for (const std::string& file : setup.fontFiles) {
+            if (!FcConfigAppFontAddFile(config, fcText(file.c_str())))
+                systemLog("FreeTypeFontSource: the font file %s cannot be added", file.c_str());
+        }
+        return config;
+    }
+
     // The face of a fontconfig font pattern (its file and face index).
     std::shared_ptr<FontFace> faceOf(FcPattern* font) {
         FcChar8* file = nullptr;
@@ -109,23 +136,7 @@ std::unique_ptr<FreeTypeFontSource> FreeTypeFontSource::create(const Setup& setu
         systemLog("FreeTypeFontSource: FreeType cannot start: %s", freeTypeErrorText(error).c_str());
         return nullptr;
     }
-    state->config = setup.systemFonts ? FcInitLoadConfig() : FcConfigCreate();
-    if (!state->config) {
-        systemLog("FreeTypeFontSource: fontconfig cannot load its configuration");
-        return nullptr;
-    }
-    for (const std::string& file : setup.configFiles) {
-        if (!FcConfigParseAndLoad(state->config, fcText(file.c_str()), FcTrue))
-            systemLog("FreeTypeFontSource: the fontconfig file %s cannot be read; its rules are left out", file.c_str());
-    }
-    if (!FcConfigBuildFonts(state->config)) {
-        systemLog("FreeTypeFontSource: fontconfig cannot list the system's fonts");
-        return nullptr;
-    }
-    for (const std::string& file : setup.fontFiles) {
-        if (!FcConfigAppFontAddFile(state->config, fcText(file.c_str())))
-            systemLog("FreeTypeFontSource: the font file %s cannot be added", file.c_str());
-    }
+    state->setup = setup;
     return std::unique_ptr<FreeTypeFontSource>(new FreeTypeFontSource(std::move(state)));
 }
 
@@ -149,19 +160,22 @@ std::shared_ptr<FontFace> FreeTypeFontSource::match(std::string_view families, b
     if (known != state->matches.end())
         return known->second;
 
+    FcConfig* config = state->configuration();
+    if (!config)
+        return nullptr;
     FcPattern* pattern = FcPatternCreate();
     for (const std::string& name : parseFamilyList(families))
         FcPatternAddString(pattern, FC_FAMILY, fcText(name.c_str()));
-    requestPattern(state->config, pattern, bold);
+    requestPattern(config, pattern, bold);
     FcResult result = FcResultNoMatch;
     std::shared_ptr<FontFace> found;
-    if (FcPattern* best = FcFontMatch(state->config, pattern, &result)) {
+    if (FcPattern* best = FcFontMatch(config, pattern, &result)) {
         found = state->faceOf(best);
         FcPatternDestroy(best);
     }
     if (!found) {
         // The best font's file could not be read: the next one fontconfig ranks that can.
-        if (FcFontSet* sorted = FcFontSort(state->config, pattern, FcFalse, nullptr, &result)) {
+        if (FcFontSet* sorted = FcFontSort(config, pattern, FcFalse, nullptr, &result)) {
             for (int i = 0; i < sorted->nfont && !found; ++i)
                 found = state->faceOf(sorted->fonts[i]);
             FcFontSetDestroy(sorted);
@@ -187,9 +201,10 @@ std::shared_ptr<FontFace> FreeTypeFontSource::fallback(char32_t codePoint, bool 
     // The face found for one Chinese character is the one fontconfig ranks first for every
     // other it has: the character set comes first in its ranking, then the family and language.
     std::shared_ptr<FontFace>& lastChinese = state->chinese[bold ? 1 : 0];
+    FcConfig* config = state->configuration();
     if (chinese && lastChinese && lastChinese->covers(codePoint)) {
         found = lastChinese;
-    } else {
+    } else if (config) {
         FcPattern* pattern = FcPatternCreate();
         FcCharSet* characters = FcCharSetCreate();
         FcCharSetAddChar(characters, FcChar32(codePoint));
@@ -197,9 +212,9 @@ std::shared_ptr<FontFace> FreeTypeFontSource::fallback(char32_t codePoint, bool 
         FcCharSetDestroy(characters);
         if (chinese)
             FcPatternAddString(pattern, FC_LANG, fcText("zh-cn"));
-        requestPattern(state->config, pattern, bold);
+        requestPattern(config, pattern, bold);
         FcResult result = FcResultNoMatch;
-        if (FcFontSet* sorted = FcFontSort(state->config, pattern, FcTrue, nullptr, &result)) {
+        if (FcFontSet* sorted = FcFontSort(config, pattern, FcTrue, nullptr, &result)) {
             for (int i = 0; i < sorted->nfont && !found; ++i) {
                 FcCharSet* has = nullptr;
                 if (FcPatternGetCharSet(sorted->fonts[i], FC_CHARSET, 0, &has) != FcResultMatch || !has ||

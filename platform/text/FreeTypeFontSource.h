@@ -26,8 +26,9 @@
 // Colour glyphs (emoji fonts with bitmaps only) are left out: such a font gives no face.
 //
 // Configuration is the source's own: the system's fontconfig files (when asked) plus the given
-// ones (the bundle's aliases), and font files made known to it; nothing user-wide is written.
-// Main thread only.
+// ones (the bundle's aliases), and font files made known to it; nothing user-wide is written. It
+// is read at the first look-up by name or character, not at start: reading the system's takes
+// some 50 ms, which a game that draws no text would wait for at every start. Main thread only.
 
 #include <memory>
 #include <string>
@@ -50,7 +51,8 @@ public:
         std::vector<std::string> fontFiles;
     };
 
-    // Null, with a line in the system log, when FreeType or fontconfig cannot start.
+    // Null, with a line in the system log, when FreeType cannot start. A configuration that cannot
+    // be read is logged at the first look-up, which then finds no font.
     static std::unique_ptr<FreeTypeFontSource> create(const Setup& setup);
     ~FreeTypeFontSource() override;
 
