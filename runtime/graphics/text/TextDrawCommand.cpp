@@ -6,6 +6,7 @@
 
 #include "runtime/core/Logger.h"
 #include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/text/FontCache.h"
 #include "runtime/graphics/text/TypefaceMap.h"
 
 namespace velmo {

@@ -13,15 +13,15 @@
 //
 // The command holds its font, so the font cache keeps it while the command waits.
 
-#include <GLES2/gl2.h>
-
 #include <cstdint>
 #include <memory>
 #include <string>
 
-#include "runtime/graphics/text/FontCache.h"
-
 namespace velmo {
+
+struct CachedFont;
+struct FontInfo;
+struct TextBitmap;
 
 class TextDrawCommand {
 public:

@@ -2,28 +2,18 @@
 // The two opaque drawing commands the vector renderer queues between its paths, so that text,
 // images and paths are drawn in call order within a frame. The canvas makes them and hands them
 // over with drawText and drawImage; from then on the back end owns them, draws each at its place
-// during the flush and destroys it.
+// during the flush and destroys it. The text command is canvas text's (TextDrawCommand.h).
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 
+#include "runtime/graphics/text/TextDrawCommand.h"
 #include "runtime/graphics/vector/VectorTypes.h"
 
 namespace velmo {
 
 class CountedGLTexture;
-
-// A line of canvas text, made by the canvas text code (the concrete command derives from this).
-class TextDrawCommand {
-public:
-    virtual ~TextDrawCommand() = default;
-    // Called during the back end's flush with the renderer's program bound, its uniforms set for
-    // text (the bitmap times the paint's alpha), and the vertex and index buffers unbound: the
-    // command binds its own texture and draws from its own memory through attribute 0
-    // (position) and attribute 1 (texture coordinate).
-    virtual void draw(int viewWidth, int viewHeight, bool yDown) = 0;
-};
 
 // What an image command needs of a decoded image: counted, with a GL texture made on its first
 // draw from the source it still holds.

@@ -13,8 +13,11 @@
 
 #include "LogCapture.h"
 #include "ShadowAudit.h"
+#include "SystemFonts.h"
 #include "VectorTestTarget.h"
+#include "platform/text/TextServices.h"
 #include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/text/FontCache.h"
 #include "runtime/graphics/vector/VectorContext.h"
 #include "runtime/graphics/vector/VectorRenderer.h"
 
@@ -398,6 +401,52 @@ TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
     uint32_t image = target->pixel(30, 30);
     EXPECT_NEAR(blue(image), 128, 2);
     EXPECT_NEAR(alpha(image), 128, 2);
+    S::deleteTexture(canvasTexture.name);
+}
+
+// Canvas text's own command drawn by the renderer: its bitmap lands where the command places it,
+// in the text's colour times the fill's alpha; the image after it draws its own texture again,
+// though the text left the text texture bound.
+TEST_F(VectorRenderBackendTest, CanvasTextDrawsThroughTheRenderer) {
+    platform::TextServices::install(velmo::test::makeSystemFontSource());
+    CountedTexture canvasTexture;
+    canvasTexture.name = S::genTexture();
+    const uint8_t blueTexel[4] = {0, 0, 255, 255};
+    S::bindTexture(GL_TEXTURE_2D, canvasTexture.name);
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
+    S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    S::bindTexture(GL_TEXTURE_2D, 0);
+    auto image = [&](float x) {
+        auto command = std::make_unique<ImageDrawCommand>();
+        command->setCanvasTexture(&canvasTexture);
+        const VectorVertex quad[4] = {{x, 50, 0, 1}, {x, 10, 0, 0}, {x + 40, 50, 1, 1}, {x + 40, 10, 1, 0}};
+        memcpy(command->vertices, quad, sizeof(quad));
+        return command;
+    };
+    FontInfo info;
+    info.setTypeface("DejaVu Sans");
+    const float identity[6] = {1, 0, 0, 1, 0, 0};
+    // A full block, its ascent's top at y = 100 ("top"), red.
+    auto text = makeFillTextCommand(info, "\u2588\u2588", 0xFF0000FF, false, false, 1, 0, identity, 100, 100, 40, 0);
+    ASSERT_TRUE(text);
+    float ascent = text->font->ascent;
+    frame([&](VectorRenderer& r) {
+        r.drawImage(image(10));
+        r.setFillColor(0x00000080);  // half the alpha
+        r.drawText(std::move(text));
+        r.drawImage(image(60));
+    });
+    uint32_t ink = target->pixel(120, int(100 + ascent) - 10);
+    EXPECT_NEAR(red(ink), 128, 2);
+    EXPECT_EQ(green(ink), 0);
+    EXPECT_EQ(blue(ink), 0);
+    EXPECT_NEAR(alpha(ink), 128, 2);
+    EXPECT_EQ(target->pixel(120, 95), 0u) << "nothing above the ascent's top";
+    EXPECT_EQ(target->pixel(30, 30), 0x0000FFFFu) << "the image before the text";
+    EXPECT_NEAR(blue(target->pixel(80, 30)), 128, 2) << "the image after, with its own texture, at the fill's alpha";
+    EXPECT_EQ(red(target->pixel(80, 30)), 0);
+    FontCache::shared().clear();
+    platform::TextServices::reset();
     S::deleteTexture(canvasTexture.name);
 }
 
