@@ -5,10 +5,12 @@
 #include <limits>
 #include <vector>
 
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/text/ComposedCharacters.h"
 #include "platform/text/TextServices.h"
-#include "runtime/core/GameFileRoots.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/ReadablePaths.h"
 #include "runtime/core/Logger.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -26,6 +28,16 @@ constexpr double kCutCloseEnough = 1.0;
 
 bool usableSize(float size) {
     return std::isfinite(size) && size > 0;
+}
+
+// The font file a typeface (or a script's path) names: one that exists (on disk, in an opened
+// package or in the bundle) and that a script may have read, as a path on disk (a relative one is
+// the bundle's); "" for anything else, which is then only a family name.
+std::string fontFilePath(const std::string& typeface) {
+    std::string readable;
+    if (typeface.empty() || !FileUtils::shared().exists(typeface) || !resolveReadablePath(typeface, readable))
+        return std::string();
+    return readable[0] == '/' ? readable : platform::Bundle::resourcePath() + "/" + readable;
 }
 
 }  // namespace
@@ -146,8 +158,8 @@ std::shared_ptr<CachedFont> FontCache::makeFont(const FontKey& key) {
     font->serial = ++lastSerial;
     platform::FontRegistry& registry = TextServices::fonts();
 
-    // A typeface naming a font file inside the game's roots draws with that file.
-    std::string file = realPathInsideGameRoots(key.typeface);
+    // A typeface naming a font file of the game draws with that file.
+    std::string file = fontFilePath(key.typeface);
     if (!file.empty()) {
         font->customFont = registerFontFile(file);
         if (font->customFont)
@@ -373,7 +385,7 @@ void FontCache::clear() {
 // ---- Font files -------------------------------------------------------------------------------
 
 std::string loadFontFile(const std::string& path) {
-    std::string file = realPathInsideGameRoots(path);
+    std::string file = fontFilePath(path);
     if (file.empty()) {
         VELMO_LOGW("loadFontFile: %s is not a file inside the game's folders", path.c_str());
         return std::string();

@@ -16,9 +16,11 @@
 //   - shaped lines of recent texts per font (bounded; a hit is the same line shaping again
 //     gives), since games measure and draw the same strings frame after frame.
 //
-// A typeface that is a path is read only inside the game's roots (GameFileRoots.h); any other
-// path, "/etc/passwd" among them, is taken as a family name, which finds the default family.
-// A file that gives no face also draws in the default family.
+// A typeface that is a path is read only where a script may have files read (ReadablePaths.h:
+// the game's and the application's folders, the bundle); any other path, "/etc/passwd" among
+// them, is taken as a family name, which finds the default family. A file that gives no face
+// (one inside an opened package among them: FreeType reads files on disk) also draws in the
+// default family.
 //
 // Faces come from the text service's current source; when another source is installed (a test,
 // a host started again), every font and file record made from the old one is dropped. Main
@@ -195,7 +197,7 @@ private:
 };
 
 // Registers a game's font file and gives its PostScript name (its family name when it has none),
-// or "" when the path is not a file inside the game's roots or gives no face. The cache keeps the
+// or "" when the path names no file a script may have read, or one that gives no face. The cache keeps the
 // file registered until it is cleared.
 std::string loadFontFile(const std::string& path);
 
