@@ -366,16 +366,22 @@ struct CountedTexture : CountedGLTexture {
     GLuint textureName() const override { return name; }
 };
 
+// A new 1 x 1 opaque blue texture, sampled nearest; nothing left bound.
+GLuint blueTexture() {
+    GLuint name = S::genTexture();
+    const uint8_t blueTexel[4] = {0, 0, 255, 255};
+    S::bindTexture(GL_TEXTURE_2D, name);
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
+    S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    S::bindTexture(GL_TEXTURE_2D, 0);
+    return name;
+}
+
 TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
     int destroyed = 0;
     std::string drawnWith;
     CountedTexture canvasTexture;
-    canvasTexture.name = S::genTexture();
-    const uint8_t blueTexel[4] = {0, 0, 255, 255};
-    S::bindTexture(GL_TEXTURE_2D, canvasTexture.name);
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
-    S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    S::bindTexture(GL_TEXTURE_2D, 0);
+    canvasTexture.name = blueTexture();
 
     frame([&](VectorRenderer& r) {
         r.setFillColor(0xFF0000FF);
@@ -410,12 +416,7 @@ TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
 TEST_F(VectorRenderBackendTest, CanvasTextDrawsThroughTheRenderer) {
     platform::TextServices::install(velmo::test::makeSystemFontSource());
     CountedTexture canvasTexture;
-    canvasTexture.name = S::genTexture();
-    const uint8_t blueTexel[4] = {0, 0, 255, 255};
-    S::bindTexture(GL_TEXTURE_2D, canvasTexture.name);
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
-    S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    S::bindTexture(GL_TEXTURE_2D, 0);
+    canvasTexture.name = blueTexture();
     auto image = [&](float x) {
         auto command = std::make_unique<ImageDrawCommand>();
         command->setCanvasTexture(&canvasTexture);
