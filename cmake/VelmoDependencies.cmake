@@ -8,6 +8,8 @@ find_package(RapidJSON CONFIG REQUIRED)
 add_library(velmo_rapidjson INTERFACE)
 target_include_directories(velmo_rapidjson SYSTEM INTERFACE ${RAPIDJSON_INCLUDE_DIRS})
 target_compile_definitions(velmo_rapidjson INTERFACE RAPIDJSON_HAS_STDSTRING=1)
+# The stores: localStorage, indexedDB and the user-defaults suites (libsqlite3-dev).
+find_package(SQLite3 REQUIRED)
 
 if(VELMO_BUILD_TESTS)
   find_package(GTest REQUIRED)

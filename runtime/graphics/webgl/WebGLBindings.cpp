@@ -15,6 +15,7 @@
 #include "runtime/graphics/webgl/WebGLExtensions.h"
 #include "runtime/graphics/webgl/WebGLObjects.h"
 #include "runtime/script/ScriptBinding.h"
+#include "runtime/script/ScriptCallbacks.h"
 
 namespace velmo {
 
@@ -88,12 +89,7 @@ std::string getShaderSource(WebGLContext&) {
 }
 
 JSValueRef getSupportedExtensions(WebGLContext& gl, const ScriptCall& call) {
-    const std::vector<std::string>& names = gl.getSupportedExtensions();
-    std::vector<JSValueRef> words;
-    words.reserve(names.size());
-    for (const std::string& name : names)
-        words.push_back(makeJsStringValue(call.context, name));
-    return ScriptObject::makeArray(call.context, words.size(), words.data()).value;
+    return makeJsStringArray(call.context, gl.getSupportedExtensions());
 }
 
 bool isContextLost(WebGLContext&) {

@@ -1,0 +1,256 @@
+#include "runtime/storage/ObjectStore.h"
+
+#include <memory>
+
+#include "runtime/storage/IndexedDbConnection.h"
+#include "runtime/storage/IndexedDbDatabase.h"
+#include "runtime/storage/IndexedDbTask.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr const char* kDefaultKeyPath = "id";
+
+// One operation's connection and the turn its statements run in.
+struct Operation {
+    explicit Operation(IndexedDbDatabase& database)
+        : db(database), connection(database.connection()), turn(connection ? connection->beginTurn() : nullptr) {}
+
+    // SQLite gave the turn's transaction up: nothing more of this operation may run in it.
+    bool lost() const { return turn && turn->failed; }
+    void report(IndexedDbReport kind, CoreObject* callbacks, bool ok, int64_t count = 0,
+                std::string text = std::string()) const {
+        IndexedDbTask::post(kind, callbacks, &db, turn, ok, count, std::move(text));
+    }
+
+    IndexedDbDatabase& db;
+    IndexedDbConnection* connection;
+    std::shared_ptr<IndexedDbTurn> turn;
+};
+
+bool namesUsable(const IndexedDbRecord& record) {
+    for (const auto& [field, value] : record) {
+        if (!SqlQueryBuilder::isUsableName(field))
+            return false;
+    }
+    return true;
+}
+
+const SqlValue* fieldNamed(const IndexedDbRecord& record, const std::string& name) {
+    for (const auto& [field, value] : record) {
+        if (field == name)
+            return &value;
+    }
+    return nullptr;
+}
+
+// Adds the columns the table lacks for the record's fields. False when the turn was lost.
+bool addMissingColumns(Operation& op, const std::string& table, const IndexedDbRecord& record) {
+    for (const auto& [field, value] : record) {
+        if (!SqlQueryBuilder::hasColumn(op.connection, table, field))
+            SqlQueryBuilder::addColumn(op.connection, table, field);
+        if (op.lost())
+            return false;
+    }
+    return true;
+}
+
+bool insertRecord(Operation& op, const std::string& table, const IndexedDbRecord& record) {
+    std::string columns;
+    std::string parameters;
+    std::vector<SqlValue> values;
+    values.reserve(record.size());
+    for (const auto& [field, value] : record) {
+        if (!values.empty()) {
+            columns += ",";
+            parameters += ",";
+        }
+        columns += SqlQueryBuilder::quoteIdentifier(field);
+        parameters += "?" + std::to_string(values.size() + 1);
+        values.push_back(value);
+    }
+    return SqlQueryBuilder::exec(op.connection, "INSERT INTO " + SqlQueryBuilder::quoteIdentifier(table) +
+                                                    " (" + columns + ") VALUES (" + parameters + ")",
+                                 values);
+}
+
+// Every column but the key column takes the record's value or NULL: the stored record becomes
+// exactly the given one.
+bool replaceRecord(Operation& op, const std::string& table, const std::string& keyPath,
+                   const SqlValue& key, const IndexedDbRecord& record) {
+    const IndexedDbConnection::TableInfo* info = op.connection->tableInfo(table);
+    if (!info)
+        return false;
+    std::string assignments;
+    std::vector<SqlValue> values;
+    for (const std::string& column : info->columns) {
+        if (column == keyPath)
+            continue;
+        if (!values.empty())
+            assignments += ",";
+        const SqlValue* value = fieldNamed(record, column);
+        values.push_back(value ? *value : SqlValue());
+        assignments += SqlQueryBuilder::quoteIdentifier(column) + "=?" + std::to_string(values.size());
+    }
+    if (values.empty())
+        return true;  // the table has the key column alone: the record is already what it was given
+    values.push_back(key);
+    return SqlQueryBuilder::exec(op.connection,
+                                 "UPDATE " + SqlQueryBuilder::quoteIdentifier(table) + " SET " + assignments +
+                                     " WHERE " + SqlQueryBuilder::quoteIdentifier(keyPath) + "=?" +
+                                     std::to_string(values.size()),
+                                 values);
+}
+
+}  // namespace
+
+// ---- Schema -------------------------------------------------------------------------------------
+
+void ObjectStore::create(IndexedDbDatabase& db, const std::string& name, const ObjectStoreOptions& options) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    const std::string& keyPath = options.keyPath.empty() ? std::string(kDefaultKeyPath) : options.keyPath;
+    if (!SqlQueryBuilder::isUsableName(name) || !SqlQueryBuilder::isUsableName(keyPath))
+        return;
+    SqlQueryBuilder::exec(op.connection, "CREATE TABLE " + SqlQueryBuilder::quoteIdentifier(name) + " (" +
+                                             SqlQueryBuilder::quoteIdentifier(keyPath) + " PRIMARY KEY)");
+}
+
+void ObjectStore::drop(IndexedDbDatabase& db, const std::string& name) {
+    if (name.empty() || !SqlQueryBuilder::isUsableName(name))
+        return;
+    Operation op(db);
+    SqlQueryBuilder::exec(op.connection, "DROP TABLE " + SqlQueryBuilder::quoteIdentifier(name));
+}
+
+bool ObjectStore::exists(IndexedDbDatabase& db, const std::string& name) {
+    return !name.empty() && SqlQueryBuilder::tableExists(db.connection(), name);
+}
+
+std::string ObjectStore::getKeyPath(IndexedDbDatabase& db, const std::string& name) {
+    return SqlQueryBuilder::primaryKeyColumn(db.connection(), name);
+}
+
+void ObjectStore::createIndex(IndexedDbDatabase& db, const std::string& name, const std::string& indexName,
+                              const std::string& keyPath, bool unique) {
+    if (name.empty() || !SqlQueryBuilder::isUsableName(indexName) || !SqlQueryBuilder::isUsableName(keyPath))
+        return;
+    Operation op(db);
+    // An index made in the upgrade, before any record brought its field, needs the column now.
+    if (!SqlQueryBuilder::hasColumn(op.connection, name, keyPath))
+        SqlQueryBuilder::addColumn(op.connection, name, keyPath);
+    SqlQueryBuilder::exec(op.connection, std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+                                             SqlQueryBuilder::quoteIdentifier(indexName) + " ON " +
+                                             SqlQueryBuilder::quoteIdentifier(name) + " (" +
+                                             SqlQueryBuilder::quoteIdentifier(keyPath) + ")");
+}
+
+void ObjectStore::deleteIndex(IndexedDbDatabase& db, const std::string& name, const std::string& indexName) {
+    if (name.empty() || !SqlQueryBuilder::isUsableName(indexName))
+        return;
+    Operation op(db);
+    SqlQueryBuilder::exec(op.connection, "DROP INDEX " + SqlQueryBuilder::quoteIdentifier(indexName));
+}
+
+// ---- Records ------------------------------------------------------------------------------------
+
+void ObjectStore::add(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
+                      const IndexedDbRecord& record) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    bool ok = false;
+    // A record without a storable key could never be found again: it is refused, not stored.
+    if (op.connection && !record.empty() && namesUsable(record) &&
+        fieldNamed(record, SqlQueryBuilder::primaryKeyColumn(op.connection, name)) &&
+        addMissingColumns(op, name, record))
+        ok = insertRecord(op, name, record);
+    op.report(IndexedDbReport::Add, callbacks, ok);
+}
+
+void ObjectStore::put(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
+                      const std::string& keyPath, const IndexedDbRecord& record) {
+    if (name.empty())
+        return;
+    const SqlValue* key = fieldNamed(record, keyPath);
+    std::string row;
+    if (!key || !namesUsable(record) ||
+        !SqlQueryBuilder::selectRowAsJson(db.connection(), name, keyPath, *key, row) || row.empty()) {
+        add(db, name, callbacks, record);
+        return;
+    }
+    Operation op(db);
+    bool ok = addMissingColumns(op, name, record) && replaceRecord(op, name, keyPath, *key, record);
+    op.report(IndexedDbReport::Put, callbacks, ok);
+}
+
+void ObjectStore::get(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
+                      const std::string& keyPath, const SqlValue& key) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    std::string row;
+    bool ok = !keyPath.empty() && !(key.kind == SqlValue::Kind::Text && key.text.empty()) &&
+              SqlQueryBuilder::selectRowAsJson(op.connection, name, keyPath, key, row);
+    op.report(IndexedDbReport::Get, callbacks, ok, 0, std::move(row));
+}
+
+void ObjectStore::remove(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
+                         const SqlValue& key) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    std::string keyColumn = SqlQueryBuilder::primaryKeyColumn(op.connection, name);
+    bool ok = !key.isNull() && SqlQueryBuilder::isUsableName(name) &&
+              SqlQueryBuilder::exec(op.connection,
+                                    "DELETE FROM " + SqlQueryBuilder::quoteIdentifier(name) + " WHERE " +
+                                        SqlQueryBuilder::quoteIdentifier(keyColumn) + " = ?1",
+                                    {key});
+    op.report(IndexedDbReport::Delete, callbacks, ok);
+}
+
+void ObjectStore::clear(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    bool ok = SqlQueryBuilder::isUsableName(name) &&
+              SqlQueryBuilder::exec(op.connection, "DELETE FROM " + SqlQueryBuilder::quoteIdentifier(name));
+    op.report(IndexedDbReport::Clear, callbacks, ok);
+}
+
+void ObjectStore::count(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
+                        const SqlValue* key, const std::string& column) {
+    if (name.empty() || !callbacks)
+        return;
+    Operation op(db);
+    std::string keyColumn = column.empty() ? SqlQueryBuilder::primaryKeyColumn(op.connection, name) : column;
+    // The empty text counts every row, as no key does.
+    if (key && key->kind == SqlValue::Kind::Text && key->text.empty())
+        key = nullptr;
+    int64_t rows = 0;
+    bool ok = !(key && key->isNull()) && SqlQueryBuilder::countRows(op.connection, name, keyColumn, key, rows);
+    op.report(IndexedDbReport::Count, callbacks, ok, rows);
+}
+
+void ObjectStore::openKeyCursor(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
+                                const std::string& column) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    std::string rows;
+    bool ok = SqlQueryBuilder::selectRowsAsJsonArray(op.connection, name, column, rows);
+    op.report(IndexedDbReport::KeyCursor, callbacks, ok, 0, std::move(rows));
+}
+
+void ObjectStore::openCursor(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks) {
+    if (name.empty())
+        return;
+    Operation op(db);
+    std::string rows;
+    bool ok = SqlQueryBuilder::selectRowsAsJsonArray(op.connection, name, std::string(), rows);
+    op.report(IndexedDbReport::Cursor, callbacks, ok, 0, std::move(rows));
+}
+
+}  // namespace velmo

@@ -1,0 +1,100 @@
+#include "runtime/storage/SqliteStorage.h"
+
+#include <sys/stat.h>
+
+#include <vector>
+
+#include "platform/foundation/SqliteDatabase.h"
+#include "runtime/core/Logger.h"
+
+namespace velmo {
+
+namespace {
+
+// What the key list reports as the size when the file cannot be measured (it was removed
+// underneath, for example): the size games have always been told in that case.
+constexpr int32_t kUnknownSizeKiB = 2;
+
+}  // namespace
+
+SqliteStorage::SqliteStorage(std::string filePath) : path(std::move(filePath)) {
+    int rc = 0;
+    std::string message;
+    database = platform::SqliteDatabase::open(path, rc, message);
+    if (!database) {
+        Logger::log(LOG_ERROR, "sqlite3_open fail,dbName:%s", path.c_str());
+        Logger::log(LOG_ERROR, "SqliteStorage: %s (%d)", message.c_str(), rc);
+        return;
+    }
+    execSql("CREATE TABLE IF NOT EXISTS data(key TEXT PRIMARY KEY, value TEXT);");
+}
+
+SqliteStorage::~SqliteStorage() = default;
+
+bool SqliteStorage::execSql(std::string_view sql, std::initializer_list<std::string_view> texts) {
+    auto fail = [&](int code, const char* message) {
+        Logger::log(LOG_ERROR, "SqliteStorage::execSql fail,errCode:%d, errMsg:%s, sql:%.*s", code,
+                    message, int(sql.size()), sql.data());
+        return false;
+    };
+    if (!database)
+        return fail(SQLITE_CANTOPEN, "the database is not open");
+    platform::SqliteDatabase::Statement statement = database->prepare(sql);
+    if (!statement)
+        return fail(database->errorCode(), database->errorMessage());
+    int index = 1;
+    for (std::string_view text : texts) {
+        if (!statement.bindText(index++, text))
+            return fail(database->errorCode(), database->errorMessage());
+    }
+    if (!statement.run())
+        return fail(database->errorCode(), database->errorMessage());
+    return true;
+}
+
+void SqliteStorage::setItem(const std::string& key, const std::string& value) {
+    execSql("INSERT OR REPLACE INTO data(key, value) VALUES (?1, ?2)", {key, value});
+}
+
+std::string SqliteStorage::getItem(const std::string& key, bool& absent) {
+    absent = true;
+    if (!database)
+        return std::string();
+    platform::SqliteDatabase::Statement statement = database->prepare("SELECT value FROM data WHERE key = ?1");
+    if (!statement || !statement.bindText(1, key) || statement.step() != SQLITE_ROW)
+        return std::string();
+    absent = false;
+    return std::string(statement.columnText(0));
+}
+
+void SqliteStorage::removeItem(const std::string& key) {
+    execSql("DELETE FROM data WHERE key = ?1", {key});
+}
+
+void SqliteStorage::clear() {
+    execSql("DELETE FROM data");
+}
+
+std::string SqliteStorage::getItemKeyList() {
+    if (!database)
+        return std::string();
+    // The store's bytes: the file and its write-ahead log, where the newest items wait until
+    // SQLite copies them into the file.
+    struct stat info;
+    int32_t sizeKiB = kUnknownSizeKiB;
+    if (stat(path.c_str(), &info) == 0) {
+        off_t bytes = info.st_size;
+        if (stat((path + "-wal").c_str(), &info) == 0)
+            bytes += info.st_size;
+        sizeKiB = int32_t(bytes / 1024);
+    }
+    std::vector<std::string> keys;
+    // In the order SQLite gives the rows; none is asked for.
+    if (platform::SqliteDatabase::Statement statement = database->prepare("select key from data")) {
+        while (statement.step() == SQLITE_ROW)
+            keys.emplace_back(statement.columnText(0));
+    }
+    return makeLocalStorageKeyList(sizeKiB, keys);
+}
+
+}  // namespace velmo

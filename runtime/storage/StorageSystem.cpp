@@ -1,0 +1,146 @@
+#include "runtime/storage/StorageSystem.h"
+
+#include "runtime/context/NativeContext.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/Url.h"
+#include "runtime/storage/IndexedDbBindings.h"
+#include "runtime/storage/IndexedDbDatabase.h"
+#include "runtime/storage/SqliteStorage.h"
+#include "runtime/storage/UserDefaultsStorage.h"
+
+namespace velmo {
+
+StorageSystem::StorageSystem(NativeContext& owner) : context(owner) {}
+
+StorageSystem::~StorageSystem() {
+    destroyLocalStorage();
+}
+
+std::string StorageSystem::storageIdentifier(RuntimeMode mode, const std::string& pageUrl) {
+    if (mode != RuntimeMode::Page)
+        return Options::shared().getString("wx.identification", std::string());
+    Url url(pageUrl);
+    const char* host = url.host();
+    return host ? std::string(host) : std::string();
+}
+
+void StorageSystem::selectLocalStorage(const std::string& pageUrl) {
+    destroyLocalStorage();
+    std::string identifier = storageIdentifier(context.getMode(), pageUrl);
+    const std::string& work = FileUtils::shared().getWorkDirectory();
+    if (work.empty()) {
+        // Without a work folder a store would land wherever the process happens to run.
+        Logger::log(LOG_ERROR, "StorageSystem::selectLocalStorage: no work folder; no storage");
+        return;
+    }
+    session = &SessionStorageRegistry::mapFor(identifier);
+    std::string database = Options::shared().getString("localStorageDb", std::string());
+    if (database.empty()) {
+        local = std::make_unique<UserDefaultsStorage>(work + UserDefaultsStorage::kStoreFileName, identifier);
+    } else {
+        std::string path = isAbsolutePath(database) ? database : work + database;
+        createParentDirectories(path);
+        local = std::make_unique<SqliteStorage>(path);
+    }
+    warned = false;
+}
+
+void StorageSystem::destroyLocalStorage() {
+    session = nullptr;
+    local.reset();
+    warned = false;
+}
+
+void StorageSystem::stop() {
+    closeAllIndexedDbs();
+    destroyLocalStorage();
+}
+
+void StorageSystem::warnUnchosen(const char* operation) {
+    if (warned)
+        return;
+    warned = true;
+    Logger::log(LOG_WARNING, "StorageSystem: %s before the game's storage was chosen; ignored", operation);
+}
+
+LocalStorage* StorageSystem::chosenBackend(const char* operation) {
+    if (!local)
+        warnUnchosen(operation);
+    return local.get();
+}
+
+SessionStorage* StorageSystem::chosenSessionMap(const char* operation) {
+    if (!session)
+        warnUnchosen(operation);
+    return session;
+}
+
+// ---- localStorage -------------------------------------------------------------------------------
+
+std::string StorageSystem::localStorageGetItemKeyList() {
+    LocalStorage* backend = chosenBackend("localStorageGetItemKeyList");
+    return backend ? backend->getItemKeyList() : std::string();
+}
+
+void StorageSystem::localStorageSetItem(const std::string& key, const std::string& value) {
+    if (LocalStorage* backend = chosenBackend("localStorageSetItem"))
+        backend->setItem(key, value);
+}
+
+ScriptValue StorageSystem::localStorageGetItem(const std::string& key) {
+    LocalStorage* backend = chosenBackend("localStorageGetItem");
+    if (!backend)
+        return ScriptValue::null();
+    bool absent = true;
+    std::string value = backend->getItem(key, absent);
+    return absent ? ScriptValue::null() : ScriptValue::fromString(value);
+}
+
+void StorageSystem::localStorageRemoveItem(const std::string& key) {
+    if (LocalStorage* backend = chosenBackend("localStorageRemoveItem"))
+        backend->removeItem(key);
+}
+
+void StorageSystem::localStorageClear() {
+    if (LocalStorage* backend = chosenBackend("localStorageClear"))
+        backend->clear();
+}
+
+// ---- sessionStorage -----------------------------------------------------------------------------
+
+void StorageSystem::sessionStorageSetItem(const std::string& key, const std::string& value) {
+    if (SessionStorage* map = chosenSessionMap("sessionStorageSetItem"))
+        (*map)[key] = value;
+}
+
+ScriptValue StorageSystem::sessionStorageGetItem(const std::string& key) {
+    SessionStorage* map = chosenSessionMap("sessionStorageGetItem");
+    if (!map)
+        return ScriptValue::null();
+    auto found = map->find(key);
+    return found == map->end() ? ScriptValue::null() : ScriptValue::fromString(found->second);
+}
+
+void StorageSystem::sessionStorageRemoveItem(const std::string& key) {
+    if (SessionStorage* map = chosenSessionMap("sessionStorageRemoveItem"))
+        map->erase(key);
+}
+
+void StorageSystem::sessionStorageClear() {
+    if (SessionStorage* map = chosenSessionMap("sessionStorageClear"))
+        map->clear();
+}
+
+// ---- Start-up -----------------------------------------------------------------------------------
+
+void useStorage(NativeContextFactories& factories) {
+    factories.storage = [](NativeContext& context) -> std::unique_ptr<ContextStorage> {
+        return std::make_unique<StorageSystem>(context);
+    };
+    factories.bindingGroups.set(BindingGroup::IndexedDb, &registerIndexedDbClass);
+}
+
+}  // namespace velmo
