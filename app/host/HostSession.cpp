@@ -127,6 +127,7 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
                               input, error))
             return false;
     }
+    standsForPage = !options.entryScript.empty() || !options.jsTests.empty();
     if (!options.entryScript.empty()) {
         ByteBuffer code = readWholeFile(options.entryScript);
         if (!code.data()) {
@@ -200,6 +201,12 @@ bool HostSession::gameStarted() const {
 bool HostSession::setUpStartedGame(std::string& error) {
     VelmoNativePlayer_ios* p = player();
     setUpGeneration = p->getContextGeneration();
+    NativeContext* started = p->getContext();
+    if (standsForPage && started && hasBrowserEnvironment(started->getMode())) {
+        // No page arrives: the game's storage is chosen as its arrival would choose it.
+        if (ContextStorage* storage = started->getStorage())
+            storage->selectLocalStorage(Options::shared().getString("Entry", std::string()));
+    }
     if (entryScript.empty())
         return true;
     // The entry script stands for the page: evaluated after the built-in scripts, then the page

@@ -87,6 +87,8 @@ private:
     size_t nextInput = 0;
     std::string entryScript;
     std::string entryScriptName;
+    // An entry script or JavaScript tests stand for the page of a page game.
+    bool standsForPage = false;
     // The player's context the entry script was evaluated in (its generation); a reload's new
     // context gets the entry script again, as a reloaded page runs its scripts again.
     uint64_t setUpGeneration = 0;

@@ -66,7 +66,7 @@ public:
     static void createIndex(IndexedDbDatabase& db, const std::string& name, const std::string& indexName,
                             const std::string& keyPath, bool unique);
     static void deleteIndex(IndexedDbDatabase& db, const std::string& name, const std::string& indexName);
-    // Every row, in table order, as a JSON array: only the column (a key cursor), or every column.
+    // Every row, in key order, as a JSON array: only the column (a key cursor), or every column.
     static void openKeyCursor(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks,
                               const std::string& column);
     static void openCursor(IndexedDbDatabase& db, const std::string& name, CoreObject* callbacks);

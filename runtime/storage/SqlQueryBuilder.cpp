@@ -210,11 +210,16 @@ bool SqlQueryBuilder::selectRowsAsJsonArray(IndexedDbConnection* connection, con
     json.clear();
     if (!isUsableName(table) || column.find('\0') != std::string::npos)
         return false;
+    // In key order, whichever columns are read: a key cursor and a cursor list the same records in
+    // the same order (SQLite would read the keys alone from the key's index, in its order).
+    std::string statement = select(false, table, column.empty() ? column : quoteIdentifier(column), std::string());
+    const IndexedDbConnection::TableInfo* info = connection ? connection->tableInfo(table) : nullptr;
+    if (info && !info->primaryKey.empty())
+        appendClause(statement, " ORDER BY ", quoteIdentifier(info->primaryKey));
     rapidjson::StringBuffer buffer;
     JsonWriter writer(buffer);
     writer.StartArray();
-    bool ok = exec(connection, select(false, table, column.empty() ? column : quoteIdentifier(column), std::string()),
-                   {}, [&](platform::SqliteDatabase::Statement& row) { writeRow(writer, row); });
+    bool ok = exec(connection, statement, {}, [&](platform::SqliteDatabase::Statement& row) { writeRow(writer, row); });
     writer.EndArray();
     if (ok)
         json.assign(buffer.GetString(), buffer.GetSize());

@@ -83,7 +83,8 @@ public:
     // The JSON object of the first row whose column equals the key; "" when none matches.
     static bool selectRowAsJson(IndexedDbConnection* connection, const std::string& table,
                                 const std::string& column, const SqlValue& key, std::string& json);
-    // "[" + the rows' JSON objects joined by "," + "]", in table order; column empty for all columns.
+    // "[" + the rows' JSON objects joined by "," + "]", in the order of the table's key (numbers
+    // before texts); column empty for all columns.
     static bool selectRowsAsJsonArray(IndexedDbConnection* connection, const std::string& table,
                                       const std::string& column, std::string& json);
 

@@ -18,6 +18,8 @@ import { makeGetSystemInfo, nativeLoadArchive } from './env/modeZeroExtras.js';
 import { encodeArgs } from './env/consoleEncoding.js';
 import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
 import { installWebGL } from './env/webgl.js';
+import { localStorage, sessionStorage } from './env/storage.js';
+import { makeIndexedDB } from './env/indexedDB.js';
 
 const RUNTIME_MODE_PAGE = 0;
 
@@ -37,6 +39,9 @@ window.clearInterval = clearTimer;
 if (native.jsengine === 'jsc')
     window.Promise = Promise;
 window.document = document;
+window.localStorage = localStorage;
+window.sessionStorage = sessionStorage;
+window.indexedDB = makeIndexedDB();
 installCanvasTouchTargets();
 installWebGL();
 
