@@ -59,6 +59,7 @@ std::shared_ptr<IndexedDbTurn> IndexedDbConnection::beginTurn(bool postCommit) {
         return nullptr;
     turn = std::make_shared<IndexedDbTurn>();
     gTurnOwner = this;
+    schemaCheckedInTurn = false;
     if (postCommit) {
         std::weak_ptr<IndexedDbConnection> self = weak_from_this();
         TaskPool::postToMainThread([self, which = turn] {
@@ -113,15 +114,17 @@ void IndexedDbConnection::commitOpenTurn() {
 const IndexedDbConnection::TableInfo* IndexedDbConnection::tableInfo(const std::string& table) {
     if (!db || !SqlQueryBuilder::isUsableName(table))
         return nullptr;
-    int64_t version = -1;
-    if (platform::SqliteDatabase::Statement statement = db->prepare("PRAGMA schema_version")) {
-        if (statement.step() == SQLITE_ROW)
-            version = statement.columnInt64(0);
-    }
-    if (version != schemaVersion) {
-        tables.clear();
-        db->dropStatements();
-        schemaVersion = version;
+    if (!turn || !schemaCheckedInTurn) {
+        int64_t version = -1;
+        if (platform::SqliteDatabase::Statement statement = db->prepare("PRAGMA schema_version")) {
+            if (statement.step() == SQLITE_ROW)
+                version = statement.columnInt64(0);
+        }
+        if (version != schemaVersion) {
+            forgetSchema();
+            schemaVersion = version;
+        }
+        schemaCheckedInTurn = turn != nullptr;
     }
     auto found = tables.find(table);
     if (found == tables.end()) {
@@ -142,6 +145,14 @@ const IndexedDbConnection::TableInfo* IndexedDbConnection::tableInfo(const std::
         found = tables.emplace(table, std::move(info)).first;
     }
     return found->second.columns.empty() ? nullptr : &found->second;
+}
+
+void IndexedDbConnection::forgetSchema() {
+    tables.clear();
+    schemaVersion = -1;
+    schemaCheckedInTurn = false;
+    if (db)
+        db->dropStatements();
 }
 
 // ---- Closing ------------------------------------------------------------------------------------

@@ -18,7 +18,9 @@
 // on their own.
 //
 // Each connection also keeps its tables' column lists, and drops them (with its kept statements)
-// when the file's schema changes. Main thread only.
+// when the file's schema changes: when its own statements change it, and when the schema version
+// it finds at the start of a turn (or at each look outside a turn) is not the one it knew. Within
+// a turn no other connection can change the schema under it. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -71,6 +73,8 @@ public:
 
     // The table's columns, or null when there is no such table. Cached until the schema changes.
     const TableInfo* tableInfo(const std::string& table);
+    // This connection changed the schema (or tried to): the cached tables go.
+    void forgetSchema();
 
     // Commits, leaves the registry and closes. Later operations find no database.
     void close();
@@ -92,6 +96,7 @@ private:
     std::string filePath;
     std::shared_ptr<IndexedDbTurn> turn;
     int64_t schemaVersion = -1;
+    bool schemaCheckedInTurn = false;
     std::unordered_map<std::string, TableInfo> tables;
 };
 

@@ -47,9 +47,15 @@ const SqlValue* fieldNamed(const IndexedDbRecord& record, const std::string& nam
 
 // Adds the columns the table lacks for the record's fields. False when the turn was lost.
 bool addMissingColumns(Operation& op, const std::string& table, const IndexedDbRecord& record) {
+    const IndexedDbConnection::TableInfo* info = op.connection ? op.connection->tableInfo(table) : nullptr;
+    std::vector<const std::string*> missing;
     for (const auto& [field, value] : record) {
-        if (!SqlQueryBuilder::hasColumn(op.connection, table, field))
-            SqlQueryBuilder::addColumn(op.connection, table, field);
+        if (!info || !info->hasColumn(field))
+            missing.push_back(&field);
+    }
+    // Adding a column changes the schema (and the table information with it).
+    for (const std::string* field : missing) {
+        SqlQueryBuilder::addColumn(op.connection, table, *field);
         if (op.lost())
             return false;
     }
@@ -114,7 +120,7 @@ void ObjectStore::create(IndexedDbDatabase& db, const std::string& name, const O
     const std::string& keyPath = options.keyPath.empty() ? std::string(kDefaultKeyPath) : options.keyPath;
     if (!SqlQueryBuilder::isUsableName(name) || !SqlQueryBuilder::isUsableName(keyPath))
         return;
-    SqlQueryBuilder::exec(op.connection, "CREATE TABLE " + SqlQueryBuilder::quoteIdentifier(name) + " (" +
+    SqlQueryBuilder::execSchemaChange(op.connection, "CREATE TABLE " + SqlQueryBuilder::quoteIdentifier(name) + " (" +
                                              SqlQueryBuilder::quoteIdentifier(keyPath) + " PRIMARY KEY)");
 }
 
@@ -122,7 +128,7 @@ void ObjectStore::drop(IndexedDbDatabase& db, const std::string& name) {
     if (name.empty() || !SqlQueryBuilder::isUsableName(name))
         return;
     Operation op(db);
-    SqlQueryBuilder::exec(op.connection, "DROP TABLE " + SqlQueryBuilder::quoteIdentifier(name));
+    SqlQueryBuilder::execSchemaChange(op.connection, "DROP TABLE " + SqlQueryBuilder::quoteIdentifier(name));
 }
 
 bool ObjectStore::exists(IndexedDbDatabase& db, const std::string& name) {
@@ -141,7 +147,7 @@ void ObjectStore::createIndex(IndexedDbDatabase& db, const std::string& name, co
     // An index made in the upgrade, before any record brought its field, needs the column now.
     if (!SqlQueryBuilder::hasColumn(op.connection, name, keyPath))
         SqlQueryBuilder::addColumn(op.connection, name, keyPath);
-    SqlQueryBuilder::exec(op.connection, std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
+    SqlQueryBuilder::execSchemaChange(op.connection, std::string(unique ? "CREATE UNIQUE INDEX " : "CREATE INDEX ") +
                                              SqlQueryBuilder::quoteIdentifier(indexName) + " ON " +
                                              SqlQueryBuilder::quoteIdentifier(name) + " (" +
                                              SqlQueryBuilder::quoteIdentifier(keyPath) + ")");
@@ -151,7 +157,7 @@ void ObjectStore::deleteIndex(IndexedDbDatabase& db, const std::string& name, co
     if (name.empty() || !SqlQueryBuilder::isUsableName(indexName))
         return;
     Operation op(db);
-    SqlQueryBuilder::exec(op.connection, "DROP INDEX " + SqlQueryBuilder::quoteIdentifier(indexName));
+    SqlQueryBuilder::execSchemaChange(op.connection, "DROP INDEX " + SqlQueryBuilder::quoteIdentifier(indexName));
 }
 
 // ---- Records ------------------------------------------------------------------------------------

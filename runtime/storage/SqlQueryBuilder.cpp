@@ -87,6 +87,13 @@ bool SqlQueryBuilder::exec(IndexedDbConnection* connection, std::string_view sql
     return ok;
 }
 
+bool SqlQueryBuilder::execSchemaChange(IndexedDbConnection* connection, std::string_view sql) {
+    bool ok = exec(connection, sql);
+    if (connection)
+        connection->forgetSchema();
+    return ok;
+}
+
 int64_t SqlQueryBuilder::getUserVersion(IndexedDbConnection* connection) {
     if (!connection || !connection->isOpen())
         return 0;
@@ -143,7 +150,8 @@ bool SqlQueryBuilder::addColumn(IndexedDbConnection* connection, const std::stri
                                 const std::string& column) {
     if (!isUsableName(table) || !isUsableName(column))
         return false;
-    return exec(connection, "ALTER TABLE " + quoteIdentifier(table) + " ADD COLUMN " + quoteIdentifier(column));
+    return execSchemaChange(connection,
+                            "ALTER TABLE " + quoteIdentifier(table) + " ADD COLUMN " + quoteIdentifier(column));
 }
 
 bool SqlQueryBuilder::tableExists(IndexedDbConnection* connection, const std::string& table) {

@@ -56,6 +56,9 @@ public:
     static bool exec(IndexedDbConnection* connection, std::string_view sql,
                      const std::vector<SqlValue>& values = {}, const RowCallback& perRow = nullptr);
 
+    // exec for a statement that changes the schema: the connection forgets what it knew of it.
+    static bool execSchemaChange(IndexedDbConnection* connection, std::string_view sql);
+
     // The file's user version; 0 without a connection.
     static int64_t getUserVersion(IndexedDbConnection* connection);
     // Sets it when version is 1 or more, in the turn.

@@ -1,0 +1,262 @@
+// The stores' costs beside raw SQLite writing the same rows in one transaction, in the same run
+// and folder (both in write-ahead-log mode with synchronous=NORMAL):
+// - 1,000 indexedDB adds from script, from the first call to the last onSuccess (each turn's
+//   commit included), beside 1,000 inserts of the same rows;
+// - 10,000 localStorage setItem calls on each backend (each one its own commit, kept when it
+//   returns), beside 10,000 inserts of the same items.
+// Each round starts from empty stores (not timed). The summary prints the median and the fastest
+// round of each side and the ratio of the medians. A third line for localStorage gives raw SQLite
+// with a commit per insert, the cost each setItem carries so that what it stored is kept.
+//
+//   ./build/bench/runtime/storage/bench_storage [--benchmark_min_time=...]
+
+#include <JavaScriptCore/JavaScript.h>
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/SqliteDatabase.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/script/JsString.h"
+#include "runtime/script/ScriptException.h"
+#include "runtime/script/ScriptNameTable.h"
+#include "runtime/script/ValueWords.h"
+#include "runtime/storage/IndexedDbBindings.h"
+#include "runtime/storage/IndexedDbDatabase.h"
+#include "runtime/storage/SqliteStorage.h"
+#include "runtime/storage/UserDefaultsStorage.h"
+
+namespace velmo {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr int kAdds = 1000;
+constexpr int kItems = 10000;
+constexpr int kRounds = 40;
+
+double millisSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+struct World {
+    World() {
+        char pattern[] = "/tmp/velmo-bench-storage-XXXXXX";
+        folder = mkdtemp(pattern);
+        FileUtils::shared().setWorkDirectory(folder);
+        TaskPool::init();
+        ctx = JSGlobalContextCreate(nullptr);
+        initValueWords(ctx);
+        ScriptNameTable::create();
+        registerIndexedDbClass(ctx, JSContextGetGlobalObject(ctx));
+        eval(R"(
+            var db = null;
+            var counter = { n: 0, errors: 0,
+                onSuccess: function () { this.n++; }, onError: function () { this.errors++; } };
+            indexedDB.open('bench', 1, {
+                onUpgradeNeeded: function (d) { d.db_createObjectStore('players'); },
+                onSuccess: function (d) { db = d; },
+            });
+            function addBatch() {
+                for (var i = 0; i < 1000; i++)
+                    db.store_add('players', counter, { id: i, name: 'player ' + i, score: i * 1.5 });
+            }
+        )");
+        drain();
+        int rc = 0;
+        std::string message;
+        raw = platform::SqliteDatabase::open(folder + "/raw.sqlite", rc, message);
+        raw->exec("CREATE TABLE players (id PRIMARY KEY, name, score)");
+        raw->exec("CREATE TABLE data (key TEXT PRIMARY KEY, value TEXT)");
+    }
+    ~World() {
+        raw.reset();
+        closeAllIndexedDbs();
+        TaskPool::shutdown();
+        JSGlobalContextRelease(ctx);
+        std::filesystem::remove_all(folder);
+    }
+
+    JSValueRef eval(const char* code) {
+        JsString source{std::string_view(code)};
+        JSValueRef exception = nullptr;
+        JSValueRef result = JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 1, &exception);
+        if (exception)
+            std::fprintf(stderr, "bench: %s\n", exceptionText(ctx, exception).c_str());
+        return result;
+    }
+    double number(const char* code) { return jsValueToNumber(ctx, eval(code)); }
+    void drain() { TaskPool::runMainThreadTasks(); }
+
+    std::string folder;
+    JSGlobalContextRef ctx;
+    std::unique_ptr<platform::SqliteDatabase> raw;
+};
+
+World& world() {
+    static World w;
+    return w;
+}
+
+std::map<std::string, std::vector<double>>& timings() {
+    static std::map<std::string, std::vector<double>> t;
+    return t;
+}
+
+void record(benchmark::State& state, const std::string& label, double ms) {
+    timings()[label].push_back(ms);
+    state.SetIterationTime(ms / 1000);
+}
+
+// ---- indexedDB ----------------------------------------------------------------------------------
+
+void indexedDbAdds(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        w.eval("db.store_clear('players', null); counter.n = 0;");
+        w.drain();
+        Clock::time_point start = Clock::now();
+        w.eval("addBatch()");
+        while (w.number("counter.n + counter.errors") < kAdds)
+            w.drain();
+        record(state, "indexedDB add", millisSince(start));
+        if (w.number("counter.errors") != 0)
+            state.SkipWithError("adds failed");
+    }
+}
+
+void rawPlayerInserts(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        w.raw->exec("DELETE FROM players");
+        Clock::time_point start = Clock::now();
+        w.raw->exec("BEGIN");
+        for (int i = 0; i < kAdds; ++i) {
+            platform::SqliteDatabase::Statement insert = w.raw->prepare("INSERT INTO players (id, name, score) VALUES (?1, ?2, ?3)");
+            insert.bindDouble(1, i);
+            insert.bindText(2, "player " + std::to_string(i));
+            insert.bindDouble(3, i * 1.5);
+            insert.run();
+        }
+        w.raw->exec("COMMIT");
+        record(state, "indexedDB add (raw)", millisSince(start));
+    }
+}
+
+// ---- localStorage -------------------------------------------------------------------------------
+
+template <class Backend>
+void localStorageSets(benchmark::State& state, const char* label) {
+    World& w = world();
+    std::unique_ptr<LocalStorage> storage;
+    if constexpr (std::is_same_v<Backend, SqliteStorage>)
+        storage = std::make_unique<SqliteStorage>(w.folder + "/ls.sqlite");
+    else
+        storage = std::make_unique<UserDefaultsStorage>(w.folder + "/UserDefaults.sqlite", "bench.example");
+    for (auto _ : state) {
+        storage->clear();
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kItems; ++i)
+            storage->setItem("key" + std::to_string(i), "value " + std::to_string(i));
+        record(state, label, millisSince(start));
+    }
+}
+
+void rawItemInserts(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        w.raw->exec("DELETE FROM data");
+        Clock::time_point start = Clock::now();
+        w.raw->exec("BEGIN");
+        for (int i = 0; i < kItems; ++i) {
+            platform::SqliteDatabase::Statement insert = w.raw->prepare("INSERT OR REPLACE INTO data (key, value) VALUES (?1, ?2)");
+            insert.bindText(1, "key" + std::to_string(i));
+            insert.bindText(2, "value " + std::to_string(i));
+            insert.run();
+        }
+        w.raw->exec("COMMIT");
+        record(state, "localStorage setItem (raw)", millisSince(start));
+    }
+}
+
+void rawItemCommits(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        w.raw->exec("DELETE FROM data");
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kItems; ++i) {
+            platform::SqliteDatabase::Statement insert = w.raw->prepare("INSERT OR REPLACE INTO data (key, value) VALUES (?1, ?2)");
+            insert.bindText(1, "key" + std::to_string(i));
+            insert.bindText(2, "value " + std::to_string(i));
+            insert.run();
+        }
+        record(state, "localStorage setItem (raw, commit each)", millisSince(start));
+    }
+}
+
+double median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0 : v[v.size() / 2];
+}
+
+double fastest(const std::vector<double>& v) {
+    return v.empty() ? 0 : *std::min_element(v.begin(), v.end());
+}
+
+void printSummary() {
+    struct Row {
+        const char* label;
+        const char* raw;
+        int count;
+    } rows[] = {
+        {"indexedDB add", "indexedDB add (raw)", kAdds},
+        {"localStorage setItem (suite)", "localStorage setItem (raw)", kItems},
+        {"localStorage setItem (sqlite)", "localStorage setItem (raw)", kItems},
+        {"localStorage setItem (raw, commit each)", "localStorage setItem (raw)", kItems},
+    };
+    std::printf("\n%-40s %6s %20s %20s %9s %6s\n", "operation", "count", "store ms (fastest)",
+                "raw ms (fastest)", "us/op", "ratio");
+    for (const Row& r : rows) {
+        const std::vector<double>& store = timings()[r.label];
+        const std::vector<double>& raw = timings()[r.raw];
+        std::printf("%-40s %6d %11.2f (%6.2f) %11.2f (%6.2f) %9.2f %6.2f\n", r.label, r.count, median(store),
+                    fastest(store), median(raw), fastest(raw), median(store) * 1000 / r.count,
+                    median(store) / median(raw));
+    }
+    std::printf("(medians; ratio = store median / raw median, raw = the same rows in one transaction)\n");
+}
+
+void registerAll() {
+    // Store and raw rounds alternate within each pair, so both see the same machine load.
+    benchmark::RegisterBenchmark("indexedDB add x1000", indexedDbAdds)->Iterations(kRounds)->UseManualTime();
+    benchmark::RegisterBenchmark("raw insert x1000", rawPlayerInserts)->Iterations(kRounds)->UseManualTime();
+    benchmark::RegisterBenchmark("localStorage setItem x10000 (suite)", [](benchmark::State& s) {
+        localStorageSets<UserDefaultsStorage>(s, "localStorage setItem (suite)");
+    })->Iterations(5)->UseManualTime();
+    benchmark::RegisterBenchmark("localStorage setItem x10000 (sqlite)", [](benchmark::State& s) {
+        localStorageSets<SqliteStorage>(s, "localStorage setItem (sqlite)");
+    })->Iterations(5)->UseManualTime();
+    benchmark::RegisterBenchmark("raw insert x10000", rawItemInserts)->Iterations(5)->UseManualTime();
+    benchmark::RegisterBenchmark("raw insert x10000, a commit each", rawItemCommits)->Iterations(5)->UseManualTime();
+}
+
+}  // namespace
+}  // namespace velmo
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    velmo::registerAll();
+    benchmark::RunSpecifiedBenchmarks();
+    velmo::printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
