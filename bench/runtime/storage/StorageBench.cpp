@@ -171,35 +171,23 @@ void localStorageSets(benchmark::State& state, const char* label) {
     }
 }
 
-void rawItemInserts(benchmark::State& state) {
+// The same items written by raw SQLite: in one transaction, or with a commit each.
+void rawItemInserts(benchmark::State& state, bool oneTransaction, const char* label) {
     World& w = world();
     for (auto _ : state) {
         w.raw->exec("DELETE FROM data");
         Clock::time_point start = Clock::now();
-        w.raw->exec("BEGIN");
+        if (oneTransaction)
+            w.raw->exec("BEGIN");
         for (int i = 0; i < kItems; ++i) {
             platform::SqliteDatabase::Statement insert = w.raw->prepare("INSERT OR REPLACE INTO data (key, value) VALUES (?1, ?2)");
             insert.bindText(1, "key" + std::to_string(i));
             insert.bindText(2, "value " + std::to_string(i));
             insert.run();
         }
-        w.raw->exec("COMMIT");
-        record(state, "localStorage setItem (raw)", millisSince(start));
-    }
-}
-
-void rawItemCommits(benchmark::State& state) {
-    World& w = world();
-    for (auto _ : state) {
-        w.raw->exec("DELETE FROM data");
-        Clock::time_point start = Clock::now();
-        for (int i = 0; i < kItems; ++i) {
-            platform::SqliteDatabase::Statement insert = w.raw->prepare("INSERT OR REPLACE INTO data (key, value) VALUES (?1, ?2)");
-            insert.bindText(1, "key" + std::to_string(i));
-            insert.bindText(2, "value " + std::to_string(i));
-            insert.run();
-        }
-        record(state, "localStorage setItem (raw, commit each)", millisSince(start));
+        if (oneTransaction)
+            w.raw->exec("COMMIT");
+        record(state, label, millisSince(start));
     }
 }
 
@@ -245,8 +233,12 @@ void registerAll() {
     benchmark::RegisterBenchmark("localStorage setItem x10000 (sqlite)", [](benchmark::State& s) {
         localStorageSets<SqliteStorage>(s, "localStorage setItem (sqlite)");
     })->Iterations(5)->UseManualTime();
-    benchmark::RegisterBenchmark("raw insert x10000", rawItemInserts)->Iterations(5)->UseManualTime();
-    benchmark::RegisterBenchmark("raw insert x10000, a commit each", rawItemCommits)->Iterations(5)->UseManualTime();
+    benchmark::RegisterBenchmark("raw insert x10000", [](benchmark::State& s) {
+        rawItemInserts(s, true, "localStorage setItem (raw)");
+    })->Iterations(5)->UseManualTime();
+    benchmark::RegisterBenchmark("raw insert x10000, a commit each", [](benchmark::State& s) {
+        rawItemInserts(s, false, "localStorage setItem (raw, commit each)");
+    })->Iterations(5)->UseManualTime();
 }
 
 }  // namespace

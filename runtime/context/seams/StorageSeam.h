@@ -20,7 +20,7 @@ public:
     // the sessionStorage map are dropped.
     virtual void stop() {}
 
-    // The JSON text {"keys": [...], "currentSize": ..., "limitSize": ...}.
+    // The JSON text {"limitSize":10240,"currentSize":<KiB>,"keys":[...]}.
     virtual std::string localStorageGetItemKeyList() { return std::string(); }
     virtual void localStorageSetItem(const std::string& key, const std::string& value) {}
     // The stored string, or null when the key is absent.
