@@ -1,7 +1,8 @@
 // The stores' costs beside raw SQLite writing the same rows in one transaction, in the same run
 // and folder (both in write-ahead-log mode with synchronous=NORMAL):
 // - 1,000 indexedDB adds from script, from the first call to the last onSuccess (each turn's
-//   commit included), beside 1,000 inserts of the same rows;
+//   commit included), beside 1,000 inserts of the same rows; and the same adds made by native code
+//   without script or callbacks, which separates the storage's own cost from the script bridge's;
 // - 10,000 localStorage setItem calls on each backend (each one its own commit, kept when it
 //   returns), beside 10,000 inserts of the same items.
 // Each round starts from empty stores (not timed). The summary prints the median and the fastest
@@ -32,6 +33,7 @@
 #include "runtime/script/ValueWords.h"
 #include "runtime/storage/IndexedDbBindings.h"
 #include "runtime/storage/IndexedDbDatabase.h"
+#include "runtime/storage/ObjectStore.h"
 #include "runtime/storage/SqliteStorage.h"
 #include "runtime/storage/UserDefaultsStorage.h"
 
@@ -134,6 +136,26 @@ void indexedDbAdds(benchmark::State& state) {
     }
 }
 
+// The same records added by native code, with no callbacks: the storage's own part.
+void nativeAdds(benchmark::State& state) {
+    World& w = world();
+    IndexedDbDatabase* database = nativeOf<IndexedDbDatabase>(const_cast<JSObjectRef>(w.eval("db")));
+    for (auto _ : state) {
+        w.eval("db.store_clear('players', null);");
+        w.drain();
+        Clock::time_point start = Clock::now();
+        for (int i = 0; i < kAdds; ++i) {
+            IndexedDbRecord record;
+            record.emplace_back("id", SqlValue::makeReal(i));
+            record.emplace_back("name", SqlValue::makeText("player " + std::to_string(i)));
+            record.emplace_back("score", SqlValue::makeReal(i * 1.5));
+            ObjectStore::add(*database, "players", nullptr, record);
+        }
+        w.drain();
+        record(state, "indexedDB add (native, no script)", millisSince(start));
+    }
+}
+
 void rawPlayerInserts(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
@@ -207,6 +229,7 @@ void printSummary() {
         int count;
     } rows[] = {
         {"indexedDB add", "indexedDB add (raw)", kAdds},
+        {"indexedDB add (native, no script)", "indexedDB add (raw)", kAdds},
         {"localStorage setItem (suite)", "localStorage setItem (raw)", kItems},
         {"localStorage setItem (sqlite)", "localStorage setItem (raw)", kItems},
         {"localStorage setItem (raw, commit each)", "localStorage setItem (raw)", kItems},
@@ -226,6 +249,7 @@ void printSummary() {
 void registerAll() {
     // Store and raw rounds alternate within each pair, so both see the same machine load.
     benchmark::RegisterBenchmark("indexedDB add x1000", indexedDbAdds)->Iterations(kRounds)->UseManualTime();
+    benchmark::RegisterBenchmark("native add x1000", nativeAdds)->Iterations(kRounds)->UseManualTime();
     benchmark::RegisterBenchmark("raw insert x1000", rawPlayerInserts)->Iterations(kRounds)->UseManualTime();
     benchmark::RegisterBenchmark("localStorage setItem x10000 (suite)", [](benchmark::State& s) {
         localStorageSets<UserDefaultsStorage>(s, "localStorage setItem (suite)");
