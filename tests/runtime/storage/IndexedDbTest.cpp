@@ -115,6 +115,19 @@ TEST_F(IndexedDbTest, RecordsBringTheirColumnsAndKeepTheirKinds) {
     EXPECT_EQ(sqliteTool(databasePath("game"), "SELECT name FROM pragma_table_info(\"people\")"), "id\nname\nscore\nalive\n");
 }
 
+TEST_F(IndexedDbTest, NumbersComeBackAsTheSameDoubles) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    // SQLite's own text of a real keeps 15 digits; the rows keep every bit of the double.
+    eval("var got = null; var values = [0.1 + 0.2, Math.PI, 1e300, -0.5, 5, 2e-308, Infinity];"
+         "db.store_add('s', null, {id: 1, a: values[0], b: values[1], c: values[2], d: values[3], e: values[4],"
+         "                         f: values[5], g: values[6]});"
+         "db.store_get('s', {onSuccess: function (text) { got = JSON.parse(text); }}, 'id', 1);");
+    drain();
+    EXPECT_EQ(evalString("['a', 'b', 'c', 'd', 'e', 'f'].map(function (k, i) { return got[k] === values[i]; }).join()"),
+              "true,true,true,true,true,true");
+    EXPECT_EQ(evalString("String('g' in got)"), "false") << "an infinity has no JSON form: left out";
+}
+
 TEST_F(IndexedDbTest, PutReplacesTheWholeRecordOrAddsIt) {
     run("upgrade = function (d) { d.db_createObjectStore('s', {keyPath: 'key'}); }; openDb('game', 1);");
     EXPECT_EQ(run("db.store_add('s', cb('add'), {key: 'k', a: 1, b: 'two'});"
