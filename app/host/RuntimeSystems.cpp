@@ -4,6 +4,7 @@
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
+#include "runtime/websocket/WebSocketSystem.h"
 
 namespace velmo {
 
@@ -11,6 +12,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useScriptEngine(factories);
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
+    useWebSocket(factories);
 }
 
 }  // namespace velmo
