@@ -115,6 +115,17 @@ TEST_F(WebSocketTest, OpenRepairsAndEscapesTheURLOffersTheProtocolsAndConnectsOn
     EXPECT_EQ(native()->getState(), WebSocket::kConnecting);
 }
 
+TEST_F(WebSocketTest, WithoutANativeContextNothingConnects) {
+    context.reset();
+    eval("socket.open('ws://h/', '', handlers(''))");
+    EXPECT_TRUE(clients.empty());
+    EXPECT_EQ(native()->getState(), WebSocket::kConnecting);
+    eval("socket.send('x'); socket.close()");
+    EXPECT_EQ(native()->getState(), WebSocket::kClosing);
+    drain();
+    EXPECT_EQ(logText(), "") << "no events";
+}
+
 TEST_F(WebSocketTest, SendGivesStringsWholeAndBytesAsTheyAreAndNothingElse) {
     eval("socket.send('before open')");
     eval("socket.open('ws://h/', '', handlers(''))");
