@@ -15,6 +15,7 @@
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -62,12 +63,26 @@ bool offers(const std::string& protocols, std::string_view chosen) {
     return false;
 }
 
+// The URL as log lines name it: without the query, the fragment and a user part, where games
+// put tokens. The user part ends at the authority's last '@', as the address parser reads it.
+std::string urlForLog(const std::string& url) {
+    std::string name = url.substr(0, url.find_first_of("?#"));
+    size_t authority = name.find("://");
+    authority = authority == std::string::npos ? 0 : authority + 3;
+    size_t authorityEnd = std::min(name.find('/', authority), name.size());
+    size_t at = std::string_view(name).substr(authority, authorityEnd - authority).rfind('@');
+    if (at != std::string_view::npos)
+        name.erase(authority, at + 1);
+    return name;
+}
+
 class BeastWebSocketClient final : public WebSocketClient,
                                    public std::enable_shared_from_this<BeastWebSocketClient> {
 public:
     BeastWebSocketClient(std::string url, std::string protocols, BeastWebSocketClientOptions options)
         : io(SocketQueueAccess::ioContext(SocketQueue::shared())),
           url(std::move(url)),
+          logName(urlForLog(this->url)),
           protocols(std::move(protocols)),
           options(std::move(options)),
           resolver(io),
@@ -171,12 +186,12 @@ private:
         ErrorCode ec;
         tlsContext->set_default_verify_paths(ec);
         if (ec)
-            systemLog("WebSocket %s: the system's trusted authorities cannot be read: %s", url.c_str(),
+            systemLog("WebSocket %s: the system's trusted authorities cannot be read: %s", logName.c_str(),
                       ec.message().c_str());
         if (!options.extraCaFile.empty()) {
             tlsContext->load_verify_file(options.extraCaFile, ec);
             if (ec)
-                systemLog("WebSocket %s: the authorities in %s cannot be read: %s", url.c_str(),
+                systemLog("WebSocket %s: the authorities in %s cannot be read: %s", logName.c_str(),
                           options.extraCaFile.c_str(), ec.message().c_str());
         }
         tlsContext->set_verify_mode(ssl::verify_peer, ec);
@@ -335,7 +350,7 @@ private:
 
     void queueMessage(Outgoing message) {
         if (phase != Phase::Open) {
-            systemLog("WebSocket %s: not open; a message of %zu bytes was not sent", url.c_str(),
+            systemLog("WebSocket %s: not open; a message of %zu bytes was not sent", logName.c_str(),
                       message.buffer().size());
             return;
         }
@@ -382,7 +397,7 @@ private:
         WebSocketCloseFrame frame = closeFrameFor(code, reason, &refused);
         if (refused)
             systemLog("WebSocket %s: the close code %d cannot be sent; closing without a code",
-                      url.c_str(), code);
+                      logName.c_str(), code);
         phase = Phase::Closing;
         // Messages not yet written stay unsent: nothing may follow the close frame. The one being
         // written keeps its bytes until it completes.
@@ -425,7 +440,7 @@ private:
             return;
         phase = Phase::Done;
         if (!clean)
-            systemLog("WebSocket %s: closed without the peer's close frame: %s", url.c_str(), why.c_str());
+            systemLog("WebSocket %s: closed without the peer's close frame: %s", logName.c_str(), why.c_str());
         stopEverything();
         notify([&](WebSocketClientDelegate& d) { d.webSocketDidClose(code, reason, clean); });
     }
@@ -434,7 +449,7 @@ private:
         if (phase == Phase::Done)
             return;
         phase = Phase::Done;
-        systemLog("WebSocket %s: %s", url.c_str(), description.c_str());
+        systemLog("WebSocket %s: %s", logName.c_str(), description.c_str());
         stopEverything();
         notify([&description](WebSocketClientDelegate& d) { d.webSocketDidFail(description); });
     }
@@ -481,6 +496,7 @@ private:
 
     net::io_context& io;
     const std::string url;
+    const std::string logName;  // the URL without what may carry a secret
     const std::string protocols;
     const BeastWebSocketClientOptions options;
 

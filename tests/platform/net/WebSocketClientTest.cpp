@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/net/BeastWebSocketClient.h"
 #include "platform/net/SocketQueue.h"
 #include "platform/net/WebSocketAddress.h"
@@ -339,6 +340,25 @@ TEST_F(WebSocketClientTest, BadAddressesAndBadServersEndInOneFailureWithADescrip
         EXPECT_EQ(last.rfind("fail:", 0), 0u) << c.url << ": " << last;
         EXPECT_NE(last.find(c.description), std::string::npos) << c.url << ": " << last;
     }
+}
+
+TEST_F(WebSocketClientTest, LogLinesNameTheUrlWithoutItsUserPartQueryOrFragment) {
+    std::mutex mutex;
+    std::vector<std::string> lines;
+    setSystemLogSink([&](std::string_view line) {
+        std::lock_guard<std::mutex> lock(mutex);
+        lines.emplace_back(line);
+    });
+    Connection c = connect(url("ws", "refused", "/room?key=secret#frag", "player:to@ken@127.0.0.1"));
+    c.delegate->waitForEnd();
+    c.delegate->settled();
+    setSystemLogSink(nullptr);
+
+    ASSERT_EQ(lines.size(), 1u) << testing::PrintToString(lines);
+    const std::string named = "WebSocket " + url("ws", "refused", "/room") + ": ";
+    EXPECT_EQ(lines[0].rfind(named, 0), 0u) << lines[0];
+    for (const char* secret : {"player", "ken", "secret", "frag"})
+        EXPECT_EQ(lines[0].find(secret), std::string::npos) << secret << " in " << lines[0];
 }
 
 TEST_F(WebSocketClientTest, TlsWithTheTestAuthorityTrustedPassesForTheCertificatesName) {
