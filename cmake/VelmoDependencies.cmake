@@ -2,7 +2,7 @@
 find_package(PkgConfig REQUIRED)
 find_package(Threads REQUIRED)
 find_package(ZLIB REQUIRED)
-# libcrypto: MD5, SHA-256 and DES (DES through OpenSSL 3's legacy provider).
+# libcrypto: MD5, SHA-256 and DES (DES through OpenSSL 3's legacy provider); libssl: wss.
 find_package(OpenSSL REQUIRED)
 find_package(RapidJSON CONFIG REQUIRED)
 add_library(velmo_rapidjson INTERFACE)
@@ -43,6 +43,9 @@ pkg_check_modules(MINIZIP REQUIRED minizip)
 add_library(velmo_minizip INTERFACE)
 target_link_libraries(velmo_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES})
 find_package(SDL2 CONFIG REQUIRED)
+# The WebSocket client: Boost.Beast and Asio (header-only, libboost-dev), with OpenSSL (above)
+# for wss.
+find_package(Boost 1.74 REQUIRED)
 find_package(OpenAL REQUIRED)
 # Reference parser for the HTML benchmark only.
 pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)

@@ -6,6 +6,7 @@
 #include "runtime/fonts/FontsSystem.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
 #include "runtime/storage/StorageSystem.h"
+#include "runtime/websocket/WebSocketSystem.h"
 
 namespace velmo {
 
@@ -15,6 +16,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
     useStorage(factories);
+    useWebSocket(factories);
 }
 
 }  // namespace velmo

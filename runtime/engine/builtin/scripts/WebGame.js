@@ -20,6 +20,7 @@ import { installWindowProperties, onResize, onPause, onResume } from './env/wind
 import { installWebGL } from './env/webgl.js';
 import { localStorage, sessionStorage } from './env/storage.js';
 import { makeIndexedDB } from './env/indexedDB.js';
+import { WebSocket } from './env/webSocket.js';
 
 const RUNTIME_MODE_PAGE = 0;
 
@@ -42,6 +43,7 @@ window.document = document;
 window.localStorage = localStorage;
 window.sessionStorage = sessionStorage;
 window.indexedDB = makeIndexedDB();
+window.WebSocket = WebSocket;
 installCanvasTouchTargets();
 installWebGL();
 
