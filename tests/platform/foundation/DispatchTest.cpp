@@ -185,11 +185,15 @@ TEST_F(DispatchTest, GlobalWorkAndCancellingFromOtherThreads) {
         if (i == 100)
             std::thread([source] { source->cancel(); }).join();  // while the worker may be running it
         step(10 * kMs);
+        // A handler still queued when the cancel lands does not run, so the worker is let catch up
+        // until the last few firings: a slow worker must not turn the count into a race.
+        if (i < 97)
+            Dispatch::waitForGlobalQueue();
     }
     Dispatch::waitForGlobalQueue();
     MainQueue::drain();
     int runs = globalRuns;
-    EXPECT_GE(runs, 100);
+    EXPECT_GE(runs, 97);
     EXPECT_LE(runs, 101) << "nothing runs after the cancel has been seen";
     EXPECT_EQ(mainRuns, runs);
     for (int i = 0; i < 10; ++i)
