@@ -42,5 +42,8 @@ add_library(velmo_minizip INTERFACE)
 target_link_libraries(velmo_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES})
 find_package(SDL2 CONFIG REQUIRED)
 find_package(OpenAL REQUIRED)
+# Sound files: libsndfile, and FFmpeg for the formats it cannot read (AAC in M4A).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 # Reference parser for the HTML benchmark only.
 pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)

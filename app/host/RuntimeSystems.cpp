@@ -5,6 +5,7 @@
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
+#include "runtime/media/MediaSystems.h"
 
 namespace velmo {
 
@@ -13,6 +14,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useFonts(factories);
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
+    useMedia(factories);
 }
 
 }  // namespace velmo

@@ -18,6 +18,7 @@ import { makeGetSystemInfo, nativeLoadArchive } from './env/modeZeroExtras.js';
 import { encodeArgs } from './env/consoleEncoding.js';
 import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
 import { installWebGL } from './env/webgl.js';
+import { Audio } from './env/audio.js';
 
 const RUNTIME_MODE_PAGE = 0;
 
@@ -37,6 +38,7 @@ window.clearInterval = clearTimer;
 if (native.jsengine === 'jsc')
     window.Promise = Promise;
 window.document = document;
+window.Audio = Audio;
 installCanvasTouchTargets();
 installWebGL();
 
