@@ -58,21 +58,36 @@ inline bool runTool(const std::vector<std::string>& args, std::string* output = 
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-// A sine tone of `seconds` at `frequency` Hz and amplitude 0.5 on every channel, in any container
-// ffmpeg writes, chosen by the file's extension (wav, ogg, mp3, flac, m4a, caf); `extra` goes
-// before the output name (codec options).
-inline bool makeTone(const std::string& path, double seconds, double frequency, int rate, int channels,
-                     const std::vector<std::string>& extra = {}) {
+// `seconds` of the sound `expression` (an ffmpeg aevalsrc expression of t) on every channel, in
+// any container ffmpeg writes, chosen by the file's extension (wav, ogg, mp3, flac, m4a, caf);
+// `extra` goes before the output name (codec options).
+inline bool makeSound(const std::string& path, double seconds, const std::string& expression, int rate,
+                      int channels, const std::vector<std::string>& extra = {}) {
     std::ostringstream source;
     source << "aevalsrc=";
     for (int c = 0; c < channels; ++c)
-        source << (c ? "|" : "") << "0.5*sin(2*PI*" << frequency << "*t)";
+        source << (c ? "|" : "") << expression;
     source << ":s=" << rate << ":d=" << seconds;
     std::vector<std::string> args = {"ffmpeg", "-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i",
                                      source.str()};
     args.insert(args.end(), extra.begin(), extra.end());
     args.push_back(path);
     return runTool(args);
+}
+
+// A sine tone at `frequency` Hz and amplitude 0.5.
+inline bool makeTone(const std::string& path, double seconds, double frequency, int rate, int channels,
+                     const std::vector<std::string>& extra = {}) {
+    std::ostringstream expression;
+    expression << "0.5*sin(2*PI*" << frequency << "*t)";
+    return makeSound(path, seconds, expression.str(), rate, channels, extra);
+}
+
+// A sweep from 300 Hz up by 100 Hz a second, amplitude 0.5: no two places of it look alike, so
+// a capture can be matched to the one position it came from.
+inline bool makeSweep(const std::string& path, double seconds, int rate, int channels,
+                      const std::vector<std::string>& extra = {}) {
+    return makeSound(path, seconds, "0.5*sin(2*PI*(300*t+50*t*t))", rate, channels, extra);
 }
 
 // A 16-bit WAV holding exactly `frames` frames of a tone.

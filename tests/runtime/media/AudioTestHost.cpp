@@ -52,6 +52,10 @@ SoundFixtures::SoundFixtures() : temp(std::make_unique<TempDir>()) {
     tone(work("long.mp3"), 10.0, 2);
     tone(work("long.wav"), 10.0, 2);
     tone(work("three.wav"), 0.2, 3);
+    // Sweeps for the captures matched sample by sample against ffmpeg's own decode.
+    if (!makeSweep(work("sweep.wav"), 0.5, 44100, 1) || !makeSweep(work("sweep-long.wav"), 10.0, 44100, 2) ||
+        !makeSweep(work("sweep.ogg"), 10.0, 44100, 2, {"-c:a", "libvorbis"}))
+        ADD_FAILURE() << "cannot make the sweeps";
     // Exactly 1 MiB of stereo PCM, and one frame more.
     if (!makeWavFrames(work("exact.wav"), 262144, 44100, 2) || !makeWavFrames(work("plusone.wav"), 262145, 44100, 2))
         ADD_FAILURE() << "cannot make the 1 MiB files";
