@@ -64,6 +64,7 @@ struct AudioPlayer::StreamSetup {
     float duration;
     ALuint source;
     int64_t startFrame;
+    bool drivenByUpdates;
 };
 
 AudioPlayer::AudioPlayer(AudioEngine* engine, NativeAudio* listener, bool paused, uint64_t serial)
@@ -371,11 +372,13 @@ void AudioPlayer::startThread(int64_t startFrame) {
                       cache->bytesPerFrame,
                       cache->duration,
                       source,
-                      startFrame};
+                      startFrame,
+                      engine && engine->isLoopback()};
     threadStop = false;
     threadExited = false;
     endedEarly = false;
     topUpsAsked = topUpsDone = 0;
+    passedOnce = false;
     thread = std::thread(&AudioPlayer::streamThread, this, std::move(setup));
 }
 
@@ -383,6 +386,15 @@ void AudioPlayer::topUp() {
     std::unique_lock<std::mutex> lock(mutex);
     if (threadExited)
         return;
+    // Once the thread has queued its buffers, a pass has work only when the source used one up;
+    // waking it for nothing would cost more than the mix.
+    if (passedOnce) {
+        ALint state = AL_INITIAL, processed = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        if (state != AL_PLAYING || processed == 0)
+            return;
+    }
     uint64_t target = ++topUpsAsked;
     wakeUp.notify_all();
     toppedUp.wait_for(lock, kTopUpLimit, [&] { return topUpsDone >= target || threadExited; });
@@ -492,10 +504,17 @@ void AudioPlayer::streamThread(StreamSetup setup) {
         }
         std::unique_lock<std::mutex> lock(mutex);
         topUpsDone = seen;
+        passedOnce = true;
         toppedUp.notify_all();
         if (ended || threadStop)
             break;
-        wakeUp.wait_for(lock, kRefillWait, [&] { return threadStop || topUpsAsked != seen; });
+        auto asked = [&] { return threadStop || topUpsAsked != seen; };
+        // On a loopback device nothing plays between the engine's renders, and the engine asks
+        // for every top-up it needs: no need to look by itself.
+        if (setup.drivenByUpdates)
+            wakeUp.wait(lock, asked);
+        else
+            wakeUp.wait_for(lock, kRefillWait, asked);
         if (threadStop)
             break;
         seen = topUpsAsked;

@@ -101,6 +101,7 @@ private:
     std::condition_variable toppedUp;
     uint64_t topUpsAsked = 0;  // guarded by mutex
     uint64_t topUpsDone = 0;   // guarded by mutex
+    bool passedOnce = false;   // guarded by mutex: the thread went through its buffers once
     std::atomic<bool> timeDirty{false};
     std::atomic<bool> threadExited{true};
     // Tells the refill thread to end (stop, destroy).
