@@ -108,34 +108,36 @@ void NativeAudio::play() {
         playPending = true;
         return;
     }
-    // The source is taken before "onPlay" is promised.
-    if (!player->reserveSource()) {
-        reportNoFreeSource();
-        return;
-    }
-    send(kAudioPlay);
-    playing = true;
-    player->setCurrentTime(pendingTime);
-    pendingTime = 0;
-    if (pendingVolume >= 0) {
-        player->volume = pendingVolume;
-        if (player->ready && player->source)
-            alSourcef(player->source, AL_GAIN, pendingVolume);
-        pendingVolume = -1;
-    }
-    player->play(false);
+    start(true);
 }
 
 void NativeAudio::resumePlayback() {
     if (playing || !player)
         return;
+    start(false);
+}
+
+void NativeAudio::start(bool announce) {
+    // The source is taken before "onPlay" is promised.
     if (!player->reserveSource()) {
         reportNoFreeSource();
         return;
     }
+    if (announce) {
+        AudioPlayer* started = player.get();
+        send(kAudioPlay);
+        if (player.get() != started)
+            return;  // the handler destroyed or replaced the player
+    }
     playing = true;
     player->setCurrentTime(pendingTime);
     pendingTime = 0;
+    // A volume set before the load applies at the first start, also one that waited for
+    // "onCanplay".
+    if (pendingVolume >= 0) {
+        applyVolume(pendingVolume);
+        pendingVolume = -1;
+    }
     player->play(false);
 }
 
@@ -203,11 +205,15 @@ void NativeAudio::setVolume(float volume) {
         pendingVolume = volume;
         return;
     }
+    applyVolume(volume);
+    // A volume set through the player is not overridden by one set before the load.
+    pendingVolume = -1;
+}
+
+void NativeAudio::applyVolume(float volume) {
     player->volume = volume;
     if (player->ready && player->source)
         alSourcef(player->source, AL_GAIN, volume);
-    // A volume set through the player is not overridden by one set before the load.
-    pendingVolume = -1;
 }
 
 float NativeAudio::getVolume() const {

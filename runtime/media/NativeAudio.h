@@ -91,6 +91,10 @@ private:
     NativeAudio() = default;
     void send(int index) { onPlayerEvent(player.get(), index); }
     void callScript(int index);
+    // Takes a source and starts the player at the pending position and volume; "onPlay" first
+    // when announced (a play, not a pending play or a loop's restart).
+    void start(bool announce);
+    void applyVolume(float volume);
     // A play that found every source in use: the script hears "onError" and nothing else changes.
     void reportNoFreeSource();
 

@@ -120,6 +120,23 @@ TEST_F(NativeAudioTest, AVolumeSetBeforeLoadAppliesAtThePlayAndAPlayerVolumeWins
     tick(2);
     run("r.volume = 0.5; r.play();");
     EXPECT_EQ(run("r.volume"), "0.5") << "the pending volume does not override a later one";
+    run("r.destroy();");
+
+    // A play made before "onCanplay" starts there, and the volume still applies.
+    run("var w = makeAudio('w'); w.volume = 0.25; w.load(" + quoted(sounds.work("tone.wav")) + "); w.play();");
+    tick(2);
+    clearMix();
+    tick(10);
+    EXPECT_EQ(run("w.volume"), "0.25");
+    EXPECT_NEAR(rms(left()) / full, 0.25, 0.02);
+}
+
+TEST_F(NativeAudioTest, AnOnPlayHandlerThatDestroysThePlayerLeavesNothingPlaying) {
+    loadTone();
+    run("a.setCallbackObject({ onPlay: function () { a.destroy(); } }); a.play();");
+    tick(3);
+    EXPECT_EQ(run("a.paused"), "true");
+    EXPECT_EQ(engine->freeSourceCount(), 24u);
 }
 
 TEST_F(NativeAudioTest, DurationReadsTheFileBeforeDuringAndAfterPlayback) {
