@@ -4,10 +4,8 @@
 #include <cstdlib>
 #include <memory>
 
-#include "runtime/core/FileHelpers.h"
-#include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
-#include "runtime/core/Options.h"
+#include "runtime/core/ReadablePaths.h"
 #include "runtime/media/AudioEngine.h"
 #include "runtime/media/AudioPlayer.h"
 #include "runtime/media/NativeAudio.h"
@@ -26,28 +24,7 @@ std::string realPath(const std::string& path) {
     return ::realpath(path.c_str(), resolved) ? std::string(resolved) : std::string();
 }
 
-// `path` (already resolved) lies inside `root` (resolved here); an empty or missing root holds
-// nothing, and the file-system root is never a root for sounds.
-bool lies(const std::string& path, const std::string& root) {
-    if (root.empty() || root == "/")
-        return false;
-    std::string folder = realPath(root);
-    if (folder.empty() || folder == "/")
-        return false;
-    return path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
-           path[folder.size()] == '/';
-}
-
 }  // namespace
-
-bool isAllowedSoundPath(const std::string& path) {
-    std::string resolved = realPath(path);
-    if (resolved.empty())
-        return false;
-    return lies(resolved, FileUtils::shared().getWorkDirectory()) ||
-           lies(resolved, getBundleResourcePath()) ||
-           lies(resolved, Options::shared().getString("preloadPath", ""));
-}
 
 AudioCache::AudioCache(AudioEngine* engine, std::string path) : engine(engine), path(std::move(path)) {}
 
@@ -65,8 +42,8 @@ void AudioCache::load() {
     std::unique_ptr<platform::AudioFileReader> reader;
     if (realPath(path).empty()) {
         VELMO_LOGE("Audio:AC Open FAILED, Error = %ld", status);
-    } else if (!isAllowedSoundPath(path)) {
-        VELMO_LOGE("Audio:AC Open refused, %s lies outside the work folder and the bundle", path.c_str());
+    } else if (std::string resolved; !resolveReadablePath(path, resolved)) {
+        VELMO_LOGE("Audio:AC Open refused, %s lies outside the game's and the application's folders", path.c_str());
     } else if (!(reader = platform::AudioFileReader::open(path, status))) {
         VELMO_LOGE("Audio:AC Open FAILED, Error = %ld", status);
     }

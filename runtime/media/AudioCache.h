@@ -74,8 +74,4 @@ private:
     bool loadStreamed(platform::AudioFileReader& reader);
 };
 
-// Whether the engine may open the file: it resolves (realpath) to a place under the work folder,
-// the application bundle or the preload folder.
-bool isAllowedSoundPath(const std::string& path);
-
 }  // namespace velmo
