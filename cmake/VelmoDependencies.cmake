@@ -47,5 +47,8 @@ find_package(SDL2 CONFIG REQUIRED)
 # for wss.
 find_package(Boost 1.74 REQUIRED)
 find_package(OpenAL REQUIRED)
+# Sound files: libsndfile, and FFmpeg for the formats it cannot read (AAC in M4A).
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 # Reference parser for the HTML benchmark only.
 pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)

@@ -8,6 +8,7 @@
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
+#include "runtime/media/AudioDevice.h"
 
 namespace velmo::host {
 
@@ -27,6 +28,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     int status = 0;
     {
         HostSession session;
+        // No sound card: the mix is rendered in step with the clock, kept only with --audio-out.
+        setAudioOutput(AudioOutputSettings{true, options.audioOutPath});
         // A run without a screen starts no other program: nobody would see it.
         platform::UIApplication::shared().setURLOpener([](const std::string& url) {
             platform::systemLog("openURL refused: a headless run opens no other program (%s)", url.c_str());

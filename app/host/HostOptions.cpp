@@ -46,7 +46,8 @@ const char* hostUsage() {
            "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
-           "             [--option key=value]... [--setting key=value]... [--version]\n"
+           "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
+           "             [--version]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
 
@@ -103,7 +104,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.networkState = v;
         } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
                    arg == "--entry" || arg == "--game" || arg == "--fake-aggregation" ||
-                   arg == "--js-test") {
+                   arg == "--js-test" || arg == "--audio-out") {
             const char* v = next("a value");
             if (!v)
                 return false;
@@ -111,6 +112,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 options.fakeAggregationPath = v;
             else if (arg == "--js-test")
                 options.jsTests.push_back(v);
+            else if (arg == "--audio-out")
+                options.audioOutPath = v;
             else if (arg == "--input")
                 options.inputPath = v;
             else if (arg == "--transcript")

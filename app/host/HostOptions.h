@@ -32,6 +32,7 @@ struct HostOptions {
     // JavaScript test files, evaluated in order once the game runs (app/host/JsTestHost.h);
     // headless only. With tests, --frames counts the frames run after them (default none).
     std::vector<std::string> jsTests;
+    std::string audioOutPath;  // headless: the sound mix as a WAV file
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::pair<std::string, std::string>> settings;
     bool printVersion = false;

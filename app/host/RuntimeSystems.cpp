@@ -5,6 +5,7 @@
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
+#include "runtime/media/MediaSystems.h"
 #include "runtime/storage/StorageSystem.h"
 #include "runtime/websocket/WebSocketSystem.h"
 
@@ -17,6 +18,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useWebGL(factories.bindingGroups);
     useStorage(factories);
     useWebSocket(factories);
+    useMedia(factories);
 }
 
 }  // namespace velmo

@@ -10,13 +10,13 @@ MediaSystem::~MediaSystem() = default;
 
 bool MediaSystem::init() {
     if (!audioEngine && NativeContextFactories::shared().audioEngine)
-        audioEngine = NativeContextFactories::shared().audioEngine();
+        audioEngine = NativeContextFactories::shared().audioEngine(*context);
     return audioEngine != nullptr;
 }
 
 void MediaSystem::update(float dt) {
     if (audioEngine)
-        audioEngine->update(dt);
+        audioEngine->update();
 }
 
 void MediaSystem::pause() {

@@ -10,7 +10,7 @@
 
 namespace velmo {
 
-class AudioEngine;
+class ContextAudioEngine;
 
 class MediaSystem final : public ContextSubsystem {
 public:
@@ -22,10 +22,10 @@ public:
     void update(float dt) override;
     void pause();
     void resume();
-    AudioEngine* getAudioEngine() const { return audioEngine.get(); }
+    ContextAudioEngine* getAudioEngine() const { return audioEngine.get(); }
 
 private:
-    std::unique_ptr<AudioEngine> audioEngine;
+    std::unique_ptr<ContextAudioEngine> audioEngine;
 };
 
 }  // namespace velmo

@@ -36,7 +36,7 @@ struct NativeContextFactories {
     Factory<ContextTimers> timers;
     Factory<ContextNetwork> network;
     std::function<std::unique_ptr<ContextDocument>(NativeContext&, DocumentHost&)> document;
-    std::function<std::unique_ptr<AudioEngine>()> audioEngine;
+    Factory<ContextAudioEngine> audioEngine;
     Factory<ContextTextInput> textInput;
     Factory<ContextImageCache> imageCache;
     Factory<ContextStorage> storage;

@@ -5,10 +5,11 @@
 
 namespace velmo {
 
-class AudioEngine {
+class ContextAudioEngine {
 public:
-    virtual ~AudioEngine() = default;
-    virtual void update(float dt) {}
+    virtual ~ContextAudioEngine() = default;
+    // Once a tick: the engine's own clock decides how much sound has passed.
+    virtual void update() {}
     virtual void pauseAll() {}
     virtual void resumeAll() {}
 };

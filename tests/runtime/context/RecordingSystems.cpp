@@ -99,9 +99,9 @@ struct Document final : Named<ContextDocument> {
     void onScriptEngineReady() override { log.add("document ready"); }
     void reset() override { log.add("document reset"); }
 };
-struct Audio final : Named<AudioEngine> {
+struct Audio final : Named<ContextAudioEngine> {
     using Named::Named;
-    void update(float) override { log.add("audio update"); }
+    void update() override { log.add("audio update"); }
     void pauseAll() override { log.add("audio pause"); }
     void resumeAll() override { log.add("audio resume"); }
 };
@@ -142,7 +142,7 @@ void installRecordingSystems(SystemLog& log, RecordingOptions& options) {
     f.timers = [&](NativeContext&) { return std::make_unique<Timers>(log, "timers"); };
     f.network = [&](NativeContext&) { return std::make_unique<Network>(log, "network"); };
     f.document = [&](NativeContext&, DocumentHost&) { return std::make_unique<Document>(log, "document"); };
-    f.audioEngine = [&]() { return std::make_unique<Audio>(log, "audio"); };
+    f.audioEngine = [&](NativeContext&) { return std::make_unique<Audio>(log, "audio"); };
     f.textInput = [&](NativeContext&) { return std::make_unique<TextInput>(log, "textInput"); };
     f.imageCache = [&](NativeContext&) { return std::make_unique<ImageCache>(log, "imageCache"); };
     f.splash = [&](NativeContext&) { return std::make_unique<Splash>(log, "splash"); };

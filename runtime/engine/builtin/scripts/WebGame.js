@@ -21,6 +21,7 @@ import { installWebGL } from './env/webgl.js';
 import { localStorage, sessionStorage } from './env/storage.js';
 import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
+import { Audio } from './env/audio.js';
 
 const RUNTIME_MODE_PAGE = 0;
 
@@ -44,6 +45,7 @@ window.localStorage = localStorage;
 window.sessionStorage = sessionStorage;
 window.indexedDB = makeIndexedDB();
 window.WebSocket = WebSocket;
+window.Audio = Audio;
 installCanvasTouchTargets();
 installWebGL();
 

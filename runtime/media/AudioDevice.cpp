@@ -1,0 +1,113 @@
+#include "runtime/media/AudioDevice.h"
+
+#include "platform/audio/AudioFileWriter.h"
+#include "platform/foundation/ProcessReset.h"
+#include "runtime/core/Logger.h"
+
+namespace velmo {
+
+namespace {
+
+AudioOutputSettings& outputSettings() {
+    static AudioOutputSettings settings;
+    static const bool registered =
+        platform::ProcessReset::add([] { settings = AudioOutputSettings(); });
+    (void)registered;
+    return settings;
+}
+
+}  // namespace
+
+void setAudioOutput(const AudioOutputSettings& settings) {
+    outputSettings() = settings;
+}
+
+const AudioOutputSettings& audioOutput() {
+    return outputSettings();
+}
+
+AudioDevice::AudioDevice() = default;
+
+AudioDevice::~AudioDevice() {
+    close();
+}
+
+bool AudioDevice::open(const AudioOutputSettings& settings) {
+    if (!settings.loopbackOnly) {
+        alDevice = alcOpenDevice(nullptr);
+        if (alDevice) {
+            alContext = alcCreateContext(alDevice, nullptr);
+            if (alContext)
+                return true;
+            alcCloseDevice(alDevice);
+            alDevice = nullptr;
+        }
+        VELMO_LOGW("Audio:no sound device opens; the sound is mixed in memory and dropped");
+    }
+    if (!openLoopback())
+        return false;
+    if (!settings.wavPath.empty()) {
+        wav = platform::AudioFileWriter::createWav(settings.wavPath, kLoopbackRate, kLoopbackChannels);
+        if (!wav)
+            VELMO_LOGE("Audio:cannot write the mix to %s", settings.wavPath.c_str());
+    }
+    return true;
+}
+
+bool AudioDevice::openLoopback() {
+    if (!alcIsExtensionPresent(nullptr, "ALC_SOFT_loopback"))
+        return false;
+    auto openLoopbackDevice =
+        reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+    renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+    if (!openLoopbackDevice || !renderSamples)
+        return false;
+    alDevice = openLoopbackDevice(nullptr);
+    if (!alDevice)
+        return false;
+    const ALCint attributes[] = {
+        ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT,
+        ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+        ALC_FREQUENCY, kLoopbackRate,
+        0,
+    };
+    alContext = alcCreateContext(alDevice, attributes);
+    if (!alContext) {
+        alcCloseDevice(alDevice);
+        alDevice = nullptr;
+        return false;
+    }
+    loopback = true;
+    return true;
+}
+
+void AudioDevice::close() {
+    if (alContext) {
+        if (alcGetCurrentContext() == alContext)
+            alcMakeContextCurrent(nullptr);
+        alcDestroyContext(alContext);
+        alContext = nullptr;
+    }
+    if (alDevice) {
+        alcCloseDevice(alDevice);
+        alDevice = nullptr;
+    }
+    wav.reset();
+    loopback = false;
+}
+
+void AudioDevice::render(uint32_t frames) {
+    if (!loopback || !alDevice || frames == 0)
+        return;
+    mix.resize(size_t(frames) * kLoopbackChannels);
+    renderSamples(alDevice, mix.data(), ALCsizei(frames));
+    rendered += frames;
+    if (wav && !wav->writeFloat(mix.data(), frames)) {
+        VELMO_LOGE("Audio:writing the mix failed; the file is closed");
+        wav.reset();
+    }
+    if (tap)
+        tap(mix.data(), frames);
+}
+
+}  // namespace velmo

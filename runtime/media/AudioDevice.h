@@ -1,0 +1,82 @@
+#pragma once
+// The OpenAL device and context the audio engine plays through, and where the sound goes.
+//
+// A host chooses the output once for the process (setAudioOutput): the desktop host asks for the
+// default device; the headless host asks for the loopback device only, and may name a WAV file
+// that receives the mix. When the default device does not open (no sound card, no sound server),
+// the engine falls back to the loopback device as well, so the runtime goes silent, not down.
+//
+// A loopback device (ALC_SOFT_loopback) mixes nothing by itself: the engine renders it from its
+// update, for the time its clock says has passed, and the mix is thrown away, written to the WAV
+// file, or handed to a test's tap. Time then advances only through renders, which makes a stepped
+// run's sound the same on every machine. Main thread only.
+
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace velmo {
+
+namespace platform {
+class AudioFileWriter;
+}
+
+struct AudioOutputSettings {
+    // Never open a sound card: mix into memory only.
+    bool loopbackOnly = false;
+    // With a loopback device, the mix is also written here as a 16-bit stereo WAV file.
+    std::string wavPath;
+};
+
+// The process's choice; reset with the process (back to the default device, no file).
+void setAudioOutput(const AudioOutputSettings& settings);
+const AudioOutputSettings& audioOutput();
+
+class AudioDevice {
+public:
+    // The loopback mix: 44.1 kHz stereo, 32-bit float.
+    static constexpr int kLoopbackRate = 44100;
+    static constexpr int kLoopbackChannels = 2;
+
+    AudioDevice();
+    ~AudioDevice();
+    AudioDevice(const AudioDevice&) = delete;
+    AudioDevice& operator=(const AudioDevice&) = delete;
+
+    // Opens the device the settings ask for, falling back to a loopback device, and makes a
+    // context on it (not yet current). False when no device opens at all.
+    bool open(const AudioOutputSettings& settings);
+    // Destroys the context (made not current first) and closes the device.
+    void close();
+
+    ALCdevice* device() const { return alDevice; }
+    ALCcontext* context() const { return alContext; }
+    bool isLoopback() const { return loopback; }
+
+    // Loopback only: mixes `frames` frames and hands them on (WAV file, tap).
+    void render(uint32_t frames);
+    // Receives every rendered block (interleaved stereo floats); tests read the mix through it.
+    using Tap = std::function<void(const float* samples, uint32_t frames)>;
+    void setTap(Tap tap) { this->tap = std::move(tap); }
+    uint64_t renderedFrames() const { return rendered; }
+
+private:
+    bool openLoopback();
+
+    ALCdevice* alDevice = nullptr;
+    ALCcontext* alContext = nullptr;
+    bool loopback = false;
+    LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    std::vector<float> mix;
+    std::unique_ptr<platform::AudioFileWriter> wav;
+    Tap tap;
+    uint64_t rendered = 0;
+};
+
+}  // namespace velmo

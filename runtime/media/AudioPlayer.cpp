@@ -1,0 +1,525 @@
+#include "runtime/media/AudioPlayer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+#include "platform/audio/AudioFileReader.h"
+#include "runtime/core/Logger.h"
+#include "runtime/media/AudioCache.h"
+#include "runtime/media/AudioEngine.h"
+
+namespace velmo {
+
+namespace {
+
+// Steps of a start and of the refill thread, named in their OpenAL error lines.
+enum ErrorStep : int {
+    kStepSourceBuffer = 147,
+    kStepSourcePitch = 148,
+    kStepSourceGain = 149,
+    kStepSourceLooping = 150,
+    kStepFillAtStart = 175,
+    kStepRefillAtStart = 183,
+    kStepQueueAtStart = 199,
+    kStepRewind = 207,
+    kStepBeforePlay = 228,
+    kStepFillInThread = 316,
+};
+
+// Logs a pending OpenAL error of the step; true when there was one.
+bool failedAt(int step) {
+    ALenum error = alGetError();
+    if (error == AL_NO_ERROR)
+        return false;
+    VELMO_LOGE("AP:%d alError 0x%04X", step, error);
+    return true;
+}
+
+// How close two positions must be to count as one (seconds).
+constexpr float kSameTime = 1e-7f;
+// Each stream buffer holds 0.1 s, and the position a streamed player reports moves by that much.
+constexpr float kStreamBlockSeconds = 0.1f;
+// A streamed player reports its position when it moved more than this since it last did.
+constexpr float kTimeUpdateStep = 0.3f;
+// The refill thread looks at its buffers at least this often.
+constexpr auto kRefillWait = std::chrono::milliseconds(75);
+// How long an update waits for a refill thread's top-up before it renders anyway.
+constexpr auto kTopUpLimit = std::chrono::seconds(2);
+
+}  // namespace
+
+// What the refill thread needs of the cache, copied at the start: the cache is not read from the
+// thread afterwards.
+struct AudioPlayer::StreamSetup {
+    std::string path;
+    platform::AudioStreamFormat format;
+    ALenum alFormat;
+    int32_t sampleRate;
+    uint32_t framesPerBlock;
+    uint32_t blockSize;
+    uint32_t bytesPerFrame;
+    float duration;
+    ALuint source;
+    int64_t startFrame;
+    bool drivenByUpdates;
+};
+
+AudioPlayer::AudioPlayer(AudioEngine* engine, NativeAudio* listener, bool paused, uint64_t serial)
+    : paused(paused), listener(listener), engine(engine), serial(serial) {}
+
+AudioPlayer::~AudioPlayer() {
+    if (engine) {
+        destroy();
+        engine->forgetPlayer(this);
+    } else if (thread.joinable()) {
+        threadStop = true;
+        wakeUp.notify_all();
+        thread.join();
+    }
+}
+
+// ---- Playing ------------------------------------------------------------------------------------
+
+bool AudioPlayer::reserveSource() {
+    if (!engine)
+        return false;
+    if (engine->isPaused() || source)
+        return true;
+    if (!engine->hasDevice())
+        return false;
+    source = engine->takeSource();
+    return source != 0;
+}
+
+void AudioPlayer::play(bool resuming) {
+    if (!engine || !engine->hasDevice())
+        return;
+    paused = engine->isPaused();
+    stopped = false;
+    if (engine->isPaused()) {
+        engine->addPlaying(this);
+        return;
+    }
+    if (!source) {
+        source = engine->takeSource();
+        if (!source)
+            return;
+    }
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR)
+        VELMO_LOGE("Audio:play. Error code : %x.", error);
+    if (!cache) {
+        cache = engine->findCache(path);
+        if (!cache) {
+            releaseSource();
+            return;
+        }
+    }
+    if (resuming)
+        timeDirty = true;
+    else
+        engine->addPlaying(this);
+    if (!cache->isReady()) {
+        cache->addPlayCallback(this);
+        return;
+    }
+    if (!startPlayback())
+        retire();
+}
+
+void AudioPlayer::startWaitingPlayback() {
+    if (!startPlayback())
+        retire();
+}
+
+void AudioPlayer::retire() {
+    releaseSource();
+    if (engine)
+        engine->removePlaying(this);
+}
+
+bool AudioPlayer::fillStreamBuffer(size_t index, ALenum format, const void* data, ALsizei bytes,
+                                   ALsizei rate, int step) {
+    alBufferData(streamBuffers[index], format, data, bytes, rate);
+    if (!failedAt(step))
+        return true;
+    alDeleteBuffers(1, &streamBuffers[index]);
+    alGenBuffers(1, &streamBuffers[index]);
+    alBufferData(streamBuffers[index], format, data, bytes, rate);
+    return !failedAt(step);
+}
+
+bool AudioPlayer::startPlayback() {
+    if (!cache || !cache->isReady()) {
+        VELMO_LOGE("alBuffer isn't ready for playing!");
+        return false;
+    }
+    if (!source)
+        return false;
+    alSourcei(source, AL_BUFFER, 0);
+    failedAt(kStepSourceBuffer);
+    alSourcef(source, AL_PITCH, 1.0f);
+    failedAt(kStepSourcePitch);
+    alSourcef(source, AL_GAIN, volume);
+    failedAt(kStepSourceGain);
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    failedAt(kStepSourceLooping);
+
+    int64_t startFrame = 0;
+    if (!cache->isStreamed()) {
+        streaming = false;
+    } else {
+        if (!streamBuffersMade) {
+            alGenBuffers(3, streamBuffers.data());
+            streamBuffersMade = true;
+        }
+        if (!timeDirty) {
+            ALenum error = alGetError();
+            if (error != AL_NO_ERROR) {
+                VELMO_LOGE("Audio:alGenBuffers error code:%x", error);
+                return false;
+            }
+            for (size_t i = 0; i < streamBuffers.size(); ++i) {
+                alBufferData(streamBuffers[i], cache->alFormat, cache->streamBlocks[i].data(),
+                             ALsizei(cache->streamBlockBytes[i]), cache->sampleRate);
+                if (failedAt(kStepFillAtStart) &&
+                    !fillStreamBuffer(i, cache->alFormat, cache->streamBlocks[i].data(),
+                                      ALsizei(cache->streamBlockBytes[i]), cache->sampleRate,
+                                      kStepRefillAtStart))
+                    return false;
+            }
+            // Reading goes on exactly after the three blocks the cache holds.
+            startFrame = 3 * int64_t(cache->framesPerStreamBlock);
+        }
+        streaming = true;
+    }
+
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (!streaming) {
+            alSourcei(source, AL_BUFFER, ALint(cache->alBuffer));
+            if (timeDirty) {
+                timeDirty = false;
+                float at = currentTime;
+                if (at - cache->duration >= -kSameTime) {
+                    VELMO_LOGE("Audio:time >= duration, time:%.2f", at);
+                    return false;
+                }
+                alSourcef(source, AL_SEC_OFFSET, at);
+                ALenum error = alGetError();
+                if (error != AL_NO_ERROR) {
+                    VELMO_LOGE("Audio:Set AL_SEC_OFFSET error code:%x", error);
+                    return false;
+                }
+            }
+            alSourcePlay(source);
+        } else if (startFrame == 0) {
+            ALint state = AL_INITIAL;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            if (state == AL_STOPPED) {
+                alSourceRewind(source);
+                failedAt(kStepRewind);
+            }
+            startThread(0);
+        } else {
+            alSourceQueueBuffers(source, 3, streamBuffers.data());
+            failedAt(kStepQueueAtStart);
+            startThread(startFrame);
+            alSourcePlay(source);
+        }
+    }
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) {
+        VELMO_LOGE("Audio:alSourcePlay error code:%x", error);
+        return false;
+    }
+    ready = true;
+    return true;
+}
+
+// ---- Pausing and stopping -----------------------------------------------------------------------
+
+void AudioPlayer::pause(bool keep) {
+    paused = keep;
+    if (source) {
+        if (cache && cache->loaded)
+            currentTime = getCurrentTime();
+        releaseSource();
+    }
+    // A player that was waiting for a source or its file stops waiting too.
+    if (!keep && engine)
+        engine->removePlaying(this);
+}
+
+void AudioPlayer::releaseSource() {
+    if (!source)
+        return;
+    alGetError();
+    alSourcei(source, AL_LOOPING, AL_FALSE);
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR)
+        VELMO_LOGE("Audio:audio id = %p, error = %x", static_cast<void*>(this), error);
+    stop();
+    if (engine)
+        engine->giveBackSource(source);
+    source = 0;
+}
+
+void AudioPlayer::stop() {
+    stopped = true;
+    if (thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            threadStop = true;
+        }
+        wakeUp.notify_all();
+        thread.join();
+    }
+    if (source) {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        failedAt(kStepSourceBuffer);
+    }
+    if (cache)
+        cache->removeWaiter(this);
+    cache = nullptr;
+    ready = false;
+}
+
+void AudioPlayer::destroy() {
+    releaseSource();
+    stop();
+    if (streamBuffersMade) {
+        alDeleteBuffers(3, streamBuffers.data());
+        streamBuffersMade = false;
+    }
+}
+
+// ---- Position -----------------------------------------------------------------------------------
+
+float AudioPlayer::getCurrentTime() {
+    if (ready && !streaming && source) {
+        ALfloat offset = 0;
+        alGetSourcef(source, AL_SEC_OFFSET, &offset);
+        ALenum error = alGetError();
+        if (error != AL_NO_ERROR)
+            VELMO_LOGE("Audio:AP Get AL_SEC_OFFSET error code:%x", error);
+        return offset;
+    }
+    return currentTime;
+}
+
+bool AudioPlayer::setCurrentTime(float seconds) {
+    float t = std::max(seconds, 0.0f);
+    if (!ready) {
+        currentTime = t;
+        if (t > kSameTime)
+            timeDirty = true;
+        return false;
+    }
+    if (std::fabs(t - currentTime) > kSameTime) {
+        currentTime = t;
+        timeDirty = true;
+    }
+    if (streaming || !source)
+        return true;
+    float duration = cache ? cache->duration : 0;
+    if (t <= duration) {
+        alSourcef(source, AL_SEC_OFFSET, t);
+        ALenum error = alGetError();
+        if (error != AL_NO_ERROR) {
+            VELMO_LOGE("Audio:AP Set AL_SEC_OFFSET error code:%x", error);
+            return false;
+        }
+        return true;
+    }
+    VELMO_LOGE("Audio:AP time > duration, time:%.2f", t);
+    alSourcef(source, AL_SEC_OFFSET, duration);
+    return false;
+}
+
+bool AudioPlayer::checkFinished() {
+    if (!source)
+        return true;
+    if (ready && endedEarly.exchange(false)) {
+        ready = false;
+        currentTime = 0;
+        return true;
+    }
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (ready && state == AL_STOPPED) {
+        ready = false;
+        currentTime = 0;
+        return true;
+    }
+    return false;
+}
+
+// ---- The refill thread --------------------------------------------------------------------------
+
+// Called with `mutex` held, after any earlier thread has been joined.
+void AudioPlayer::startThread(int64_t startFrame) {
+    StreamSetup setup{cache->path,
+                      cache->outputFormat,
+                      cache->alFormat,
+                      cache->sampleRate,
+                      cache->framesPerStreamBlock,
+                      cache->streamBlockSize,
+                      cache->bytesPerFrame,
+                      cache->duration,
+                      source,
+                      startFrame,
+                      engine && engine->isLoopback()};
+    threadStop = false;
+    threadExited = false;
+    endedEarly = false;
+    topUpsAsked = topUpsDone = 0;
+    passedOnce = false;
+    thread = std::thread(&AudioPlayer::streamThread, this, std::move(setup));
+}
+
+void AudioPlayer::topUp() {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (threadExited)
+        return;
+    // Once the thread has queued its buffers, a pass has work only when the source used one up;
+    // waking it for nothing would cost more than the mix.
+    if (passedOnce) {
+        ALint state = AL_INITIAL, processed = 0;
+        alGetSourcei(source, AL_SOURCE_STATE, &state);
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        if (state != AL_PLAYING || processed == 0)
+            return;
+    }
+    uint64_t target = ++topUpsAsked;
+    wakeUp.notify_all();
+    toppedUp.wait_for(lock, kTopUpLimit, [&] { return topUpsDone >= target || threadExited; });
+}
+
+void AudioPlayer::streamThread(StreamSetup setup) {
+    Logger::threadNumber();
+    bool queued = setup.startFrame != 0;
+    auto end = [&] {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!queued)
+                endedEarly = true;
+            threadExited = true;
+        }
+        toppedUp.notify_all();
+    };
+
+    long status = platform::kAudioFileOK;
+    std::unique_ptr<platform::AudioFileReader> reader = platform::AudioFileReader::open(setup.path, status);
+    if (!reader) {
+        VELMO_LOGE("Audio:AP Open FAILED, Error = %ld", status);
+        end();
+        return;
+    }
+    std::vector<uint8_t> block(setup.blockSize);
+    int16_t* samples = reinterpret_cast<int16_t*>(block.data());
+    reader->setClientDataFormat(setup.format);
+    if (!setup.source) {
+        end();
+        return;
+    }
+    const double rate = setup.sampleRate;
+    if (setup.startFrame == 0) {
+        timeDirty = false;
+        float t = currentTime;
+        double framesLeft = rate * (double(setup.duration) - t);
+        if (t >= setup.duration || framesLeft <= 3.0) {
+            // Nothing to play: the update sees the end (endedEarly) and gives the source back.
+            currentTime = 0;
+            end();
+            return;
+        }
+        reader->seek(int64_t(rate * t));
+        uint32_t frames = uint32_t(std::min<double>(framesLeft / 3, setup.framesPerBlock));
+        for (size_t i = 0; i < streamBuffers.size(); ++i) {
+            uint32_t got = frames;
+            reader->read(samples, got);
+            alBufferData(streamBuffers[i], setup.alFormat, block.data(), ALsizei(got * setup.bytesPerFrame),
+                         setup.sampleRate);
+            if (failedAt(kStepFillInThread))
+                fillStreamBuffer(i, setup.alFormat, block.data(), ALsizei(got * setup.bytesPerFrame),
+                                 setup.sampleRate, kStepFillInThread);
+        }
+        alSourceQueueBuffers(setup.source, 3, streamBuffers.data());
+        alSourcePlay(setup.source);
+        queued = true;
+    } else {
+        reader->seek(setup.startFrame);
+    }
+
+    float lastReported = 0;
+    uint64_t seen = 0;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        seen = topUpsAsked;
+    }
+    for (;;) {
+        bool ended = false;
+        ALint state = AL_INITIAL;
+        alGetSourcei(setup.source, AL_SOURCE_STATE, &state);
+        if (state == AL_PLAYING) {
+            ALint processed = 0;
+            alGetSourcei(setup.source, AL_BUFFERS_PROCESSED, &processed);
+            for (; processed > 0 && !ended; --processed) {
+                if (timeDirty.exchange(false)) {
+                    float t = currentTime;
+                    if (t < setup.duration) {
+                        reader->seek(int64_t(rate * t));
+                    } else {
+                        currentTime = 0;
+                        ended = true;
+                        break;
+                    }
+                } else {
+                    float t = std::min(currentTime + kStreamBlockSeconds, setup.duration);
+                    currentTime = t;
+                    if (std::fabs(t - lastReported) > kTimeUpdateStep) {
+                        lastReported = t;
+                        timeUpdated = true;
+                    }
+                }
+                uint32_t got = setup.framesPerBlock;
+                // A decode error ends the stream as the end of the file does, after what was
+                // decoded before it.
+                ended = reader->read(samples, got) != platform::kAudioFileOK;
+                if (got == 0) {
+                    ended = true;
+                    break;
+                }
+                ALuint buffer = 0;
+                alSourceUnqueueBuffers(setup.source, 1, &buffer);
+                alBufferData(buffer, setup.alFormat, block.data(), ALsizei(got * setup.bytesPerFrame),
+                             setup.sampleRate);
+                alSourceQueueBuffers(setup.source, 1, &buffer);
+            }
+        }
+        std::unique_lock<std::mutex> lock(mutex);
+        topUpsDone = seen;
+        passedOnce = true;
+        toppedUp.notify_all();
+        if (ended || threadStop)
+            break;
+        auto asked = [&] { return threadStop || topUpsAsked != seen; };
+        // On a loopback device nothing plays between the engine's renders, and the engine asks
+        // for every top-up it needs: no need to look by itself.
+        if (setup.drivenByUpdates)
+            wakeUp.wait(lock, asked);
+        else
+            wakeUp.wait_for(lock, kRefillWait, asked);
+        if (threadStop)
+            break;
+        seen = topUpsAsked;
+    }
+    end();
+}
+
+}  // namespace velmo
