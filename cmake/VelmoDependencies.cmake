@@ -36,6 +36,9 @@ pkg_check_modules(MINIZIP REQUIRED minizip)
 add_library(velmo_minizip INTERFACE)
 target_link_libraries(velmo_minizip INTERFACE ${MINIZIP_LINK_LIBRARIES})
 find_package(SDL2 CONFIG REQUIRED)
+# The URL session's loader (libcurl4-openssl-dev) and MD5 for cache keys (libcrypto).
+find_package(CURL REQUIRED)
+find_package(OpenSSL REQUIRED)
 find_package(OpenAL REQUIRED)
 # Reference parser for the HTML benchmark only.
 pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)
