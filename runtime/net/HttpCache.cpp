@@ -7,8 +7,8 @@
 #include "platform/foundation/Clock.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
-#include "runtime/net/ResourceLocator.h"
 #include "runtime/net/HttpResponseHeader.h"
+#include "runtime/net/ResourceLocator.h"
 #include "runtime/net/UrlCacheKey.h"
 
 namespace velmo {

@@ -1,15 +1,18 @@
 #include "runtime/net/HttpTask.h"
 
+#include <new>
+
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ProcessReset.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/NativeObjectTable.h"
-#include "runtime/net/ResourceLocator.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/net/HttpCache.h"
 #include "runtime/net/HttpRequestRegistry.h"
 #include "runtime/net/HttpRequest_oc_impl.h"
+#include "runtime/net/ResourceLocator.h"
 
 namespace velmo {
 
@@ -34,6 +37,12 @@ bool isRedirectStatus(int status) {
 
 NativeObjectTable& httpRequestIdTable() {
     static NativeObjectTable table;
+    // Ids start at 1 again when the application runs again in this process, as in a new one.
+    static const bool registered = platform::ProcessReset::add([] {
+        table.~NativeObjectTable();
+        new (&table) NativeObjectTable();
+    });
+    (void)registered;
     return table;
 }
 

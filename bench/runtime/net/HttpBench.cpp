@@ -25,11 +25,11 @@
 #include "TestTempDir.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
-#include "runtime/net/ResourceLocator.h"
 #include "runtime/core/Url.h"
 #include "runtime/net/HttpCache.h"
 #include "runtime/net/HttpRequestRegistry.h"
 #include "runtime/net/HttpTask.h"
+#include "runtime/net/ResourceLocator.h"
 #include "runtime/net/UrlCacheKey.h"
 
 using namespace velmo;

@@ -8,10 +8,10 @@
 #include "platform/foundation/Clock.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
-#include "runtime/net/ResourceLocator.h"
 #include "runtime/core/Url.h"
 #include "runtime/net/HttpCache.h"
 #include "runtime/net/HttpResponseHeader.h"
+#include "runtime/net/ResourceLocator.h"
 
 using namespace velmo;
 using velmo::platform::Clock;

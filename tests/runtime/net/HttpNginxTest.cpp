@@ -3,13 +3,19 @@
 // resume gets a 206, and the bodies equal what the curl tool downloads. Skips without nginx.
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "FaultServer.h"
 #include "HttpTestSupport.h"
@@ -52,6 +58,66 @@ int freePort() {
     return port;
 }
 
+extern "C" char** environ;
+
+// nginx in the foreground as the test's child: it reports on standard error once its workers
+// start (its socket is open by then), and a stop waits for it to end, so its logs are whole.
+class NginxProcess {
+public:
+    bool start(const std::string& program, const std::string& prefix, const std::string& config) {
+        int err[2];
+        if (pipe2(err, O_CLOEXEC) != 0)
+            return false;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+        std::vector<std::string> args = {program, "-p", prefix, "-c", config};
+        std::vector<char*> argv;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        int spawned = posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), environ);
+        posix_spawn_file_actions_destroy(&actions);
+        close(err[1]);
+        errors = err[0];
+        if (spawned != 0) {
+            pid = -1;
+            return false;
+        }
+        std::string seen;
+        char buffer[512];
+        for (;;) {
+            pollfd p{errors, POLLIN, 0};
+            if (poll(&p, 1, 30000) <= 0)
+                return false;
+            ssize_t n = read(errors, buffer, sizeof buffer);
+            if (n <= 0)
+                return false;
+            seen.append(buffer, size_t(n));
+            if (seen.find("start worker process") != std::string::npos)
+                return true;
+        }
+    }
+    // Graceful: requests finish, logs are written, then the process ends.
+    void stop() {
+        if (pid > 0) {
+            kill(pid, SIGQUIT);
+            int status = 0;
+            waitpid(pid, &status, 0);
+            pid = -1;
+        }
+        if (errors >= 0) {
+            close(errors);
+            errors = -1;
+        }
+    }
+    ~NginxProcess() { stop(); }
+
+private:
+    pid_t pid = -1;
+    int errors = -1;
+};
+
 // The file nginx serves: bytes that do not repeat, so a splice would show.
 std::string assetBytes(size_t size) {
     std::string bytes;
@@ -74,8 +140,8 @@ protected:
         ASSERT_GT(port, 0);
         std::string root = dir.path();
         std::string config =
-            std::string(geteuid() == 0 ? "user root root;\n" : "") + "worker_processes 1;\n" +
-            "pid " + root + "/nginx.pid;\nerror_log " + root + "/error.log;\n"
+            std::string(geteuid() == 0 ? "user root root;\n" : "") + "daemon off;\nworker_processes 1;\n" +
+            "pid " + root + "/nginx.pid;\nerror_log stderr notice;\n"
             "events { worker_connections 64; }\n"
             "http {\n"
             "  access_log " + root + "/access.log;\n"
@@ -88,15 +154,12 @@ protected:
             "    location /slow/ { alias " + root + "/www/; limit_rate 200k; }\n"
             "  }\n}\n";
         writeFileBytes(dir / "nginx.conf", config.data(), config.size());
-        // nginx opens its socket before it returns and runs on as a daemon, stopped in TearDown.
-        ASSERT_EQ(runProgram({nginx, "-q", "-p", root, "-c", dir / "nginx.conf"}), 0) << fileContents(dir / "error.log");
-        started = true;
+        ASSERT_TRUE(server.start(nginx, root, dir / "nginx.conf")) << "nginx did not start";
         ASSERT_TRUE(registry.init());
     }
     void TearDown() override {
         registry.cancelAll();
-        if (started)
-            runProgram({nginx, "-q", "-p", dir.path(), "-c", dir / "nginx.conf", "-s", "stop"});
+        server.stop();
     }
     std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port) + path; }
 
@@ -108,8 +171,8 @@ protected:
 
     TempDir dir, work;
     std::string nginx;
+    NginxProcess server;
     int port = 0;
-    bool started = false;
     const std::string asset = assetBytes(300 * 1024);
     HttpRequestRegistry registry;
     TaskDriver driver{registry, work.path()};
@@ -158,6 +221,7 @@ TEST_F(HttpNginxTest, AResumeGetsTheRestAsPartialContent) {
     ASSERT_EQ(driver.finish(task, log), kResultCompleted);
     EXPECT_EQ(sha256Hex(fileContents(task->path)), sha256Hex(asset));
     registry.remove(task);
+    server.stop();
     std::string access = fileContents(dir / "access.log");
     EXPECT_NE(access.find("\"GET /slow/asset.bin HTTP/1.1\" 206 "), std::string::npos) << access;
 }

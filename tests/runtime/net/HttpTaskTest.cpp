@@ -9,8 +9,8 @@
 
 #include "HttpTestSupport.h"
 #include "TestTempDir.h"
-#include "platform/foundation/FakeURLSession.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FakeURLSession.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/TaskPool.h"
