@@ -1,9 +1,8 @@
 #include "runtime/net/UrlCacheKey.h"
 
-#include <openssl/evp.h>
-
 #include <cstring>
 
+#include "platform/security/Digest.h"
 #include "runtime/core/Url.h"
 
 namespace velmo {
@@ -80,22 +79,8 @@ UrlCacheKeyPair UrlCacheKey(const Url& url) {
     return keys;
 }
 
-void md5Digest(const void* bytes, size_t length, uint8_t out[16]) {
-    unsigned int size = 16;
-    if (EVP_Digest(bytes, length, out, &size, EVP_md5(), nullptr) != 1)
-        std::memset(out, 0, 16);
-}
-
 std::string md5HexDigest(const char* text, size_t length) {
-    static const char kHex[] = "0123456789abcdef";
-    uint8_t digest[16];
-    md5Digest(text, length, digest);
-    std::string hex(32, '0');
-    for (int i = 0; i < 16; ++i) {
-        hex[2 * i] = kHex[digest[i] >> 4];
-        hex[2 * i + 1] = kHex[digest[i] & 15];
-    }
-    return hex;
+    return platform::Md5::hex(std::string_view(text, length));
 }
 
 bool stringStartsWith(std::string_view text, std::string_view prefix) {

@@ -34,8 +34,7 @@ UrlCacheKeyPair UrlCacheKey(const Url& url);
 // Appends the escaped part to key; a null part adds nothing.
 void cacheKeyEscape(std::string& key, const char* part, int mode);
 
-// MD5 (RFC 1321) of the bytes, and the same as 32 lower-case hexadecimal digits.
-void md5Digest(const void* bytes, size_t length, uint8_t out[16]);
+// MD5 of the bytes as 32 lower-case hexadecimal digits (long queries' keys).
 std::string md5HexDigest(const char* text, size_t length);
 
 // True for a URL that starts with "http://" or "https://" in any case.

@@ -3,7 +3,6 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
-#include <openssl/evp.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "../ProgramRun.h"
+#include "platform/security/Digest.h"
 
 extern char** environ;
 
@@ -43,18 +43,7 @@ std::string readLine(int fd, int timeoutMillis) {
 
 }  // namespace
 
-std::string sha256Hex(const std::string& bytes) {
-    unsigned char digest[32];
-    unsigned int size = 32;
-    EVP_Digest(bytes.data(), bytes.size(), digest, &size, EVP_sha256(), nullptr);
-    static const char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned char b : digest) {
-        hex += kHex[b >> 4];
-        hex += kHex[b & 15];
-    }
-    return hex;
-}
+std::string sha256Hex(const std::string& bytes) { return platform::Sha256::hex(bytes); }
 
 std::string rawHttpGet(int port, const std::string& pathAndQuery) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
