@@ -46,6 +46,8 @@ find_package(SDL2 CONFIG REQUIRED)
 # The WebSocket client: Boost.Beast and Asio (header-only, libboost-dev), with OpenSSL (above)
 # for wss.
 find_package(Boost 1.74 REQUIRED)
+# The URL session's loader (libcurl4-openssl-dev); MD5 for cache keys through libcrypto (above).
+find_package(CURL REQUIRED)
 find_package(OpenAL REQUIRED)
 # Sound files: libsndfile, and FFmpeg for the formats it cannot read (AAC in M4A).
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)

@@ -1,0 +1,209 @@
+// The HTTP stack's speed against one loopback server (tests/support/http_fault_server.py), in
+// one run:
+//  - a 100 MB body through task, registry and URL session into the cache, beside the curl tool
+//    downloading the same URL to a file: MB/s of each and their ratio;
+//  - 1,000 small GETs one after another, uncached (200, body and side file written) and
+//    revalidated (304, side file merged), beside a bare libcurl loop on one easy handle asking
+//    the same: requests per second and ratios;
+//  - the lookup of a fresh cache entry (locate, side file read, freshness): median and p99.
+// Each figure is the median of a few rounds. The machine is shared: check `uptime` first.
+// Usage: http_bench [megabytes] [requests]
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "FaultServer.h"
+#include "ProgramRun.h"
+#include "TestTempDir.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Url.h"
+#include "runtime/net/HttpCache.h"
+#include "runtime/net/HttpRequestRegistry.h"
+#include "runtime/net/HttpTask.h"
+#include "runtime/net/ResourceLocator.h"
+#include "runtime/net/UrlCacheKey.h"
+
+using namespace velmo;
+using velmo::test::FaultServer;
+using velmo::test::TempDir;
+
+namespace {
+
+using Steady = std::chrono::steady_clock;
+constexpr int kRounds = 3;
+
+double secondsSince(Steady::time_point start) {
+    return std::chrono::duration<double>(Steady::now() - start).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// The bench thread plays the network manager: start a task, wait for its outcome, remove it.
+class Runner {
+public:
+    explicit Runner(const std::string& work) : work(work) { registry.init(); }
+    ~Runner() { registry.cancelAll(); }
+
+    int get(const std::string& url) {
+        auto* info = new RequestInfo();
+        info->url = url;
+        auto* task = new HttpTask(info, new Callback(this));
+        HttpTask::addConditionalHeaders(task, work + "/" + UrlCacheKey(Url(url)).full);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = false;
+        }
+        registry.start(task);
+        std::unique_lock<std::mutex> lock(mutex);
+        done.wait(lock, [&] { return finished; });
+        int status = task->status;
+        lock.unlock();
+        registry.remove(task);
+        return status;
+    }
+
+private:
+    struct Callback final : IUrlTaskCallback {
+        Runner* runner;
+        explicit Callback(Runner* runner) : runner(runner) {}
+        void onHeader(const char*, int) override {}
+        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s) override {
+            HttpCache::saveHeaders(p, h, s);
+        }
+        void onProgress(int64_t, int64_t) override {}
+        void onFinished(int, HttpTask*) override {
+            std::lock_guard<std::mutex> lock(runner->mutex);
+            runner->finished = true;
+            runner->done.notify_all();
+        }
+    };
+
+    std::string work;
+    HttpRequestRegistry registry;
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
+};
+
+size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
+
+// The same GETs on one reused easy handle, bodies thrown away.
+double bareLoop(const std::vector<std::string>& urls, const std::string& ifNoneMatch) {
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = nullptr;
+    if (!ifNoneMatch.empty())
+        headers = curl_slist_append(headers, ("If-None-Match: " + ifNoneMatch).c_str());
+    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+    Steady::time_point start = Steady::now();
+    for (const std::string& url : urls) {
+        curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
+        curl_easy_perform(easy);
+    }
+    double seconds = secondsSince(start);
+    curl_slist_free_all(headers);
+    curl_easy_cleanup(easy);
+    return double(urls.size()) / seconds;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const long megabytes = argc > 1 ? atol(argv[1]) : 100;
+    const int requests = argc > 2 ? atoi(argv[2]) : 1000;
+    curl_global_init(CURL_GLOBAL_DEFAULT);
+    FaultServer server;
+    if (!server.ok()) {
+        fprintf(stderr, "server: %s\n", server.error().c_str());
+        return 1;
+    }
+    TempDir work;
+    FileUtils::shared().setWorkDirectory(work.path());
+    Runner runner(work.path());
+
+    // ---- one large body ----
+    const std::string big = server.url("/big?size=" + std::to_string(megabytes * 1000000));
+    std::vector<double> stack, tool;
+    for (int round = 0; round < kRounds; ++round) {
+        Steady::time_point start = Steady::now();
+        int status = runner.get(big);
+        stack.push_back(double(megabytes) / secondsSince(start));
+        if (status != 200)
+            fprintf(stderr, "large body: status %d\n", status);
+        removeFile(work / UrlCacheKey(Url(big)).full);
+        start = Steady::now();
+        velmo::test::runProgram({"curl", "-s", "-o", work / "cli.bin", big});
+        tool.push_back(double(megabytes) / secondsSince(start));
+        removeFile(work / "cli.bin");
+    }
+    printf("%ld MB body: stack %.0f MB/s, curl tool %.0f MB/s, ratio %.2f\n", megabytes, median(stack),
+           median(tool), median(stack) / median(tool));
+
+    // ---- small GETs ----
+    std::vector<double> uncached, bareUncached, revalidated, bareRevalidated;
+    for (int round = 0; round < kRounds; ++round) {
+        std::vector<std::string> urls;
+        for (int i = 0; i < requests; ++i)
+            urls.push_back(server.url("/res/r" + std::to_string(round) + "-" + std::to_string(i) + "?size=100"));
+        bareUncached.push_back(bareLoop(urls, ""));
+        Steady::time_point start = Steady::now();
+        for (const std::string& url : urls)
+            runner.get(url);
+        uncached.push_back(double(requests) / secondsSince(start));
+
+        const std::string same = server.url("/res/same?size=100");
+        std::vector<std::string> repeated(size_t(requests), same);
+        runner.get(same);  // cached, with its ETag
+        bareRevalidated.push_back(bareLoop(repeated, "\"same-v1\""));
+        start = Steady::now();
+        int notModified = 0;
+        for (const std::string& url : repeated)
+            notModified += runner.get(url) == 304;
+        revalidated.push_back(double(requests) / secondsSince(start));
+        if (notModified != requests)
+            fprintf(stderr, "revalidation: %d of %d were 304\n", notModified, requests);
+    }
+    printf("%d small GETs, uncached: stack %.0f/s, bare libcurl %.0f/s, ratio %.2f\n", requests, median(uncached),
+           median(bareUncached), median(uncached) / median(bareUncached));
+    printf("%d small GETs, revalidated: stack %.0f/s, bare libcurl %.0f/s, ratio %.2f\n", requests,
+           median(revalidated), median(bareRevalidated), median(revalidated) / median(bareRevalidated));
+
+    // ---- fresh entries ----
+    HttpCache cache;
+    ResourceLocator locator(2, cache);
+    locator.setGameUrl("http://bench/g/index.html");
+    const std::string side = "Cache-Control: max-age=3600\r\nETag: \"e\"\r\nContent-Type: image/png\r\n"
+                             "Velmo-Response-Time: " + std::to_string(time(nullptr)) + "\r\nVelmo-Save-Time: " +
+                             std::to_string(time(nullptr)) + "\r\n";
+    std::vector<double> micros;
+    for (int i = 0; i < requests; ++i) {
+        std::string url = "http://bench/g/res/" + std::to_string(i) + ".png?v=1";
+        std::string body = work / UrlCacheKey(Url(url)).full;
+        createParentDirectories(body);
+        writeFileBytes(body, "png", 3);
+        writeFileBytes(HttpCache::sideFilePath(body), side.data(), side.size());
+        ResourceLocation location;
+        Steady::time_point start = Steady::now();
+        locator.locate(url, &location, nullptr);
+        micros.push_back(secondsSince(start) * 1e6);
+        if (location.kind != ResourceLocation::kCached)
+            fprintf(stderr, "fresh entry not found: %s\n", url.c_str());
+    }
+    std::sort(micros.begin(), micros.end());
+    printf("fresh-entry lookup: median %.1f us, p99 %.1f us\n", micros[micros.size() / 2],
+           micros[micros.size() * 99 / 100]);
+    FileUtils::shared().reset();
+    return 0;
+}

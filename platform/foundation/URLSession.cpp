@@ -1,0 +1,223 @@
+#include "platform/foundation/URLSession.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "platform/foundation/AsciiText.h"
+
+namespace velmo::platform {
+
+namespace {
+
+bool sameFieldName(std::string_view a, std::string_view b) { return equalsIgnoringAsciiCase(a, b); }
+
+// Without its own time-out a request takes the configuration's; without that, a day.
+constexpr double kDefaultTimeoutSeconds = 86400;
+
+std::atomic<uint64_t> nextTaskIdentifier{1};
+
+}  // namespace
+
+// ---- URLRequest ----------------------------------------------------------------------------------
+
+bool URLRequest::isToken(std::string_view text) {
+    if (text.empty())
+        return false;
+    for (char c : text) {
+        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                  (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
+        if (!ok)
+            return false;
+    }
+    return true;
+}
+
+bool URLRequest::isSafeFieldValue(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+bool URLRequest::isSendableMethod(std::string_view method) {
+    return isToken(method) && !sameFieldName(method, "CONNECT") &&
+           !sameFieldName(method, "TRACE") && !sameFieldName(method, "TRACK");
+}
+
+bool URLRequest::setValue(std::string_view value, std::string_view field) {
+    if (!isToken(field) || !isSafeFieldValue(value))
+        return false;
+    for (auto& entry : headerFields) {
+        if (sameFieldName(entry.first, field)) {
+            entry.second = std::string(value);
+            return true;
+        }
+    }
+    headerFields.emplace_back(std::string(field), std::string(value));
+    return true;
+}
+
+std::string URLRequest::valueForHTTPHeaderField(std::string_view field) const {
+    for (const auto& entry : headerFields)
+        if (sameFieldName(entry.first, field))
+            return entry.second;
+    return std::string();
+}
+
+void URLRequest::removeHTTPHeaderField(std::string_view field) {
+    for (auto it = headerFields.begin(); it != headerFields.end(); ++it) {
+        if (sameFieldName(it->first, field)) {
+            headerFields.erase(it);
+            return;
+        }
+    }
+}
+
+void HTTPURLResponse::addHeaderField(std::string name, std::string value) {
+    for (auto& entry : allHeaderFields) {
+        if (sameFieldName(entry.first, name)) {
+            entry.second += ", ";
+            entry.second += value;
+            return;
+        }
+    }
+    allHeaderFields.emplace_back(std::move(name), std::move(value));
+}
+
+// ---- URLSessionDataTask --------------------------------------------------------------------------
+
+URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request,
+                                       uint64_t id)
+    : session(std::move(session)), request(std::move(request)), identifier(id) {}
+
+void URLSessionDataTask::resume() {
+    std::shared_ptr<URLSessionDataTask> self = shared_from_this();
+    session->delegateQueue->addOperation([self] {
+        URLSession& s = *self->session;
+        if (self->started || self->finished || s.invalid)
+            return;
+        self->started = true;
+        s.running.push_back(self);
+        s.delegateQueue->startTransfer(self);
+    });
+}
+
+void URLSessionDataTask::cancel() {
+    if (session->delegateQueue->isCurrent()) {
+        cancelOnQueue();
+        return;
+    }
+    std::shared_ptr<URLSessionDataTask> self = shared_from_this();
+    session->delegateQueue->addOperation([self] { self->cancelOnQueue(); });
+}
+
+void URLSessionDataTask::cancelOnQueue() {
+    if (finished || session->invalid)
+        return;
+    std::shared_ptr<URLSessionDataTask> self = shared_from_this();
+    finished = true;
+    if (started)
+        session->delegateQueue->stopTransfer(*this);
+    std::erase(session->running, self);
+    // Told in an operation of its own, never from inside the caller's code.
+    session->delegateQueue->addOperation([self] {
+        URLSession& s = *self->session;
+        std::lock_guard<std::recursive_mutex> gate(s.gate);
+        if (s.invalid || !s.delegate)
+            return;
+        URLError error{URLErrorCancelled, "cancelled"};
+        s.delegate->didCompleteWithError(*self, &error);
+    });
+}
+
+bool URLSessionDataTask::live() const {
+    return !finished && !session->invalid && session->delegate;
+}
+
+bool URLSessionDataTask::deliverResponse(const HTTPURLResponse& response) {
+    std::lock_guard<std::recursive_mutex> gate(session->gate);
+    if (!live())
+        return false;
+    session->delegate->didReceiveResponse(*this, response);
+    return live();
+}
+
+bool URLSessionDataTask::deliverData(const char* bytes, size_t size) {
+    std::lock_guard<std::recursive_mutex> gate(session->gate);
+    if (!live())
+        return false;
+    session->delegate->didReceiveData(*this, bytes, size);
+    return live();
+}
+
+void URLSessionDataTask::deliverCompletion(const URLError* error) {
+    if (finished)
+        return;
+    std::shared_ptr<URLSessionDataTask> self = shared_from_this();
+    finished = true;
+    std::erase(session->running, self);
+    std::lock_guard<std::recursive_mutex> gate(session->gate);
+    if (!session->invalid && session->delegate)
+        session->delegate->didCompleteWithError(*this, error);
+}
+
+// ---- URLSession ----------------------------------------------------------------------------------
+
+std::shared_ptr<URLSession> URLSession::make(const URLSessionConfiguration& configuration,
+                                             URLSessionDelegate* delegate,
+                                             std::shared_ptr<URLSessionQueue> queue) {
+    if (!queue)
+        return nullptr;
+    return std::shared_ptr<URLSession>(new URLSession(configuration, delegate, std::move(queue)));
+}
+
+URLSession::URLSession(const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
+                       std::shared_ptr<URLSessionQueue> queue)
+    : configuration(configuration), delegateQueue(std::move(queue)), delegate(delegate) {}
+
+URLSession::~URLSession() = default;
+
+std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(URLRequest request) {
+    if (request.timeoutInterval <= 0)
+        request.timeoutInterval = configuration.timeoutIntervalForRequest > 0
+                                      ? configuration.timeoutIntervalForRequest
+                                      : kDefaultTimeoutSeconds;
+    return std::shared_ptr<URLSessionDataTask>(
+        new URLSessionDataTask(shared_from_this(), std::move(request), nextTaskIdentifier++));
+}
+
+void URLSession::addOperation(std::function<void()> fn) {
+    std::shared_ptr<URLSession> self = shared_from_this();
+    delegateQueue->addOperation([self, fn = std::move(fn)] {
+        std::lock_guard<std::recursive_mutex> gate(self->gate);
+        if (!self->invalid)
+            fn();
+    });
+}
+
+void URLSession::invalidateAndCancel() {
+    {
+        std::lock_guard<std::recursive_mutex> lock(gate);
+        if (invalid)
+            return;
+        invalid = true;
+        delegate = nullptr;
+    }
+    // From here nothing reaches the delegate; the loader lets go of the transfers on the queue.
+    if (delegateQueue->isCurrent()) {
+        stopTasksOnQueue();
+        return;
+    }
+    std::shared_ptr<URLSession> self = shared_from_this();
+    delegateQueue->addOperation([self] { self->stopTasksOnQueue(); });
+}
+
+void URLSession::stopTasksOnQueue() {
+    std::vector<std::shared_ptr<URLSessionDataTask>> tasks;
+    tasks.swap(running);
+    for (auto& task : tasks) {
+        if (task->finished)
+            continue;
+        task->finished = true;
+        delegateQueue->stopTransfer(*task);
+    }
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,161 @@
+#include "runtime/net/HttpCache.h"
+
+#include <sys/time.h>
+
+#include <atomic>
+
+#include "platform/foundation/Clock.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/core/Logger.h"
+#include "runtime/net/HttpResponseHeader.h"
+#include "runtime/net/ResourceLocator.h"
+#include "runtime/net/UrlCacheKey.h"
+
+namespace velmo {
+
+namespace {
+
+bool readSideFile(const std::string& bodyPath, HttpResponseHeader& out) {
+    ByteBuffer text = readWholeFile(HttpCache::sideFilePath(bodyPath));
+    if (text.isNull())
+        return false;
+    out.parseText(std::string_view(text.c_str(), text.size()));
+    return !out.empty();
+}
+
+int64_t nowSeconds() { return platform::Clock::current().wallNow().tv_sec; }
+
+int64_t saveTimeOf(const HttpResponseHeader& headers, const std::string& bodyPath) {
+    int64_t saved = 0;
+    if (headers.saveTime(&saved) && saved > 0)
+        return saved;
+    return getFileModifiedTime(bodyPath);
+}
+
+std::atomic<uint64_t> temporarySerial{0};
+
+}  // namespace
+
+std::string HttpCache::temporaryPath(const std::string& path) {
+    return path + "#temp" + std::to_string(++temporarySerial);
+}
+
+UrlCacheKeyPair HttpCache::cacheKey(const Url& url) const { return UrlCacheKey(url); }
+
+bool HttpCache::checkFreshness(const ResourceLocator& locator, const std::string& bodyPath,
+                               std::string* redirect) const {
+    if (redirect)
+        redirect->clear();
+    if (locator.getMode() == 1 || locator.getBaseUrl().empty() || bodyPath.empty())
+        return false;
+    HttpResponseHeader headers;
+    if (!readSideFile(bodyPath, headers))
+        return false;
+
+    if (headers.responseCode() == 301) {
+        // A stored permanent redirect without a target is a damaged entry, not a redirect.
+        std::string target = headers.location();
+        if (target.empty())
+            return false;
+        if (redirect)
+            *redirect = target;
+        return true;
+    }
+
+    CacheControl control;
+    bool controlSeen = headers.cacheControl(control);
+    if (control.flags & (CacheControl::NoCache | CacheControl::NoStore | CacheControl::PragmaNoCache))
+        return false;
+    const int64_t now = nowSeconds();
+    if (control.flags & CacheControl::MaxAge)
+        return now <= saveTimeOf(headers, bodyPath) + control.maxAge;
+
+    int64_t responseDate = 0;
+    if (!headers.date(&responseDate) || responseDate == 0) {
+        responseDate = 0;
+        headers.responseTime(&responseDate);
+    }
+    int64_t expires = 0;
+    if (headers.expires(&expires)) {
+        int64_t saved = saveTimeOf(headers, bodyPath);
+        // Without any date the lifetime counts from the save time: Expires itself is the end.
+        int64_t date = responseDate > 0 ? responseDate : saved;
+        return now <= saved + (expires - date);
+    }
+    if (headers.responseCode() == 200 && !(control.flags & CacheControl::MustRevalidate)) {
+        int64_t modified = 0;
+        if (headers.lastModified(&modified)) {
+            if (modified <= responseDate &&
+                saveTimeOf(headers, bodyPath) + (responseDate - modified) / 10 < now)
+                return false;
+        } else if (!controlSeen) {
+            return false;
+        }
+    }
+    return headers.has("etag");
+}
+
+HttpValidators HttpCache::readValidators(const std::string& bodyPath) {
+    HttpValidators validators;
+    if (bodyPath.empty() || bodyPath[0] != '/' || !isRegularFile(bodyPath))
+        return validators;
+    HttpResponseHeader headers;
+    if (!readSideFile(bodyPath, headers))
+        return validators;
+    validators.lastModified = headers.get("Last-Modified");
+    validators.etag = headers.get("ETag");
+    return validators;
+}
+
+int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status) {
+    if (bodyPath.empty())
+        return 0;
+    HttpResponseHeader stored;
+    if ((status >= 200 && status < 300) || status == 301) {
+        stored = headers;
+    } else if (status == 304) {
+        readSideFile(bodyPath, stored);
+        // A 304 updates what it carries, but its length (if any) is not the stored body's.
+        for (const auto& [name, value] : headers.all())
+            if (!equalsIgnoringCase(name, "Content-Length"))
+                stored.set(name, std::string_view(value));
+    } else {
+        return 0;
+    }
+    std::string text = stored.toText();
+    std::string sidePath = sideFilePath(bodyPath);
+    std::string temporary = temporaryPath(sidePath);
+    if (!createParentDirectories(temporary) || !writeFileBytes(temporary, text.data(), text.size()) ||
+        !renameFilePath(temporary, sidePath)) {
+        removeFile(temporary);
+        VELMO_LOGW("HTTP cache: could not write %s", sidePath.c_str());
+        return 0;
+    }
+    if (status == 304) {
+        // The body was confirmed now: its time moves with the side file's stamps.
+        timeval now = platform::Clock::current().wallNow();
+        timeval times[2] = {now, now};
+        utimes(bodyPath.c_str(), times);
+    }
+    return 0;
+}
+
+std::string HttpCache::cachedCharset(ResourceLocator& locator, const std::string& url) {
+    ResourceLocation location;
+    HttpResponseHeader headers;
+    if (!locator.resolve(url, &location) || !isAbsolutePath(location.path) ||
+        !isRegularFile(location.path) || !readSideFile(location.path, headers))
+        return std::string();
+    return headers.contentCharset();
+}
+
+std::string HttpCache::cachedHeadersJson(ResourceLocator& locator, const std::string& url) {
+    ResourceLocation location;
+    HttpResponseHeader headers;
+    if (!locator.resolve(url, &location) || !isAbsolutePath(location.path) ||
+        !isRegularFile(location.path) || !readSideFile(location.path, headers))
+        return "{}";
+    return headers.toJson();
+}
+
+}  // namespace velmo

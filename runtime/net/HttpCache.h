@@ -1,0 +1,72 @@
+#pragma once
+// The HTTP response cache. GET bodies live as files under the work directory, one per URL,
+// named by the URL's cache key (UrlCacheKey.h); beside each body lies its side file (the body's
+// name + "#header") holding the headers of the last exchange as "name: value" CR LF lines, plus
+// the runtime's own stamps: "Velmo-Response-Time" and "Velmo-Save-Time" (decimal seconds since
+// 1970, set when an exchange ends) and "Velmo-Response-Code: 301" for a stored permanent
+// redirect. While a body downloads it goes to a temporary file (the body's name + "#temp" and a
+// number of its own); only a finished 2xx takes the body's place, by rename.
+//
+// The side file is replaced whole by a 2xx or 301 response and merged (same names replaced,
+// new ones appended) by a 304, which also moves the stamps and the body's time; any other
+// status writes none, so a redirect or an error never changes what a stored body means.
+// Validators are the side file's Last-Modified and ETag headers, looked up by name.
+//
+// Freshness (true: the body may be used without asking the server), in order:
+//  1. never in runtime mode 1, before the game's page is known, or without a side file;
+//  2. a stored 301 is fresh and hands out its Location;
+//  3. no-cache, no-store or "Pragma: no-cache": not fresh;
+//  4. max-age: fresh until save time + max-age (save time: Velmo-Save-Time, else the body's
+//     modification time);
+//  5. Expires: fresh until save time + (Expires - Date), Date falling back to
+//     Velmo-Response-Time and then to the save time;
+//  6. a 200 without must-revalidate: with Last-Modified no later than Date, not fresh after
+//     save time + (Date - Last-Modified) / 10; without Last-Modified, not fresh unless a
+//     Cache-Control or Pragma header says something;
+//  7. otherwise fresh exactly when an ETag is stored.
+// "Now" is the process clock (Clock::current()), so tests step it.
+//
+// The cache has no index and no size limit; nothing here deletes entries. The side-file writer
+// runs on the transfer queue; the readers run on the main thread (and the script reader on
+// workers). Files are not locked: replacement is by rename, so a reader sees an old or a new
+// file, never half of one.
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/net/HttpCacheLookup.h"
+
+namespace velmo {
+
+class HttpResponseHeader;
+class ResourceLocator;
+
+struct HttpValidators {
+    std::string lastModified;
+    std::string etag;
+};
+
+class HttpCache final : public HttpCacheLookup {
+public:
+    UrlCacheKeyPair cacheKey(const Url& url) const override;
+    bool checkFreshness(const ResourceLocator& locator, const std::string& bodyPath,
+                        std::string* redirect) const override;
+
+    // The side file's Last-Modified and ETag of the body at an absolute path; empty texts
+    // without a body or side file.
+    static HttpValidators readValidators(const std::string& bodyPath);
+    // Writes the side file for a response with this status (see the top of the file). Returns 0.
+    static int saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status);
+    // The charset of a cached page or script (its Content-Type), and a cached copy's headers as
+    // a JSON object ("{}" without a side file); the URL is resolved against the page first.
+    static std::string cachedCharset(ResourceLocator& locator, const std::string& url);
+    static std::string cachedHeadersJson(ResourceLocator& locator, const std::string& url);
+
+    // The side file of a body.
+    static std::string sideFilePath(const std::string& bodyPath) { return bodyPath + "#header"; }
+    // A new temporary name beside path: path + "#temp" and a number no other call gets, so
+    // that two downloads of one URL never share a file. Any thread.
+    static std::string temporaryPath(const std::string& path);
+};
+
+}  // namespace velmo

@@ -1,0 +1,301 @@
+#include "runtime/net/HttpRequest_oc_impl.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/Logger.h"
+#include "runtime/net/HttpResponseHeader.h"
+#include "runtime/net/HttpTask.h"
+#include "runtime/net/RequestInfo.h"
+#include "runtime/net/UrlCacheKey.h"
+
+namespace velmo {
+
+using platform::HTTPURLResponse;
+using platform::URLError;
+using platform::URLRequest;
+using platform::URLSessionDataTask;
+
+namespace {
+
+// A request time-out of 0 means a day, as for the platform.
+constexpr double kDayInSeconds = 86400;
+
+bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
+
+bool isUrlCharacter(uint8_t c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+           (c != 0 && std::strchr("!$&'()*+,-./:;=?@_~[]", c) != nullptr);
+}
+
+const char* methodNameFor(const RequestInfo& info) {
+    switch (info.method) {
+    case kMethodHead: return "HEAD";
+    case kMethodPost:
+    case kMethodUpload: return "POST";
+    case kMethodPut: return "PUT";
+    case kMethodOther: return info.methodName.empty() ? "GET" : info.methodName.c_str();
+    default: return "GET";
+    }
+}
+
+// "bytes START-END/TOTAL": START, or -1 without one.
+int64_t rangeStartOf(const std::string& contentRange) {
+    const char* p = contentRange.c_str();
+    while (*p == ' ')
+        ++p;
+    if (strncasecmp(p, "bytes", 5) != 0)
+        return -1;
+    p += 5;
+    while (*p == ' ')
+        ++p;
+    char* end = nullptr;
+    long long start = strtoll(p, &end, 10);
+    return (end != p && *end == '-') ? start : -1;
+}
+
+// Text from outside for a log line: control bytes shown as "?", at most 80 bytes.
+std::string printable(std::string_view text) {
+    std::string out = toValidUtf8(text.substr(0, 80));
+    for (char& c : out)
+        if (uint8_t(c) < 0x20 || c == 0x7F)
+            c = '?';
+    return out;
+}
+
+}  // namespace
+
+std::string HttpRequest_oc_impl::encodeUrl(const std::string& url) {
+    static const char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(url.size() + 16);
+    for (size_t i = 0; i < url.size(); ++i) {
+        uint8_t c = uint8_t(url[i]);
+        if (c == '#')
+            break;  // the fragment stays with the client
+        if (isUrlCharacter(c) || (c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2]))) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+URLRequest HttpRequest_oc_impl::buildRequest(const RequestInfo& info) {
+    URLRequest r;
+    r.url = encodeUrl(info.url);
+    r.httpMethod = methodNameFor(info);
+    if (r.httpMethod != "GET" && r.httpMethod != "HEAD" && !info.body.isNull())
+        r.httpBody.assign(info.body.c_str(), info.body.size());
+    if (info.method == kMethodUpload) {
+        platform::URLFormPart part;
+        part.name = info.formFieldName;
+        part.filePath = info.filePath;
+        size_t slash = info.filePath.rfind('/');
+        part.fileName = slash == std::string::npos ? info.filePath : info.filePath.substr(slash + 1);
+        r.formParts.push_back(std::move(part));
+    }
+    for (const std::string& line : info.headerLines) {
+        size_t colon = line.find(':');
+        if (colon == std::string::npos)
+            continue;
+        const char* begin = line.data();
+        const char* nameEnd = trimTrailingSpace(begin, begin + colon);
+        const char* nameStart = trimLeadingSpace(begin, nameEnd);
+        const char* valueEnd = trimTrailingSpace(begin + colon + 1, begin + line.size());
+        const char* valueStart = trimLeadingSpace(begin + colon + 1, valueEnd);
+        std::string_view name(nameStart, size_t(nameEnd - nameStart));
+        std::string_view value(valueStart, size_t(valueEnd - valueStart));
+        if (!r.setValue(value, name))
+            VELMO_LOGW("HTTP: header line refused (not a token, or CR, LF or NUL inside): %s",
+                       printable(line).c_str());
+    }
+    return r;
+}
+
+HttpRequest_oc_impl::~HttpRequest_oc_impl() { clean(); }
+
+void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<platform::URLSessionQueue>& queue) {
+    task = httpTask;
+    code = 0;
+    const RequestInfo& info = *httpTask->info;
+    request = buildRequest(info);
+    double seconds = double(info.timeout) * 0.001;
+    platform::URLSessionConfiguration configuration;
+    configuration.timeoutIntervalForRequest = seconds > 0 ? seconds : kDayInSeconds;
+    session = platform::URLSession::make(configuration, this, queue);
+    if (!session) {
+        VELMO_LOGE("HTTP: no URL session for %s", info.url.c_str());
+        return;
+    }
+    if (!URLRequest::isSendableMethod(request.httpMethod)) {
+        VELMO_LOGW("HTTP: method \"%s\" is not sent: %s", printable(request.httpMethod).c_str(),
+                   printable(info.url).c_str());
+        onQueue([this] { finish(kResultError); });
+        return;
+    }
+    currentTask = session->dataTaskWithRequest(request);
+    currentTask->resume();
+}
+
+void HttpRequest_oc_impl::onQueue(std::function<void()> fn) {
+    if (session)
+        session->addOperation(std::move(fn));
+}
+
+void HttpRequest_oc_impl::pause() {
+    onQueue([this] {
+        if (!task || !currentTask)
+            return;
+        paused = true;
+        std::shared_ptr<URLSessionDataTask> stopped = std::move(currentTask);
+        stopped->cancel();  // on the queue: no byte of it arrives after this
+    });
+}
+
+void HttpRequest_oc_impl::resume() {
+    onQueue([this] {
+        if (!task || !paused)
+            return;
+        paused = false;
+        startDataTask(true);
+    });
+}
+
+void HttpRequest_oc_impl::cancel() {
+    onQueue([this] {
+        if (!task || !currentTask)
+            return;
+        std::shared_ptr<URLSessionDataTask> stopped = std::move(currentTask);
+        stopped->cancel();
+    });
+}
+
+void HttpRequest_oc_impl::abort() {
+    onQueue([this] {
+        if (!task)
+            return;
+        isAbort = true;
+        if (paused || !currentTask) {
+            finish(kResultAborted);  // nothing is running that could report it
+            return;
+        }
+        std::shared_ptr<URLSessionDataTask> stopped = std::move(currentTask);
+        stopped->cancel();  // its cancellation ends the task with 4
+    });
+}
+
+int64_t HttpRequest_oc_impl::getTotalLength() const { return currentTask ? contentLength : 0; }
+
+void HttpRequest_oc_impl::clean() {
+    if (session)
+        session->invalidateAndCancel();
+}
+
+// A new data task for the request: continuing the body when it can resume safely, else whole.
+void HttpRequest_oc_impl::startDataTask(bool continueBody) {
+    URLRequest next = request;
+    rangeStart = 0;
+    if (continueBody && loadedLength > 0 && !resumeValidator.empty() && !compressed) {
+        next.setValue("bytes=" + std::to_string(loadedLength) + "-", "Range");
+        next.setValue(resumeValidator, "If-Range");
+        rangeStart = loadedLength;
+    } else {
+        loadedLength = 0;  // the next response starts the body over (HttpTask::onResponse)
+    }
+    currentTask = session->dataTaskWithRequest(std::move(next));
+    currentTask->resume();
+}
+
+void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const HTTPURLResponse& response) {
+    if (!task || !isCurrent(dataTask))
+        return;
+    if (rangeStart > 0) {
+        bool continues = response.statusCode == 206;
+        if (continues) {
+            std::string range;
+            for (const auto& [name, value] : response.allHeaderFields)
+                if (equalsIgnoringCase(name, "Content-Range"))
+                    range = value;
+            continues = rangeStartOf(range) == rangeStart;
+        }
+        if (!continues && (response.statusCode == 206 || response.statusCode == 416)) {
+            // Bytes from elsewhere than where ours end, or none: never splice; fetch it whole.
+            std::shared_ptr<URLSessionDataTask> dropped = std::move(currentTask);
+            dropped->cancel();
+            startDataTask(false);
+            return;
+        }
+        rangeStart = 0;
+    }
+    code = response.statusCode;
+    contentLength = response.expectedContentLength;
+    if (code != 206)
+        loadedLength = 0;
+    task->onResponse(int(code));
+    if (loadedLength != 0)
+        return;  // a continuation keeps the first response's headers
+    compressed = false;
+    std::string etag, modified;
+    for (const auto& [name, value] : response.allHeaderFields) {
+        std::string line = name + ": " + value;
+        task->headers.addLine(line.data(), line.size());
+        if (equalsIgnoringCase(name, "ETag"))
+            etag = value;
+        else if (equalsIgnoringCase(name, "Last-Modified"))
+            modified = value;
+        else if (equalsIgnoringCase(name, "Content-Encoding"))
+            compressed = !value.empty() && !equalsIgnoringCase(value, "identity");
+    }
+    // A weak ETag cannot promise identical bytes; Last-Modified is then the better check.
+    bool strong = !etag.empty() && etag.compare(0, 2, "W/") != 0;
+    resumeValidator = strong ? etag : modified;
+}
+
+void HttpRequest_oc_impl::didReceiveData(URLSessionDataTask& dataTask, const char* bytes, size_t size) {
+    if (!task || !isCurrent(dataTask))
+        return;
+    loadedLength += int64_t(size);
+    size_t taken = task->onData(bytes, size, 1);
+    if (taken < size) {
+        refused = true;
+        std::shared_ptr<URLSessionDataTask> stopped = std::move(currentTask);
+        stopped->cancel();
+    }
+}
+
+void HttpRequest_oc_impl::didCompleteWithError(URLSessionDataTask& dataTask, const URLError* error) {
+    if (!task)
+        return;
+    if (error && error->code == platform::URLErrorCancelled) {
+        // A pause or a replaced data task ends quietly; an abort or a refused body ends the task.
+        if (isAbort)
+            finish(kResultAborted);
+        else if (refused)
+            finish(kResultError);
+        return;
+    }
+    if (!isCurrent(dataTask))
+        return;
+    if (!error) {
+        finish(kResultCompleted);
+        return;
+    }
+    VELMO_LOGI("HTTP transfer of %s failed: %s", request.url.c_str(), error->description.c_str());
+    finish(error->code == platform::URLErrorTimedOut ? kResultTimeout : kResultError);
+}
+
+void HttpRequest_oc_impl::finish(int result) {
+    HttpTask* finished = task;
+    task = nullptr;
+    paused = false;
+    finished->onFinished(result);  // reads getTotalLength: the data task is dropped after it
+    currentTask.reset();
+}
+
+}  // namespace velmo

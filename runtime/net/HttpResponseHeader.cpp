@@ -1,0 +1,263 @@
+#include "runtime/net/HttpResponseHeader.h"
+
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/net/HttpDate.h"
+
+namespace velmo {
+
+namespace {
+
+bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+using platform::asciiLower;
+
+std::string_view trimmedRange(const char* begin, const char* end) {
+    begin = trimLeadingSpace(begin, end);
+    end = trimTrailingSpace(begin, end);
+    return std::string_view(begin, size_t(end - begin));
+}
+
+// The side file reserves this much for its text at once: a head rarely needs more.
+constexpr size_t kTextReserve = 2048;
+
+}  // namespace
+
+const char* trimLeadingSpace(const char* begin, const char* end) {
+    while (begin < end && isSpace(*begin))
+        ++begin;
+    return begin;
+}
+
+const char* trimTrailingSpace(const char* begin, const char* end) {
+    while (end > begin && isSpace(end[-1]))
+        --end;
+    return end;
+}
+
+std::string toValidUtf8(std::string_view text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = [&](size_t k) { return uint8_t(text[k]); };
+        uint8_t b = byte(i);
+        size_t length = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                   : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        bool ok = length != 0 && i + length <= text.size();
+        for (size_t k = 1; ok && k < length; ++k)
+            ok = (byte(i + k) & 0xC0) == 0x80;
+        if (ok && length == 3) {  // no overlong form, no surrogate
+            uint8_t second = byte(i + 1);
+            ok = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0);
+        }
+        if (ok && length == 4) {  // no overlong form, nothing above U+10FFFF
+            uint8_t second = byte(i + 1);
+            ok = !(b == 0xF0 && second < 0x90) && !(b == 0xF4 && second >= 0x90);
+        }
+        if (ok) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
+// ---- Cache-Control and charset ----------------------------------------------------------------
+
+void CacheControl::parse(CacheControl& out, const char* text, size_t length) {
+    const char* end = text + length;
+    const char* start = text;
+    while (start <= end) {
+        const char* comma = static_cast<const char*>(memchr(start, ',', size_t(end - start)));
+        const char* stop = comma ? comma : end;
+        std::string_view directive = trimmedRange(start, stop);
+        size_t equals = directive.find('=');
+        std::string_view name = directive.substr(0, equals);
+        name = std::string_view(name.data(), size_t(trimTrailingSpace(name.data(), name.data() + name.size()) - name.data()));
+        if (equalsIgnoringCase(name, "max-age")) {
+            // Counts only with something after the name: the number after the "=".
+            if (directive.size() > name.size()) {
+                std::string number(equals == std::string_view::npos ? std::string_view() : directive.substr(equals + 1));
+                long long value = strtoll(number.c_str(), nullptr, 10);
+                out.flags |= MaxAge;
+                out.maxAge = int32_t(value < 0 ? 0 : value > INT32_MAX ? INT32_MAX : value);
+            }
+        } else if (equalsIgnoringCase(name, "must-revalidate")) {
+            out.flags |= MustRevalidate;
+        } else if (equalsIgnoringCase(name, "no-cache")) {
+            out.flags |= NoCache;
+        } else if (equalsIgnoringCase(name, "no-store")) {
+            out.flags |= NoStore;
+        }
+        if (!comma)
+            break;
+        start = comma + 1;
+    }
+}
+
+std::string parseCharsetParameter(const char* value, size_t length) {
+    const char* end = value + length;
+    const char* semicolon = static_cast<const char*>(memchr(value, ';', length));
+    while (semicolon) {
+        const char* start = semicolon + 1;
+        semicolon = static_cast<const char*>(memchr(start, ';', size_t(end - start)));
+        const char* stop = semicolon ? semicolon : end;
+        const char* equals = static_cast<const char*>(memchr(start, '=', size_t(stop - start)));
+        if (!equals)
+            continue;
+        if (equalsIgnoringCase(trimmedRange(start, equals), "charset"))
+            return std::string(trimmedRange(equals + 1, stop));
+    }
+    return std::string();
+}
+
+// ---- the list -------------------------------------------------------------------------------------
+
+void HttpResponseHeader::parseText(std::string_view text) {
+    fields.clear();
+    size_t lineStart = 0;
+    for (;;) {
+        size_t cr = text.find('\r', lineStart);
+        if (cr == std::string_view::npos)
+            return;
+        if (cr > lineStart)
+            addLine(text.data() + lineStart, cr - lineStart);
+        if (cr + 1 >= text.size())
+            return;
+        lineStart = cr + 2;  // past CR LF
+        if (lineStart >= text.size())
+            return;
+    }
+}
+
+void HttpResponseHeader::addLine(const char* text, size_t length) {
+    const char* end = text + length;
+    const char* colon = static_cast<const char*>(memchr(text, ':', length));
+    if (!colon)
+        return;
+    fields.emplace_back(std::string(trimmedRange(text, colon)), std::string(trimmedRange(colon + 1, end)));
+}
+
+HttpResponseHeader::Fields::const_iterator HttpResponseHeader::find(std::string_view name) const {
+    for (auto it = fields.begin(); it != fields.end(); ++it)
+        if (equalsIgnoringCase(it->first, name))
+            return it;
+    return fields.end();
+}
+
+std::string HttpResponseHeader::get(std::string_view name, bool lowerCase) const {
+    auto it = find(name);
+    if (it == fields.end())
+        return std::string();
+    std::string value = it->second;
+    if (lowerCase)
+        for (char& c : value)
+            c = asciiLower(c);
+    return value;
+}
+
+void HttpResponseHeader::set(std::string_view name, std::optional<std::string_view> value) {
+    for (auto it = fields.begin(); it != fields.end(); ++it) {
+        if (!equalsIgnoringCase(it->first, name))
+            continue;
+        if (value)
+            it->second = std::string(*value);
+        else
+            fields.erase(it);
+        return;
+    }
+    if (value)
+        fields.emplace_back(std::string(name), std::string(*value));
+}
+
+void HttpResponseHeader::setAll(const HttpResponseHeader& other) {
+    for (const Field& field : other.fields)
+        set(field.first, std::string_view(field.second));
+}
+
+void HttpResponseHeader::removeWithPrefix(std::string_view prefix) {
+    std::erase_if(fields, [&](const Field& f) {
+        return f.first.size() >= prefix.size() &&
+               equalsIgnoringCase(std::string_view(f.first).substr(0, prefix.size()), prefix);
+    });
+}
+
+std::string HttpResponseHeader::toText() const {
+    std::string text;
+    text.reserve(kTextReserve);
+    for (const Field& field : fields) {
+        text += field.first;
+        text += ": ";
+        text += field.second;
+        text += "\r\n";
+    }
+    return text;
+}
+
+std::string HttpResponseHeader::toJson() const {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    for (const Field& field : fields) {
+        std::string name = toValidUtf8(field.first);
+        std::string value = toValidUtf8(field.second);
+        writer.Key(name.data(), rapidjson::SizeType(name.size()));
+        writer.String(value.data(), rapidjson::SizeType(value.size()));
+    }
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+long HttpResponseHeader::responseCode() const {
+    std::string code = get("Velmo-Response-Code");
+    return code.empty() ? 200 : atol(code.c_str());
+}
+
+bool HttpResponseHeader::getDate(std::string_view name, int64_t* seconds) const {
+    std::string value = get(name);
+    if (value.empty())
+        return false;
+    int64_t micros = 0;
+    bool parsed = parseHttpDate(value.c_str(), false, &micros) == 0;
+    *seconds = parsed ? micros / 1000000 : 0;
+    return parsed;
+}
+
+bool HttpResponseHeader::getStamp(std::string_view name, int64_t* seconds) const {
+    std::string value = get(name);
+    if (value.empty())
+        return false;
+    *seconds = atoll(value.c_str());
+    return true;
+}
+
+bool HttpResponseHeader::cacheControl(CacheControl& out) const {
+    std::string value = get("cache-control", true);
+    if (!value.empty()) {
+        CacheControl::parse(out, value.data(), value.size());
+        return true;
+    }
+    auto pragma = find("pragma");
+    if (pragma == fields.end() || pragma->second.empty())
+        return false;
+    if (equalsIgnoringCase(pragma->second, "no-cache"))
+        out.flags |= CacheControl::PragmaNoCache;
+    return true;
+}
+
+std::string HttpResponseHeader::contentCharset() const {
+    std::string type = get("content-type");
+    return type.empty() ? std::string() : parseCharsetParameter(type.data(), type.size());
+}
+
+}  // namespace velmo

@@ -1,0 +1,262 @@
+#include "runtime/net/HttpTask.h"
+
+#include <new>
+
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/ProcessReset.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/NativeObjectTable.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/net/HttpCache.h"
+#include "runtime/net/HttpRequestRegistry.h"
+#include "runtime/net/HttpRequest_oc_impl.h"
+#include "runtime/net/ResourceLocator.h"
+
+namespace velmo {
+
+namespace {
+
+bool isSuccess(int status) { return status >= 200 && status < 300; }
+
+// The body of a finished error answer: the temporary file's bytes (the file is removed).
+std::vector<char> takeFileBytes(const std::string& path) {
+    ByteBuffer bytes = readWholeFile(path);
+    removeFile(path);
+    if (bytes.isNull())
+        return {};
+    return std::vector<char>(bytes.c_str(), bytes.c_str() + bytes.size());
+}
+
+}  // namespace
+
+bool isRedirectStatus(int status) {
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
+
+NativeObjectTable& httpRequestIdTable() {
+    static NativeObjectTable table;
+    // Ids start at 1 again when the application runs again in this process, as in a new one.
+    static const bool registered = platform::ProcessReset::add([] {
+        table.~NativeObjectTable();
+        new (&table) NativeObjectTable();
+    });
+    (void)registered;
+    return table;
+}
+
+HttpTask::HttpTask(RequestInfo* info, IUrlTaskCallback* callback) : info(info), callback(callback) {
+    id = int32_t(httpRequestIdTable().add(this));
+    if (!info->filePath.empty())
+        path = info->filePath;
+}
+
+HttpTask::~HttpTask() {
+    gone->store(true);
+    httpRequestIdTable().releaseId(uint32_t(id));
+    if (file) {  // freed before its transfer ended (cancelAll): nothing half-written stays
+        fclose(file);
+        removeFile(tempPath);
+    }
+    delete info;
+    delete callback;
+}
+
+HttpTask* HttpTask::fromId(int32_t id) {
+    return id > 0 ? httpRequestIdTable().lookupAs<HttpTask>(uint32_t(id)) : nullptr;
+}
+
+void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step) {
+    TaskPool::postToMainThread([gone = task->gone, task, step = std::move(step)] {
+        if (!gone->load())
+            step(task);
+    });
+}
+
+void HttpTask::addConditionalHeaders(HttpTask* task, const std::string& bodyPath) {
+    if (!task->info->filePath.empty())
+        return;
+    task->path = bodyPath;
+    HttpValidators validators = HttpCache::readValidators(bodyPath);
+    if (!validators.lastModified.empty())
+        task->info->headerLines.push_back("If-Modified-Since: " + validators.lastModified);
+    if (!validators.etag.empty())
+        task->info->headerLines.push_back("If-None-Match: " + validators.etag);
+}
+
+void HttpTask::beginTransfer(HttpRequestHandle* handle) {
+    transfer = handle;
+    status = 0;
+    loaded = 0;
+    fileFailed = false;
+    memoryBody = true;
+    if (!info->keepsBodyInFile() || path.empty())
+        return;
+    memoryBody = false;
+    // Made with the first byte: a 304 or a redirect, the usual answers of a revalidation, need
+    // no file at all.
+    tempPath = HttpCache::temporaryPath(path);
+}
+
+bool HttpTask::temporaryFileExists() {
+    if (isRegularFile(tempPath))
+        return true;
+    // An empty body makes its (empty) file only now.
+    if (!openTemporaryFile())
+        return false;
+    bool closed = fclose(file) == 0;
+    file = nullptr;
+    return closed;
+}
+
+bool HttpTask::openTemporaryFile() {
+    if (FileUtils::shared().createParentDirectory(tempPath))
+        file = openFileStream(tempPath, "wb");
+    if (!file) {
+        VELMO_LOGE("Could not create file: %s", tempPath.c_str());
+        fileFailed = true;
+    }
+    return file != nullptr;
+}
+
+void HttpTask::onResponse(int newStatus) {
+    if (newStatus == 206) {
+        // A resumed transfer keeps the first response's status, headers and bytes.
+        if (status == 0)
+            status = 206;
+        return;
+    }
+    status = newStatus;
+    headers.clear();
+    if (!file) {
+        body.clear();
+    } else if (loaded > 0) {
+        // The server sent the whole body again: start the file over.
+        fclose(file);
+        file = openFileStream(tempPath, "wb");
+        loaded = 0;
+        fileFailed = file == nullptr;
+    }
+}
+
+size_t HttpTask::onData(const char* bytes, size_t size, size_t count) {
+    if (!headerSent && callback && !isRedirectStatus(status)) {
+        headerSent = true;
+        callback->onHeader(headers.toJson().c_str(), status);
+        total = transfer && transfer->get() ? transfer->get()->getTotalLength() : 0;
+    }
+    if (isRedirectStatus(status))
+        return size * count;  // a redirect's own body is of no use
+    if (fileFailed || (!memoryBody && !file && !openTemporaryFile()))
+        return 0;
+    if (file) {
+        size_t written = fwrite(bytes, size, count, file);
+        loaded += int64_t(written * size);
+        if (total >= 1 && callback)
+            callback->onProgress(loaded, total);
+        return written * size;
+    }
+    body.insert(body.end(), bytes, bytes + size * count);
+    return size * count;
+}
+
+void HttpTask::onFinished(int code) {
+    if (!headerSent && callback && status != 0 && !isRedirectStatus(status)) {
+        headerSent = true;
+        callback->onHeader(headers.toJson().c_str(), status == 304 ? 200 : status);
+        total = transfer && transfer->get() ? transfer->get()->getTotalLength() : 0;
+    }
+    bool flushed = true;
+    if (file) {
+        flushed = fclose(file) == 0;
+        file = nullptr;
+    }
+    int outcome = code;
+    if (code == kResultCompleted) {
+        if (!flushed) {
+            VELMO_LOGE("Could not write file: %s", tempPath.c_str());
+            removeFile(tempPath);
+            outcome = kResultError;
+        } else {
+            outcome = finishExchange();
+        }
+    } else if (!memoryBody) {
+        removeFile(tempPath);
+    }
+    if (callback) {
+        result = outcome;
+        callback->onFinished(outcome, this);
+    }
+}
+
+// A transfer that ended normally: commit or keep the body, stamp the list, store the side file.
+int HttpTask::finishExchange() {
+    headers.removeWithPrefix("Velmo-");
+    int outcome = kResultCompleted;
+    if (isRedirectStatus(status)) {
+        outcome = followRedirect();
+        if (!memoryBody)
+            removeFile(tempPath);
+    } else if (status == 304) {
+        if (!memoryBody)
+            removeFile(tempPath);
+    } else if (memoryBody) {
+        // In memory already (or nowhere to keep it).
+    } else if (fileFailed || !temporaryFileExists()) {
+        removeFile(tempPath);
+        return kResultError;
+    } else if (!info->filePath.empty() || isSuccess(status)) {
+        // rename alone replaces: there is never a moment without a body at path.
+        if (!renameFilePath(tempPath, path)) {
+            VELMO_LOGE("Could not move %s to %s", tempPath.c_str(), path.c_str());
+            removeFile(tempPath);
+            return kResultError;
+        }
+    } else {
+        // An error answer never replaces a cached body: the caller gets it in memory.
+        body = takeFileBytes(tempPath);
+        memoryBody = true;
+    }
+    if (outcome != kResultCompleted && outcome != kResultRestart)
+        return outcome;
+    std::string now = std::to_string(int64_t(platform::Clock::current().wallNow().tv_sec));
+    headers.set("Velmo-Response-Time", std::string_view(now));
+    headers.set("Velmo-Save-Time", std::string_view(now));
+    if (info->filePath.empty() && callback)
+        callback->saveHeaders(path, headers, status);
+    return outcome;
+}
+
+int HttpTask::followRedirect() {
+    std::string location = headers.location();
+    if (location.empty()) {
+        VELMO_LOGW("HTTP %d without Location: %s", status, info->url.c_str());
+        return kResultError;
+    }
+    if (++redirects > kMaxRedirects) {
+        VELMO_LOGW("More than %d redirects: %s", kMaxRedirects, info->url.c_str());
+        return kResultError;
+    }
+    std::string target = ResourceLocator::resolveUrl(info->url, location);
+    if (target.empty()) {
+        VELMO_LOGW("HTTP %d to an unusable Location \"%s\": %s", status, location.c_str(), info->url.c_str());
+        return kResultError;
+    }
+    info->url = target;
+    if (status == 303 && info->method != kMethodHead && info->method != kMethodGet &&
+        info->method != kMethodDownload && info->method != kMethodGetNoCache) {
+        // See other: fetch the answer with GET, whatever was sent.
+        info->method = kMethodGetNoCache;
+        info->methodName.clear();
+        info->body.clear();
+    }
+    if (status == 301) {
+        // Stored for later runs, where the page's base is not this request's URL.
+        headers.set("Location", std::string_view(target));
+        headers.set("Velmo-Response-Code", "301");
+    }
+    return kResultRestart;
+}
+
+}  // namespace velmo

@@ -1,0 +1,41 @@
+#pragma once
+// The record of one resource request, filled by its caller and handed to the network manager;
+// from then on it belongs to the request's HttpTask and dies with it.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "runtime/core/ByteBuffer.h"
+
+namespace velmo {
+
+// Method codes. Codes 0 and 1 keep their response body in a file (the cache's or filePath);
+// every other code keeps it in memory.
+enum RequestMethod : uint32_t {
+    kMethodGet = 0,          // GET; may be answered from a local copy
+    kMethodDownload = 1,     // GET of a file download
+    kMethodGetNoCache = 2,   // GET that always goes to the network
+    kMethodHead = 3,
+    kMethodPost = 4,
+    kMethodUpload = 5,       // the file at filePath as the form field formFieldName (POST)
+    kMethodPut = 6,
+    kMethodOther = 7,        // methodName
+};
+
+struct RequestInfo {
+    std::string url;
+    uint32_t method = kMethodGet;
+    // The method as the caller named it, sent for code 7 ("DELETE" stays DELETE); GET when empty.
+    std::string methodName;
+    std::vector<std::string> headerLines;  // each "name: value"
+    ByteBuffer body;                        // sent with every method but GET and HEAD
+    bool binary = false;                    // results in memory: bytes (true) or text
+    uint64_t timeout = 0;                   // milliseconds; 0: the default
+    std::string filePath;                   // download target or upload source; no cache then
+    std::string formFieldName;
+
+    bool keepsBodyInFile() const { return method == kMethodGet || method == kMethodDownload; }
+};
+
+}  // namespace velmo

@@ -1,0 +1,403 @@
+// The HTTP stack for real: tasks, the registry and the libcurl URL session against the loopback
+// fault-injection server. Every test ends with a scan of its cache folder: no temporary file is
+// left and no error body (the server marks each) was stored.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <filesystem>
+#include <string>
+
+#include "FaultServer.h"
+#include "HttpTestSupport.h"
+#include "TestTempDir.h"
+#include "platform/foundation/Clock.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/net/HttpRequest_oc_impl.h"
+
+using namespace velmo;
+using velmo::platform::Clock;
+using velmo::platform::SteppedClock;
+using velmo::test::FaultServer;
+using velmo::test::fileContents;
+using velmo::test::getRequest;
+using velmo::test::sha256Hex;
+using velmo::test::TaskDriver;
+using velmo::test::TaskLog;
+using velmo::test::TempDir;
+
+namespace {
+
+class HttpLoopbackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new FaultServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        ASSERT_TRUE(registry.init());
+    }
+    void TearDown() override {
+        registry.cancelAll();
+        for (auto& e : std::filesystem::recursive_directory_iterator(work.path())) {
+            std::string name = e.path().filename().string();
+            EXPECT_EQ(name.find("#temp"), std::string::npos) << "left behind: " << name;
+            if (e.is_regular_file()) {
+                EXPECT_EQ(fileContents(e.path().string()).find("VELMO-ERROR-BODY"), std::string::npos)
+                    << "error body stored: " << name;
+            }
+        }
+    }
+
+    std::string url(const std::string& path) const { return server->url(path); }
+    // Runs a request to its outcome (restarts included); the task stays for inspection.
+    std::pair<int, HttpTask*> run(RequestInfo* info, std::shared_ptr<TaskLog> taskLog = nullptr) {
+        if (!taskLog)
+            taskLog = std::make_shared<TaskLog>();
+        HttpTask* task = driver.start(info, taskLog);
+        return {driver.finish(task, taskLog), task};
+    }
+    int runAndRemove(RequestInfo* info) {
+        auto [result, task] = run(info);
+        registry.remove(task);
+        return result;
+    }
+    std::string body(HttpTask* task) const { return std::string(task->body.begin(), task->body.end()); }
+    std::string sum(const std::string& name, int size) const {
+        return server->get("/sum/" + name + "?size=" + std::to_string(size));
+    }
+    rapidjson::Document echo(HttpTask* task) const {
+        rapidjson::Document doc;
+        std::string text = body(task);
+        doc.Parse(text.c_str());
+        return doc;
+    }
+    static std::string header(const rapidjson::Document& echo, const char* name) {
+        for (const auto& pair : echo["headers"].GetArray())
+            if (strcasecmp(pair[0].GetString(), name) == 0)
+                return pair[1].GetString();
+        return "<absent>";
+    }
+
+    static FaultServer* server;
+    TempDir work;
+    HttpRequestRegistry registry;
+    TaskDriver driver{registry, work.path()};
+};
+
+FaultServer* HttpLoopbackTest::server = nullptr;
+
+}  // namespace
+
+TEST_F(HttpLoopbackTest, OkWritesBodyAndSideFile) {
+    auto [result, task] = run(getRequest(url("/res/ok?size=5000")));
+    EXPECT_EQ(result, kResultCompleted);
+    EXPECT_EQ(task->status, 200);
+    EXPECT_EQ(sha256Hex(fileContents(task->path)), sum("ok", 5000));
+    HttpResponseHeader side;
+    side.parseText(fileContents(HttpCache::sideFilePath(task->path)));
+    EXPECT_EQ(side.get("ETag"), "\"ok-v1\"");
+    EXPECT_FALSE(side.get("Last-Modified").empty());
+    EXPECT_FALSE(side.get("Date").empty());
+    int64_t saved = 0;
+    EXPECT_TRUE(side.saveTime(&saved));
+    registry.remove(task);
+}
+
+TEST_F(HttpLoopbackTest, NotModifiedByEtagAndByLastModifiedKeepsTheBody) {
+    SteppedClock clock(1700000000LL * 1000000);
+    Clock::setCurrent(&clock);
+    struct Case {
+        const char* path;
+        const char* validator;  // the request header the second exchange carries
+    };
+    for (Case c : {Case{"/res/byetag?lm=0", "If-None-Match"}, Case{"/res/bydate?etag=0", "If-Modified-Since"}}) {
+        auto [first, task] = run(getRequest(url(c.path)));
+        ASSERT_EQ(first, kResultCompleted);
+        std::string bytes = fileContents(task->path);
+        std::string path = task->path;
+        registry.remove(task);
+
+        clock.advanceMicros(100 * 1000000LL);
+        auto [second, again] = run(getRequest(url(c.path)));
+        EXPECT_EQ(second, kResultCompleted);
+        EXPECT_EQ(again->status, 304);
+        EXPECT_EQ(sha256Hex(fileContents(path)), sha256Hex(bytes)) << c.path;
+        HttpResponseHeader side;
+        side.parseText(fileContents(HttpCache::sideFilePath(path)));
+        EXPECT_EQ(side.get("Velmo-Save-Time"), std::to_string(clock.wallNow().tv_sec)) << c.path;
+        std::string asked = server->get("/lastrequest?path=" + std::string(c.path).substr(0, std::string(c.path).find('?')));
+        EXPECT_NE(asked.find(c.validator), std::string::npos) << asked;
+        registry.remove(again);
+    }
+    Clock::setCurrent(nullptr);
+}
+
+TEST_F(HttpLoopbackTest, RedirectsKeepOrDropMethodAndBody) {
+    struct Case {
+        int status;
+        const char* method;
+        size_t bodyLength;
+    };
+    for (Case c : {Case{307, "POST", 11}, Case{308, "POST", 11}, Case{303, "GET", 0}}) {
+        RequestInfo* info = getRequest(url("/redirect/" + std::to_string(c.status) + "?to=/echo"), kMethodPost);
+        info->body.copy("hello world", 11);
+        auto [result, task] = run(info);
+        ASSERT_EQ(result, kResultCompleted) << c.status;
+        rapidjson::Document doc = echo(task);
+        ASSERT_TRUE(doc.IsObject()) << body(task);
+        EXPECT_STREQ(doc["method"].GetString(), c.method) << c.status;
+        EXPECT_EQ(doc["bodyLength"].GetUint64(), c.bodyLength) << c.status;
+        if (c.bodyLength) {
+            EXPECT_EQ(doc["bodySha256"].GetString(), sha256Hex("hello world"));
+        }
+        registry.remove(task);
+    }
+    // A relative Location resolves against the request's URL; none at all is an error.
+    auto [relative, task] = run(getRequest(url("/redirect/302?to=../res/rel"), kMethodGetNoCache));
+    EXPECT_EQ(relative, kResultCompleted);
+    EXPECT_EQ(task->info->url, url("/res/rel"));
+    registry.remove(task);
+    EXPECT_EQ(runAndRemove(getRequest(url("/redirect/302"))), kResultError);
+}
+
+TEST_F(HttpLoopbackTest, ARedirectLoopEndsAfterTwentyOneRequests) {
+    EXPECT_EQ(runAndRemove(getRequest(url("/loop/0"))), kResultError);
+    EXPECT_EQ(server->hitsWithPrefix("/loop/"), 21);
+}
+
+TEST_F(HttpLoopbackTest, PauseAndResumeGiveTheSameBytes) {
+    const int size = 400000;
+    const std::string slow = "?size=400000&chunk=8192&delay=4";
+    // Unchanged: the rest arrives as a 206 and the file is the resource, byte for byte.
+    // Changed while paused: If-Range no longer matches, the whole new version arrives.
+    for (bool changed : {false, true}) {
+        std::string name = changed ? "paused-changed" : "paused";
+        auto taskLog = std::make_shared<TaskLog>();
+        HttpTask* task = driver.start(getRequest(url("/res/" + name + slow)), taskLog);
+        ASSERT_TRUE(taskLog->waitForProgress(40000));
+        registry.pauseAll();
+        if (changed)
+            server->get("/bump/" + name);
+        registry.resumeAll();
+        ASSERT_EQ(driver.finish(task, taskLog), kResultCompleted);
+        EXPECT_EQ(sha256Hex(fileContents(task->path)), sum(name, size)) << name;
+        std::string asked = server->get("/lastrequest?path=/res/" + name);
+        EXPECT_NE(asked.find("\"Range\", \"bytes="), std::string::npos) << asked;
+        EXPECT_NE(asked.find("\"If-Range\", \"\\\"" + name + "-v1\\\"\""), std::string::npos) << asked;
+        EXPECT_EQ(task->headers.get("ETag"), "\"" + name + (changed ? "-v2\"" : "-v1\""));
+        EXPECT_EQ(taskLog->results, std::vector<int>{kResultCompleted});
+        registry.remove(task);
+    }
+}
+
+TEST_F(HttpLoopbackTest, AStallTimesOutWhileASteadyBodyCompletes) {
+    RequestInfo* stall = getRequest(url("/stall?after=10"), kMethodGetNoCache);
+    stall->timeout = 1000;
+    EXPECT_EQ(runAndRemove(stall), kResultTimeout);
+    RequestInfo* silent = getRequest(url("/stallhead"), kMethodGetNoCache);
+    silent->timeout = 1000;
+    EXPECT_EQ(runAndRemove(silent), kResultTimeout);
+    // 30 bytes over 3 s: never idle for a second, so the time-out is no limit on the whole.
+    RequestInfo* steady = getRequest(url("/res/steady?size=30&chunk=1&delay=100"));
+    steady->timeout = 1000;
+    auto [result, task] = run(steady);
+    EXPECT_EQ(result, kResultCompleted);
+    EXPECT_EQ(sha256Hex(fileContents(task->path)), sum("steady", 30));
+    registry.remove(task);
+}
+
+TEST_F(HttpLoopbackTest, BrokenAnswersLeaveTheCachedBodyAlone) {
+    struct Case {
+        const char* step;
+        int result;
+        int status;
+    };
+    for (Case c : {Case{"reset", kResultError, 200}, Case{"404", kResultCompleted, 404},
+                   Case{"500", kResultCompleted, 500}, Case{"stall", kResultTimeout, 200}}) {
+        std::string path = std::string("/seq/") + c.step + "?steps=200," + c.step;
+        auto [first, task] = run(getRequest(url(path)));
+        ASSERT_EQ(first, kResultCompleted);
+        std::string cached = fileContents(task->path);
+        std::string side = fileContents(HttpCache::sideFilePath(task->path));
+        std::string bodyPath = task->path;
+        registry.remove(task);
+
+        RequestInfo* info = getRequest(url(path));
+        info->timeout = 1000;
+        auto [second, again] = run(info);
+        EXPECT_EQ(second, c.result) << c.step;
+        EXPECT_EQ(again->status, c.status) << c.step;
+        if (c.result == kResultCompleted) {
+            EXPECT_TRUE(again->hasBodyInMemory());
+            EXPECT_NE(body(again).find("VELMO-ERROR-BODY"), std::string::npos);
+        }
+        EXPECT_EQ(fileContents(bodyPath), cached) << c.step;
+        EXPECT_EQ(fileContents(HttpCache::sideFilePath(bodyPath)), side) << c.step;
+        registry.remove(again);
+    }
+    // Cut short, or not decodable: an error, and nothing stored.
+    for (const char* path : {"/short?size=1000&after=500", "/badgzip", "/bigheader?size=300000"})
+        EXPECT_EQ(runAndRemove(getRequest(url(path))), kResultError) << path;
+}
+
+TEST_F(HttpLoopbackTest, TwoTasksOnOneUrlBothCompleteWhole) {
+    const std::string path = "/res/twice?size=300000&chunk=16384&delay=2";
+    auto logA = std::make_shared<TaskLog>(), logB = std::make_shared<TaskLog>();
+    HttpTask* a = driver.start(getRequest(url(path)), logA);
+    HttpTask* b = driver.start(getRequest(url(path)), logB);
+    EXPECT_EQ(driver.finish(a, logA), kResultCompleted);
+    EXPECT_EQ(driver.finish(b, logB), kResultCompleted);
+    EXPECT_EQ(a->path, b->path);
+    EXPECT_EQ(sha256Hex(fileContents(a->path)), sum("twice", 300000));
+    registry.remove(a);
+    registry.remove(b);
+}
+
+TEST_F(HttpLoopbackTest, GzipBodiesArriveDecoded) {
+    auto [result, task] = run(getRequest(url("/gzip?size=5000")));
+    EXPECT_EQ(result, kResultCompleted);
+    EXPECT_EQ(sha256Hex(fileContents(task->path)), sum("gzip", 5000));
+    registry.remove(task);
+}
+
+TEST_F(HttpLoopbackTest, OnlyHttpAndHttpsAreSpoken) {
+    for (std::string target : {std::string("file:///etc/passwd"), std::string("ftp://127.0.0.1:9/x"),
+                               std::string("gopher://127.0.0.1:9/x"), url("/redirect/302?to=file:///etc/passwd")})
+        EXPECT_EQ(runAndRemove(getRequest(target, kMethodGetNoCache)), kResultError) << target;
+}
+
+TEST_F(HttpLoopbackTest, ASelfSignedCertificateIsRefused) {
+    FaultServer secure(true);
+    ASSERT_TRUE(secure.ok()) << secure.error();
+    EXPECT_EQ(runAndRemove(getRequest(secure.tlsUrl("/res/tls"), kMethodGetNoCache)), kResultError);
+    EXPECT_EQ(secure.hits("/res/tls"), 0);  // refused before any request was sent
+}
+
+TEST_F(HttpLoopbackTest, AbortEndsRunningAndPausedTransfersWithFour) {
+    for (bool pausedFirst : {false, true}) {
+        auto taskLog = std::make_shared<TaskLog>();
+        HttpTask* task = driver.start(getRequest(url("/res/abort?size=400000&chunk=4096&delay=10")), taskLog);
+        ASSERT_TRUE(taskLog->waitForProgress(8192));
+        if (pausedFirst)
+            registry.pauseAll();
+        task->transfer->get()->abort();
+        EXPECT_EQ(driver.finish(task, taskLog), kResultAborted) << pausedFirst;
+        EXPECT_FALSE(isRegularFile(task->path));
+        registry.remove(task);
+    }
+}
+
+TEST_F(HttpLoopbackTest, CancelAllWithStepsInFlightRunsNone) {
+    ASSERT_TRUE(TaskPool::init());
+    struct Posting final : IUrlTaskCallback {
+        std::shared_ptr<TaskLog> log;
+        int* ran;
+        Posting(std::shared_ptr<TaskLog> log, int* ran) : log(std::move(log)), ran(ran) {}
+        void onHeader(const char*, int) override {}
+        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s) override { HttpCache::saveHeaders(p, h, s); }
+        void onProgress(int64_t, int64_t) override {}
+        void onFinished(int result, HttpTask* task) override {
+            int* counter = ran;
+            postHttpTaskStep(task, [counter](HttpTask*) { ++*counter; });
+            std::lock_guard<std::mutex> lock(log->mutex);
+            log->results.push_back(result);
+            log->changed.notify_all();
+        }
+    };
+    int ran = 0;
+    auto finished = std::make_shared<TaskLog>();
+    for (int i = 0; i < 4; ++i) {
+        auto* task = new HttpTask(getRequest(url("/res/cancel" + std::to_string(i))), new Posting(finished, &ran));
+        driver.prepare(task);
+        registry.start(task);
+    }
+    // And two that are still running when everything is cancelled.
+    for (const char* path : {"/stallhead", "/res/cancel-slow?size=400000&chunk=1000&delay=20"}) {
+        auto* task = new HttpTask(getRequest(url(path)), new Posting(finished, &ran));
+        driver.prepare(task);
+        registry.start(task);
+    }
+    ASSERT_TRUE(finished->waitForFinishes(4));
+    registry.cancelAll();
+    TaskPool::runMainThreadTasks();
+    EXPECT_EQ(ran, 0);
+    EXPECT_EQ(registry.taskCount(), 0u);
+    TaskPool::shutdown();
+}
+
+TEST_F(HttpLoopbackTest, WhatTheRequestCarries) {
+    // The method name travels with its body; a header line that would split the request never
+    // reaches the server; "%20" goes out once; the fragment stays home.
+    RequestInfo* info = getRequest(url("/echo?a=%20b c#frag"), kMethodOther);
+    info->methodName = "DELETE";
+    info->body.copy("gone", 4);
+    info->headerLines = {"X-Fine: 1", "X-Split: a\r\nInjected: yes", "X-Later: old", "x-later: new"};
+    auto [result, task] = run(info);
+    ASSERT_EQ(result, kResultCompleted);
+    rapidjson::Document doc = echo(task);
+    ASSERT_TRUE(doc.IsObject()) << body(task);
+    EXPECT_STREQ(doc["method"].GetString(), "DELETE");
+    EXPECT_STREQ(doc["path"].GetString(), "/echo?a=%20b%20c");
+    EXPECT_EQ(doc["bodyLength"].GetUint64(), 4u);
+    EXPECT_EQ(header(doc, "X-Fine"), "1");
+    EXPECT_EQ(header(doc, "X-Split"), "<absent>");
+    EXPECT_EQ(header(doc, "Injected"), "<absent>");
+    EXPECT_EQ(header(doc, "X-Later"), "new");
+    EXPECT_EQ(header(doc, "Expect"), "<absent>");
+    registry.remove(task);
+
+    // An upload is a multipart POST of the file under its field name.
+    std::string file = work / "upload.bin";
+    writeFileBytes(file, "file bytes", 10);
+    RequestInfo* upload = getRequest(url("/echo"), kMethodUpload);
+    upload->filePath = file;
+    upload->formFieldName = "picture";
+    auto [sent, uploadTask] = run(upload);
+    ASSERT_EQ(sent, kResultCompleted);
+    doc = echo(uploadTask);
+    EXPECT_STREQ(doc["method"].GetString(), "POST");
+    EXPECT_EQ(header(doc, "Content-Type").rfind("multipart/form-data; boundary=", 0), 0u);
+    std::string received = doc["body"].GetString();
+    EXPECT_NE(received.find("name=\"picture\"; filename=\"upload.bin\""), std::string::npos) << received;
+    EXPECT_NE(received.find("file bytes"), std::string::npos);
+    registry.remove(uploadTask);
+}
+
+TEST_F(HttpLoopbackTest, WhatTheResponseHeadCarries) {
+    // Repeated names joined as the platform joined them; 1xx heads skipped; UTF-8 kept whole.
+    auto [result, task] = run(getRequest(url("/dup"), kMethodGetNoCache));
+    ASSERT_EQ(result, kResultCompleted);
+    EXPECT_EQ(task->headers.get("X-Dup"), "a, b");
+    EXPECT_EQ(task->headers.get("X-Text"), "caf\xC3\xA9 \xE4\xB8\x96\xE7\x95\x8C");
+    registry.remove(task);
+
+    auto [early, hinted] = run(getRequest(url("/early"), kMethodGetNoCache));
+    ASSERT_EQ(early, kResultCompleted);
+    EXPECT_EQ(hinted->status, 200);
+    EXPECT_EQ(hinted->headers.get("X-Early"), "");
+    EXPECT_EQ(hinted->headers.get("X-Final"), "1");
+    EXPECT_EQ(body(hinted), "after early hints");
+    registry.remove(hinted);
+
+    // The server's own Velmo- headers reach nobody's side file.
+    auto [planted, injected] = run(getRequest(url("/inject")));
+    ASSERT_EQ(planted, kResultCompleted);
+    std::string side = fileContents(HttpCache::sideFilePath(injected->path));
+    EXPECT_EQ(side.find("Velmo-Response-Code"), std::string::npos) << side;
+    EXPECT_EQ(side.find("99999999999"), std::string::npos) << side;
+    EXPECT_NE(side.find("Velmo-Save-Time"), std::string::npos);
+    registry.remove(injected);
+}
+
+TEST_F(HttpLoopbackTest, CookiesLastForTheProcess) {
+    EXPECT_EQ(runAndRemove(getRequest(url("/cookie/set?v=42"), kMethodGetNoCache)), kResultCompleted);
+    // A later transfer (a session of its own) sends it back.
+    auto [result, task] = run(getRequest(url("/cookie/get"), kMethodGetNoCache));
+    ASSERT_EQ(result, kResultCompleted);
+    EXPECT_EQ(body(task), "velmo=42");
+    registry.remove(task);
+}
