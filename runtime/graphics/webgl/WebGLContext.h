@@ -270,7 +270,8 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     void texImage2DSized(GLenum target, int32_t level, GLenum internalformat, int32_t width,
                          int32_t height, int32_t border, GLenum format, GLenum type,
                          const void* pixels);
-    // An image source that is not decoded: a 1 × 1 transparent placeholder of format and type.
+    // An image source that is not decoded: a 1 × 1 transparent placeholder of format and type
+    // (of any width: zeros enough for a pixel of four floats).
     void texImage2DFromImage(GLenum target, int32_t level, GLenum internalformat, GLenum format,
                              GLenum type);
     void texImage2DFromCanvas(GLenum target, int32_t level, GLenum internalformat, GLenum format,
