@@ -324,7 +324,8 @@ void WebGLContext::readPixelsToView(int32_t x, int32_t y, int32_t w, int32_t h, 
         wanted = TypedArrayView::kFloat32;
         kindError = "need Float32Array for type";
     }
-    if (view.kind() != wanted) {
+    // A DataView has no element type: its bytes take any type.
+    if (view.kind() != wanted && view.kind() != TypedArrayView::kDataView) {
         logWebGLError("readPixels", "GL_INVALID_OPERATION", kindError);
         return;
     }
