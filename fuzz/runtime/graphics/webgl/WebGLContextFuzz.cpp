@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -40,6 +42,11 @@ FuzzHost& host() {
         // Keeps Mesa's driver mapped at exit, where LeakSanitizer must still name its module.
         dlopen(VELMO_MESA_DRI_DRIVER, RTLD_NOW | RTLD_NODELETE);
 #endif
+        // Mesa 22.3's on-disk shader cache, under the address sanitizer, reports a use after
+        // free inside the driver's own compiler when a source cached for one stage is compiled
+        // for another (valgrind on an uninstrumented build sees none): outside this code, and
+        // it would hide every finding behind it.
+        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
         Logger::setLevel(LOG_ALWAYS);  // refusals log a line each: thousands a second
         ScreenMetrics::reset(nullptr);
         ScreenMetrics::setViewSize(1, 16, 16);
@@ -133,9 +140,15 @@ struct World {
     Pool<WebGLRenderbuffer> renderbuffers;
 };
 
+// VELMO_FUZZ_TRACE=1 prints each call's number, to replay a failing input by hand.
+const bool kTrace = std::getenv("VELMO_FUZZ_TRACE") != nullptr;
+
 void step(World& w, FuzzedDataProvider& in) {
     WebGLContext& gl = w.gl;
-    switch (in.ConsumeIntegralInRange<int>(0, 32)) {
+    int call = in.ConsumeIntegralInRange<int>(0, 32);
+    if (kTrace)
+        std::fprintf(stderr, "call %d\n", call);
+    switch (call) {
     case 0: w.buffers.put(in, gl.createBuffer()); break;
     case 1: gl.bindBuffer(pick(in, kTargets), w.buffers.pick(in)); break;
     case 2: {
