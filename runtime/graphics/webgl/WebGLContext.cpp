@@ -86,8 +86,12 @@ void WebGLContext::createGLContext(GLContext* given) {
     if (!sameGLContext)
         initVertexState();
 
-    if (!child)
+    // GL holds the boxes the context draws with from the start, not its own unset ones, so that
+    // getParameter answers them before the first frame applies them.
+    if (!child) {
+        glContext->applyViewport(true);
         return;
+    }
     colorTexture = createTexture();
     bindTexture(GL_TEXTURE_2D, colorTexture.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -99,6 +103,7 @@ void WebGLContext::createGLContext(GLContext* given) {
     // from its first frame on, not from its first resize.
     glContext->setBufferSize(width, height);
     glContext->resizeStencilBuffer(int(width), int(height));
+    GLStateShadow::scissor(0, 0, GLsizei(width), GLsizei(height));
 }
 
 void WebGLContext::attachColorStorage() {
