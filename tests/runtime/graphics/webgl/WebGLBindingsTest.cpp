@@ -101,9 +101,20 @@ TEST_F(WebGLBindingsTest, ScriptCallsConvertAndAnswerByWebGLTypes) {
          "0,1,1,1"},
         {"gl.getParameter(VIEWPORT) instanceof Int32Array", "true"},
         {"gl.getContextAttributes()", "15"},
+        // The status queries answer booleans (engines test `=== false`), the rest numbers.
         {"typeof gl.getProgramParameter(uniformProgram, LINK_STATUS) + "
          "gl.getProgramParameter(uniformProgram, LINK_STATUS)",
-         "number1"},
+         "booleantrue"},
+        {"var bad = gl.createShader(VERTEX_SHADER); gl.shaderSource(bad, 'no shader');"
+         "gl.compileShader(bad); var broken = gl.createProgram(); gl.attachShader(broken, bad);"
+         "gl.linkProgram(broken); [gl.getShaderParameter(bad, 0x8B81) === false,"
+         " gl.getProgramParameter(broken, LINK_STATUS) === false,"
+         " gl.getShaderParameter(bad, 0x8B80), gl.getShaderParameter(bad, 0x8B4F)].join()",
+         "true,true,false,35633"},  // COMPILE_STATUS, LINK_STATUS, DELETE_STATUS, SHADER_TYPE
+        {"gl.validateProgram(uniformProgram);"
+         "[gl.getProgramParameter(uniformProgram, 0x8B83), "
+         " gl.getProgramParameter(uniformProgram, 0x8B89)].join()",
+         "true,1"},  // VALIDATE_STATUS, ACTIVE_ATTRIBUTES
         {"gl.getProgramParameter(null, LINK_STATUS)", "-1"},
         {"var l = [gl.getUniformLocation(uniformProgram, 'u_a'), "
          "gl.getUniformLocation(uniformProgram, 'u_b')].sort(); l.join()",
