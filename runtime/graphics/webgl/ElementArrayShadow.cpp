@@ -1,7 +1,6 @@
 #include "runtime/graphics/webgl/ElementArrayShadow.h"
 
 #include <cstring>
-#include <new>
 
 namespace velmo {
 
@@ -36,13 +35,11 @@ bool ElementArrayShadow::assign(const void* data, size_t size) {
     length = 0;
     if (size == 0)
         return true;
-    bytes.reset(new (std::nothrow) uint8_t[size]);
+    bytes.reset(static_cast<uint8_t*>(data ? std::malloc(size) : std::calloc(size, 1)));
     if (!bytes)
         return false;
     if (data)
         std::memcpy(bytes.get(), data, size);
-    else
-        std::memset(bytes.get(), 0, size);
     length = size;
     return true;
 }

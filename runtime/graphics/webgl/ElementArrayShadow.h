@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <unordered_map>
 
@@ -58,8 +59,13 @@ private:
         }
     };
 
-    // Allocated without throwing: a size the driver accepted may still be too large to copy.
-    std::unique_ptr<uint8_t[]> bytes;
+    struct Free {
+        void operator()(uint8_t* p) const { std::free(p); }
+    };
+    // Allocated without throwing (a size the driver accepted may still be too large to copy),
+    // and zeros as untouched pages (storage asked for by size alone costs no memory until
+    // written).
+    std::unique_ptr<uint8_t, Free> bytes;
     size_t length = 0;
     std::unordered_map<Range, int64_t, RangeHash> maxima;
 };

@@ -158,8 +158,11 @@ void step(World& w, FuzzedDataProvider& in) {
             gl.bufferDataRaw(pick(in, kTargets), int64_t(data.size()), data.data(),
                              pick(in, kUsages));
         else
-            gl.bufferData(pick(in, kTargets), ScriptValue::number(double(smallOffset(in))),
-                          pick(in, kUsages));
+            // Sizes the driver can allocate: a larger one is the driver's OOM, not a finding.
+            gl.bufferData(
+                pick(in, kTargets),
+                ScriptValue::number(double(in.ConsumeIntegralInRange<int64_t>(-4, 1 << 24))),
+                pick(in, kUsages));
         break;
     }
     case 3: {
