@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -139,6 +140,41 @@ TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
     EXPECT_EQ(seen, (std::vector<std::string>{"@onState {\"state\":\"starting\"}",
                                               "@onTips reloaded",
                                               "@onState {\"state\":\"starting\"}"}));
+    platform::AppFolders::useHome("");
+}
+
+// While the loading image is shown (the game has not drawn yet), a touch goes through the image
+// to the game, as a UIKit image view lets it through.
+TEST(HeadlessHostTest, TouchesReachTheGameWhileTheLoadingImageIsShown) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    std::string script = home / "entry.js";
+    std::ofstream(script) << "var canvas = velmo_native.createCanvas(true);\n"
+                             "canvas.addEventListener('touchstart', function (e) {\n"
+                             "    velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips',"
+                             " value: 'touched ' + Math.round(e.pageX)}));\n"
+                             "});\n";
+    std::string input = home / "input.json";
+    std::ofstream(input) << R"([{"frame": 3, "type": "touchBegan", "id": 1, "x": 5, "y": 6},
+                              {"frame": 4, "type": "touchEnded", "id": 1, "x": 5, "y": 6}])";
+    std::string transcript = home / "transcript.jsonl";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--size", "20x20", "--frames", "8", "--input", input,
+                                      "--transcript", transcript};
+    ASSERT_EQ(runProgramHere(args), 0);
+    std::vector<std::string> seen;
+    for (const auto& entry : entries(transcript)) {
+        if (member(entry, "op") == "callnative" &&
+            (member(entry, "name") == "@onTips" || member(entry, "name") == "@onState"))
+            seen.push_back(member(entry, "name") + " " + member(entry, "value"));
+        if (member(entry, "op") == "host" && member(entry, "name") == "loadingImage")
+            seen.push_back("loading image " + member(entry, "value"));
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "@onTips touched 5"), seen.end())
+        << ::testing::PrintToString(seen) << " of " << ::testing::PrintToString(lines(transcript));
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "@onState {\"state\":\"running\"}"), seen.end())
+        << "the game never drew: the loading image stayed";
     platform::AppFolders::useHome("");
 }
 

@@ -161,7 +161,7 @@ void step(World& w, FuzzedDataProvider& in) {
             // Sizes the driver can allocate: a larger one is the driver's OOM, not a finding.
             gl.bufferData(
                 pick(in, kTargets),
-                ScriptValue::number(double(in.ConsumeIntegralInRange<int64_t>(-4, 1 << 24))),
+                ScriptValue::number(double(in.ConsumeIntegralInRange<int64_t>(-4, 1 << 16))),
                 pick(in, kUsages));
         break;
     }
