@@ -43,6 +43,14 @@ std::string compactJson(const rapidjson::Value& value) {
     return std::string(buffer.GetString(), buffer.GetSize());
 }
 
+// A code written with a fraction or an exponent: truncated when it names an integer of 64 bits,
+// 0 (no code) when it does not fit one.
+int64_t codeOfDouble(double code) {
+    if (!(code > -9.2233720368547758e18 && code < 9.2233720368547758e18))
+        return 0;
+    return int64_t(code);
+}
+
 bool parseObject(std::string_view text, rapidjson::Document& doc) {
     doc.Parse(text.data(), text.size());
     return !doc.HasParseError() && doc.IsObject();
@@ -191,7 +199,7 @@ std::string ExternalInterface::loadErrorValue(std::string_view failureJson) {
             url.CopyFrom(u->value, input.GetAllocator());
         auto c = input.FindMember("code");
         if (c != input.MemberEnd() && c->value.IsNumber())
-            code = c->value.IsInt64() ? c->value.GetInt64() : int64_t(c->value.GetDouble());
+            code = c->value.IsInt64() ? c->value.GetInt64() : codeOfDouble(c->value.GetDouble());
     }
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);

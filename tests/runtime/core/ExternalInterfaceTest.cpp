@@ -252,6 +252,14 @@ TEST_F(ExternalInterfaceTest, LoadErrorValue) {
         {R"({"url":"http://g.example/","path":"/c/i"})", R"({"error":"load","url":"http://g.example/","code":"0"})"},
         {R"({"code":-1001})", R"({"error":"load","url":null,"code":"-1001"})"},
         {"garbage", R"({"error":"load","url":null,"code":"0"})"},
+        // Codes that are no 64-bit integer: truncated when they fit one, else no code.
+        {R"({"code":404.9})", R"({"error":"load","url":null,"code":"404"})"},
+        {R"({"code":-1001.5e0})", R"({"error":"load","url":null,"code":"-1001"})"},
+        {R"({"code":1e300})", R"({"error":"load","url":null,"code":"0"})"},
+        {R"({"code":-1e19})", R"({"error":"load","url":null,"code":"0"})"},
+        {R"({"code":9223372036854775807})", R"({"error":"load","url":null,"code":"9223372036854775807"})"},
+        {R"({"code":9223372036854775808})", R"({"error":"load","url":null,"code":"0"})"},
+        {R"({"code":"404"})", R"({"error":"load","url":null,"code":"0"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExternalInterface::loadErrorValue(c.input), c.value) << c.input;
