@@ -2,9 +2,8 @@
 #include <cstdlib>
 #include <string>
 
-#include <rapidjson/document.h>
-
 #include "app/host/Hosts.h"
+#include "platform/foundation/Value.h"
 #include "runtime/core/FileHelpers.h"
 
 namespace velmo::host {
@@ -22,22 +21,27 @@ bool readGameFolder(HostOptions& options, std::string& error) {
         error = "no velmo.json in " + folder;
         return false;
     }
-    rapidjson::Document doc;
-    doc.Parse(reinterpret_cast<const char*>(text.data()), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        error = folder + "/velmo.json is not a JSON object";
+    platform::Value doc;
+    std::string reason;
+    if (!platform::Value::fromJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                   doc, &reason) ||
+        !doc.dictionary()) {
+        error = folder + "/velmo.json is not a JSON object" + (reason.empty() ? "" : " (" + reason + ")");
         return false;
     }
-    if (options.entryScript.empty() && doc.HasMember("entryScript") && doc["entryScript"].IsString())
-        options.entryScript = folder + "/" + doc["entryScript"].GetString();
-    if (doc.HasMember("options") && doc["options"].IsObject()) {
+    const platform::Value::Dictionary& fields = *doc.dictionary();
+    auto entry = fields.find("entryScript");
+    if (options.entryScript.empty() && entry != fields.end() && entry->second.string())
+        options.entryScript = folder + "/" + *entry->second.string();
+    auto table = fields.find("options");
+    if (table != fields.end() && table->second.dictionary()) {
         std::vector<std::pair<std::string, std::string>> fromFile;
-        for (const auto& member : doc["options"].GetObject()) {
-            if (!member.value.IsString()) {
+        for (const auto& [key, value] : *table->second.dictionary()) {
+            if (!value.string()) {
                 error = folder + "/velmo.json: option values are strings";
                 return false;
             }
-            fromFile.emplace_back(member.name.GetString(), member.value.GetString());
+            fromFile.emplace_back(key, *value.string());
         }
         fromFile.insert(fromFile.end(), options.options.begin(), options.options.end());
         options.options = std::move(fromFile);

@@ -178,6 +178,31 @@ TEST(HeadlessHostTest, TouchesReachTheGameWhileTheLoadingImageIsShown) {
     platform::AppFolders::useHome("");
 }
 
+// A game folder's velmo.json is checked before anything runs: the program exits 2 with the
+// reason.
+TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
+    const struct {
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {"{\"options\": " + std::string(80000, '[') + std::string(80000, ']') + "}",
+         "velmo.json is not a JSON object (nests deeper than 256 levels)"},
+        {"{\"entryScript\": \"main.js\"", "velmo.json is not a JSON object (not JSON at byte"},
+    };
+    for (const auto& k : cases) {
+        TempDir home;
+        platform::AppFolders::useHome(home.path());
+        std::ofstream(home / "velmo.json") << k.json;
+        std::vector<std::string> args = {"velmo", "--headless", "--game", home.path()};
+        ::testing::internal::CaptureStderr();
+        int status = runProgramHere(args);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << k.json.substr(0, 40);
+        EXPECT_NE(said.find(k.reason), std::string::npos) << said;
+        platform::AppFolders::useHome("");
+    }
+}
+
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
     struct Case {
         const char* json;
@@ -190,6 +215,7 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
         {"[{\"frame\": 1, \"type\": \"jump\"}]", "unknown type"},
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1}]", "x and y"},
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1, \"y\": 2}", "not a JSON array"},
+        {"[{\"frame\": 4294967297, \"type\": \"pause\"}]", "wants"},
     };
     for (const Case& k : cases) {
         std::vector<host::InputEvent> events;
@@ -197,8 +223,12 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
         EXPECT_FALSE(host::parseInputEvents(k.json, events, error)) << k.json;
         EXPECT_NE(error.find(k.reason), std::string::npos) << k.json << ": " << error;
     }
+    // Nested 80,000 deep: refused with the reason (the reader was recursive: a stack overflow).
     std::vector<host::InputEvent> events;
     std::string error;
+    EXPECT_FALSE(host::parseInputEvents(std::string(80000, '[') + std::string(80000, ']'), events,
+                                        error));
+    EXPECT_NE(error.find("nests deeper than 256 levels"), std::string::npos) << error;
     ASSERT_TRUE(host::parseInputEvents(
         "[{\"frame\": 9, \"type\": \"resume\"}, {\"frame\": 3, \"type\": \"touchBegan\", "
         "\"id\": 4, \"x\": 1.5, \"y\": 2}]",
