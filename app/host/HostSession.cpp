@@ -114,6 +114,19 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
     return true;
 }
 
+bool isScriptErrorReport(const platform::Notification& notification, std::string* text) {
+    auto op = notification.userInfo.find("op");
+    auto name = notification.userInfo.find("name");
+    if (op == notification.userInfo.end() || op->second.asString() != "callnative" ||
+        name == notification.userInfo.end() || name->second.asString() != "@onJSError")
+        return false;
+    if (text) {
+        auto value = notification.userInfo.find("value");
+        *text = value == notification.userInfo.end() ? std::string() : value->second.asString();
+    }
+    return true;
+}
+
 HostSession::HostSession() = default;
 
 HostSession::~HostSession() {
@@ -213,8 +226,15 @@ bool HostSession::setUpStartedGame(std::string& error) {
     if (entryScript.empty())
         return true;
     // The entry script stands for the page: evaluated after the built-in scripts, then the page
-    // counts as loaded.
+    // counts as loaded. The engine reports what it throws to the shell as it happens.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto observer = center.addObserver(ExternalInterface::kNotificationName, [this](const platform::Notification& n) {
+        std::string text;
+        if (isScriptErrorReport(n, &text) && entryErrors++ == 0)
+            firstEntryError = text;
+    });
     p->evaluateScript(entryScript, entryScriptName);
+    center.removeObserver(observer);
     if (NativeContext* context = p->getContext(); context && context->getMode() == RuntimeMode::Page) {
         p->enterEAGLContext();
         if (DocumentHost* host = context->getDocumentHost())
@@ -319,7 +339,7 @@ void HostSession::resize(float widthPoints, float heightPoints) {
     window->layoutIfNeeded();
 }
 
-void HostSession::stop() {
+bool HostSession::stop() {
     auto& application = platform::UIApplication::shared();
     if (delegate) {
         application.terminate();
@@ -327,11 +347,14 @@ void HostSession::stop() {
         delegate.reset();  // the shell destroys the runtime
     }
     platform::ProcessReset::runAll();
+    bool written = true;
     if (transcript) {
         platform::setSystemLogSink(nullptr);
+        written = transcript->close();
         transcript.reset();
     }
     setUpGeneration = 0;
+    return written;
 }
 
 }  // namespace velmo::host
