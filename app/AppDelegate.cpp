@@ -30,16 +30,26 @@ bool isTrustedEntryUrl(const std::string& text) {
         return true;
     if (scheme != "http")
         return false;
+    // The host part holds user information and port too. User information, or a backslash that
+    // other parsers read as the path's start, makes the real host a matter of which parser reads
+    // the text: such a URL is not trusted. What is left is judged exactly: a name, then at most
+    // ":" and a port number.
     std::string host = url.host();
-    if (size_t at = host.rfind('@'); at != std::string::npos)
-        host.erase(0, at + 1);
-    if (!host.empty() && host[0] == '[')
-        return host.rfind("[::1]", 0) == 0;
-    host = host.substr(0, host.find(':'));
+    if (host.find_first_of("@\\") != std::string::npos)
+        return false;
+    size_t nameEnd = host[0] == '[' ? host.find(']') : host.find(':');
+    if (host[0] == '[' && nameEnd != std::string::npos)
+        ++nameEnd;
+    if (nameEnd == std::string::npos)
+        nameEnd = host.size();
+    std::string port = host.substr(nameEnd);
+    if (!port.empty() && (port[0] != ':' || port.find_first_not_of("0123456789", 1) != std::string::npos))
+        return false;
+    host.resize(nameEnd);
+    if (host == "[::1]" || host == "localhost")
+        return true;
     in_addr address;
-    if (inet_pton(AF_INET, host.c_str(), &address) == 1)
-        return (ntohl(address.s_addr) >> 24) == 127;
-    return host == "localhost";
+    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
 }
 
 }  // namespace

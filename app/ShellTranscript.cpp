@@ -31,8 +31,15 @@ ShellTranscript::~ShellTranscript() {
         platform::NotificationCenter::defaultCenter().removeObserver(observer);
     if (hostObserver)
         platform::NotificationCenter::defaultCenter().removeObserver(hostObserver);
-    if (file)
-        fclose(file);
+    close();
+}
+
+bool ShellTranscript::close() {
+    std::lock_guard<std::mutex> lock(mutex);
+    if (file && fclose(file) != 0)
+        failed = true;
+    file = nullptr;
+    return !failed;
 }
 
 void ShellTranscript::logLine(std::string_view line) {
@@ -59,8 +66,10 @@ void ShellTranscript::write(std::string_view op, std::string_view name, std::str
     line.push_back('\n');
     if (!file)
         return;
-    fwrite(line.data(), 1, line.size(), file);
-    fflush(file);  // a run that ends abruptly still leaves what happened until then
+    // A run that ends abruptly still leaves what happened until then (the flush); a line that
+    // does not reach the file makes the transcript failed.
+    if (fwrite(line.data(), 1, line.size(), file) != line.size() || fflush(file) != 0)
+        failed = true;
 }
 
 }  // namespace velmo

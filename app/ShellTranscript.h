@@ -30,6 +30,8 @@ public:
     ShellTranscript& operator=(const ShellTranscript&) = delete;
 
     bool ok() const { return file != nullptr; }
+    // Closes the file (nothing more is recorded). False when any line or the close failed.
+    bool close();
     void logLine(std::string_view line);
     void hostEvent(std::string_view name, std::string_view value);
     // The display frame the following lines belong to (the headless host's frame count); lines
@@ -41,6 +43,7 @@ private:
 
     std::mutex mutex;
     FILE* file = nullptr;
+    bool failed = false;
     int frame = -1;
     platform::NotificationCenter::ObserverId observer = 0;
     platform::NotificationCenter::ObserverId hostObserver = 0;

@@ -1,4 +1,10 @@
+#include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
 #include <cstdio>
 #include <memory>
 
@@ -6,6 +12,7 @@
 #include "app/host/Hosts.h"
 #include "app/host/JsTestHost.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "runtime/media/AudioDevice.h"
@@ -22,8 +29,34 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     if (!options.realClock)
         platform::Clock::setCurrent(&stepped);
 
+    // The screen's picture is held and written in memory: its size is checked in 64 bits before
+    // anything is allocated.
+    int64_t pixelsWide = std::llround(double(options.widthPoints) * options.scale);
+    int64_t pixelsHigh = std::llround(double(options.heightPoints) * options.scale);
+    if (pixelsWide > platform::kMaxPNGSide || pixelsHigh > platform::kMaxPNGSide ||
+        pixelsWide * pixelsHigh > platform::kMaxPNGPixels) {
+        fprintf(stderr, "velmo: a screen of %lldx%lld pixels is over the cap of %d a side and %lld in all\n",
+                static_cast<long long>(pixelsWide), static_cast<long long>(pixelsHigh), platform::kMaxPNGSide,
+                static_cast<long long>(platform::kMaxPNGPixels));
+        return 2;
+    }
+
     platform::EAGLCaptureBuffer screen;
     screen.setCapturing(false);
+
+    // Without pictures asked for, a run still shows what it drew: its last frame goes to the
+    // application's tmp folder.
+    std::vector<std::pair<int, std::string>> pictures = options.frameDumps;
+    int frames = options.frames > 0 ? options.frames : options.jsTests.empty() ? kDefaultFrames : 0;
+    if (pictures.empty() && options.jsTests.empty() && frames > 0) {
+        std::error_code ignored;
+        std::filesystem::create_directories(platform::AppFolders::temporary(), ignored);
+        pictures.emplace_back(frames, platform::AppFolders::temporary() + "/velmo-last-frame.png");
+    }
+    auto wallStart = std::chrono::steady_clock::now();
+    int64_t gameStart = platform::Clock::current().steadyNanos();
+    int framesRun = 0;
+    std::string wrote;  // the pictures written, for the summary
 
     int status = 0;
     {
@@ -42,13 +75,13 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         auto displayFrame = [&] {
             ++frame;
             bool dump = false;
-            for (const auto& [n, path] : options.frameDumps)
+            for (const auto& [n, path] : pictures)
                 dump = dump || n == frame;
             // Only the frames asked for are read back: a read of the whole picture per present
             // is the costliest step of a headless frame.
             screen.setCapturing(dump);
             session.runFrame(frame, double(platform::Clock::current().steadyNanos()) / 1e9);
-            for (const auto& [n, path] : options.frameDumps) {
+            for (const auto& [n, path] : pictures) {
                 if (n != frame)
                     continue;
                 session.composeScreen(screen, picture, width, height);
@@ -56,6 +89,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                     fprintf(stderr, "velmo: frame %d: cannot write the picture to %s\n", frame,
                             path.c_str());
                     status = 1;
+                } else {
+                    wrote += (wrote.empty() ? "" : ", ") + path + " (frame " + std::to_string(frame) + ")";
                 }
             }
         };
@@ -74,16 +109,34 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         } else if (tests && (!session.player() || !tests->run(*session.player(), options.jsTests, error))) {
             fprintf(stderr, "velmo: %s\n", error.empty() ? "the game did not start" : error.c_str());
             status = 1;
+        } else if (session.entryScriptErrors() > 0) {
+            // A page whose script throws as it loads did not run: scripts and CI must notice.
+            fprintf(stderr, "velmo: the entry script %s threw: %s\n", options.entryScript.c_str(),
+                    session.firstEntryScriptError().c_str());
+            status = 1;
         } else {
-            int frames = options.frames > 0 ? options.frames : tests ? 0 : kDefaultFrames;
             for (int i = 0; i < frames; ++i) {
                 displayFrame();
+                ++framesRun;
                 if (!options.realClock)
                     stepped.advanceMicros(kFrameMicros);
             }
             if (tests && status == 0)
                 status = tests->exitStatus();
         }
+        if (!session.stop()) {
+            fprintf(stderr, "velmo: cannot write the transcript %s\n", options.transcriptPath.c_str());
+            status = 1;
+        }
+    }
+    if (options.jsTests.empty() && framesRun > 0) {
+        // One line says what ran and where its record went.
+        double gameSeconds = double(platform::Clock::current().steadyNanos() - gameStart) / 1e9;
+        double wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        printf("velmo: ran %d frames, game time %.2f s, wall time %.2f s; transcript: %s; pictures: %s\n",
+               framesRun, gameSeconds, wallSeconds,
+               options.transcriptPath.empty() ? "none" : options.transcriptPath.c_str(),
+               wrote.empty() ? "none" : wrote.c_str());
     }
     platform::Clock::setCurrent(nullptr);
     return status;

@@ -1,7 +1,10 @@
 #include "app/host/HostOptions.h"
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <string_view>
 
 #include "platform/net/NetworkReachability.h"
 
@@ -17,13 +20,34 @@ bool splitKeyValue(const std::string& text, std::pair<std::string, std::string>&
     return true;
 }
 
-bool parsePositive(const char* text, int& out) {
-    char* end = nullptr;
-    long value = strtol(text, &end, 10);
-    if (!end || *end || value < 0 || value > 100000000)
+// Decimal digits only: no sign, blanks or junk after them, and no more than `limit`.
+bool parseCount(std::string_view text, int limit, int& out) {
+    if (text.empty() || text.size() > 10 || text.find_first_not_of("0123456789") != std::string_view::npos)
+        return false;
+    long long value = strtoll(std::string(text).c_str(), nullptr, 10);
+    if (value > limit)
         return false;
     out = int(value);
     return true;
+}
+
+bool parsePositive(const char* text, int& out) {
+    return parseCount(text, 100000000, out);
+}
+
+// "WxH": two counts of 1 to 8192.
+bool parseSize(std::string_view text, int& width, int& height) {
+    size_t x = text.find('x');
+    return x != std::string_view::npos && parseCount(text.substr(0, x), 8192, width) &&
+           parseCount(text.substr(x + 1), 8192, height) && width >= 1 && height >= 1;
+}
+
+// A decimal number, whole text.
+bool parseNumber(const char* text, float& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = strtof(text, &end);
+    return end != text && !*end && errno == 0;
 }
 
 }  // namespace
@@ -46,8 +70,10 @@ const char* hostUsage() {
            "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
-           "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
-           "             [--version]\n"
+           "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]
+"
+           "             [--version] [--help]
+"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
 
@@ -71,6 +97,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.steppedClock = true;
         } else if (arg == "--version") {
             options.printVersion = true;
+        } else if (arg == "--help" || arg == "-h") {
+            options.printHelp = true;
         } else if (arg == "--frames") {
             const char* v = next("a count");
             if (!v || !parsePositive(v, options.frames)) {
@@ -80,7 +108,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--size") {
             const char* v = next("WxH");
             int w = 0, h = 0;
-            if (!v || sscanf(v, "%dx%d", &w, &h) != 2 || w < 1 || h < 1 || w > 8192 || h > 8192) {
+            if (!v || !parseSize(v, w, h)) {
                 error = "--size wants WxH in points (1 to 8192)";
                 return false;
             }
@@ -88,8 +116,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.heightPoints = float(h);
         } else if (arg == "--scale") {
             const char* v = next("a scale");
-            float s = v ? strtof(v, nullptr) : 0;
-            if (!(s >= 0.5f && s <= 4.0f)) {
+            float s = 0;
+            if (!v || !parseNumber(v, s) || !(s >= 0.5f && s <= 4.0f)) {
                 error = "--scale wants 0.5 to 4";
                 return false;
             }

@@ -36,6 +36,7 @@ struct HostOptions {
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::pair<std::string, std::string>> settings;
     bool printVersion = false;
+    bool printHelp = false;  // --help or -h: the usage on standard output
 };
 
 // The reachability flags that mean a network state text; false for an unknown text.

@@ -1,8 +1,7 @@
 #include "app/host/HostSession.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
+#include <cstdint>
 
 #include "app/ShellTranscript.h"
 #include "app/host/RuntimeSystems.h"
@@ -12,6 +11,7 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/foundation/Value.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/CADisplayLink.h"
 #include "runtime/context/DocumentHost.h"
@@ -50,49 +50,59 @@ constexpr TypeName kTypes[] = {
 }  // namespace
 
 bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, std::string& error) {
-    rapidjson::Document doc;
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError() || !doc.IsArray()) {
-        error = "the input file is not a JSON array";
+    platform::Value doc;
+    std::string reason;
+    if (!platform::Value::fromJson(json, doc, &reason) || !doc.array()) {
+        error = "the input file is not a JSON array" + (reason.empty() ? "" : " (" + reason + ")");
         return false;
     }
     std::vector<InputEvent> parsed;
     int index = 0;
-    for (const auto& item : doc.GetArray()) {
+    for (const platform::Value& item : *doc.array()) {
         std::string where = "input event " + std::to_string(index++);
-        if (!item.IsObject() || !item.HasMember("frame") || !item["frame"].IsInt() ||
-            item["frame"].GetInt() < 0 || !item.HasMember("type") || !item["type"].IsString()) {
+        const platform::Value::Dictionary* fields = item.dictionary();
+        auto field = [&](const char* name) -> const platform::Value* {
+            auto it = fields->find(name);
+            return it == fields->end() ? nullptr : &it->second;
+        };
+        const platform::Value* frame = fields ? field("frame") : nullptr;
+        const platform::Value* type = fields ? field("type") : nullptr;
+        if (!frame || frame->type() != platform::Value::Type::Integer || frame->asInteger() < 0 ||
+            frame->asInteger() > INT32_MAX || !type || !type->string()) {
             error = where + ": wants {\"frame\": N, \"type\": name}";
             return false;
         }
         InputEvent event;
-        event.frame = item["frame"].GetInt();
-        std::string type = item["type"].GetString();
+        event.frame = int(frame->asInteger());
         bool known = false;
         for (const TypeName& t : kTypes) {
-            if (type == t.name) {
+            if (*type->string() == t.name) {
                 event.type = t.type;
                 known = true;
             }
         }
         if (!known) {
-            error = where + ": unknown type \"" + type + "\"";
+            error = where + ": unknown type \"" + *type->string() + "\"";
             return false;
         }
         if (event.type <= InputEvent::Type::TouchCancelled) {
-            if (!item.HasMember("x") || !item["x"].IsNumber() || !item.HasMember("y") ||
-                !item["y"].IsNumber()) {
+            const platform::Value* x = field("x");
+            const platform::Value* y = field("y");
+            if (!x || !x->isNumber() || !y || !y->isNumber()) {
                 error = where + ": a touch wants numbers x and y (window points)";
                 return false;
             }
-            event.x = float(item["x"].GetDouble());
-            event.y = float(item["y"].GetDouble());
-            if (item.HasMember("id") && item["id"].IsUint())
-                event.id = item["id"].GetUint();
+            event.x = float(x->asDouble());
+            event.y = float(y->asDouble());
+            const platform::Value* id = field("id");
+            if (id && id->type() == platform::Value::Type::Integer && id->asInteger() >= 0 &&
+                id->asInteger() <= UINT32_MAX)
+                event.id = uint32_t(id->asInteger());
         }
+        const platform::Value* state = field("state");
         if (event.type == InputEvent::Type::Network &&
-            (!item.HasMember("state") || !item["state"].IsString() ||
-             !reachabilityFlagsForState(item["state"].GetString(), event.reachability))) {
+            (!state || !state->string() ||
+             !reachabilityFlagsForState(*state->string(), event.reachability))) {
             error = where + ": a network event wants \"state\": ReachableViaWiFi, ReachableViaWWAN or NotReachable";
             return false;
         }
@@ -101,6 +111,19 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
     std::stable_sort(parsed.begin(), parsed.end(),
                      [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
     events = std::move(parsed);
+    return true;
+}
+
+bool isScriptErrorReport(const platform::Notification& notification, std::string* text) {
+    auto op = notification.userInfo.find("op");
+    auto name = notification.userInfo.find("name");
+    if (op == notification.userInfo.end() || op->second.asString() != "callnative" ||
+        name == notification.userInfo.end() || name->second.asString() != "@onJSError")
+        return false;
+    if (text) {
+        auto value = notification.userInfo.find("value");
+        *text = value == notification.userInfo.end() ? std::string() : value->second.asString();
+    }
     return true;
 }
 
@@ -210,8 +233,15 @@ bool HostSession::setUpStartedGame(std::string& error) {
     if (entryScript.empty())
         return true;
     // The entry script stands for the page: evaluated after the built-in scripts, then the page
-    // counts as loaded.
+    // counts as loaded. The engine reports what it throws to the shell as it happens.
+    auto& center = platform::NotificationCenter::defaultCenter();
+    auto observer = center.addObserver(ExternalInterface::kNotificationName, [this](const platform::Notification& n) {
+        std::string text;
+        if (isScriptErrorReport(n, &text) && entryErrors++ == 0)
+            firstEntryError = text;
+    });
     p->evaluateScript(entryScript, entryScriptName);
+    center.removeObserver(observer);
     if (NativeContext* context = p->getContext(); context && context->getMode() == RuntimeMode::Page) {
         p->enterEAGLContext();
         if (DocumentHost* host = context->getDocumentHost())
@@ -316,7 +346,7 @@ void HostSession::resize(float widthPoints, float heightPoints) {
     window->layoutIfNeeded();
 }
 
-void HostSession::stop() {
+bool HostSession::stop() {
     auto& application = platform::UIApplication::shared();
     if (delegate) {
         application.terminate();
@@ -324,11 +354,14 @@ void HostSession::stop() {
         delegate.reset();  // the shell destroys the runtime
     }
     platform::ProcessReset::runAll();
+    bool written = true;
     if (transcript) {
         platform::setSystemLogSink(nullptr);
+        written = transcript->close();
         transcript.reset();
     }
     setUpGeneration = 0;
+    return written;
 }
 
 }  // namespace velmo::host

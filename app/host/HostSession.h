@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/host/HostOptions.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 
 namespace velmo::platform {
@@ -70,9 +71,13 @@ public:
     void apply(const InputEvent& event, double timestamp);
     // The window changed size, in points.
     void resize(float widthPoints, float heightPoints);
-    void stop();
+    // Ends the application. False when the transcript asked for could not be written whole.
+    bool stop();
 
     VelmoNativePlayer_ios* player() const;
+    // The errors the entry script raised while it was evaluated (the first one's text).
+    int entryScriptErrors() const { return entryErrors; }
+    const std::string& firstEntryScriptError() const { return firstEntryError; }
 
 private:
     // The game started: the entry script. False with
@@ -92,6 +97,11 @@ private:
     // The player's context the entry script was evaluated in (its generation); a reload's new
     // context gets the entry script again, as a reloaded page runs its scripts again.
     uint64_t setUpGeneration = 0;
+    int entryErrors = 0;
+    std::string firstEntryError;
 };
+
+// A message to the shell that reports a script error ("@onJSError"), and its text.
+bool isScriptErrorReport(const platform::Notification& notification, std::string* text = nullptr);
 
 }  // namespace velmo::host

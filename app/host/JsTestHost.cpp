@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/host/HostSession.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/engine/ScriptEngine.h"
@@ -65,10 +66,7 @@ JsTestHost::JsTestHost(std::function<void(double seconds)> step) : step(std::mov
     // The boot's script errors reach the shell as "@onJSError"; each one fails the run.
     errorObserver = platform::NotificationCenter::defaultCenter().addObserver(
         ExternalInterface::kNotificationName, [this](const platform::Notification& n) {
-            auto op = n.userInfo.find("op");
-            auto name = n.userInfo.find("name");
-            if (!booted && op != n.userInfo.end() && op->second.asString() == "callnative" &&
-                name != n.userInfo.end() && name->second.asString() == "@onJSError")
+            if (!booted && isScriptErrorReport(n))
                 ++bootErrors;
         });
 }

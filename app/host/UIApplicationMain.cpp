@@ -2,10 +2,11 @@
 #include <cstdlib>
 #include <string>
 
-#include <rapidjson/document.h>
-
 #include "app/host/Hosts.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Value.h"
 #include "runtime/core/FileHelpers.h"
+#include "runtime/core/ZipArchive.h"
 
 namespace velmo::host {
 
@@ -22,22 +23,38 @@ bool readGameFolder(HostOptions& options, std::string& error) {
         error = "no velmo.json in " + folder;
         return false;
     }
-    rapidjson::Document doc;
-    doc.Parse(reinterpret_cast<const char*>(text.data()), text.size());
-    if (doc.HasParseError() || !doc.IsObject()) {
-        error = folder + "/velmo.json is not a JSON object";
+    platform::Value doc;
+    std::string reason;
+    if (!platform::Value::fromJson(std::string_view(reinterpret_cast<const char*>(text.data()), text.size()),
+                                   doc, &reason) ||
+        !doc.dictionary()) {
+        error = folder + "/velmo.json is not a JSON object" + (reason.empty() ? "" : " (" + reason + ")");
         return false;
     }
-    if (options.entryScript.empty() && doc.HasMember("entryScript") && doc["entryScript"].IsString())
-        options.entryScript = folder + "/" + doc["entryScript"].GetString();
-    if (doc.HasMember("options") && doc["options"].IsObject()) {
+    const platform::Value::Dictionary& fields = *doc.dictionary();
+    auto entry = fields.find("entryScript");
+    if (entry != fields.end()) {
+        // The entry script is one of the game folder's own files.
+        if (!entry->second.string() || !isContainedRelativePath(*entry->second.string())) {
+            error = folder + "/velmo.json: \"entryScript\" is a path inside the game folder";
+            return false;
+        }
+        if (options.entryScript.empty())
+            options.entryScript = folder + "/" + *entry->second.string();
+    }
+    auto table = fields.find("options");
+    if (table != fields.end()) {
+        if (!table->second.dictionary()) {
+            error = folder + "/velmo.json: \"options\" is an object of strings";
+            return false;
+        }
         std::vector<std::pair<std::string, std::string>> fromFile;
-        for (const auto& member : doc["options"].GetObject()) {
-            if (!member.value.IsString()) {
+        for (const auto& [key, value] : *table->second.dictionary()) {
+            if (!value.string()) {
                 error = folder + "/velmo.json: option values are strings";
                 return false;
             }
-            fromFile.emplace_back(member.name.GetString(), member.value.GetString());
+            fromFile.emplace_back(key, *value.string());
         }
         fromFile.insert(fromFile.end(), options.options.begin(), options.options.end());
         options.options = std::move(fromFile);
@@ -54,6 +71,10 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
         fprintf(stderr, "velmo: %s\n%s", error.c_str(), hostUsage());
         return 2;
     }
+    if (options.printHelp) {
+        fputs(hostUsage(), stdout);
+        return 0;
+    }
     if (options.printVersion) {
         printf("velmo %s\n", VELMO_VERSION);
         return 0;
@@ -62,6 +83,11 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
         fprintf(stderr, "velmo: %s\n", error.c_str());
         return 2;
     }
+    // Mesa writes the shaders it compiles under the account's real home unless told otherwise:
+    // they belong in the application's caches folder, where they also shorten the next start.
+    // Set before the first EGL call; a value the user set stays.
+    if (!getenv("MESA_SHADER_CACHE_DIR") && !getenv("MESA_GLSL_CACHE_DIR"))
+        setenv("MESA_SHADER_CACHE_DIR", (platform::AppFolders::caches() + "/mesa").c_str(), 0);
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");

@@ -2,6 +2,10 @@
 
 #include <stb_image_write.h>
 
+#include <cstdint>
+#include <cstdio>
+#include <vector>
+
 namespace velmo::platform {
 
 void EAGLCaptureBuffer::layerDidPresent(const CAEAGLLayer&, const EAGLPresentedFrame& frame) {
@@ -34,9 +38,27 @@ bool EAGLCaptureBuffer::writePNG(const std::string& path) const {
 }
 
 bool writeRGBAPNG(const std::string& path, int width, int height, const uint8_t* rgba) {
-    if (width <= 0 || height <= 0 || !rgba)
+    // The encoder takes the row's bytes as an int and sizes its buffers in int: sizes are
+    // checked in 64 bits against the cap before anything is encoded.
+    if (width <= 0 || height <= 0 || !rgba || width > kMaxPNGSide || height > kMaxPNGSide ||
+        int64_t(width) * int64_t(height) > kMaxPNGPixels)
         return false;
-    return stbi_write_png(path.c_str(), width, height, 4, rgba, width * 4) != 0;
+    std::vector<uint8_t> encoded;
+    auto append = [](void* context, void* data, int size) {
+        auto* out = static_cast<std::vector<uint8_t>*>(context);
+        const uint8_t* bytes = static_cast<const uint8_t*>(data);
+        out->insert(out->end(), bytes, bytes + size);
+    };
+    if (!stbi_write_png_to_func(append, &encoded, width, height, 4, rgba, width * 4) || encoded.empty())
+        return false;
+    // Every write and the close are checked: a full disk is a failed picture, not a short file
+    // reported as written.
+    FILE* file = fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = fwrite(encoded.data(), 1, encoded.size(), file) == encoded.size();
+    ok = fflush(file) == 0 && ok;
+    return fclose(file) == 0 && ok;
 }
 
 }  // namespace velmo::platform

@@ -41,7 +41,12 @@ private:
     std::vector<uint8_t> rgba;
 };
 
-// Writes 8-bit RGBA pixels, top row first, as a PNG file.
+// The largest picture written: 16384 pixels a side and 2^28 pixels (1 GiB of RGBA) in all.
+constexpr int kMaxPNGSide = 16384;
+constexpr int64_t kMaxPNGPixels = int64_t(1) << 28;
+
+// Writes 8-bit RGBA pixels, top row first, as a PNG file. False when the picture is over the cap
+// or any write or the close fails.
 bool writeRGBAPNG(const std::string& path, int width, int height, const uint8_t* rgba);
 
 }  // namespace velmo::platform

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "platform/foundation/SystemLog.h"
 
@@ -46,6 +47,24 @@ std::string absolutePath(const std::string& path) {
     while (out.size() > 1 && out.back() == '/')
         out.pop_back();
     return out;
+}
+
+std::string pathInside(const std::string& root, const std::string& from, const std::string& path) {
+    if (path.find('\0') != std::string::npos)
+        return std::string();
+    std::filesystem::path whole = path.empty() || path[0] != '/'
+                                      ? std::filesystem::path(absolutePath(from)) / path
+                                      : std::filesystem::path(path);
+    std::string out = whole.lexically_normal().string();
+    while (out.size() > 1 && out.back() == '/')
+        out.pop_back();
+    std::string folder = std::filesystem::path(absolutePath(root)).lexically_normal().string();
+    while (folder.size() > 1 && folder.back() == '/')
+        folder.pop_back();
+    bool inside = out == folder ||
+                  (out.compare(0, folder.size(), folder) == 0 &&
+                   (folder == "/" || (out.size() > folder.size() && out[folder.size()] == '/')));
+    return inside ? out : std::string();
 }
 
 bool writeFileAtomically(const std::string& path, const void* bytes, size_t size, mode_t mode) {

@@ -33,4 +33,10 @@ void setAtomicRenameStep(AtomicRenameStep step);
 // trailing "/" (the root stays "/").
 std::string absolutePath(const std::string& path);
 
+// Where `path` leads when it must stay inside the folder `root`: a relative path is taken from
+// the folder `from`, "." and ".." are resolved by the name alone (links are not followed: the
+// folders are the application's own), and the result is absolute, without a trailing "/". Empty
+// when it leads outside `root` (`root` itself is inside), or the path holds a NUL.
+std::string pathInside(const std::string& root, const std::string& from, const std::string& path);
+
 }  // namespace velmo::platform

@@ -13,9 +13,9 @@ namespace velmo::platform {
 
 namespace {
 
-// Nesting deeper than this is refused rather than converted: the conversion recurses, and a
-// defaults file or a message is never legitimately this deep.
-constexpr int kMaxJsonDepth = 256;
+// Nesting deeper than kMaxJsonDepth is refused rather than converted: the conversion recurses,
+// and a defaults file or a message is never legitimately this deep.
+constexpr int kMaxJsonDepth = Value::kMaxJsonDepth;
 
 const char* skipBlanks(const char* s) {
     while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v')
@@ -210,14 +210,14 @@ bool Value::fromJson(std::string_view text, Value& out, std::string* error) {
     doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
     if (doc.HasParseError()) {
         if (error)
-            *error = std::string(rapidjson::GetParseError_En(doc.GetParseError())) + " at offset " +
-                     std::to_string(doc.GetErrorOffset());
+            *error = "not JSON at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
+                     rapidjson::GetParseError_En(doc.GetParseError());
         return false;
     }
     Value parsed;
     if (!fromRapid(doc, parsed, 0)) {
         if (error)
-            *error = "nesting deeper than " + std::to_string(kMaxJsonDepth) + " levels";
+            *error = "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
         return false;
     }
     out = std::move(parsed);

@@ -20,6 +20,10 @@ void UIAlertView::show(const std::string& title, const std::string& message, con
         systemLog("alert: %s: %s", title.c_str(), message.c_str());
 }
 
+bool UIAlertView::canShow() {
+    return bool(presenter());
+}
+
 void UIAlertView::setPresenter(Presenter value) {
     presenter() = std::move(value);
 }

@@ -19,6 +19,8 @@ public:
     static void show(const std::string& title, const std::string& message, const std::string& buttonTitle);
     // Installs the host's presenter; null goes back to the system log.
     static void setPresenter(Presenter presenter);
+    // Whether a host shows the boxes (false: they go to the system log).
+    static bool canShow();
 };
 
 }  // namespace velmo::platform

@@ -47,9 +47,11 @@ private:
     mutable std::shared_ptr<void> cache;
 };
 
+// As in UIKit, an image view is not interactive unless asked (setUserInteractionEnabled):
+// touches go through it to the views below.
 class UIImageView : public UIView {
 public:
-    explicit UIImageView(CGRect frame = {}) : UIView(frame) {}
+    explicit UIImageView(CGRect frame = {}) : UIView(frame) { setUserInteractionEnabled(false); }
 
     void setImage(std::shared_ptr<UIImage> value);
     const std::shared_ptr<UIImage>& image() const { return shown; }

@@ -1,6 +1,5 @@
 #include "runtime/core/ExternalInterface.h"
 
-#include <rapidjson/document.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -9,6 +8,7 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Value.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
@@ -18,6 +18,7 @@ namespace velmo {
 namespace {
 
 using HandlerRef = std::shared_ptr<const ExternalInterface::Handler>;
+using platform::Value;
 
 struct Registry {
     std::mutex mutex;
@@ -36,16 +37,28 @@ HandlerRef findHandler(std::string_view name) {
     return it == r.handlers.end() ? nullptr : it->second;
 }
 
-std::string compactJson(const rapidjson::Value& value) {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    value.Accept(writer);
-    return std::string(buffer.GetString(), buffer.GetSize());
+// A code written with a fraction or an exponent: truncated when it names an integer of 64 bits,
+// 0 (no code) when it does not fit one.
+int64_t codeOfDouble(double code) {
+    if (!(code > -9.2233720368547758e18 && code < 9.2233720368547758e18))
+        return 0;
+    return int64_t(code);
 }
 
-bool parseObject(std::string_view text, rapidjson::Document& doc) {
-    doc.Parse(text.data(), text.size());
-    return !doc.HasParseError() && doc.IsObject();
+// The members of a JSON object, read by the platform's one JSON reader (iterative, its depth
+// capped: a script's message nested 80,000 deep is refused, not followed down the stack). Null
+// for anything else; `error` tells why when the text is no JSON at all.
+const Value::Dictionary* parseObject(std::string_view text, Value& doc, std::string* error = nullptr) {
+    if (!Value::fromJson(text, doc, error))
+        return nullptr;
+    if (!doc.dictionary() && error)
+        *error = "not a JSON object";
+    return doc.dictionary();
+}
+
+const Value* member(const Value::Dictionary& object, const char* name) {
+    auto it = object.find(name);
+    return it == object.end() ? nullptr : &it->second;
 }
 
 }  // namespace
@@ -73,17 +86,18 @@ bool ExternalInterface::registerHandler(const std::string& name, Handler handler
 }
 
 void ExternalInterface::toNative(std::string_view json, const ScriptMessageTarget* context) {
-    rapidjson::Document doc;
+    Value doc;
     std::string name;
     std::string value;
-    if (parseObject(json, doc)) {
-        auto fn = doc.FindMember("functionName");
-        if (fn != doc.MemberEnd() && fn->value.IsString())
-            name.assign(fn->value.GetString(), fn->value.GetStringLength());
-        auto v = doc.FindMember("value");
-        if (v != doc.MemberEnd())
-            value = v->value.IsString() ? std::string(v->value.GetString(), v->value.GetStringLength())
-                                        : compactJson(v->value);
+    std::string error;
+    if (const Value::Dictionary* object = parseObject(json, doc, &error)) {
+        const Value* fn = member(*object, "functionName");
+        if (fn && fn->string())
+            name = *fn->string();
+        if (const Value* v = member(*object, "value"))
+            value = v->string() ? *v->string() : v->toJson();
+    } else {
+        VELMO_LOGE("ExternalInterface: a message from the scripts is refused: %s", error.c_str());
     }
     if (context && context->isDebugMode())
         VELMO_LOGI("External: ToNative -> %s(%s)", name.c_str(), valueForLog(value).c_str());
@@ -182,43 +196,37 @@ std::string ExternalInterface::globalEventText(std::string_view event, std::opti
 }
 
 std::string ExternalInterface::loadErrorValue(std::string_view failureJson) {
-    rapidjson::Document input;
-    rapidjson::Value url;  // null unless the input names one
+    Value input;
+    Value url;  // null unless the input names one
     int64_t code = 0;
-    if (parseObject(failureJson, input)) {
-        auto u = input.FindMember("url");
-        if (u != input.MemberEnd())
-            url.CopyFrom(u->value, input.GetAllocator());
-        auto c = input.FindMember("code");
-        if (c != input.MemberEnd() && c->value.IsNumber())
-            code = c->value.IsInt64() ? c->value.GetInt64() : int64_t(c->value.GetDouble());
+    if (const Value::Dictionary* object = parseObject(failureJson, input)) {
+        if (const Value* u = member(*object, "url"))
+            url = *u;
+        const Value* c = member(*object, "code");
+        if (c && c->type() == Value::Type::Integer)
+            code = c->asInteger();
+        else if (c && c->type() == Value::Type::Real)
+            code = codeOfDouble(c->asDouble());
     }
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
-    writer.Key("error");
-    writer.String("load");
-    writer.Key("url");
-    url.Accept(writer);
-    writer.Key("code");
-    std::string codeText = std::to_string(code);
-    writer.String(codeText.c_str(), rapidjson::SizeType(codeText.size()));
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    // Members in the order the shell reads them: error, url, code.
+    return "{\"error\":\"load\",\"url\":" + url.toJson() + ",\"code\":" +
+           Value(std::to_string(code)).toJson() + "}";
 }
 
 std::string ExternalInterface::valueForLog(std::string_view value) {
-    rapidjson::Document doc;
-    if (!parseObject(value, doc))
+    Value doc;
+    const Value::Dictionary* object = parseObject(value, doc);
+    if (!object)
         return std::string(value);
-    bool masked = false;
-    for (auto& member : doc.GetObject()) {
-        if (Options::isSecret(std::string(member.name.GetString(), member.name.GetStringLength()))) {
-            member.value.SetString("(secret)");
-            masked = true;
+    Value::Dictionary masked = *object;
+    bool changed = false;
+    for (auto& [key, item] : masked) {
+        if (Options::isSecret(key)) {
+            item = Value("(secret)");
+            changed = true;
         }
     }
-    return masked ? compactJson(doc) : std::string(value);
+    return changed ? Value(std::move(masked)).toJson() : std::string(value);
 }
 
 }  // namespace velmo

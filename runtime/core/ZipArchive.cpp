@@ -307,7 +307,9 @@ void ZipArchive::getEntryInfo(const std::string& name, ZipEntryStat* out) const 
 }
 
 bool isContainedRelativePath(const std::string& path) {
-    if (path.empty() || path[0] == '/')
+    // A NUL ends the name for every file call: "a.png\0/../../x" would be looked up as "a.png"
+    // yet checked as something else.
+    if (path.empty() || path[0] == '/' || path.find('\0') != std::string::npos)
         return false;
     size_t start = 0;
     while (start <= path.size()) {

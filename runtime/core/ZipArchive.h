@@ -77,8 +77,8 @@ private:
     void* handle = nullptr;  // minizip's unzFile
 };
 
-// True for a relative path that stays inside its root: not empty, not starting with "/", and
-// without a ".." component.
+// True for a relative path that stays inside its root: not empty, not starting with "/", without
+// a ".." component and without a NUL byte.
 bool isContainedRelativePath(const std::string& path);
 
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <deque>
 
 #include "platform/foundation/Localization.h"
+#include "platform/uikit/UIAlertView.h"
 #include "runtime/core/Logger.h"
 
 namespace velmo {
@@ -29,7 +30,14 @@ void presentFirst() {
             q.presenter->present(q.messages.front(), localizedSystemString("Cancel"));
             return;
         }
-        Logger::log(LOG_WARNING, "alert: %s", q.messages.front().c_str());
+        if (platform::UIAlertView::canShow()) {
+            // The platform's box is answered before show returns: no title, as the page's.
+            q.onScreen = true;
+            platform::UIAlertView::show("", q.messages.front(), localizedSystemString("Cancel"));
+            q.onScreen = false;
+        } else {
+            Logger::log(LOG_WARNING, "alert: %s", q.messages.front().c_str());
+        }
         q.messages.pop_front();
     }
 }

@@ -4,10 +4,12 @@
 // queued message is the one on screen; dismissing it shows the next.
 //
 // Showing belongs to the host's user interface: a host that can show a box installs an
-// AlertPresenter and calls onAlertDismissed when the user presses the button. Without one (the
-// headless host, tests), nobody can see or answer a box, so each message is written to the log at
-// WARNING as "alert: %s" and counts as dismissed at once; the queue never waits for an answer no
-// one can give. Main thread only.
+// AlertPresenter and calls onAlertDismissed when the user presses the button. Without one, the
+// platform's alert box shows the message when the host gave it a way to (the desktop host's
+// message box, which returns when the user pressed the button: the message is then dismissed).
+// Without either (the headless host, tests), nobody can see or answer a box, so each message is
+// written to the log at WARNING as "alert: %s" and counts as dismissed at once; the queue never
+// waits for an answer no one can give. Main thread only.
 
 #include <cstddef>
 #include <string>

@@ -40,6 +40,23 @@ JSValueRef loadResourceAdapter(const ScriptCall& call) {
     return jsValueMakeNumber(call.context, id);
 }
 
+// btoa's text is checked as the script's own UTF-16: a unit above U+00FF refuses the whole
+// text, a lone surrogate included, which the text's UTF-8 form has already dropped.
+JSValueRef btoaAtobAdapter(const ScriptCall& call) {
+    bool encode = readArg<bool>(call, 1);
+    if (encode && call.argc > 0) {
+        JsString text(JSValueToStringCopy(call.context, call.argv[0], nullptr));
+        const JSChar* units = text.get() ? JSStringGetCharactersPtr(text.get()) : nullptr;
+        size_t count = text.get() ? JSStringGetLength(text.get()) : 0;
+        for (size_t i = 0; i < count; ++i) {
+            if (units[i] > 0xFF)
+                return makeJsStringValue(call.context, std::string_view());
+        }
+    }
+    auto text = readArg<std::string>(call, 0);
+    return makeJsStringValue(call.context, VelmoNative::btoa_atob(text, encode));
+}
+
 ObjectRef<CoreObject> createCanvasAdapter(bool main) {
     return ObjectRef<CoreObject>::adopt(VelmoNative::createCanvas(main));
 }
@@ -84,7 +101,7 @@ const ScriptFunctionEntry kVelmoNativeFunctions[] = {
     bindPlainFunction<&VelmoNative::startSensor>("startSensor"),
     bindPlainFunction<&VelmoNative::stopSensor>("stopSensor"),
     bindPlainFunction<&VelmoNative::vibrate>("vibrate"),
-    bindPlainFunction<&VelmoNative::btoa_atob>("btoa_atob"),
+    bindPlainFunction<&btoaAtobAdapter>("btoa_atob"),
     bindPlainFunction<&VelmoNative::require>("require"),
     bindPlainFunction<&VelmoNative::requireSource>("requireSource"),
     bindPlainFunction<&VelmoNative::gc>("gc"),

@@ -123,6 +123,10 @@ void DrawingBuffer::present() {
     const DrawingBufferProgram* program = glContext->getPresentProgram();
     GLStateShadow::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     GLStateShadow::useProgram(program->program);
+    // Another user of the window context (a WebGL context drawing into it) may have disabled
+    // the arrays since init.
+    GLStateShadow::enableVertexAttribArray(GLuint(program->positionLocation));
+    GLStateShadow::enableVertexAttribArray(GLuint(program->coordLocation));
     GLStateShadow::vertexAttribPointer(GLuint(program->positionLocation), 2, GL_FLOAT, GL_FALSE,
                                        16, nullptr);
     GLStateShadow::vertexAttribPointer(GLuint(program->coordLocation), 2, GL_FLOAT, GL_FALSE, 16,

@@ -174,15 +174,24 @@ void GLStateShadow::restore(const GLStateShadow& target, const GLStateShadow& pr
     if (target.unpackAlignment != previous.unpackAlignment)
         glPixelStorei(GL_UNPACK_ALIGNMENT, target.unpackAlignment);
 
+    // A pointer reads the buffer bound when it is set: each goes with its own buffer, and the
+    // array binding is put back after.
+    GLuint boundArray = target.arrayBuffer;
     for (int i = 0; i < target.vertexAttribCount; ++i) {
         const VertexAttrib& a = target.vertexAttribs[i];
         if (a.enabled) {
             glEnableVertexAttribArray(GLuint(i));
+            if (a.buffer != boundArray) {
+                glBindBuffer(GL_ARRAY_BUFFER, a.buffer);
+                boundArray = a.buffer;
+            }
             glVertexAttribPointer(GLuint(i), a.size, a.type, a.normalized, a.stride, a.pointer);
         } else if (i < previous.vertexAttribCount && previous.vertexAttribs[i].enabled) {
             glDisableVertexAttribArray(GLuint(i));
         }
     }
+    if (boundArray != target.arrayBuffer)
+        glBindBuffer(GL_ARRAY_BUFFER, target.arrayBuffer);
 }
 
 GLenum GLStateShadow::normalizeTextureTarget(GLenum target) {
@@ -272,16 +281,20 @@ void GLStateShadow::bindBuffer(GLenum target, GLuint buffer) {
     glBindBuffer(target, buffer);
     if (!currentRecord)
         return;
-    if (target == GL_ARRAY_BUFFER)
+    if (target == GL_ARRAY_BUFFER) {
         currentRecord->arrayBuffer = buffer;
-    else if (target == GL_ELEMENT_ARRAY_BUFFER)
+    } else if (target == GL_ELEMENT_ARRAY_BUFFER) {
         currentRecord->elementArrayBuffer = buffer;
+        ++currentRecord->vertexStateEpoch;
+    }
 }
 
 void GLStateShadow::useProgram(GLuint name) {
     glUseProgram(name);
-    if (currentRecord)
+    if (currentRecord) {
         currentRecord->program = name;
+        ++currentRecord->vertexStateEpoch;
+    }
 }
 
 void GLStateShadow::activeTexture(GLenum unit) {
@@ -418,29 +431,41 @@ void GLStateShadow::vertexAttribPointer(GLuint index, GLint size, GLenum type,
         a->normalized = normalized;
         a->stride = stride;
         a->pointer = pointer;
+        a->buffer = currentRecord->arrayBuffer;
+        ++currentRecord->vertexStateEpoch;
     }
 }
 
 void GLStateShadow::enableVertexAttribArray(GLuint index) {
     glEnableVertexAttribArray(index);
-    if (VertexAttrib* a = attribOf(currentRecord, index))
+    if (VertexAttrib* a = attribOf(currentRecord, index)) {
         a->enabled = 1;
+        ++currentRecord->vertexStateEpoch;
+    }
 }
 
 void GLStateShadow::disableVertexAttribArray(GLuint index) {
     glDisableVertexAttribArray(index);
-    if (VertexAttrib* a = attribOf(currentRecord, index))
+    if (VertexAttrib* a = attribOf(currentRecord, index)) {
         a->enabled = 0;
+        ++currentRecord->vertexStateEpoch;
+    }
 }
 
 void GLStateShadow::deleteBuffer(GLuint buffer) {
     glDeleteBuffers(1, &buffer);
-    if (GLStateShadow* record = currentRecord) {
-        if (record->arrayBuffer == buffer)
-            record->arrayBuffer = 0;
-        if (record->elementArrayBuffer == buffer)
-            record->elementArrayBuffer = 0;
+    GLStateShadow* record = currentRecord;
+    if (!record || buffer == 0)
+        return;
+    if (record->arrayBuffer == buffer)
+        record->arrayBuffer = 0;
+    if (record->elementArrayBuffer == buffer)
+        record->elementArrayBuffer = 0;
+    for (int i = 0; i < record->vertexAttribCount; ++i) {
+        if (record->vertexAttribs[i].buffer == buffer)
+            record->vertexAttribs[i].buffer = 0;
     }
+    ++record->vertexStateEpoch;
 }
 
 void GLStateShadow::drawArrays(GLenum mode, GLint first, GLsizei count) {

@@ -65,6 +65,9 @@ public:
         uint8_t normalized = 0;
         GLsizei stride = 0;
         const void* pointer = nullptr;  // buffer offset or client pointer
+        // The array buffer bound when the pointer was set, which the attribute reads (0: the
+        // pointer is client memory). Deleting the buffer makes it 0, as GL does.
+        GLuint buffer = 0;
     };
 
     struct UnitBinding {
@@ -161,7 +164,8 @@ public:
                                     GLsizei stride, const void* pointer);
     static void enableVertexAttribArray(GLuint index);
     static void disableVertexAttribArray(GLuint index);
-    // Deletes the one buffer; the record's array and element bindings of it become 0.
+    // Deletes the one buffer; the record's array and element bindings of it, and the attributes
+    // reading it, become 0.
     static void deleteBuffer(GLuint buffer);
     static void drawArrays(GLenum mode, GLint first, GLsizei count);
     static void drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset);
@@ -277,6 +281,10 @@ public:
     Box viewportBox;
     int vertexAttribCount = 0;
     std::unique_ptr<VertexAttrib[]> vertexAttribs;
+    // Counts changes of what a draw reads: the program, the element array binding and the
+    // vertex attributes. A user that keeps its own copy of that state (WebGL) compares it to
+    // learn whether another user of the same GL context changed it since.
+    uint32_t vertexStateEpoch = 0;
     GLenum cullFaceMode = GL_BACK;
     GLenum frontFaceMode = GL_CCW;
     GLint packAlignment = 4;

@@ -54,24 +54,6 @@ constexpr ForeignAttribute kForeignAttributes[] = {
     {"xmlns:xlink", "xlink", HtmlAttributeNamespaceXmlns},
 };
 
-// The element's name as its source text gives it: start tags are cut at whitespace or "/", and
-// so are end tags, which may carry whitespace or attributes before their ">" too.
-HtmlStringPiece sourceName(HtmlStringPiece text) {
-    html_tag_from_original_text(&text);
-    for (size_t i = 0; i < text.length; ++i) {
-        char c = text.data[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '/') {
-            text.length = i;
-            break;
-        }
-    }
-    return text;
-}
-
-bool sameName(HtmlStringPiece a, HtmlStringPiece b) {
-    return a.length == b.length && html_ascii_equal_ignoring_case(a.data, b.data, a.length);
-}
-
 bool isForeignBreakout(HtmlToken* token) {
     HtmlTag tag = token->v.startTag.tag;
     if (html_tag_in_set(kHtmlForeignBreakout, tag, HtmlNamespaceHtml))
@@ -121,13 +103,17 @@ bool foreignStartTag(HtmlParser* parser, HtmlToken* token) {
 
 bool foreignEndTag(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
-    HtmlStringPiece name = sourceName(token->sourceText);
+    HtmlStringPiece name = html_source_name(token->sourceText);
     HtmlNode* current = html_get_current_node(parser);
-    bool ok = html_error_unless(parser, token, current && sameName(name, sourceName(current->v.element.startTagText)));
+    bool ok = html_error_unless(parser, token, current && html_same_name(name, html_source_name(current->v.element.startTagText)));
+    // No foreign element of the name open: the walk could only end at the HTML boundary.
     const HtmlVector& open = state->openElements;
-    for (uint32_t i = open.length; i-- > 1;) {
+    uint32_t bottom = !html_name_may_be_open(parser, name, true) ? open.length
+                      : open.length > kHtmlEndTagSearchLimit ? open.length - kHtmlEndTagSearchLimit
+                                                             : 1;
+    for (uint32_t i = open.length; i-- > bottom;) {
         HtmlNode* node = static_cast<HtmlNode*>(open.data[i]);
-        if (sameName(name, sourceName(node->v.element.startTagText))) {
+        if (html_same_name(name, html_source_name(node->v.element.startTagText))) {
             html_pop_until_node(parser, node);
             html_token_destroy(parser, token);
             return ok;

@@ -700,29 +700,22 @@ bool endBr(HtmlParser* parser, HtmlToken* token) {
     return false;
 }
 
-bool sameUnknownName(const HtmlNode* node, const HtmlToken* token) {
-    HtmlStringPiece a = node->v.element.startTagText;
-    HtmlStringPiece b = token->sourceText;
-    html_tag_from_original_text(&a);
-    html_tag_from_original_text(&b);
-    for (size_t i = 0; i < b.length; ++i) {  // end tags may have whitespace before ">"
-        char c = b.data[i];
-        if (c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r' || c == '/') {
-            b.length = i;
-            break;
-        }
-    }
-    return a.length == b.length && html_ascii_equal_ignoring_case(a.data, b.data, a.length);
+bool sameUnknownName(const HtmlNode* node, HtmlStringPiece name) {
+    return html_same_name(html_source_name(node->v.element.startTagText), name);
 }
 
 bool endOther(HtmlParser* parser, HtmlToken* token) {
     HtmlTag tag = token->v.endTag;
-    // No element of a known tag open: the walk could only end at a special element.
-    if (tag != HtmlTagUnknown && !html_has_open_element(parser, tag))
+    HtmlStringPiece name = html_source_name(token->sourceText);
+    // No element of the name open: the walk could only end at a special element.
+    if (tag != HtmlTagUnknown ? !html_has_open_element(parser, tag)
+                              : !html_name_may_be_open(parser, name, false))
         return html_error_and_ignore(parser, token);
-    for (uint32_t i = html_open_element_count(parser); i-- > 0;) {
+    uint32_t count = html_open_element_count(parser);
+    uint32_t bottom = count > kHtmlEndTagSearchLimit ? count - kHtmlEndTagSearchLimit : 0;
+    for (uint32_t i = count; i-- > bottom;) {
         HtmlNode* node = html_open_element_at(parser, i);
-        if (html_node_is(node, tag) && (tag != HtmlTagUnknown || sameUnknownName(node, token))) {
+        if (html_node_is(node, tag) && (tag != HtmlTagUnknown || sameUnknownName(node, name))) {
             html_generate_implied_end_tags(parser, tag);
             html_pop_until_node(parser, node);
             return true;
@@ -730,7 +723,8 @@ bool endOther(HtmlParser* parser, HtmlToken* token) {
         if (html_node_in_set(node, kHtmlSpecialSet))
             return html_error_and_ignore(parser, token);
     }
-    return true;
+    // Beyond the search's bound (the bottom of the stack, html, is special).
+    return html_error_and_ignore(parser, token);
 }
 
 bool endTag(HtmlParser* parser, HtmlToken* token) {

@@ -13,9 +13,25 @@ namespace velmo {
 
 namespace {
 
+// FNV-1a over the ASCII-lower-cased name, folded into a bucket.
+uint32_t nameBucket(HtmlStringPiece name) {
+    uint32_t hash = 2166136261u;
+    for (size_t i = 0; i < name.length; ++i) {
+        unsigned char c = static_cast<unsigned char>(name.data[i]);
+        hash = (hash ^ (c >= 'A' && c <= 'Z' ? c | 0x20 : c)) * 16777619u;
+    }
+    return (hash ^ (hash >> 16)) & (kHtmlNameBuckets - 1);
+}
+
 void countOpenElement(HtmlParserState* state, const HtmlNode* node, int delta) {
-    if (node->v.element.tagNamespace == HtmlNamespaceHtml && node->v.element.tag <= HtmlTagUnknown)
-        state->openHtmlTagCounts[node->v.element.tag] += static_cast<uint32_t>(delta);
+    const HtmlElement& element = node->v.element;
+    bool html = element.tagNamespace == HtmlNamespaceHtml;
+    if (html && element.tag <= HtmlTagUnknown)
+        state->openHtmlTagCounts[element.tag] += static_cast<uint32_t>(delta);
+    if (html && element.tag != HtmlTagUnknown)
+        return;
+    uint32_t* counts = html ? state->openUnknownNameCounts : state->openForeignNameCounts;
+    counts[nameBucket(html_source_name(element.startTagText))] += static_cast<uint32_t>(delta);
 }
 
 const HtmlTagSet& boundaryOf(HtmlScope scope) {
@@ -125,6 +141,28 @@ bool html_is_open(HtmlParser* parser, const HtmlNode* node) {
 
 bool html_has_open_element(HtmlParser* parser, HtmlTag tag) {
     return parser->parserState->openHtmlTagCounts[tag] > 0;
+}
+
+HtmlStringPiece html_source_name(HtmlStringPiece text) {
+    html_tag_from_original_text(&text);
+    for (size_t i = 0; i < text.length; ++i) {
+        char c = text.data[i];
+        if (c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r' || c == '/') {
+            text.length = i;
+            break;
+        }
+    }
+    return text;
+}
+
+bool html_same_name(HtmlStringPiece a, HtmlStringPiece b) {
+    return a.length == b.length && html_ascii_equal_ignoring_case(a.data, b.data, a.length);
+}
+
+bool html_name_may_be_open(HtmlParser* parser, HtmlStringPiece name, bool foreign) {
+    HtmlParserState* state = parser->parserState;
+    const uint32_t* counts = foreign ? state->openForeignNameCounts : state->openUnknownNameCounts;
+    return counts[nameBucket(name)] > 0;
 }
 
 bool html_has_element_in_scope(HtmlParser* parser, std::initializer_list<HtmlTag> tags, HtmlScope scope) {

@@ -38,6 +38,15 @@ enum HtmlInsertionMode : int32_t {
 
 constexpr int kHtmlInsertionModeCount = 23;
 
+// Buckets of the open-element counts by name (a power of two).
+constexpr uint32_t kHtmlNameBuckets = 256;
+// How many open elements an end tag's search for its element looks at, down from the current
+// node ("any other end tag" in body and in foreign content), when elements of its name are
+// open: beyond it the search counts as not found. Browsers bound the same walk through their
+// limit on nesting depth (a few hundred levels); the bound keeps stray end tags under deep
+// nesting linear.
+constexpr uint32_t kHtmlEndTagSearchLimit = 1024;
+
 struct HtmlTextBuffer {
     HtmlStringBuffer buffer;
     const char* start;  // source of its first character
@@ -74,6 +83,12 @@ struct HtmlParserState {
     // How many open elements of each tag lie in the HTML namespace: "none open" answers scope
     // and end-tag searches at once, which keeps long runs of unclosed elements linear.
     uint32_t openHtmlTagCounts[HtmlTagUnknown + 1];
+    // Open elements whose tag alone does not tell them apart (HTML elements of unknown tags,
+    // and foreign elements), counted per bucket of their ASCII-lower-cased name: an end tag
+    // whose bucket holds none has no element of its name open, which is answered without a walk
+    // (a bucket above 0 may hold other names: the walk decides).
+    uint32_t openUnknownNameCounts[kHtmlNameBuckets];
+    uint32_t openForeignNameCounts[kHtmlNameBuckets];
     // Bumped by every change to the open elements or the formatting list; reconstruction has
     // nothing to do while it still equals the value of the last check.
     uint64_t structureVersion;

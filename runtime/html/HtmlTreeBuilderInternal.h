@@ -171,6 +171,13 @@ void html_replace_in_open_elements(HtmlParser* parser, uint32_t index, HtmlNode*
 bool html_is_open(HtmlParser* parser, const HtmlNode* node);
 // An HTML element of the tag is open at all.
 bool html_has_open_element(HtmlParser* parser, HtmlTag tag);
+// The name of an element or an end tag as its source text gives it: cut at whitespace or "/"
+// (end tags may carry whitespace or attributes before their ">").
+HtmlStringPiece html_source_name(HtmlStringPiece text);
+bool html_same_name(HtmlStringPiece a, HtmlStringPiece b);
+// An element of that name may be open (false: certainly none): an HTML element of an unknown
+// tag, or (`foreign`) an element of a foreign namespace.
+bool html_name_may_be_open(HtmlParser* parser, HtmlStringPiece name, bool foreign);
 inline HtmlNode* html_open_element_at(HtmlParser* parser, uint32_t index) {
     return static_cast<HtmlNode*>(parser->parserState->openElements.data[index]);
 }

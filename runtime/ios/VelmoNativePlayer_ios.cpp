@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/UIApplication.h"
 #include "runtime/context/DocumentHost.h"
@@ -162,7 +163,18 @@ void VelmoNativePlayer_ios::setupRuntimePaths(const std::string& libraryFolder) 
     files.reset();
     Options& options = Options::shared();
     files.setArchiveKey(options.getString("encKey", ""));
-    std::string base = options.has("cachePath") ? options.getString("cachePath", "") : libraryFolder;
+    // The work folder stays inside the application's folders: an empty "cachePath" is none, a
+    // relative one is taken from the Library folder, and one that leads out is refused.
+    std::string base = libraryFolder;
+    std::string asked = options.getString("cachePath", "");
+    if (!asked.empty()) {
+        std::string inside = platform::pathInside(platform::AppFolders::home(), libraryFolder, asked);
+        if (inside.empty())
+            Logger::log(LOG_WARNING, "cachePath %s lies outside the application's folders; using %s",
+                        asked.c_str(), libraryFolder.c_str());
+        else
+            base = inside;
+    }
     if (base.empty() || base.back() != '/')
         base += '/';
     int mode = options.getInt("runtime.mode", 0);

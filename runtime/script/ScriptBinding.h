@@ -66,10 +66,10 @@
 //     CoreObject*           toCoreObject: a native, or a holder for a plain object/function
 //     ScriptFunctionHolder* a function's holder; anything else null
 //     T* (a native class)   the object's native when it is a T (or derives from it), else null
-//     ScriptBytes           any typed array or ArrayBuffer in place; else empty
+//     ScriptBytes           any typed array, ArrayBuffer or DataView in place; else empty
 //     ScriptFloat32List     a Float32Array in place or a plain array converted; else empty
 //     ScriptInt32List       an Int32Array in place or a plain array converted; else empty
-//     ScriptWritableBytes   any typed array or ArrayBuffer in place, for writing
+//     ScriptWritableBytes   any typed array, ArrayBuffer or DataView in place, for writing
 //     ScriptWritableUint8   a Uint8Array / Uint8ClampedArray in place, or a plain array
 //                           written back element by element when the call ends
 //     const ScriptCall&     the whole call (context, this, argc, argv), as the only parameter:

@@ -166,6 +166,14 @@ ScriptValue jsValueToScriptValue(JSContextRef ctx, JSValueRef value) {
         uint32_t kind = typedArrayType(ctx, value);
         if (kind != kTypedArrayNone)
             return typedValue(ctx, value, kind);
+        // A DataView is data too: its bytes, as an ArrayBuffer's (an object with a native is
+        // none, and is not asked).
+        if (!JSObjectGetPrivate(const_cast<JSObjectRef>(value))) {
+            TypedArrayBytes view = readDataViewBytes(ctx, value);
+            if (view.bytes)
+                return ScriptValue::borrowedBuffer(kScriptArrayBuffer, view.bytes,
+                                                   view.byteLength);
+        }
         return objectValue(ctx, value);
     }
     default:

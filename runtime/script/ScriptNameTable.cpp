@@ -7,7 +7,7 @@ namespace {
 constexpr const char* kNames[] = {
     "", "name", "prototype", "length", "type", "size", "index", "x", "y", "width", "height",
     "left", "right", "top", "bottom", "rangeMin", "rangeMax", "precision", "onOpen",
-    "onSuccess", "onError", "onMsg", "onClose",
+    "onSuccess", "onError", "onMsg", "onClose", "DataView", "buffer", "byteOffset", "byteLength",
 };
 static_assert(sizeof(kNames) / sizeof(kNames[0]) == kScriptNameCount);
 

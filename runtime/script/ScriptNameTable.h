@@ -33,6 +33,10 @@ enum ScriptName : uint32_t {
     kScriptNameOnError,
     kScriptNameOnMsg,
     kScriptNameOnClose,
+    kScriptNameDataView,
+    kScriptNameBuffer,
+    kScriptNameByteOffset,
+    kScriptNameByteLength,
     kScriptNameCount,
 };
 

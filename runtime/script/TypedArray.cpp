@@ -34,8 +34,10 @@ constexpr KindInfo kKinds[] = {
 };
 static_assert(sizeof(kKinds) / sizeof(kKinds[0]) == kTypedArrayNone);
 
-// Element sizes by view kind 0..9.
-constexpr uint32_t kViewElementSize[] = {1, 1, 1, 2, 2, 4, 4, 4, 8, 1};
+// Element sizes by view kind 0..10.
+constexpr uint32_t kViewElementSize[] = {1, 1, 1, 2, 2, 4, 4, 4, 8, 1, 1};
+static_assert(sizeof(kViewElementSize) / sizeof(kViewElementSize[0]) ==
+              TypedArrayView::kDataView + 1);
 
 // Backs every empty array made here; the engine never frees it.
 uint8_t gEmptyBlock[8];
@@ -122,6 +124,41 @@ TypedArrayBytes readTypedArrayBytes(JSContextRef ctx, JSValueRef value, uint32_t
     }
     if (!out.bytes)
         out.byteLength = 0;
+    return out;
+}
+
+TypedArrayBytes readDataViewBytes(JSContextRef ctx, JSValueRef value) {
+    TypedArrayBytes out;
+    if (!value || !JSValueIsObject(ctx, value))
+        return out;
+    // Exceptions here only say the value is no DataView: nothing to report.
+    JSValueRef exception = nullptr;
+    JSObjectRef object = const_cast<JSObjectRef>(value);
+    JSValueRef constructor = JSObjectGetProperty(ctx, JSContextGetGlobalObject(ctx),
+                                                 ScriptNameTable::get(kScriptNameDataView),
+                                                 &exception);
+    if (exception || !JSValueIsObject(ctx, constructor) ||
+        !JSValueIsInstanceOfConstructor(ctx, value, const_cast<JSObjectRef>(constructor),
+                                        &exception) ||
+        exception)
+        return out;
+    auto number = [&](uint32_t name) {
+        JSValueRef read = JSObjectGetProperty(ctx, object, ScriptNameTable::get(name), &exception);
+        return exception ? -1.0 : JSValueToNumber(ctx, read, &exception);
+    };
+    JSValueRef buffer =
+        JSObjectGetProperty(ctx, object, ScriptNameTable::get(kScriptNameBuffer), &exception);
+    double offset = number(kScriptNameByteOffset);
+    double length = number(kScriptNameByteLength);
+    if (exception || typedArrayType(ctx, buffer) != kTypedArrayBuffer)
+        return out;
+    TypedArrayBytes whole = readTypedArrayBytes(ctx, buffer, kTypedArrayBuffer);
+    double size = double(whole.byteLength);
+    // Also refuses NaN, which fails every comparison.
+    if (!whole.bytes || !(offset >= 0 && length >= 0 && offset <= size && length <= size - offset))
+        return out;
+    out.bytes = static_cast<uint8_t*>(whole.bytes) + size_t(offset);
+    out.byteLength = size_t(length);
     return out;
 }
 
@@ -228,8 +265,15 @@ uint64_t TypedArrayView::count() const {
 TypedArrayView TypedArrayView::fromValue(JSContextRef ctx, JSValueRef value) {
     TypedArrayView view;
     uint32_t kind = typedArrayType(ctx, value);
-    if (kind == kTypedArrayNone)
+    if (kind == kTypedArrayNone) {
+        TypedArrayBytes read = readDataViewBytes(ctx, value);
+        if (read.bytes) {
+            view.viewKind = kDataView;
+            view.bytes = read.bytes;
+            view.length = read.byteLength;
+        }
         return view;
+    }
     view.viewKind = kindOf(kind);
     view.readInPlace(ctx, value, kind);
     return view;

@@ -41,6 +41,12 @@ struct TypedArrayBytes {
 // read goes on with what it has.
 TypedArrayBytes readTypedArrayBytes(JSContextRef context, JSValueRef value, uint32_t kind);
 
+// The bytes of a DataView in place: its buffer's, from its byte offset for its byte length. No
+// bytes for any other value. The engine's C interface does not know DataView as a typed array,
+// so the view's own accessors are read; the window they give must lie inside the buffer, so a
+// script that replaced them gets no bytes rather than memory beside the buffer.
+TypedArrayBytes readDataViewBytes(JSContextRef context, JSValueRef value);
+
 // A new script typed array (kind 0-8) or ArrayBuffer (kind 9) holding byteLength bytes:
 // - borrowed: around the caller's bytes, no copy, no deallocator; the caller keeps them alive
 //   and unchanged in place for as long as scripts may use the array;
@@ -65,6 +71,7 @@ public:
         kFloat32 = 7,
         kFloat64 = 8,
         kArrayBuffer = 9,
+        kDataView = 10,  // bytes with no element type
     };
 
     TypedArrayView() = default;
@@ -75,7 +82,7 @@ public:
     // Writes back to a plain array when one is recorded, then frees owned data.
     ~TypedArrayView();
 
-    // Any typed array or ArrayBuffer in place; other values give an empty view.
+    // Any typed array, ArrayBuffer or DataView in place; other values give an empty view.
     static TypedArrayView fromValue(JSContextRef context, JSValueRef value);
     // The same (views share the engine's memory, so writes land in place).
     static TypedArrayView fromValueForWrite(JSContextRef context, JSValueRef value);

@@ -92,6 +92,13 @@ TEST_F(ShellTest, EntryUrlMustComeOverTlsUnlessItIsLocal) {
         {"http://game.example/index.html", false},
         {"http://127.0.0.1.evil.example/", false},
         {"http://localhost.evil.example/", false},
+        // The host is judged exactly: user information or a backslash leaves it to the reader.
+        {"http://evil.example\\@localhost/", false},
+        {"http://evil.example@localhost/", false},
+        {"http://[::1].evil.example/", false},
+        {"http://[::1]evil/", false},
+        {"http://localhost:80x/", false},
+        {"http://[::1]/", true},
         {"ftp://game.example/index.html", false},
         {"", false},
     };

@@ -151,6 +151,8 @@ std::string auditShadow(const GLStateShadow& r) {
         a.check((name + " normalized").c_str(), attrib.normalized, value);
         glGetVertexAttribiv(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_STRIDE, &value);
         a.check((name + " stride").c_str(), attrib.stride, value);
+        glGetVertexAttribiv(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_BUFFER_BINDING, &value);
+        a.check((name + " buffer").c_str(), attrib.buffer, value);
         void* pointer = nullptr;
         glGetVertexAttribPointerv(GLuint(i), GL_VERTEX_ATTRIB_ARRAY_POINTER, &pointer);
         a.check((name + " pointer").c_str(), (long long)(uintptr_t)attrib.pointer,

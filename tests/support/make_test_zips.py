@@ -99,7 +99,9 @@ def main():
     write("enc.zip", rc4(RC4_KEY, plain))
     write("unsafe.zip", make_zip([("../evil.txt", b"x"), ("/abs.txt", b"x"),
                                   ("a/../../b.txt", b"x"), ("ok/..hidden", b"fine"),
-                                  ("ok/a..b/c", b"fine")]))
+                                  ("ok/a..b/c", b"fine"), ("nul.txt#/../../x", b"x")])
+          # zipfile cuts names at a NUL, so the NUL goes in afterwards (header and directory)
+          .replace(b"nul.txt#/", b"nul.txt\x00/"))
     body = b"forged entry body " * 20
     forged = {
         "stored-size.zip": {"method": 0, "size": 0xFFFFFFF0},

@@ -1,6 +1,7 @@
 // Parsing speed of the runtime's HTML5 parser against Debian's libgumbo on the same page in the
 // same run, and the cost of 50,000 unclosed <div> elements. Prints MB/s per parser and, for the
-// divs, time and peak parser memory.
+// divs, time and peak parser memory; and stray end tags under 20,000 open elements (shapes 0:
+// unknown names, 1: inside SVG, 2: foster-parented out of a table).
 //
 // The page is generated here, deterministically: about 1 MB of the markup a game portal's pages
 // carry (head with meta, link, style and script; navigation, article text with inline formatting
@@ -226,6 +227,31 @@ void BM_GumboUnclosedDivs(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_GumboUnclosedDivs)->Arg(2500)->Arg(5000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// Stray end tags with names nothing open carries, under 20,000 open elements that are not
+// special (about 140 KB): by unknown names, inside SVG, and foster-parented out of a table. Each
+// end tag's search for its element must not walk the whole stack.
+std::string strayEndTags(int shape) {
+    constexpr int kCount = 20000;
+    const char* prefix[] = {"", "<svg>", "<table>"};
+    const char* open[] = {"<x>", "<g>", "<x>"};
+    std::string text = prefix[shape];
+    for (int i = 0; i < kCount; ++i)
+        text += open[shape];
+    for (int i = 0; i < kCount; ++i)
+        text += "</y>";
+    return text;
+}
+
+void BM_VelmoStrayEndTags(benchmark::State& state) {
+    std::string text = strayEndTags(static_cast<int>(state.range(0)));
+    for (auto _ : state) {
+        velmo::HtmlParseOutput* output = velmo::html_parse(&velmo::kHtmlDefaultOptions, text.data(), text.size());
+        benchmark::DoNotOptimize(output);
+        velmo::html_destroy_output(&velmo::kHtmlDefaultOptions, output);
+    }
+}
+BENCHMARK(BM_VelmoStrayEndTags)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

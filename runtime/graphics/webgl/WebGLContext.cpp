@@ -71,6 +71,7 @@ void WebGLContext::createGLContext(GLContext* given) {
         }
     }
     chosen->setAttached(this);
+    bool sameGLContext = glContext == chosen;
     glContext = chosen;
     ownsGLContext = child;
 
@@ -82,9 +83,15 @@ void WebGLContext::createGLContext(GLContext* given) {
     premultiplyAlpha = false;
     viewportRect = scissorRect = {0, 0, ScreenMetrics::getSurfaceWidth(),
                           ScreenMetrics::getSurfaceHeight()};
+    if (!sameGLContext)
+        initVertexState();
 
-    if (!child)
+    // GL holds the boxes the context draws with from the start, not its own unset ones, so that
+    // getParameter answers them before the first frame applies them.
+    if (!child) {
+        glContext->applyViewport(true);
         return;
+    }
     colorTexture = createTexture();
     bindTexture(GL_TEXTURE_2D, colorTexture.get());
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -96,6 +103,7 @@ void WebGLContext::createGLContext(GLContext* given) {
     // from its first frame on, not from its first resize.
     glContext->setBufferSize(width, height);
     glContext->resizeStencilBuffer(int(width), int(height));
+    GLStateShadow::scissor(0, 0, GLsizei(width), GLsizei(height));
 }
 
 void WebGLContext::attachColorStorage() {
@@ -386,17 +394,6 @@ ObjectRef<WebGLTexture> WebGLContext::createTexture() {
     return ObjectRef<WebGLTexture>::adopt(new WebGLTexture(GLStateShadow::genTexture()));
 }
 
-void WebGLContext::deleteBuffer(WebGLBuffer* buffer) {
-    makeCurrent();
-    if (!buffer)
-        return;
-    GLStateShadow::deleteBuffer(buffer->takeName());
-    if (arrayBuffer.get() == buffer)
-        arrayBuffer = nullptr;
-    else if (elementArrayBuffer.get() == buffer)
-        elementArrayBuffer = nullptr;
-}
-
 void WebGLContext::deleteFramebuffer(WebGLFramebuffer* fb) {
     makeCurrent();
     if (!fb)
@@ -441,21 +438,6 @@ void WebGLContext::deleteTexture(WebGLTexture* texture) {
     GLStateShadow::forgetTexture(texture);
 }
 
-void WebGLContext::bindBuffer(GLenum target, WebGLBuffer* buffer) {
-    makeCurrent();
-    if (!buffer)
-        return;
-    if (target == GL_ARRAY_BUFFER) {
-        arrayBuffer = buffer;
-        GLStateShadow::bindBuffer(target, buffer->name());
-    } else if (target == GL_ELEMENT_ARRAY_BUFFER) {
-        elementArrayBuffer = buffer;
-        GLStateShadow::bindBuffer(target, buffer->name());
-    } else {
-        glBindBuffer(target, buffer->name());
-    }
-}
-
 void WebGLContext::bindFramebuffer(GLenum target, WebGLFramebuffer* fb) {
     makeCurrent();
     if (target != GL_FRAMEBUFFER || !glContext)
@@ -482,24 +464,6 @@ void WebGLContext::bindTexture(GLenum target, WebGLTexture* texture) {
     }
     GLStateShadow::recordTextureObject(target, texture);
     glBindTexture(target, texture ? texture->name() : 0);
-}
-
-void WebGLContext::bufferData(GLenum target, const ScriptValue& value, GLenum usage) {
-    makeCurrent();
-    if (value.tag() == kScriptNumber)
-        glBufferData(target, GLsizeiptr(int64_t(value.numberValue())), nullptr, usage);
-    else if (isTypedTag(value.tag()))
-        glBufferData(target, GLsizeiptr(value.byteLength()), value.bytes(), usage);
-}
-
-void WebGLContext::bufferDataRaw(GLenum target, int64_t size, const void* data, GLenum usage) {
-    makeCurrent();
-    glBufferData(target, GLsizeiptr(size), data, usage);
-}
-
-void WebGLContext::bufferSubData(GLenum target, int64_t offset, int64_t size, const void* data) {
-    makeCurrent();
-    glBufferSubData(target, GLintptr(offset), GLsizeiptr(size), data);
 }
 
 GLenum WebGLContext::checkFramebufferStatus(GLenum target) {
@@ -595,12 +559,6 @@ void WebGLContext::compileShader(WebGLShader* shader) {
         glCompileShader(shader->name());
 }
 
-void WebGLContext::linkProgram(WebGLProgram* program) {
-    makeCurrent();
-    if (program)
-        glLinkProgram(program->name());
-}
-
 void WebGLContext::shaderSource(WebGLShader* shader, const std::string& source) {
     makeCurrent();
     if (!shader)
@@ -608,12 +566,6 @@ void WebGLContext::shaderSource(WebGLShader* shader, const std::string& source) 
     const char* text = source.data();
     GLint length = GLint(source.size());
     glShaderSource(shader->name(), 1, &text, &length);
-}
-
-void WebGLContext::useProgram(WebGLProgram* program) {
-    makeCurrent();
-    currentProgram = program;
-    GLStateShadow::useProgram(program ? program->name() : 0);
 }
 
 void WebGLContext::validateProgram(WebGLProgram* program) {
@@ -743,23 +695,6 @@ void WebGLContext::vertexAttrib4fv(uint32_t index, const float* data, uint32_t c
         glVertexAttrib4fv(index, data);
 }
 
-void WebGLContext::vertexAttribPointer(uint32_t index, int32_t size, GLenum type, bool normalized,
-                                       int32_t stride, int64_t offset) {
-    makeCurrent();
-    GLStateShadow::vertexAttribPointer(index, size, type, normalized, stride,
-                                       reinterpret_cast<const void*>(intptr_t(offset)));
-}
-
-void WebGLContext::enableVertexAttribArray(uint32_t index) {
-    makeCurrent();
-    GLStateShadow::enableVertexAttribArray(index);
-}
-
-void WebGLContext::disableVertexAttribArray(uint32_t index) {
-    makeCurrent();
-    GLStateShadow::disableVertexAttribArray(index);
-}
-
 // =============================================================================================
 // Drawing
 
@@ -767,19 +702,6 @@ void WebGLContext::clear(uint32_t mask) {
     makeCurrent();
     markContent();
     glClear(mask);
-}
-
-void WebGLContext::drawArrays(GLenum mode, int32_t first, int32_t count) {
-    makeCurrent();
-    GLStateShadow::drawArrays(mode, first, count);
-    markContent();
-}
-
-void WebGLContext::drawElements(GLenum mode, int32_t count, GLenum type, int64_t offset) {
-    makeCurrent();
-    GLStateShadow::drawElements(mode, count, type,
-                                reinterpret_cast<const void*>(intptr_t(offset)));
-    markContent();
 }
 
 void WebGLContext::finish() {
@@ -830,11 +752,6 @@ int32_t WebGLContext::getBufferParameter(GLenum target, GLenum pname) {
     GLint value = 0;
     glGetBufferParameteriv(target, pname, &value);
     return value;
-}
-
-GLenum WebGLContext::getError() {
-    makeCurrent();
-    return glGetError();
 }
 
 std::string WebGLContext::getProgramInfoLog(WebGLProgram* program) {

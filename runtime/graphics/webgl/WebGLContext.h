@@ -13,10 +13,23 @@
 //
 // Every operation first makes the context current (creating its GL context on first use), then
 // issues its GL calls, the state-changing ones through the GL state shadow. Validation failures
-// are only logged, as "WebGL.%s: Error(%s): %s", and the GL call is skipped; getError reports
-// GL's own errors only. Objects given as none make no GL call; queries given none answer empty.
+// are logged, as "WebGL.%s: Error(%s): %s", and the GL call is skipped; only the draw checks
+// below also keep their error for getError, which otherwise reports GL's own. Objects given as
+// none make no GL call; queries given none answer empty.
 // Pixel copies (uploads from script data, read-back into script arrays) check the whole extent
 // that GL will touch, the pack or unpack row alignment included, before GL sees the pointer.
+//
+// Draws. A script's offset never reaches GL as a client memory pointer, and no draw reads past
+// the end of a buffer: as WebGL 1.0 does, the context refuses a vertexAttribPointer with an
+// offset but no array buffer, a draw with an enabled attribute that reads no buffer (none bound
+// when its pointer was set, or deleted since), an element draw without an element array buffer,
+// and a draw whose vertices or indices lie past the end of their buffers (OpenGL ES 2.0 leaves
+// those undefined). A refused call is logged as above and its GL error kept for getError, which
+// answers it before GL's own. To check without GL, the context keeps what a draw reads: the
+// program in use and the attribute locations it reads, the element array buffer with a copy of
+// its indices (the largest index of each drawn range kept, WebGLVertexState.cpp), and each
+// attribute's buffer and layout. The window's GL context is shared with other users; when one
+// of them changed that state in GL (the record's epoch tells), a draw first puts its own back.
 //
 // Main thread only, inside the runtime's GL context scope.
 
@@ -210,6 +223,7 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     int32_t getAttribLocation(WebGLProgram* program, const std::string& name);
     int32_t getBufferParameter(GLenum target, GLenum pname);
     uint32_t getContextAttributes() const { return attributes; }
+    // The error of the earliest refused call not yet answered, else GL's own.
     GLenum getError();
     ScriptValue getParameter(GLenum pname);
     std::string getProgramInfoLog(WebGLProgram* program);
@@ -256,7 +270,8 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     void texImage2DSized(GLenum target, int32_t level, GLenum internalformat, int32_t width,
                          int32_t height, int32_t border, GLenum format, GLenum type,
                          const void* pixels);
-    // An image source that is not decoded: a 1 × 1 transparent placeholder of format and type.
+    // An image source that is not decoded: a 1 × 1 transparent placeholder of format and type
+    // (of any width: zeros enough for a pixel of four floats).
     void texImage2DFromImage(GLenum target, int32_t level, GLenum internalformat, GLenum format,
                              GLenum type);
     void texImage2DFromCanvas(GLenum target, int32_t level, GLenum internalformat, GLenum format,
@@ -308,6 +323,38 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     WebGLRenderbuffer* getRenderbuffer() const { return renderbuffer.get(); }
 
 private:
+    // ---- Draw checks (WebGLVertexState.cpp) ---------------------------------------------------
+    // An attribute as this context set it.
+    struct VertexAttribBinding {
+        ObjectRef<WebGLBuffer> buffer;  // none: the attribute reads no buffer
+        int32_t size = 4;
+        GLenum type = GL_FLOAT;
+        bool normalized = false;
+        int32_t stride = 0;
+        int64_t offset = 0;
+        bool enabled = false;
+    };
+    // Logs the refusal ("WebGL.%s: Error(%s): %s") and keeps `error` for getError unless an
+    // earlier one is kept.
+    void refuse(const char* operation, GLenum error, const char* text);
+    // Sizes the attribute table from the GL context's record (at most 64 attributes).
+    void initVertexState();
+    // The buffer bound through this context to `target` (GL_ARRAY_BUFFER or
+    // GL_ELEMENT_ARRAY_BUFFER) for a data call, GL's binding made to match; null, refused, for
+    // another target or none bound.
+    WebGLBuffer* bufferForData(const char* operation, GLenum target);
+    // Gives `buffer` new storage of `size` bytes from `data` (null: zeros) and learns whether GL
+    // took it.
+    void storeBufferData(WebGLBuffer* buffer, GLenum target, int64_t size, const void* data,
+                         GLenum usage);
+    // After glLinkProgram: the program's link status and attribute locations.
+    void noteLink(WebGLProgram* program);
+    // True when a draw reading vertices [0, vertexCount) may go to GL (0: reads none); refuses
+    // it otherwise. Puts this context's vertex state back into GL first when another user of
+    // the GL context changed it.
+    bool checkDraw(const char* operation, int64_t vertexCount);
+    void restoreVertexState(GLStateShadow& record);
+
     void attachColorStorage();
     void markContent();
     // Maps a box in canvas pixels to window pixels when drawing into the window's own
@@ -337,6 +384,17 @@ private:
     uint32_t height = 1;
     ObjectRef<WebGLTexture> colorTexture;
     std::vector<uint32_t> compressedFormats;
+
+    // What draws are checked against (see the top of this file).
+    std::vector<VertexAttribBinding> vertexAttribs;
+    uint64_t enabledAttribs = 0;
+    // The program GL draws with for this context, which stays in use when deleted; its GL name
+    // as it was when put in use.
+    ObjectRef<WebGLProgram> drawProgram;
+    GLuint drawProgramName = 0;
+    // The record's vertex-state epoch after this context's last change to it.
+    uint32_t vertexEpoch = 0;
+    GLenum keptError = GL_NO_ERROR;
 };
 
 // Logs a validation failure: "WebGL.<operation>: Error(<GL error name>): <text>" at ERROR.

@@ -16,6 +16,7 @@
 #include <string>
 
 #include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/webgl/ElementArrayShadow.h"
 #include "runtime/script/CoreObject.h"
 #include "runtime/script/ScriptClass.h"
 
@@ -48,6 +49,14 @@ class WebGLBuffer : public ScriptClass<WebGLBuffer, WebGLObject> {
     explicit WebGLBuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLBuffer() override;
     static JSClassRef scriptClass();
+
+    // What draws are checked against: the size GL last gave the storage (0 when its bufferData
+    // failed), and the target of the first bind, which WebGL 1.0 holds the buffer to (GL_ARRAY_
+    // BUFFER or GL_ELEMENT_ARRAY_BUFFER; 0 before). An element array also keeps a copy of its
+    // indices.
+    int64_t byteLength = 0;
+    GLenum boundTarget = 0;
+    ElementArrayShadow elements;
 };
 
 class WebGLFramebuffer : public ScriptClass<WebGLFramebuffer, WebGLObject> {
@@ -88,6 +97,11 @@ class WebGLProgram : public ScriptClass<WebGLProgram, WebGLObject> {
     // Not counted: a program does not keep its shaders alive, and only compares these.
     WebGLShader* vertexShader = nullptr;
     WebGLShader* fragmentShader = nullptr;
+
+    // From the last linkProgram: whether it linked, and one bit per attribute location the
+    // linked program reads (a matrix attribute reads one location per column).
+    bool linked = false;
+    uint64_t attribLocations = 0;
 };
 
 class WebGLTexture : public ScriptClass<WebGLTexture, WebGLObject>, public CountedGLTexture {

@@ -242,7 +242,8 @@ void WebGLContext::compressedTexSubImage2D(GLenum target, int32_t level, int32_t
 void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum internalformat,
                                        GLenum format, GLenum type) {
     makeCurrent();
-    static const uint8_t kPlaceholder[4] = {0, 0, 0, 0};
+    // GL reads one whole pixel of the format and type asked: up to four 32-bit floats.
+    static const uint8_t kPlaceholder[16] = {};
     glTexImage2D(target, level, GLint(internalformat), 1, 1, 0, format, type, kPlaceholder);
 }
 
@@ -323,7 +324,8 @@ void WebGLContext::readPixelsToView(int32_t x, int32_t y, int32_t w, int32_t h, 
         wanted = TypedArrayView::kFloat32;
         kindError = "need Float32Array for type";
     }
-    if (view.kind() != wanted) {
+    // A DataView has no element type: its bytes take any type.
+    if (view.kind() != wanted && view.kind() != TypedArrayView::kDataView) {
         logWebGLError("readPixels", "GL_INVALID_OPERATION", kindError);
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -142,6 +143,184 @@ TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
     platform::AppFolders::useHome("");
 }
 
+// While the loading image is shown (the game has not drawn yet), a touch goes through the image
+// to the game, as a UIKit image view lets it through.
+TEST(HeadlessHostTest, TouchesReachTheGameWhileTheLoadingImageIsShown) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    std::string script = home / "entry.js";
+    std::ofstream(script) << "var canvas = velmo_native.createCanvas(true);\n"
+                             "canvas.addEventListener('touchstart', function (e) {\n"
+                             "    velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips',"
+                             " value: 'touched ' + Math.round(e.pageX)}));\n"
+                             "});\n";
+    std::string input = home / "input.json";
+    std::ofstream(input) << R"([{"frame": 3, "type": "touchBegan", "id": 1, "x": 5, "y": 6},
+                              {"frame": 4, "type": "touchEnded", "id": 1, "x": 5, "y": 6}])";
+    std::string transcript = home / "transcript.jsonl";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--size", "20x20", "--frames", "8", "--input", input,
+                                      "--transcript", transcript};
+    ASSERT_EQ(runProgramHere(args), 0);
+    std::vector<std::string> seen;
+    for (const auto& entry : entries(transcript)) {
+        if (member(entry, "op") == "callnative" &&
+            (member(entry, "name") == "@onTips" || member(entry, "name") == "@onState"))
+            seen.push_back(member(entry, "name") + " " + member(entry, "value"));
+        if (member(entry, "op") == "host" && member(entry, "name") == "loadingImage")
+            seen.push_back("loading image " + member(entry, "value"));
+    }
+    EXPECT_NE(std::find(seen.begin(), seen.end(), "@onTips touched 5"), seen.end())
+        << ::testing::PrintToString(seen) << " of " << ::testing::PrintToString(lines(transcript));
+    EXPECT_EQ(std::find(seen.begin(), seen.end(), "@onState {\"state\":\"running\"}"), seen.end())
+        << "the game never drew: the loading image stayed";
+    platform::AppFolders::useHome("");
+}
+
+// A game folder's velmo.json is checked before anything runs: the program exits 2 with the
+// reason.
+TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
+    const struct {
+        std::string json;
+        const char* reason;
+    } cases[] = {
+        {"{\"options\": " + std::string(80000, '[') + std::string(80000, ']') + "}",
+         "velmo.json is not a JSON object (nests deeper than 256 levels)"},
+        {"{\"entryScript\": \"main.js\"", "velmo.json is not a JSON object (not JSON at byte"},
+        // Wrong-typed fields are errors, and the entry script is one of the folder's own files.
+        {"{\"entryScript\": 5}", "\"entryScript\" is a path inside the game folder"},
+        {"{\"entryScript\": \"../main.js\"}", "\"entryScript\" is a path inside the game folder"},
+        {"{\"entryScript\": \"/etc/passwd\"}", "\"entryScript\" is a path inside the game folder"},
+        {"{\"options\": [\"a\"]}", "\"options\" is an object of strings"},
+        {"{\"options\": {\"a\": 1}}", "option values are strings"},
+    };
+    for (const auto& k : cases) {
+        TempDir home;
+        platform::AppFolders::useHome(home.path());
+        std::ofstream(home / "velmo.json") << k.json;
+        std::vector<std::string> args = {"velmo", "--headless", "--game", home.path()};
+        ::testing::internal::CaptureStderr();
+        int status = runProgramHere(args);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 2) << k.json.substr(0, 40);
+        EXPECT_NE(said.find(k.reason), std::string::npos) << said;
+        platform::AppFolders::useHome("");
+    }
+}
+
+// What the program answers before anything runs: the usage on request, and command-line numbers
+// read strictly (no junk after them, no overflow, no screen whose picture cannot be held).
+TEST(HeadlessHostTest, CommandLineIsReadStrictly) {
+    const struct {
+        std::vector<std::string> args;
+        int status;
+        const char* said;  // on standard output (status 0) or standard error
+    } cases[] = {
+        {{"--help"}, 0, "usage: velmo"},
+        {{"-h"}, 0, "usage: velmo"},
+        {{"--frames", "12x"}, 2, "--frames wants a count"},
+        {{"--frames", ""}, 2, "--frames wants a count"},
+        {{"--frames", "-1"}, 2, "--frames wants a count"},
+        {{"--frames", "99999999999999999999"}, 2, "--frames wants a count"},
+        {{"--size", "10x10junk"}, 2, "--size wants WxH"},
+        {{"--size", "4294967306x10"}, 2, "--size wants WxH"},
+        {{"--size", "x10"}, 2, "--size wants WxH"},
+        {{"--scale", "2abc"}, 2, "--scale wants"},
+        {{"--headless", "--size", "8192x8192", "--scale", "4"}, 2, "over the cap"},
+        {{"--bogus"}, 2, "unknown argument --bogus"},
+    };
+    for (const auto& k : cases) {
+        std::vector<std::string> args = {"velmo"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
+        ::testing::internal::CaptureStdout();
+        ::testing::internal::CaptureStderr();
+        int status = runProgramHere(args);
+        std::string out = ::testing::internal::GetCapturedStdout();
+        std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, k.status) << k.args[0];
+        EXPECT_NE((k.status == 0 ? out : err).find(k.said), std::string::npos) << out << err;
+    }
+}
+
+// Mesa's shader cache goes into the application's caches folder, unless the user chose a place.
+TEST(HeadlessHostTest, MesasShaderCacheStaysInTheApplicationsFolders) {
+    std::string saved = getenv("MESA_SHADER_CACHE_DIR") ? getenv("MESA_SHADER_CACHE_DIR") : "";
+    for (const char* chosen : {"", "/somewhere/chosen"}) {
+        TempDir home;
+        platform::AppFolders::useHome(home.path());
+        if (*chosen)
+            setenv("MESA_SHADER_CACHE_DIR", chosen, 1);
+        else
+            unsetenv("MESA_SHADER_CACHE_DIR");
+        // The screen's cap ends the run before any EGL call.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runProgramHere({"velmo", "--headless", "--size", "8192x8192", "--scale", "4"}), 2);
+        ::testing::internal::GetCapturedStderr();
+        const char* dir = getenv("MESA_SHADER_CACHE_DIR");
+        ASSERT_NE(dir, nullptr);
+        EXPECT_EQ(std::string(dir), *chosen ? std::string(chosen) : platform::AppFolders::caches() + "/mesa");
+        platform::AppFolders::useHome("");
+    }
+    if (saved.empty())
+        unsetenv("MESA_SHADER_CACHE_DIR");
+    else
+        setenv("MESA_SHADER_CACHE_DIR", saved.c_str(), 1);
+}
+
+// A headless run that did not do what was asked exits non-zero with the reason: an entry script
+// that throws as it loads, a picture or a transcript that cannot be written (a full disk).
+TEST(HeadlessHostTest, FailuresMakeTheRunExitNonZero) {
+    keepMesaDriverLoaded();
+    struct Case {
+        const char* script;
+        std::vector<std::string> extra;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"throw new Error('at load');", {}, "threw"},
+        {"var ok = 1;", {"--dump-frame", "1:/dev/full"}, "cannot write the picture to /dev/full"},
+        {"var ok = 1;", {"--transcript", "/dev/full"}, "cannot write the transcript /dev/full"},
+    };
+    for (const Case& k : cases) {
+        TempDir home;
+        platform::AppFolders::useHome(home.path());
+        std::string script = home / "entry.js";
+        std::ofstream(script) << k.script;
+        std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                          "--size", "8x8", "--frames", "2"};
+        args.insert(args.end(), k.extra.begin(), k.extra.end());
+        ::testing::internal::CaptureStderr();
+        int status = runProgramHere(args);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, 1) << k.script;
+        EXPECT_NE(said.find(k.said), std::string::npos) << said;
+        platform::AppFolders::useHome("");
+    }
+}
+
+// Without --dump-frame a run still shows what it drew: the last frame goes to the application's
+// tmp folder, and one line says what ran and where things went.
+TEST(HeadlessHostTest, ARunEndsWithItsSummaryAndThePictureOfItsLastFrame) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    std::string script = home / "entry.js";
+    std::ofstream(script) << "var ok = 1;";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--size", "8x8", "--frames", "3"};
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(runProgramHere(args), 0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    std::string picture = platform::AppFolders::temporary() + "/velmo-last-frame.png";
+    EXPECT_NE(out.find("velmo: ran 3 frames, game time 0.05 s, wall time "), std::string::npos) << out;
+    EXPECT_NE(out.find("transcript: none; pictures: " + picture + " (frame 3)"), std::string::npos) << out;
+    Picture written;
+    ASSERT_TRUE(loadPNG(picture, written));
+    EXPECT_EQ(written.width, 16);
+    platform::AppFolders::useHome("");
+}
+
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
     struct Case {
         const char* json;
@@ -154,6 +333,7 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
         {"[{\"frame\": 1, \"type\": \"jump\"}]", "unknown type"},
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1}]", "x and y"},
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1, \"y\": 2}", "not a JSON array"},
+        {"[{\"frame\": 4294967297, \"type\": \"pause\"}]", "wants"},
     };
     for (const Case& k : cases) {
         std::vector<host::InputEvent> events;
@@ -161,8 +341,12 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
         EXPECT_FALSE(host::parseInputEvents(k.json, events, error)) << k.json;
         EXPECT_NE(error.find(k.reason), std::string::npos) << k.json << ": " << error;
     }
+    // Nested 80,000 deep: refused with the reason (the reader was recursive: a stack overflow).
     std::vector<host::InputEvent> events;
     std::string error;
+    EXPECT_FALSE(host::parseInputEvents(std::string(80000, '[') + std::string(80000, ']'), events,
+                                        error));
+    EXPECT_NE(error.find("nests deeper than 256 levels"), std::string::npos) << error;
     ASSERT_TRUE(host::parseInputEvents(
         "[{\"frame\": 9, \"type\": \"resume\"}, {\"frame\": 3, \"type\": \"touchBegan\", "
         "\"id\": 4, \"x\": 1.5, \"y\": 2}]",

@@ -30,7 +30,7 @@
         var s = gl.createShader(type);
         gl.shaderSource(s, text);
         gl.compileShader(s);
-        check('compiled', gl.getShaderParameter(s, gl.COMPILE_STATUS) === 1);
+        check('compiled', gl.getShaderParameter(s, gl.COMPILE_STATUS) === true);
         return s;
     }
     var program = gl.createProgram();
@@ -41,7 +41,7 @@
         'precision mediump float; uniform sampler2D u_texture; varying vec2 v_coord;' +
         'void main() { gl_FragColor = texture2D(u_texture, v_coord); }'));
     gl.linkProgram(program);
-    check('linked', gl.getProgramParameter(program, gl.LINK_STATUS) === 1);
+    check('linked', gl.getProgramParameter(program, gl.LINK_STATUS) === true);
 
     var buffer = gl.createBuffer();
     gl.bindBuffer(gl.ARRAY_BUFFER, buffer);

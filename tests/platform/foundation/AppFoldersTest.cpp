@@ -6,6 +6,7 @@
 #include "TestTempDir.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
 #include "runtime/core/FileHelpers.h"
 
@@ -79,6 +80,33 @@ TEST(AppFolders, UnsafeIdentifiersNeverLeaveTheDataFolder) {
     Settings::override("CFBundleIdentifier", "com.example.game");
     EXPECT_EQ(Settings::appIdentifier(), "com.example.game");
     Settings::clearOverrides();
+}
+
+// A path that must stay inside a folder: resolved by the name alone, refused when it leads out.
+TEST(PathInside, StaysInsideItsRootOrIsRefused) {
+    const struct {
+        const char* root;
+        const char* from;
+        const char* path;
+        const char* expected;  // "" for refused
+    } cases[] = {
+        {"/app", "/app/Library", "", "/app/Library"},
+        {"/app", "/app/Library", "games", "/app/Library/games"},
+        {"/app", "/app/Library", "./a/../b/", "/app/Library/b"},
+        {"/app", "/app/Library", "..", "/app"},
+        {"/app", "/app/Library", "../..", ""},
+        {"/app", "/app/Library", "../../app/x", "/app/x"},
+        {"/app", "/app/Library", "../../apple", ""},  // a sibling with the same first letters
+        {"/app/", "/app/Library/", "/app/Caches", "/app/Caches"},
+        {"/app", "/app", "/", ""},
+        {"/app", "/app", "/etc/passwd", ""},
+        {"/", "/tmp", "../x", "/x"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(platform::pathInside(c.root, c.from, c.path), c.expected)
+            << c.path << " from " << c.from << " in " << c.root;
+    EXPECT_EQ(platform::pathInside("/app", "/app", std::string("a\0/../../x", 9)), "")
+        << "a NUL cuts the name the system would see";
 }
 
 TEST(Settings, ReadFromTheBundleAndOverridable) {

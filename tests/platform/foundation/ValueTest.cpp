@@ -73,7 +73,11 @@ TEST(Value, MalformedJsonIsRefusedWithoutTouchingTheResult) {
     for (int i = 0; i < 300; ++i)
         nested += "]";
     Value out;
-    EXPECT_FALSE(Value::fromJson(nested, out)) << "nesting beyond the limit";
+    std::string error;
+    EXPECT_FALSE(Value::fromJson(nested, out, &error)) << "nesting beyond the limit";
+    EXPECT_EQ(error, "nests deeper than 256 levels");
+    EXPECT_FALSE(Value::fromJson("[1,]", out, &error));
+    EXPECT_EQ(error.rfind("not JSON at byte 3: ", 0), 0u) << error;
 }
 
 }  // namespace

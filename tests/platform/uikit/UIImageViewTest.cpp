@@ -71,6 +71,16 @@ protected:
     }
 };
 
+TEST_F(OverlayTest, TouchesGoThroughAnImageViewUnlessItIsMadeInteractive) {
+    auto below = std::make_shared<UIView>(CGRectMake(0, 0, 10, 20));
+    root->addSubview(below);
+    auto image = imageView(CGRectMake(0, 0, 10, 20), 0xff0000ff);
+    EXPECT_FALSE(image->isUserInteractionEnabled());
+    EXPECT_EQ(root->hitTest(CGPoint{5, 5}), below.get());
+    image->setUserInteractionEnabled(true);
+    EXPECT_EQ(root->hitTest(CGPoint{5, 5}), image.get());
+}
+
 TEST_F(OverlayTest, ImageFillsItsFrameInPixels) {
     auto container = std::make_shared<UIView>(CGRectMake(2, 4, 8, 8));
     root->addSubview(container);

@@ -144,6 +144,31 @@ TEST_F(ExternalInterfaceTest, ScriptMessagesThatAreRefused) {
     EXPECT_TRUE(announced.empty());
 }
 
+// A script's message nested 80,000 levels deep is refused with the reason, and nothing is sent
+// (the reader was recursive: the process died of a stack overflow).
+TEST_F(ExternalInterfaceTest, DeeplyNestedMessagesAreRefusedWithTheReason) {
+    std::vector<std::string> calls;
+    record("x", "h", calls);
+    std::string deep(80000, '[');
+    deep += std::string(80000, ']');
+    const std::string messages[] = {
+        R"({"functionName":"x","value":)" + deep + "}",
+        deep,
+        R"({"functionName":"x","value":{"a":)" + std::string(300, '[') + std::string(300, ']') + "}}",
+    };
+    for (const std::string& json : messages) {
+        log.clear();
+        ExternalInterface::toNative(json, nullptr);
+        EXPECT_TRUE(log.contains("ExternalInterface: a message from the scripts is refused: nests "
+                                 "deeper than 256 levels"));
+        EXPECT_TRUE(log.contains("ExternalInterface: length of functionName is 0."));
+    }
+    EXPECT_EQ(ExternalInterface::loadErrorValue(R"({"code":404,"url":)" + deep + "}"),
+              R"({"error":"load","url":null,"code":"0"})");
+    MainQueue::drain();
+    EXPECT_TRUE(calls.empty());
+}
+
 TEST_F(ExternalInterfaceTest, ValuesThatAreNotStrings) {
     std::vector<std::string> calls;
     record("x", "h", calls);
@@ -252,6 +277,14 @@ TEST_F(ExternalInterfaceTest, LoadErrorValue) {
         {R"({"url":"http://g.example/","path":"/c/i"})", R"({"error":"load","url":"http://g.example/","code":"0"})"},
         {R"({"code":-1001})", R"({"error":"load","url":null,"code":"-1001"})"},
         {"garbage", R"({"error":"load","url":null,"code":"0"})"},
+        // Codes that are no 64-bit integer: truncated when they fit one, else no code.
+        {R"({"code":404.9})", R"({"error":"load","url":null,"code":"404"})"},
+        {R"({"code":-1001.5e0})", R"({"error":"load","url":null,"code":"-1001"})"},
+        {R"({"code":1e300})", R"({"error":"load","url":null,"code":"0"})"},
+        {R"({"code":-1e19})", R"({"error":"load","url":null,"code":"0"})"},
+        {R"({"code":9223372036854775807})", R"({"error":"load","url":null,"code":"9223372036854775807"})"},
+        {R"({"code":9223372036854775808})", R"({"error":"load","url":null,"code":"0"})"},
+        {R"({"code":"404"})", R"({"error":"load","url":null,"code":"0"})"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ExternalInterface::loadErrorValue(c.input), c.value) << c.input;
@@ -295,7 +328,7 @@ TEST_F(ExternalInterfaceTest, DebugModeLogsTrafficWithSecretsMasked) {
     ExternalInterface::toNative(R"({"functionName":"@onClickLogin","value":"go"})", &context);
     ExternalInterface::toJS("onUserInfo", R"({"uid":"q_1_2","token":"T0K3N"})", &context);
     EXPECT_TRUE(log.contains("External: ToNative -> @onClickLogin(go)"));
-    EXPECT_TRUE(log.contains(R"x(External: ToJS -> onUserInfo({"uid":"q_1_2","token":"(secret)"}))x"));
+    EXPECT_TRUE(log.contains(R"x(External: ToJS -> onUserInfo({"token":"(secret)","uid":"q_1_2"}))x"));
     EXPECT_FALSE(log.contains("T0K3N"));
     ASSERT_EQ(context.delivered.size(), 1u);
     EXPECT_NE(context.delivered[0].find("T0K3N"), std::string::npos) << "the scripts get the real token";

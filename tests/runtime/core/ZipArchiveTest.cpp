@@ -120,21 +120,23 @@ TEST(ZipArchive, ForgedSizesGiveNullNeverAnOverflow) {
 TEST(ZipArchive, NamesThatLeaveThePackageAreNotIndexed) {
     ZipArchive zip;
     ASSERT_TRUE(zip.open(data().path("unsafe.zip")));
-    for (const char* name : {"../evil.txt", "/abs.txt", "a/../../b.txt", "evil.txt", "b.txt"})
+    for (const char* name : {"../evil.txt", "/abs.txt", "a/../../b.txt", "evil.txt", "b.txt", "nul.txt"})
         EXPECT_FALSE(zip.contains(name)) << name;
     EXPECT_EQ(readText(zip, "ok/..hidden"), "fine");
     EXPECT_EQ(readText(zip, "ok/a..b/c"), "fine");
-    EXPECT_EQ(zip.entryCount(), 2u);
+    EXPECT_EQ(zip.entryCount(), 2u) << "a name with a NUL is not indexed";
 }
 
 TEST(ZipArchive, ContainedRelativePaths) {
+    using namespace std::string_literals;
     struct Case {
-        const char* path;
+        std::string path;
         bool contained;
     } cases[] = {
         {"a.txt", true},   {"a/b/c.png", true}, {"..a", true},     {"a/..b/c", true},
         {"./a", true},     {"", false},         {"/etc/x", false}, {"..", false},
         {"../a", false},   {"a/..", false},     {"a/../b", false}, {"a//../b", false},
+        {"a.png\0/../../x"s, false}, {"a\0"s, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(isContainedRelativePath(c.path), c.contained) << '"' << c.path << '"';

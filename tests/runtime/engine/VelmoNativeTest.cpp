@@ -17,6 +17,7 @@
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/ScreenControls.h"
 #include "runtime/core/TextCodecs.h"
+#include "platform/uikit/UIAlertView.h"
 #include "runtime/engine/SystemAlerts.h"
 #include "runtime/engine/VelmoNative.h"
 
@@ -318,6 +319,27 @@ TEST(SystemAlerts, WithoutAPresenterEachMessageIsLogged) {
     ASSERT_GE(logged.size(), 2u);
     EXPECT_NE(logged[logged.size() - 2].find("WARNING:alert: nobody can see this"), std::string::npos);
     EXPECT_NE(logged.back().find("WARNING:alert: nor this"), std::string::npos);
+}
+
+// The desktop host shows the platform's alert box (a message box that returns when pressed):
+// the page's alerts appear there one after another, not only in the log.
+TEST(SystemAlerts, ThePlatformsAlertBoxShowsThemWhenTheHostHasOne) {
+    setenv("LANGUAGE", "en_GB.UTF-8", 1);
+    std::vector<std::string> shown;
+    platform::UIAlertView::setPresenter(
+        [&](const std::string& title, const std::string& message, const std::string& button) {
+            shown.push_back(title + "|" + message + "|" + button);
+            if (message == "first")
+                VelmoNative::alert("asked while the first is up");
+        });
+    setAlertPresenter(nullptr);
+    VelmoNative::alert("first");
+    VelmoNative::alert("second");
+    platform::UIAlertView::setPresenter(nullptr);
+    unsetenv("LANGUAGE");
+    EXPECT_EQ(shown, (std::vector<std::string>{"|first|Cancel", "|asked while the first is up|Cancel",
+                                               "|second|Cancel"}));
+    EXPECT_EQ(queuedAlertCount(), 0u);
 }
 
 TEST(SystemAlerts, TheButtonTitleFollowsTheFirstPreferredLanguage) {

@@ -272,6 +272,31 @@ TEST_F(GLStateShadowTest, RestoreMakesGLMatchTheRecordAgain) {
     EXPECT_EQ(auditShadow(*record), "");
 }
 
+// An attribute reads the buffer bound when its pointer was set, not the one bound when the
+// record is restored: restore must not re-point it (with no buffer bound, at client memory).
+TEST_F(GLStateShadowTest, RestorePointsEachAttributeAtItsOwnBuffer) {
+    GLuint vertices = S::genBuffer(), spare = S::genBuffer();
+    S::bindBuffer(GL_ARRAY_BUFFER, vertices);
+    S::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 8, nullptr);
+    S::enableVertexAttribArray(0);
+    S::bindBuffer(GL_ARRAY_BUFFER, spare);
+    EXPECT_EQ(record->vertexAttribs[0].buffer, vertices);
+    other = newRecord();
+    S::makeCurrent(other.get(), true);
+    S::bindBuffer(GL_ARRAY_BUFFER, 0);
+    S::vertexAttribPointer(0, 4, GL_UNSIGNED_BYTE, GL_TRUE, 0, nullptr);
+    S::enableVertexAttribArray(0);
+    S::makeCurrent(record.get(), true);
+    EXPECT_EQ(auditShadow(*record), "");
+
+    // Deleting the buffer leaves the attribute reading none, as GL does.
+    uint32_t epoch = record->vertexStateEpoch;
+    S::deleteBuffer(vertices);
+    EXPECT_EQ(record->vertexAttribs[0].buffer, 0u);
+    EXPECT_NE(record->vertexStateEpoch, epoch);
+    EXPECT_EQ(auditShadow(*record), "");
+}
+
 TEST_F(GLStateShadowTest, RestoreIssuesCallsOnlyWhereRecordsDiffer) {
     other = newRecord();
     other->blendSrcRGB = GL_SRC_ALPHA;  // the only difference besides the always-set state

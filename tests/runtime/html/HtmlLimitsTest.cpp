@@ -45,6 +45,41 @@ TEST(HtmlLimits, StrayEndTagsUnderDeepNestingKeepErrorsSmall) {
     EXPECT_LT(parsed.memory().peakBytes, 100 * kMegabyte);
 }
 
+// End tags of names nothing open carries, under elements whose tag alone does not tell them
+// apart: each end tag's search for its element must not walk the whole stack (a walk per end tag
+// made these pages quadratic: the time-out catches it).
+TEST(HtmlLimits, StrayEndTagsUnderUnknownAndForeignElements) {
+    constexpr int kCount = 80000;
+    struct Case {
+        const char* prefix;
+        const char* open;
+        HtmlNamespace ns;  // of the innermost element
+    };
+    const Case cases[] = {
+        {"", "<x>", HtmlNamespaceHtml},
+        {"<svg>", "<g>", HtmlNamespaceSvg},
+        {"<table>", "<x>", HtmlNamespaceHtml},  // foster-parented out of the table
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.prefix) + c.open);
+        ParsedHtml parsed(c.prefix + repeat(c.open, kCount) + repeat("</y>", kCount) + c.open + "</" +
+                          std::string(c.open + 1));
+        // Every stray end tag is an error and changes nothing: the last element opened is the
+        // current node and its own end tag closes it.
+        EXPECT_GE(parsed.errorsOfType(HtmlErrorParser).size(), static_cast<size_t>(kCount));
+        EXPECT_LT(parsed.memory().peakBytes, 300 * kMegabyte);
+        HtmlNode* node = parsed.find(HtmlTagBody);
+        int depth = 0;
+        for (HtmlNode* child = childAt(node, 0); child && child->type == HtmlNodeElement; child = childAt(child, 0)) {
+            node = child;
+            ++depth;
+        }
+        EXPECT_GE(depth, kCount);
+        EXPECT_EQ(node->v.element.tagNamespace, c.ns);
+        EXPECT_EQ(node->v.element.children.length, 0u);
+    }
+}
+
 TEST(HtmlLimits, DeepTreesAreFreedWithoutRecursion) {
     constexpr int kCount = 200000;
     ParsedHtml parsed(repeat("<span>x", kCount));

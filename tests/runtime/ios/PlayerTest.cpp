@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 
 #include "HeadlessGL.h"
 #include "RecordingSystems.h"
@@ -118,6 +119,32 @@ TEST_F(PlayerTest, WorkDirectoryFollowsTheModeAndCachePath) {
         EXPECT_EQ(FileUtils::shared().getWorkDirectory(), expected) << "mode " << k.mode;
         p.destroy();
     }
+
+    // Values from an option table nobody checked: the work folder stays inside the
+    // application's folders (relative ones are taken from the Library folder), and what would
+    // lead out falls back to the Library folder with a warning.
+    std::string homeFolder = platform::AppFolders::home();
+    const struct {
+        const char* cachePath;
+        std::string expected;
+    } hostile[] = {
+        {"", library + "/games/"},
+        {"/", library + "/games/"},
+        {"..", homeFolder + "/games/"},
+        {"../../x", library + "/games/"},
+        {"../Library/../../x", library + "/games/"},
+        {"saves/./game", library + "/saves/game/games/"},
+        {"/etc", library + "/games/"},
+    };
+    for (const auto& k : hostile) {
+        Options::shared().clear();
+        Options::shared().set("cachePath", k.cachePath);
+        VelmoNativePlayer_ios& p = started();
+        EXPECT_EQ(FileUtils::shared().getWorkDirectory(), k.expected)
+            << "cachePath \"" << k.cachePath << "\"";
+        p.destroy();
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "../x")) << "nothing made beside the home";
 }
 
 TEST_F(PlayerTest, EachModeEvaluatesItsBuiltInScripts) {

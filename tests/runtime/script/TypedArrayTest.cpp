@@ -32,7 +32,8 @@ TEST_F(TypedArrays, KindsAndViewsInPlace) {
         // Kinds newer than the runtime's tables are no typed array.
         {"new BigInt64Array(3)", kTypedArrayNone, TypedArrayView::kNone, 0},
         {"new BigUint64Array(3)", kTypedArrayNone, TypedArrayView::kNone, 0},
-        {"new DataView(new ArrayBuffer(3))", kTypedArrayNone, TypedArrayView::kNone, 0},
+        // A DataView is bytes without an element type, though no typed array to the engine.
+        {"new DataView(new ArrayBuffer(8), 2, 3)", kTypedArrayNone, TypedArrayView::kDataView, 3},
         {"[1, 2, 3]", kTypedArrayNone, TypedArrayView::kNone, 0},
         {"'bytes'", kTypedArrayNone, TypedArrayView::kNone, 0},
         {"null", kTypedArrayNone, TypedArrayView::kNone, 0},
@@ -62,6 +63,32 @@ TEST_F(TypedArrays, SubarraysStartAtTheirByteOffset) {
     EXPECT_EQ(view.as<uint8_t>()[0], 30);
     TypedArrayBytes buffer = readTypedArrayBytes(ctx, eval("whole.buffer"), kTypedArrayBuffer);
     EXPECT_EQ(static_cast<uint8_t*>(buffer.bytes) + 2, view.data());
+}
+
+// The window a DataView gives must lie inside its buffer: one whose accessors a script replaced
+// or whose buffer was detached gives no bytes.
+TEST_F(TypedArrays, ADataViewGivesOnlyItsOwnBytes) {
+    const char* const refused[] = {
+        "Object.create(DataView.prototype)",
+        "(function () { var v = new DataView(new ArrayBuffer(4));"
+        "  Object.defineProperty(v, 'byteLength', { value: 4096 }); return v; })()",
+        "(function () { var v = new DataView(new ArrayBuffer(4));"
+        "  Object.defineProperty(v, 'byteOffset', { value: -1 }); return v; })()",
+        "(function () { var v = new DataView(new ArrayBuffer(4));"
+        "  Object.defineProperty(v, 'byteOffset', { value: NaN }); return v; })()",
+        "(function () { var v = new DataView(new ArrayBuffer(4));"
+        "  Object.defineProperty(v, 'buffer', { get() { throw 1; } }); return v; })()",
+        "(function () { var b = new ArrayBuffer(4), v = new DataView(b); b.transfer(); return v; })()",
+    };
+    for (const char* script : refused) {
+        TypedArrayView view = TypedArrayView::fromValue(ctx, eval(script));
+        EXPECT_EQ(view.data(), nullptr) << script;
+        EXPECT_EQ(view.byteLength(), 0u) << script;
+    }
+    eval("var whole = new ArrayBuffer(8); var v = new DataView(whole, 8);");
+    TypedArrayView empty = TypedArrayView::fromValue(ctx, eval("v"));
+    EXPECT_EQ(empty.kind(), TypedArrayView::kDataView);
+    EXPECT_EQ(empty.byteLength(), 0u);
 }
 
 TEST_F(TypedArrays, ADetachedBufferReadsAsEmpty) {

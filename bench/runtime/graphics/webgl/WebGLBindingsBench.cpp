@@ -32,6 +32,7 @@
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/GraphicsHost.h"
+#include "runtime/graphics/webgl/ElementArrayShadow.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 #include "runtime/ios/IOSWindowGLContext.h"
@@ -79,6 +80,18 @@ JSValueRef bareDraw(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JS
     glDrawArrays(GL_TRIANGLES, 0, 3);
     return JSValueMakeUndefined(ctx);
 }
+// Both element draws read the same element buffer: 3 indices, or the 6,144 of 1,024 quads.
+constexpr int kQuadIndices = 6144;
+JSValueRef bareElements(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                        JSValueRef*) {
+    glDrawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, nullptr);
+    return JSValueMakeUndefined(ctx);
+}
+JSValueRef bareQuads(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                     JSValueRef*) {
+    glDrawElements(GL_TRIANGLES, kQuadIndices, GL_UNSIGNED_SHORT, nullptr);
+    return JSValueMakeUndefined(ctx);
+}
 
 struct World {
     World() {
@@ -108,6 +121,8 @@ struct World {
                                                  {"uniform", bareUniform, 0},
                                                  {"pointer", barePointer, 0},
                                                  {"draw", bareDraw, 0},
+                                                 {"elements", bareElements, 0},
+                                                 {"quads", bareQuads, 0},
                                                  {nullptr, nullptr, 0}};
         JSClassDefinition definition = kJSClassDefinitionEmpty;
         definition.className = "Bare";
@@ -120,16 +135,27 @@ function shader(type, text) {
     var s = gl.createShader(type); gl.shaderSource(s, text); gl.compileShader(s); return s;
 }
 gl.attachShader(p, shader(0x8B31,
-    "attribute vec2 a; uniform vec4 u; void main() { gl_Position = vec4(a, 0.0, 1.0) + u * 0.0; }"));
+    "attribute vec2 a; uniform mediump vec4 u;" +
+    "void main() { gl_Position = vec4(a, 0.0, 1.0) + u * 0.0; }"));
 gl.attachShader(p, shader(0x8B30,
     "precision mediump float; uniform vec4 u; void main() { gl_FragColor = u; }"));
 gl.linkProgram(p);
+// The uniform has one precision in both shaders, as GLSL ES 1.00 requires for a link.
+if (!gl.getProgramParameter(p, 0x8B82))
+    throw new Error("bench: the program did not link: " + gl.getProgramInfoLog(p));
 gl.useProgram(p);
 var u = gl.getUniformLocation(p, "u");
 var b = gl.createBuffer();
 gl.bindBuffer(0x8892, b);
 gl.bufferData(0x8892, new Float32Array([-1, -1, 1, -1, -1, 1]), 0x88E4);
 gl.enableVertexAttribArray(0);
+gl.vertexAttribPointer(0, 2, 0x1406, false, 8, 0);
+// 1,024 quads over the three vertices (each index below 3).
+var e = gl.createBuffer();
+var indices = new Uint16Array(6144);
+for (let i = 0; i < indices.length; ++i) indices[i] = i % 3;
+gl.bindBuffer(0x8893, e);
+gl.bufferData(0x8893, indices, 0x88E4);
 gl.viewport(0, 0, 1, 1);
 function uniforms(n) { for (let i = 0; i < n; ++i) gl.uniform4f(u, i, 0.5, 0.25, 1); }
 function pointers(n) { for (let i = 0; i < n; ++i) gl.vertexAttribPointer(0, 2, 0x1406, false, 8, 0); }
@@ -140,6 +166,11 @@ function bare3(n) { for (let i = 0; i < n; ++i) bare.nop(4, 0, 3); }
 function bareUniforms(n) { for (let i = 0; i < n; ++i) bare.uniform(u, i, 0.5, 0.25, 1); }
 function barePointers(n) { for (let i = 0; i < n; ++i) bare.pointer(0, 2, 0x1406, false, 8, 0); }
 function bareDraws(n) { for (let i = 0; i < n; ++i) bare.draw(4, 0, 3); }
+function elements(n) { for (let i = 0; i < n; ++i) gl.drawElements(4, 3, 0x1403, 0); }
+function quads(n) { for (let i = 0; i < n; ++i) gl.drawElements(4, 6144, 0x1403, 0); }
+function bare4e(n) { for (let i = 0; i < n; ++i) bare.nop(4, 3, 0x1403, 0); }
+function bareElements(n) { for (let i = 0; i < n; ++i) bare.elements(4, 3, 0x1403, 0); }
+function bareQuads(n) { for (let i = 0; i < n; ++i) bare.quads(4, 6144, 0x1403, 0); }
 )JS");
         location = gl->getUniformLocationRaw(gl->getCurrentProgram(), "u");
         gUniformLocation = location;
@@ -242,6 +273,42 @@ void registerAll() {
                 gl.drawArrays(GL_TRIANGLES, 0, 3);
         });
     })->Iterations(30);
+    // Each element draw checks its indices against the vertex buffers through the largest index
+    // of the range, scanned once and then cached: the two sizes cost the check alike.
+    benchmark::RegisterBenchmark("drawElements", [](benchmark::State& s) {
+        measure(s, "drawElements", "elements", "bare4e", "bareElements", [] {
+            WebGLContext& gl = *world().gl;
+            for (int i = 0; i < kBatch; ++i)
+                gl.drawElements(GL_TRIANGLES, 3, GL_UNSIGNED_SHORT, 0);
+        });
+    })->Iterations(30);
+    benchmark::RegisterBenchmark("drawElements 6144", [](benchmark::State& s) {
+        measure(s, "drawElements 6144", "quads", "bare4e", "bareQuads", [] {
+            WebGLContext& gl = *world().gl;
+            for (int i = 0; i < kBatch; ++i)
+                gl.drawElements(GL_TRIANGLES, kQuadIndices, GL_UNSIGNED_SHORT, 0);
+        });
+    })->Iterations(10);
+}
+
+// The element check alone: the largest of 6,144 indices scanned (the bytes changed before each
+// draw) against the same range found kept.
+void registerElementRange() {
+    static ElementArrayShadow shadow;
+    static std::vector<uint16_t> indices(kQuadIndices);
+    for (size_t i = 0; i < indices.size(); ++i)
+        indices[i] = uint16_t(i % 3);
+    shadow.assign(indices.data(), indices.size() * 2);
+    benchmark::RegisterBenchmark("element range 6144 scanned", [](benchmark::State& s) {
+        for (auto _ : s) {
+            shadow.update(0, indices.data(), 2);
+            benchmark::DoNotOptimize(shadow.maxIndex(GL_UNSIGNED_SHORT, 0, kQuadIndices));
+        }
+    });
+    benchmark::RegisterBenchmark("element range 6144 kept", [](benchmark::State& s) {
+        for (auto _ : s)
+            benchmark::DoNotOptimize(shadow.maxIndex(GL_UNSIGNED_SHORT, 0, kQuadIndices));
+    });
 }
 
 void printSummary() {
@@ -256,6 +323,9 @@ void printSummary() {
     }
     std::printf("target: binding/bare at most 1.50; value words: %s\n",
                 valueWordsDirect() ? "direct" : "public API");
+    // A call refused or failed in GL would have timed nothing.
+    GLenum error = world().gl->getError();
+    std::printf("GL error after the runs: 0x%04X%s\n", error, error ? " (figures invalid)" : "");
 }
 
 }  // namespace
@@ -264,6 +334,7 @@ void printSummary() {
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     velmo::registerAll();
+    velmo::registerElementRange();
     benchmark::RunSpecifiedBenchmarks();
     velmo::printSummary();
     benchmark::Shutdown();

@@ -65,6 +65,9 @@
         });
         T.eq(N.btoa_atob('\u20ac', true), '', 'a character above U+00FF');
         T.eq(N.btoa_atob('ok \ud83d\ude00', true), '', 'a character outside the BMP');
+        T.eq(N.btoa_atob('a\ud800b', true), '', 'a lone high surrogate');
+        T.eq(N.btoa_atob('a\udc00', true), '', 'a lone low surrogate');
+        T.eq(btoa('\udfff'), '', 'through window.btoa');
         T.eq(N.btoa_atob(' /w\n==', false), '\u00ff', 'characters outside the alphabet are skipped');
         var all = '';
         for (var i = 0; i < 256; i++)

@@ -101,9 +101,20 @@ TEST_F(WebGLBindingsTest, ScriptCallsConvertAndAnswerByWebGLTypes) {
          "0,1,1,1"},
         {"gl.getParameter(VIEWPORT) instanceof Int32Array", "true"},
         {"gl.getContextAttributes()", "15"},
+        // The status queries answer booleans (engines test `=== false`), the rest numbers.
         {"typeof gl.getProgramParameter(uniformProgram, LINK_STATUS) + "
          "gl.getProgramParameter(uniformProgram, LINK_STATUS)",
-         "number1"},
+         "booleantrue"},
+        {"var bad = gl.createShader(VERTEX_SHADER); gl.shaderSource(bad, 'no shader');"
+         "gl.compileShader(bad); var broken = gl.createProgram(); gl.attachShader(broken, bad);"
+         "gl.linkProgram(broken); [gl.getShaderParameter(bad, 0x8B81) === false,"
+         " gl.getProgramParameter(broken, LINK_STATUS) === false,"
+         " gl.getShaderParameter(bad, 0x8B80), gl.getShaderParameter(bad, 0x8B4F)].join()",
+         "true,true,false,35633"},  // COMPILE_STATUS, LINK_STATUS, DELETE_STATUS, SHADER_TYPE
+        {"gl.validateProgram(uniformProgram);"
+         "[gl.getProgramParameter(uniformProgram, 0x8B83), "
+         " gl.getProgramParameter(uniformProgram, 0x8B89)].join()",
+         "true,1"},  // VALIDATE_STATUS, ACTIVE_ATTRIBUTES
         {"gl.getProgramParameter(null, LINK_STATUS)", "-1"},
         {"var l = [gl.getUniformLocation(uniformProgram, 'u_a'), "
          "gl.getUniformLocation(uniformProgram, 'u_b')].sort(); l.join()",
@@ -143,6 +154,43 @@ TEST_F(WebGLBindingsTest, ScriptCallsConvertAndAnswerByWebGLTypes) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(run(c.script), c.expected) << c.script;
+}
+
+// A DataView is an ArrayBufferView: its window of bytes, wherever WebGL takes data.
+TEST_F(WebGLBindingsTest, DataViewsAreTheirBytes) {
+    ASSERT_EQ(run(kPrelude), "undefined");
+    struct Case {
+        const char* script;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"var b = gl.createBuffer(); gl.bindBuffer(ARRAY_BUFFER, b);"
+         "gl.bufferData(ARRAY_BUFFER, new DataView(new ArrayBuffer(40), 8, 24), STATIC_DRAW);"
+         "gl.getBufferParameter(ARRAY_BUFFER, 0x8764)",
+         "24"},
+        {"gl.bufferSubData(ARRAY_BUFFER, 22, new DataView(new ArrayBuffer(4))); gl.getError()",
+         "1281"},  // 4 bytes at 22 pass the end of 24
+        {"gl.bufferSubData(ARRAY_BUFFER, 20, new DataView(new ArrayBuffer(4))); gl.getError()", "0"},
+        {"var t = gl.createTexture(); gl.bindTexture(TEXTURE_2D, t);"
+         "var texel = new DataView(new Uint8Array([9, 255, 0, 0, 255]).buffer, 1, 4);"
+         "gl.texImage2D(TEXTURE_2D, 0, RGBA, 1, 1, 0, RGBA, UNSIGNED_BYTE, texel);"
+         "var f = gl.createFramebuffer(); gl.bindFramebuffer(0x8D40, f);"
+         "gl.framebufferTexture2D(0x8D40, 0x8CE0, TEXTURE_2D, t, 0);"
+         "var out = new DataView(new ArrayBuffer(6), 2);"
+         "gl.readPixels(0, 0, 1, 1, RGBA, UNSIGNED_BYTE, out);"
+         "gl.bindFramebuffer(0x8D40, null); Array.from(new Uint8Array(out.buffer)).join()",
+         "0,0,255,0,0,255"},
+        {"gl.texSubImage2D(TEXTURE_2D, 0, 0, 0, 1, 1, RGBA, UNSIGNED_BYTE, new DataView("
+         "new ArrayBuffer(3))); gl.getError()",
+         "0"},  // refused for its size, as a 3-byte array would be
+        // A DataView window that no longer fits its buffer gives no bytes.
+        {"var fake = Object.create(DataView.prototype); gl.bufferData(ARRAY_BUFFER, fake, STATIC_DRAW);"
+         "gl.getBufferParameter(ARRAY_BUFFER, 0x8764)",
+         "24"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(run(c.script), c.expected) << c.script;
+    EXPECT_TRUE(logged("WebGL.texSubImage2D: Error(GL_INVALID_OPERATION): buffer size not big enough"));
 }
 
 TEST_F(WebGLBindingsTest, NativesOfAnotherClassAreRefused) {

@@ -197,6 +197,28 @@ TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer)
     EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 40, 200, 100}));
 }
 
+// Before anything sets them, the boxes are those the context draws with: the window's mapped
+// surface box, a child's whole buffer (not GL's unset or empty defaults).
+TEST_F(WebGLTest, ViewportAndScissorAreTheContextsFromTheStart) {
+    auto boxOf = [](WebGLContext& gl, GLenum pname) {
+        ScriptValue v = gl.getParameter(pname);
+        std::vector<int32_t> box(4, -2);
+        if (v.tag() == kScriptInt32Array && v.byteLength() == 16)
+            std::memcpy(box.data(), v.bytes(), 16);
+        return box;
+    };
+    auto canvas = makeCanvas(true);
+    auto gl = makeContext(canvas.get());
+    EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, kWidth, kHeight}));
+    EXPECT_EQ(boxOf(*gl, GL_SCISSOR_BOX), (std::vector<int32_t>{0, 0, kWidth, kHeight}));
+    auto offscreen = makeCanvas(false, 20, 10);
+    auto child = makeContext(offscreen.get());
+    child->makeCurrent();
+    ASSERT_NE(child->getGLContext(), host->window.get());
+    EXPECT_EQ(boxOf(*child, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 20, 10}));
+    EXPECT_EQ(boxOf(*child, GL_SCISSOR_BOX), (std::vector<int32_t>{0, 0, 20, 10}));
+}
+
 // ---- getParameter ---------------------------------------------------------------------------
 
 std::string describe(const ScriptValue& v) {

@@ -137,6 +137,56 @@ TEST_F(WebGLPixelsTest, PremultiplyAndFlipReachTheTexture) {
               (std::vector<uint8_t>{255, 255, 255, 128, 255, 0, 0, 255}));
 }
 
+// An image source with no pixels gives a 1 × 1 transparent placeholder of the format and type
+// asked, whose pixel GL reads whole: 16 bytes for RGBA floats. Sampled, it must be exactly zero
+// (opaque black for a format without alpha), not bytes from beside a smaller placeholder.
+TEST_F(WebGLPixelsTest, ImagePlaceholderIsOnePixelOfTheFormatAndType) {
+    auto vs = gl->createShader(GL_VERTEX_SHADER);
+    gl->shaderSource(vs.get(),
+                     "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }");
+    gl->compileShader(vs.get());
+    auto fs = gl->createShader(GL_FRAGMENT_SHADER);
+    gl->shaderSource(fs.get(),
+                     "precision highp float; uniform sampler2D t; uniform vec4 e; void main() {"
+                     "  bool same = texture2D(t, vec2(0.5)) == e;"
+                     "  gl_FragColor = same ? vec4(0.0, 1.0, 0.0, 1.0) : vec4(1.0, 0.0, 0.0, 1.0);"
+                     "}");
+    gl->compileShader(fs.get());
+    auto program = gl->createProgram();
+    gl->attachShader(program.get(), vs.get());
+    gl->attachShader(program.get(), fs.get());
+    gl->linkProgram(program.get());
+    gl->useProgram(program.get());
+    const float triangle[] = {-1, -1, 3, -1, -1, 3};
+    auto buffer = gl->createBuffer();
+    gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
+    gl->bufferDataRaw(GL_ARRAY_BUFFER, sizeof triangle, triangle, GL_STATIC_DRAW);
+    gl->vertexAttribPointer(0, 2, GL_FLOAT, false, 0, 0);
+    gl->enableVertexAttribArray(0);
+    gl->viewport(0, 0, kWidth, kHeight);
+
+    struct Case {
+        GLenum format, type;
+        bool opaque;
+    } cases[] = {
+        {GL_RGBA, GL_FLOAT, false},          {GL_RGB, GL_FLOAT, true},
+        {GL_LUMINANCE_ALPHA, GL_FLOAT, false}, {GL_RGBA, GL_UNSIGNED_BYTE, false},
+        {GL_RGBA, kHalfFloatOES, false},     {GL_RGB, GL_UNSIGNED_SHORT_5_6_5, true},
+    };
+    auto texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    for (const Case& c : cases) {
+        gl->texImage2DFromImage(GL_TEXTURE_2D, 0, c.format, c.format, c.type);
+        ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.format << " " << c.type;
+        gl->uniform4f(gl->getUniformLocationRaw(program.get(), "e"), 0, 0, 0, c.opaque ? 1 : 0);
+        gl->drawArrays(GL_TRIANGLES, 0, 3);
+        EXPECT_EQ(readFramebuffer(0, 0, 1, 1).at(0, 0), 0x00FF00FFu)
+            << "format " << c.format << " type " << c.type;
+    }
+}
+
 TEST_F(WebGLPixelsTest, ReadPixelsChecksKindAndExtentAtThePackAlignment) {
     gl->clearColor(1, 0, 0, 1);
     gl->clear(GL_COLOR_BUFFER_BIT);

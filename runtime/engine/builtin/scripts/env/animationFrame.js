@@ -1,5 +1,8 @@
 // requestAnimationFrame and the runtime's "onTick". The callbacks pending when a tick starts are
-// the frame's; callbacks requested while they run wait for the next tick.
+// the frame's; callbacks requested while they run wait for the next tick. A callback that throws
+// stops only itself, as in a browser: the frame's other callbacks and the frame-end flush still
+// run, and the error is reported through the runtime's one error path (the engine reports what
+// a timer callback throws; a zero-delay timer fires in this same tick, after the frames).
 
 import { native } from './native.js';
 
@@ -36,8 +39,13 @@ export function onTick(ms) {
         const taken = callbacks;
         callbacks = [];
         ids = [];
-        for (let i = 0; i < taken.length; i++)
-            taken[i](ms);
+        for (let i = 0; i < taken.length; i++) {
+            try {
+                taken[i](ms);
+            } catch (error) {
+                native.addTimer(() => { throw error; }, 0, false);
+            }
+        }
     }
     if (frameEndFlush !== null && native.nativeGLBatch === true)
         frameEndFlush();

@@ -63,5 +63,21 @@
         T.eq(T.advance(1), false, 'nothing pending, nothing to present');
     });
 
+    T.test('a callback that throws stops only itself; its error is reported in the same tick',
+        function () {
+            var order = [];
+            var reported = [];
+            T.setGlobal('onerror', function (message) { reported.push(message); });
+            requestAnimationFrame(function () { order.push('a'); throw new Error('first'); });
+            requestAnimationFrame(function () { order.push('b'); });
+            requestAnimationFrame(function () { order.push('c'); throw new Error('second'); });
+            T.eq(T.advance(1), true, 'the frame is presented');
+            T.same(order, ['a', 'b', 'c']);
+            T.same(reported, ['first', 'second'], 'each error once, in order');
+            requestAnimationFrame(function () { order.push('next'); });
+            T.advance(1);
+            T.same(order, ['a', 'b', 'c', 'next'], 'the loop goes on');
+        });
+
     T.finish();
 })();

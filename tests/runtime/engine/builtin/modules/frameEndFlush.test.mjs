@@ -19,6 +19,15 @@ test('the flush follows the frames, also when none ran', () => {
     assert.deepEqual(order, ['flush', 'frame', 'flush']);
 });
 
+test('a callback that throws does not skip the flush', () => {
+    const order = [];
+    globalThis.velmo_native.addTimer = () => order.push('reported');
+    setFrameEndFlush(() => order.push('flush'));
+    requestAnimationFrame(() => { throw new Error('frame'); });
+    assert.equal(onTick(16), true);
+    assert.deepEqual(order, ['reported', 'flush']);
+});
+
 test('without batch mode nothing is flushed', () => {
     let flushed = 0;
     setFrameEndFlush(() => flushed++);
