@@ -66,6 +66,10 @@ function(velmo_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
+# What every test runs with: the system's uninstrumented libraries' own races left out of thread-
+# sanitizer reports (tests/support/tsan.supp).
+set(VELMO_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+
 # velmo_add_test(<name> LABELS ... SOURCES ... [DEPS ...] [ENV ...] [TIMEOUT s])
 # One GoogleTest program, registered as one CTest test carrying the given labels.
 function(velmo_add_test name)
@@ -82,7 +86,7 @@ function(velmo_add_test name)
     set(ARG_TIMEOUT 300)
   endif()
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT ${ARG_TIMEOUT}
-    ENVIRONMENT "VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
+    ENVIRONMENT "${VELMO_TEST_ENV};VELMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data;VELMO_SOURCE_DIR=${PROJECT_SOURCE_DIR};${ARG_ENV}")
 endfunction()
 
 # velmo_add_js_test(<name> LABELS ... ARGS ...)
@@ -93,7 +97,7 @@ function(velmo_add_js_test name)
   cmake_parse_arguments(ARG "" "" "LABELS;ARGS" ${ARGN})
   add_test(NAME ${name} COMMAND $<TARGET_FILE:velmo> --headless ${ARG_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABELS}" TIMEOUT 60
-    ENVIRONMENT "VELMO_HOME=${CMAKE_CURRENT_BINARY_DIR}/js-home/${name};MESA_GLES_VERSION_OVERRIDE=2.0")
+    ENVIRONMENT "${VELMO_TEST_ENV};VELMO_HOME=${CMAKE_CURRENT_BINARY_DIR}/js-home/${name};MESA_GLES_VERSION_OVERRIDE=2.0")
 endfunction()
 
 # velmo_add_bench(<name> SOURCES ... [DEPS ...])
