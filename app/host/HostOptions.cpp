@@ -70,10 +70,8 @@ const char* hostUsage() {
            "             [--dump-frame N:file.png]... [--game folder] [--entry-script file.js]\n"
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
-           "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]
-"
-           "             [--version] [--help]
-"
+           "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
+           "             [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
 
