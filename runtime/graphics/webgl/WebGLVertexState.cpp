@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/graphics/GLContext.h"
+#include "runtime/graphics/webgl/ImageCache.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 
 namespace velmo {
@@ -437,6 +438,8 @@ void WebGLContext::drawArrays(GLenum mode, int32_t first, int32_t count) {
         return refuse("drawArrays", GL_INVALID_VALUE, "negative first or count");
     if (!checkDraw("drawArrays", count == 0 ? 0 : int64_t(first) + count) || count == 0)
         return;
+    if (ImageCache* cache = ImageCache::current())
+        cache->noteDraw();
     GLStateShadow::drawArrays(mode, first, count);
     markContent();
 }
@@ -461,6 +464,8 @@ void WebGLContext::drawElements(GLenum mode, int32_t count, GLenum type, int64_t
     int64_t largest = elements->elements.maxIndex(type, uint64_t(offset), uint32_t(count));
     if (!checkDraw(op, largest + 1) || count == 0)
         return;
+    if (ImageCache* cache = ImageCache::current())
+        cache->noteDraw();
     GLStateShadow::drawElements(mode, count, type, offsetPointer(offset));
     markContent();
 }
