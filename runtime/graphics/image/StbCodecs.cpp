@@ -8,7 +8,9 @@
 // GCC 12 at -O3 takes stb_image's reader context, filled field by field through a callback
 // table, for partly uninitialised once inlined here (the fields it names are set before use);
 // stb's headers are system headers, but inlined code is warned about where it lands.
+#if defined(__GNUC__) && !defined(__clang__)
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
