@@ -1,6 +1,5 @@
 #include "runtime/images/VelmoSplash.h"
 
-#include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/graphics/GLContext.h"
@@ -73,7 +72,8 @@ VelmoSplash::VelmoSplash() : flags(Options::shared().getInt("velmo.logo", 0)) {
 VelmoSplash::~VelmoSplash() { releaseGL(); }
 
 bool VelmoSplash::hasGLObjects() const {
-    return texture || program || vertexShader || fragmentShader || vertexBuffer;
+    return texture || shaders.program || shaders.vertexShader || shaders.fragmentShader ||
+           vertexBuffer;
 }
 
 void VelmoSplash::finish() {
@@ -100,33 +100,11 @@ void VelmoSplash::resume() {
 void VelmoSplash::releaseGL() {
     if (texture)
         glDeleteTextures(1, &texture);
-    if (program)
-        glDeleteProgram(program);
-    if (vertexShader)
-        glDeleteShader(vertexShader);
-    if (fragmentShader)
-        glDeleteShader(fragmentShader);
+    if (shaders.program || shaders.vertexShader || shaders.fragmentShader)
+        shaders.destroy();
     if (vertexBuffer)
         glDeleteBuffers(1, &vertexBuffer);
-    texture = program = vertexShader = fragmentShader = vertexBuffer = 0;
-}
-
-GLuint VelmoSplash::compileShader(GLenum type, const char* source) {
-    GLuint shader = glCreateShader(type);
-    if (!shader)
-        return 0;
-    glShaderSource(shader, 1, &source, nullptr);
-    glCompileShader(shader);
-    GLint status = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &status);
-    if (!status) {
-        char log[200] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        VELMO_LOGW("DrawingBuffer::createShader fail: %s", log);
-        glDeleteShader(shader);
-        return 0;
-    }
-    return shader;
+    texture = vertexBuffer = 0;
 }
 
 // Called with texture unit 0 active; binds the new texture there (draw puts the binding back).
@@ -151,34 +129,10 @@ bool VelmoSplash::initGL() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
 
-    vertexShader = compileShader(GL_VERTEX_SHADER, kVertexShader);
-    if (!vertexShader) {
-        VELMO_LOGE("VelmoSplash create GL_VERTEX_SHADER failed");
+    if (!shaders.create(kVertexShader, kFragmentShader, "VelmoSplash"))
         return false;
-    }
-    fragmentShader = compileShader(GL_FRAGMENT_SHADER, kFragmentShader);
-    if (!fragmentShader) {
-        VELMO_LOGE("VelmoSplash create GL_FRAGMENT_SHADER failed");
-        return false;
-    }
-    program = glCreateProgram();
-    if (!program) {
-        VELMO_LOGE("VelmoSplash create program failed");
-        return false;
-    }
-    glAttachShader(program, vertexShader);
-    glAttachShader(program, fragmentShader);
-    glLinkProgram(program);
-    GLint linked = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != 1) {
-        VELMO_LOGE("VelmoSplash linkProgram failed");
-        return false;
-    }
     glGenBuffers(1, &vertexBuffer);
-    aPosition = glGetAttribLocation(program, "a_position");
-    aCoord = glGetAttribLocation(program, "a_coord");
-    uAlpha = glGetUniformLocation(program, "u_alpha");
+    uAlpha = glGetUniformLocation(shaders.program, "u_alpha");
 
     float sw = float(ScreenMetrics::getSurfaceWidth() > 0 ? ScreenMetrics::getSurfaceWidth() : 1);
     float sh = float(ScreenMetrics::getSurfaceHeight() > 0 ? ScreenMetrics::getSurfaceHeight() : 1);
@@ -245,6 +199,7 @@ void VelmoSplash::draw(GLContext* gl, float dt) {
         if (!centred)
             x = y = -1.0f;
     }
+    const GLint aPosition = shaders.positionLocation, aCoord = shaders.coordLocation;
     const SavedAttrib position = saveAttrib(*record, aPosition);
     const SavedAttrib coord = saveAttrib(*record, aCoord);
 
@@ -267,7 +222,7 @@ void VelmoSplash::draw(GLContext* gl, float dt) {
     glBindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof strip, strip, GL_STATIC_DRAW);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glUseProgram(program);
+    glUseProgram(shaders.program);
     glEnableVertexAttribArray(GLuint(aPosition));
     glEnableVertexAttribArray(GLuint(aCoord));
     glVertexAttribPointer(GLuint(aPosition), 2, GL_FLOAT, GL_FALSE, 16, nullptr);

@@ -21,6 +21,7 @@
 #include <cstdint>
 
 #include "runtime/context/seams/SplashSeam.h"
+#include "runtime/graphics/DrawingBuffer.h"
 
 namespace velmo {
 
@@ -51,7 +52,6 @@ public:
 
 private:
     bool initGL();
-    GLuint compileShader(GLenum type, const char* source);
 
     int flags;
     bool finished = false;
@@ -59,9 +59,11 @@ private:
     bool paused = false;
     float alpha = 0.0f;
     float time = -1.0f;
-    GLuint texture = 0, program = 0, vertexShader = 0, fragmentShader = 0, vertexBuffer = 0;
+    GLuint texture = 0, vertexBuffer = 0;
+    // The program, its two shaders and the locations of "a_position" and "a_coord".
+    DrawingBufferProgram shaders;
     int32_t textureWidth = 0, textureHeight = 0;
-    GLint aPosition = -1, aCoord = -1, uAlpha = -1;
+    GLint uAlpha = -1;
     float width = 0.0f, height = 0.0f, x = 0.0f, y = 0.0f;
 };
 

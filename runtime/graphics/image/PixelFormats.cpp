@@ -51,7 +51,7 @@ const PixelFormatTable::Entry* PixelFormatTable::find(uint32_t id) {
     return id >= 1 && id <= 4 ? &kFormats[id - 1] : nullptr;
 }
 
-int componentsOfFormat(GLenum format) {
+int channelsOfFormat(GLenum format) {
     switch (format) {
     case GL_ALPHA:
     case GL_LUMINANCE:
@@ -63,9 +63,15 @@ int componentsOfFormat(GLenum format) {
     case GL_RGBA:
         return 4;
     default:
-        VELMO_LOGW("Image: unhandled format %x", format);
         return 0;
     }
+}
+
+int componentsOfFormat(GLenum format) {
+    int channels = channelsOfFormat(format);
+    if (channels == 0)
+        VELMO_LOGW("Image: unhandled format %x", format);
+    return channels;
 }
 
 ByteBuffer convertPixels(const uint8_t* pixels, int32_t width, int32_t height, int channels,

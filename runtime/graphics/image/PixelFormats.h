@@ -32,7 +32,10 @@ public:
 };
 
 // Channels of a GL pixel format: GL_ALPHA and GL_LUMINANCE 1, GL_LUMINANCE_ALPHA 2, GL_RGB 3,
-// GL_RGBA 4; any other value logs "Image: unhandled format %x" at WARNING and gives 0.
+// GL_RGBA 4; 0 for any other value.
+int channelsOfFormat(GLenum format);
+// The same for an image upload, where any other value also logs "Image: unhandled format %x" at
+// WARNING.
 int componentsOfFormat(GLenum format);
 
 // 8-bit pixels of `channels` channels (RGBA or RGB) as width × height 16-bit values of `type`:

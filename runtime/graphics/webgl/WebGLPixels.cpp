@@ -25,26 +25,9 @@ namespace velmo {
 
 namespace {
 
-// Components of an upload or read-back format; 0 for any other format.
-int componentsOf(GLenum format) {
-    switch (format) {
-    case GL_ALPHA:
-    case GL_LUMINANCE:
-        return 1;
-    case GL_LUMINANCE_ALPHA:
-        return 2;
-    case GL_RGB:
-        return 3;
-    case GL_RGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Bytes per pixel of an upload; 0 for a format or type WebGL 1.0 does not upload.
 int uploadBytesPerPixel(GLenum format, GLenum type) {
-    int components = componentsOf(format);
+    int components = channelsOfFormat(format);
     if (components == 0)
         return 0;
     switch (type) {
@@ -431,7 +414,7 @@ void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum
         return;
     }
     // A format or type without a known pixel size is never handed a pointer to write through.
-    uint64_t bytesPerPixel = readBytesPerPixel(componentsOf(format), type);
+    uint64_t bytesPerPixel = readBytesPerPixel(channelsOfFormat(format), type);
     if (bytesPerPixel == 0) {
         logWebGLError("readPixels", "GL_INVALID_ENUM", "format or type invalid");
         return;

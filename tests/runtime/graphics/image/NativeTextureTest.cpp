@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
+#include "MainThreadDrain.h"
 #include "PngFixtures.h"
 #include "TestTempDir.h"
 #include "runtime/core/FileUtils.h"
@@ -67,17 +66,9 @@ protected:
         ScriptTest::TearDown();
     }
 
-    // Runs completions until the predicate holds (the workers finish on their own time).
     template <class Predicate>
     bool drainUntil(Predicate done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            TaskPool::runMainThreadTasks();
-            std::this_thread::yield();
-        }
-        return true;
+        return drainMainThreadUntil(done);
     }
     NativeTexture* native(const char* expression) {
         return nativeOf<NativeTexture>(JSValueToObject(ctx, eval(expression), nullptr));

@@ -5,13 +5,12 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdio>
 #include <deque>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "MainThreadDrain.h"
 #include "ShadowAudit.h"
 #include "TestTempDir.h"
 #include "WebGLTestHost.h"
@@ -111,12 +110,7 @@ protected:
             image->loadByBase64(source);
         else
             image->loadByPath(source);
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (image->scriptRefCountForTesting() != 0 &&
-               std::chrono::steady_clock::now() < deadline) {
-            TaskPool::runMainThreadTasks();
-            std::this_thread::yield();
-        }
+        EXPECT_TRUE(drainMainThreadUntil([&] { return image->scriptRefCountForTesting() == 0; }));
         EXPECT_TRUE(image->isLoaded()) << source;
         return image;
     }
