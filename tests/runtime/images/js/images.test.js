@@ -142,6 +142,20 @@
         host.print('TEMPFILE ' + path);
     });
 
+    T.test('a source that is no Image reads as none: a 1 x 1 placeholder', function () {
+        var other = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, other);
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, gl.RGBA, gl.UNSIGNED_BYTE, { nativeImage: buffer });
+        T.eq(gl.getError(), gl.NO_ERROR);
+        var framebuffer = gl.createFramebuffer();
+        gl.bindFramebuffer(gl.FRAMEBUFFER, framebuffer);
+        gl.framebufferTexture2D(gl.FRAMEBUFFER, gl.COLOR_ATTACHMENT0, gl.TEXTURE_2D, other, 0);
+        var pixel = new Uint8Array([9, 9, 9, 9]);
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        T.same(Array.prototype.slice.call(pixel), [0, 0, 0, 0]);
+        gl.bindFramebuffer(gl.FRAMEBUFFER, null);
+    });
+
     T.test('the quad is drawn every frame until the dump', function () {
         requestAnimationFrame(function frame() {
             drawQuad();
