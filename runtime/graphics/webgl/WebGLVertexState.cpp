@@ -434,18 +434,22 @@ void WebGLContext::restoreVertexState(GLStateShadow& record) {
 
 void WebGLContext::drawArrays(GLenum mode, int32_t first, int32_t count) {
     makeCurrent();
+    // The bound textures count as in use before the checks: a refused draw keeps them resident.
+    if (ImageCache* cache = ImageCache::current())
+        cache->noteDraw();
     if (first < 0 || count < 0)
         return refuse("drawArrays", GL_INVALID_VALUE, "negative first or count");
     if (!checkDraw("drawArrays", count == 0 ? 0 : int64_t(first) + count) || count == 0)
         return;
-    if (ImageCache* cache = ImageCache::current())
-        cache->noteDraw();
     GLStateShadow::drawArrays(mode, first, count);
     markContent();
 }
 
 void WebGLContext::drawElements(GLenum mode, int32_t count, GLenum type, int64_t offset) {
     makeCurrent();
+    // The bound textures count as in use before the checks: a refused draw keeps them resident.
+    if (ImageCache* cache = ImageCache::current())
+        cache->noteDraw();
     const char* op = "drawElements";
     // Without OES_element_index_uint, which no context offers, indices are bytes or shorts.
     uint32_t indexSize = type == GL_UNSIGNED_INT ? 0 : ElementArrayShadow::indexSize(type);
@@ -464,8 +468,6 @@ void WebGLContext::drawElements(GLenum mode, int32_t count, GLenum type, int64_t
     int64_t largest = elements->elements.maxIndex(type, uint64_t(offset), uint32_t(count));
     if (!checkDraw(op, largest + 1) || count == 0)
         return;
-    if (ImageCache* cache = ImageCache::current())
-        cache->noteDraw();
     GLStateShadow::drawElements(mode, count, type, offsetPointer(offset));
     markContent();
 }

@@ -178,7 +178,7 @@ TEST_F(WebGLPixelsTest, ImagePlaceholderIsOnePixelOfTheFormatAndType) {
     gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (const Case& c : cases) {
-        gl->texImage2DFromImage(GL_TEXTURE_2D, 0, c.format, c.format, c.type);
+        gl->texImage2DFromImage(GL_TEXTURE_2D, 0, c.format, c.format, c.type, nullptr);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.format << " " << c.type;
         gl->uniform4f(gl->getUniformLocationRaw(program.get(), "e"), 0, 0, 0, c.opaque ? 1 : 0);
         gl->drawArrays(GL_TRIANGLES, 0, 3);
