@@ -5,6 +5,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/URLComponents.h"
+#include "sdk/core/SdkApiPathTable.h"
 
 namespace velmo::sdk {
 
@@ -49,11 +50,14 @@ void SdkHTTPClient::send(platform::URLRequest request, platform::URLDataLoader::
     if (!permitsURL(request.url)) {
         // One line per server (scheme and host), not one per request.
         static std::string lastRefused;
-        std::string server = request.url.substr(0, request.url.find('/', request.url.find("://") + 3));
+        size_t scheme = request.url.find("://");
+        std::string server = scheme == std::string::npos
+                                 ? std::string("(no base URL)")
+                                 : request.url.substr(0, request.url.find('/', scheme + 3));
         if (server != lastRefused) {
             lastRefused = server;
-            platform::systemLog("SDK: refusing the server %s: the SDK server is reached over https only "
-                                "(http only on 127.0.0.1 or localhost)", server.c_str());
+            platform::systemLog("SDK: refusing the server %s: the setting %s must be an https URL (http only "
+                                "on 127.0.0.1 or localhost)", server.c_str(), SdkApiPathTable::kBaseUrlSetting);
         }
         platform::MainQueue::post([completion = std::move(completion)] {
             platform::URLError error{kRequiresSecureConnection, "the SDK server must be reached over https"};
