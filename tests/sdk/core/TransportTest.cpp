@@ -198,7 +198,12 @@ TEST_F(Transport, TheServerRoutesEveryPathOfTheTable) {
         EXPECT_EQ(member(entries[i], "path"), Value(SdkApiPathTable::kPaths[i].path));
         EXPECT_EQ(member(entries[i], "transport"), Value(std::string(1, char(SdkApiPathTable::kPaths[i].via))))
             << SdkApiPathTable::kPaths[i].path;
+        // An encoded path cannot decode an empty body: answered 400 and journaled with the reason.
+        bool encoded = SdkApiPathTable::kPaths[i].via == SdkApiPathTable::Via::Encoded;
+        EXPECT_EQ(member(entries[i], "decodeError").isNull(), !encoded) << SdkApiPathTable::kPaths[i].path;
     }
+    EXPECT_EQ(test::rawHttpRequest(port, "POST", "/login/dologin", "not a body"),
+              "does not inflate: Error -3 while decompressing data: incorrect header check");
 }
 
 TEST_F(Transport, PlainHttpIsRefusedOutsideLoopback) {
