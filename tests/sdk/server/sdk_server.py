@@ -115,9 +115,6 @@ ROUTES = {
     "d": (E, READABLE),
 }
 
-# The 65 paths of the SDK's table (the later entries above are extra pages and the "d" query).
-SDK_PATH_COUNT = 65
-
 
 class State:
     def __init__(self, table, replies, journal_path):
