@@ -8,6 +8,7 @@
 #include "runtime/graphics/webgl/WebGLBindings.h"
 #include "runtime/images/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
+#include "runtime/net/Network.h"
 #include "runtime/storage/StorageSystem.h"
 #include "runtime/websocket/WebSocketSystem.h"
 
@@ -18,6 +19,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useFonts(factories);
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
+    useNetwork(factories);
     useStorage(factories);
     useWebSocket(factories);
     useMedia(factories);

@@ -6,6 +6,7 @@
 #include "runtime/core/Options.h"
 #include "runtime/core/Url.h"
 #include "runtime/core/ZipArchive.h"
+#include "runtime/net/HttpCache.h"
 #include "runtime/net/HttpCacheLookup.h"
 
 namespace velmo {
@@ -59,6 +60,8 @@ bool ResourceLocator::locate(const std::string& url, ResourceLocation* out, std:
     auto found = memo.find(url);
     if (found != memo.end()) {
         *out = found->second;
+        if (redirect)
+            *redirect = out->redirect;
         return true;
     }
     UrlCacheKeyPair keys = cache.cacheKey(Url(url));
@@ -68,14 +71,15 @@ bool ResourceLocator::locate(const std::string& url, ResourceLocation* out, std:
                    url.c_str());
         return false;
     }
-    ResourceLocation location = search(url, keys.full, keys.withoutQuery, redirect);
+    ResourceLocation location = search(url, keys.full, keys.withoutQuery);
     *out = memo.emplace(url, std::move(location)).first->second;
+    if (redirect)
+        *redirect = out->redirect;
     return true;
 }
 
 ResourceLocation ResourceLocator::search(const std::string& url, const std::string& fullKey,
-                                         const std::string& keyWithoutQuery,
-                                         std::string* redirect) const {
+                                         const std::string& keyWithoutQuery) const {
     ResourceLocation location;
     location.url = url;
     const std::string rel = preloadRelativePath(keyWithoutQuery);
@@ -104,8 +108,10 @@ ResourceLocation ResourceLocator::search(const std::string& url, const std::stri
     }
     location.path = files.getWorkDirectory() + fullKey;
     location.kind = ResourceLocation::kNotLocal;
-    if (isRegularFile(location.path) && cache.checkFreshness(*this, location.path, redirect))
-        location.kind = ResourceLocation::kCached;
+    // A stored permanent redirect keeps only its side file, so either file marks a cached copy.
+    const bool stored = isRegularFile(location.path) || isRegularFile(HttpCache::sideFilePath(location.path));
+    if (stored && cache.checkFreshness(*this, location.path, &location.redirect))
+        location.kind = location.redirect.empty() ? ResourceLocation::kCached : ResourceLocation::kStoredRedirect;
     return location;
 }
 

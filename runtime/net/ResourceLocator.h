@@ -24,9 +24,11 @@ struct ResourceLocation {
         kPreload = 3,    // the preload folder
         kPackage = 4,    // path: an entry name in an opened package
         kAssetRoot = 5,  // path: relative to the application bundle
+        kStoredRedirect = 6,  // path: the cache body file; redirect: where the stored 301 points
     };
     std::string url;
     std::string path;
+    std::string redirect;
     int32_t kind = kNotLocal;
 };
 
@@ -47,8 +49,8 @@ public:
     // The reference resolved against base, printed; empty when the result has no scheme.
     static std::string resolveUrl(const std::string& base, const std::string& reference);
     // Looks the URL up (memoised). False only for an empty URL, a null out, or a URL whose cache
-    // key would leave the work directory. `redirect`, when not null, may receive the target of a
-    // cached permanent redirect.
+    // key would leave the work directory. A stored permanent redirect is kind 6; `redirect`, when
+    // not null, receives its target (empty for every other kind).
     bool locate(const std::string& url, ResourceLocation* out, std::string* redirect);
     // locate of the reference resolved against the base URL.
     bool resolve(const std::string& reference, ResourceLocation* out);
@@ -67,7 +69,7 @@ public:
 
 private:
     ResourceLocation search(const std::string& url, const std::string& fullKey,
-                            const std::string& keyWithoutQuery, std::string* redirect) const;
+                            const std::string& keyWithoutQuery) const;
 
     const HttpCacheLookup& cache;
     std::string baseUrl;

@@ -198,7 +198,7 @@ TEST_F(ResourceLocatorTest, RedirectAndRefusedKeys) {
     std::string redirect;
     ResourceLocation location;
     ASSERT_TRUE(locator->locate("http://h/g/res/stale.png?v=1", &location, &redirect));
-    EXPECT_EQ(location.kind, ResourceLocation::kCached);
+    EXPECT_EQ(location.kind, ResourceLocation::kStoredRedirect);
     EXPECT_EQ(redirect, "http://h/elsewhere.png");
 
     // A key that climbs out of the work directory is never used as a path.

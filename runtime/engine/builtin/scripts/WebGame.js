@@ -21,6 +21,7 @@ import { installWebGL } from './env/webgl.js';
 import { localStorage, sessionStorage } from './env/storage.js';
 import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
+import { XMLHttpRequest } from './env/xmlHttpRequest.js';
 import { Audio } from './env/audio.js';
 
 const RUNTIME_MODE_PAGE = 0;
@@ -45,6 +46,7 @@ window.localStorage = localStorage;
 window.sessionStorage = sessionStorage;
 window.indexedDB = makeIndexedDB();
 window.WebSocket = WebSocket;
+window.XMLHttpRequest = XMLHttpRequest;
 window.Audio = Audio;
 installCanvasTouchTargets();
 installWebGL();

@@ -1,0 +1,243 @@
+#include "runtime/net/Network.h"
+
+#include <vector>
+
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/Seams.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/net/HttpRequest_oc_impl.h"
+#include "runtime/net/HttpTask.h"
+#include "runtime/net/NetworkTaskCallback.h"
+#include "runtime/net/RequestText.h"
+
+namespace velmo {
+
+namespace {
+
+// FPS board line type of network failures.
+constexpr int kBoardErrorLine = 2;
+
+void addBoardLine(const std::string& text) { seams::fpsBoard().addLog(text, kBoardErrorLine); }
+
+}  // namespace
+
+Network::Network(int32_t mode) : locator(mode, cache) {
+    int timeout = Options::shared().getInt("defaultTimeout", 0);
+    defaultTimeout = timeout > 0 ? static_cast<uint32_t>(timeout) : 0;
+    VELMO_LOGD("Network defaultTimeout: %u", defaultTimeout);
+}
+
+Network::~Network() { stop(); }
+
+bool Network::init() {
+    std::string preload = Options::shared().getString("preloadPath", std::string());
+    if (!preload.empty())
+        locator.setPreloadPath(preload);
+    // Relative URLs resolve against the entry page from the start, before the page arrives.
+    locator.setGameUrl(Options::shared().getString("Entry", std::string()));
+    stopped = false;
+    return registry.init();
+}
+
+void Network::stop() {
+    stopped = true;
+    registry.cancelAll();
+    std::set<HttpTask*> local;
+    local.swap(localTasks);
+    for (HttpTask* task : local)
+        delete task;  // its posted step no longer runs; the listener goes without a call
+    locator.reset();
+}
+
+int Network::requestAsync(RequestInfo* info, IUrlRequestListener* listener) {
+    return request(info, listener, true);
+}
+
+int Network::requestSync(RequestInfo* info, IUrlRequestListener* listener) {
+    return request(info, listener, false);
+}
+
+int Network::prepare(HttpTask* task, std::string* redirect) {
+    RequestInfo& info = *task->info;
+    if (!info.filePath.empty() || !info.keepsBodyInFile())
+        return -1;
+    ResourceLocation location;
+    if (!locator.locate(info.url, &location, redirect))
+        return -1;
+    HttpTask::addConditionalHeaders(task, location.path);
+    return location.kind;
+}
+
+int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool async) {
+    if (stopped || !registry.isRunning()) {
+        VELMO_LOGW("Network: request of %s while the network is stopped; dropped", info ? info->url.c_str() : "");
+        delete info;
+        delete listener;
+        return -1;
+    }
+    if (info->timeout == 0)
+        info->timeout = defaultTimeout;
+    auto* callback = new NetworkTaskCallback(this, async, listener, info->headerLines);
+    auto* task = new HttpTask(info, callback);
+    callback->bind(task);
+    info->url = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);
+
+    int result = kResultCompleted;
+    bool local = false;
+    if (info->url.empty()) {
+        VELMO_LOGW("Network: a request URL that cannot be parsed");
+        result = kResultError;
+        local = true;
+    } else {
+        std::string redirect;
+        int kind = prepare(task, &redirect);
+        if (kind > ResourceLocation::kNotLocal) {
+            local = true;
+            if (kind == ResourceLocation::kStoredRedirect) {
+                info->url = ResourceLocator::resolveUrl(locator.getBaseUrl(), redirect);
+                ++task->redirects;
+                result = kResultRestart;
+            }
+        }
+    }
+
+    if (async) {
+        if (!local) {
+            registry.start(task);
+            return task->id;
+        }
+        localTasks.insert(task);
+        postHttpTaskStep(task, [this, result](HttpTask* answered) {
+            localTasks.erase(answered);
+            if (result != kResultError)
+                NetworkTaskCallback::of(answered).deliverHeader(HttpCache::cachedHeadersJson(locator, answered->info->url), 200);
+            onTaskFinished(result, answered);
+        });
+        return -1;
+    }
+
+    if (local && result != kResultRestart) {
+        localTasks.insert(task);
+        onTaskFinished(result, task);
+        return -1;
+    }
+    std::unique_lock<std::mutex> lock(waitMutex);
+    task->waiting = true;
+    if (result == kResultRestart) {
+        if (!restart(task))
+            task->waiting = false;
+    } else {
+        registry.start(task);
+    }
+    result = waitForOutcome(task, lock);
+    lock.unlock();
+    NetworkTaskCallback::of(task).deliverStoredHeader();
+    onTaskFinished(result, task);
+    return -1;
+}
+
+int Network::waitForOutcome(HttpTask* task, std::unique_lock<std::mutex>& lock) {
+    for (;;) {
+        waitCondition.wait(lock, [task] { return !task->waiting; });
+        if (task->result != kResultRestart)
+            return task->result;
+        task->waiting = true;
+        if (!restart(task)) {
+            task->waiting = false;
+            task->result = kResultError;
+        }
+    }
+}
+
+bool Network::restart(HttpTask* task) {
+    if (task->redirects > HttpTask::kMaxRedirects) {
+        VELMO_LOGW("Network: more than %d redirects for %s", HttpTask::kMaxRedirects, task->info->url.c_str());
+        task->result = kResultError;
+        return false;
+    }
+    // The old URL's validators would ask the new server about a body it never sent.
+    task->info->headerLines = NetworkTaskCallback::of(task).callerHeaderLines();
+    prepare(task, nullptr);
+    registry.start(task);
+    return true;
+}
+
+void Network::onTaskFinished(int result, HttpTask* task) {
+    NetworkTaskCallback& callback = NetworkTaskCallback::of(task);
+    RequestInfo& info = *task->info;
+    if (result == kResultRestart) {
+        if (restart(task))
+            return;
+        result = kResultError;
+    }
+    IUrlRequestListener* listener = callback.listener();
+    switch (result) {
+    case kResultCompleted:
+        if (task->status >= 400)
+            addBoardLine("Network Error: " + info.url + " Response Code: " + std::to_string(task->status));
+        // A local answer never began a transfer: its body is the located file.
+        if (!info.keepsBodyInFile() || (task->transfer && task->hasBodyInMemory())) {
+            // An error status of a GET arrives here too: its body is no cached copy of the URL.
+            listener->onData(info.url, task->body.data(), task->body.size(), info.binary);
+        } else {
+            locator.markDownloaded(info.url);
+            listener->onComplete(info.url, task->path);
+        }
+        break;
+    case kResultTimeout:
+        addBoardLine("Network Timeout: " + info.url);
+        listener->onTimeout(makeDownloadResultJson(info.url, task->path, task->status));
+        break;
+    case kResultAborted:
+        listener->onAbort();
+        break;
+    default:
+        addBoardLine("Network Error: " + info.url + " Response Code: " + std::to_string(task->status));
+        listener->onError(makeDownloadResultJson(info.url, task->path, task->status));
+        break;
+    }
+    release(task);
+}
+
+void Network::release(HttpTask* task) {
+    if (localTasks.erase(task) != 0 || !registry.isRunning()) {
+        delete task;
+        return;
+    }
+    if (task->transfer)
+        registry.remove(task);
+    else
+        delete task;
+}
+
+void Network::abortTask(int id) {
+    HttpTask* task = HttpTask::fromId(id);
+    if (task && task->transfer && task->transfer->get())
+        task->transfer->get()->abort();
+}
+
+void Network::abortNetworkTask(int32_t id) {
+    if (id >= 0)
+        abortTask(id);
+}
+
+bool Network::resolveLocalFile(const std::string& url, std::string& path, std::string& charset) {
+    ResourceLocation location;
+    if (!locator.resolve(url, &location))
+        return false;
+    if (location.kind != ResourceLocation::kCached && location.kind != ResourceLocation::kPreload)
+        return false;
+    path = location.path;
+    charset = HttpCache::cachedCharset(locator, url);
+    return true;
+}
+
+void useNetwork(NativeContextFactories& factories) {
+    factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
+        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()));
+    };
+}
+
+}  // namespace velmo

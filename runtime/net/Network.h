@@ -1,0 +1,117 @@
+#pragma once
+// The network manager: every resource request of the runtime passes through it. A caller fills
+// a RequestInfo, supplies an IUrlRequestListener and calls requestAsync or requestSync. The URL
+// is resolved against the page; a GET (codes 0 and 1 without filePath) may be answered from a
+// local copy (preload folder, opened package, asset root, fresh cache copy, stored permanent
+// redirect), anything else goes over HTTP through the request registry and, for GETs, into the
+// HTTP response cache. Exactly one outcome reaches the listener: a file, bytes, an error, a
+// time-out or an abort.
+//
+// Asynchronous requests call their listener from the main-thread completion list; synchronous
+// ones block the calling (main) thread until the exchange, redirects included, is over, and then
+// deliver the headers and the outcome on it.
+//
+// What this manager does beyond the plain fetch, on purpose:
+//  - a restart (a redirect, or a stored permanent one) sends the caller's own header lines plus
+//    the new URL's validators only, never the old URL's;
+//  - restarts of stored redirects count toward the task's redirect limit;
+//  - a GET answered with an error status delivers that body by onData and leaves the cache and
+//    the lookup memo alone, so the next request asks the server again;
+//  - a synchronous request hears onHeader too, before its outcome;
+//  - stop() frees every request without a listener call; a request made after it is refused.
+// Main thread only, except where a comment says otherwise.
+
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <set>
+#include <string>
+
+#include "runtime/context/NativeContextFactories.h"
+#include "runtime/net/HttpCache.h"
+#include "runtime/net/HttpRequestRegistry.h"
+#include "runtime/net/RequestInfo.h"
+#include "runtime/net/ResourceLocator.h"
+#include "runtime/net/UrlRequestListener.h"
+
+namespace velmo {
+
+class HttpTask;
+class NetworkTaskCallback;
+
+class Network final : public ContextNetwork {
+public:
+    // Reads the option "defaultTimeout" (milliseconds, 0 when absent). Not running until init.
+    explicit Network(int32_t mode);
+    // Frees what stop did not.
+    ~Network() override;
+    Network(const Network&) = delete;
+    Network& operator=(const Network&) = delete;
+
+    // -- ContextNetwork
+    // Takes the option "preloadPath" and starts the registry's queue.
+    bool init() override;
+    void loadScript(const std::string& url, ScriptLoadCallback done) override;
+    void pauseRequests() override { registry.pauseAll(); }
+    void resumeRequests() override { registry.resumeAll(); }
+    void stop() override;
+    bool resolveLocalFile(const std::string& url, std::string& path, std::string& charset) override;
+    // The native API's requests (NetworkScriptRequests.cpp).
+    void loadResource(const std::string& url, CoreObject* callbacks) override;
+    int32_t loadResourceEx(const std::string& url, const std::string& method,
+                           const std::string& headersJson, const ScriptValue& body, bool binary,
+                           CoreObject* callbacks, uint32_t timeout) override;
+    void loadResourceSync(const std::string& url, const std::string& method,
+                          const std::string& headersJson, const ScriptValue& body, bool binary,
+                          CoreObject* callbacks, uint32_t timeout) override;
+    int32_t httpRequest(const std::string& url, const std::string& method,
+                        const std::string& headersJson, const ScriptValue& body, bool binary,
+                        CoreObject* callbacks, uint32_t timeout) override;
+    void abortNetworkTask(int32_t id) override;
+    void readResource(const std::string& url, CoreObject* callbacks, int32_t binary,
+                      bool async) override;
+
+    // Takes ownership of both. The request id of a started transfer, or -1 (answered locally,
+    // refused, or failed at once; the listener still hears its outcome later, unless refused
+    // after stop).
+    int requestAsync(RequestInfo* info, IUrlRequestListener* listener);
+    // Returns -1 once the listener has received its outcome.
+    int requestSync(RequestInfo* info, IUrlRequestListener* listener);
+    // Aborts the started transfer of a request id; any other id does nothing.
+    void abortTask(int id);
+    // Delivers a task's result to its listener, or restarts the task for result 1.
+    void onTaskFinished(int result, HttpTask* task);
+
+    ResourceLocator& getLocator() { return locator; }
+    uint32_t getDefaultTimeout() const { return defaultTimeout; }
+    // Requests made and not yet delivered or cancelled.
+    size_t pendingTaskCount() const { return registry.taskCount() + localTasks.size(); }
+
+private:
+    friend class NetworkTaskCallback;
+
+    int request(RequestInfo* info, IUrlRequestListener* listener, bool async);
+    // Looks the task's URL up and gives it its result path and validators, on top of the
+    // caller's own header lines. The location's kind, or -1 when it does not look (not a GET).
+    int prepare(HttpTask* task, std::string* redirect);
+    // Result 1: the next URL's lookup and transfer. False when the redirect limit is passed.
+    bool restart(HttpTask* task);
+    // Waits (waitMutex held by `lock`) until the task's transfer, and every restart, is over.
+    int waitForOutcome(HttpTask* task, std::unique_lock<std::mutex>& lock);
+    void release(HttpTask* task);
+
+    HttpCache cache;
+    ResourceLocator locator;
+    HttpRequestRegistry registry;
+    std::mutex waitMutex;
+    std::condition_variable waitCondition;
+    std::set<HttpTask*> localTasks;  // answered locally or failed at once, delivery pending
+    uint32_t defaultTimeout = 0;
+    bool stopped = false;
+};
+
+// The network manager behind the context's network seam. The one start-up place calls it.
+void useNetwork(NativeContextFactories& factories);
+
+}  // namespace velmo

@@ -1,0 +1,39 @@
+#pragma once
+// The listener of a script's resource request: each event becomes a call of a handler on the
+// script's callbacks object ("onHeader", "onSuccess", "onError", "onTimeout", "onAbort"; a
+// property that is no function is not called). It keeps a script reference on the callbacks
+// object for its whole life. Main thread.
+
+#include "runtime/net/UrlRequestListener.h"
+#include "runtime/script/CoreObject.h"
+#include "runtime/script/ScriptValue.h"
+
+namespace velmo {
+
+class NetworkRequestListener final : public IUrlRequestListener {
+public:
+    explicit NetworkRequestListener(CoreObject* callbacks) : callbacks(callbacks) {}
+
+    // "onSuccess"(url, path)
+    void onComplete(const std::string& url, const std::string& path) override;
+    // "onSuccess"(url, body): an ArrayBuffer when binary, else a string of exactly size bytes.
+    void onData(const std::string& url, const char* bytes, size_t size, bool binary) override;
+    void onError(const std::string& result) override;
+    void onTimeout(const std::string& result) override;
+    void onHeader(const std::string& headersJson, int status) override;
+    void onAbort() override;
+
+private:
+    ScriptRef<CoreObject> callbacks;
+};
+
+// Calls of a named handler with typed arguments, shared by the request listeners and readers.
+void callScriptMethodWithStrings(CoreObject* native, uint32_t nameIndex, const std::string& a,
+                                 const std::string& b);
+void callScriptMethodWithStringValue(CoreObject* native, uint32_t nameIndex, const std::string& a,
+                                     ScriptValue value);
+void callScriptMethodWithString(CoreObject* native, const char* name, const std::string& text);
+void callScriptMethodWithStringInt(CoreObject* native, const char* name, const std::string& text,
+                                   int32_t n);
+
+}  // namespace velmo

@@ -1,0 +1,164 @@
+// The native API's resource requests and reads, and the page's script downloads, as the network
+// manager serves them.
+
+#include <memory>
+
+#include "runtime/core/ExternalInterface.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/net/Network.h"
+#include "runtime/net/NetworkRequestListener.h"
+#include "runtime/net/RequestText.h"
+#include "runtime/script/ScriptMethodCall.h"
+
+namespace velmo {
+
+namespace {
+
+// The listener of a page script's download: the script-load callback hears the outcome, and a
+// failure also reaches the shell as "@onError".
+class ScriptDownloadListener final : public IUrlRequestListener {
+public:
+    explicit ScriptDownloadListener(ContextNetwork::ScriptLoadCallback done) : done(std::move(done)) {}
+    void onHeader(const std::string&, int code) override { status = code; }
+    void onComplete(const std::string& url, const std::string&) override {
+        if (status == 200 || status == 0)
+            done(true, url);
+        else
+            onError(makeDownloadResultJson(url, std::string(), status));
+    }
+    // An error status of the script's URL: its body is no script.
+    void onData(const std::string& url, const char*, size_t, bool) override {
+        onError(makeDownloadResultJson(url, std::string(), status));
+    }
+    void onError(const std::string& result) override { fail(result); }
+    void onTimeout(const std::string& result) override { fail(result); }
+
+private:
+    void fail(const std::string& result) {
+        ExternalInterface::notifyLoadError(result);
+        done(false, result);
+    }
+    ContextNetwork::ScriptLoadCallback done;
+    int status = 0;
+};
+
+// Builds the request record of a script's request; null (and the listener told) when the method
+// cannot be sent.
+RequestInfo* makeScriptRequest(const std::string& url, const std::string& method,
+                               const std::string& headersJson, const ScriptValue& body, bool binary,
+                               uint32_t timeout, bool alwaysFetch, IUrlRequestListener& listener) {
+    auto info = std::make_unique<RequestInfo>();
+    info->url = url;
+    if (!setRequestMethod(*info, method, alwaysFetch)) {
+        VELMO_LOGW("request of %s with the method \"%s\" refused", url.c_str(), method.c_str());
+        listener.onError(makeDownloadResultJson(url, std::string(), 0));
+        return nullptr;
+    }
+    parseHeadersJson(*info, headersJson);
+    if (body.text())
+        info->body.copy(body.text(), body.count());  // its full length: a NUL is no end here
+    else if (body.bytes())
+        info->body.copy(body.bytes(), body.byteLength());
+    info->binary = binary;
+    info->timeout = timeout;
+    return info.release();
+}
+
+int32_t scriptRequest(Network& network, const std::string& url, const std::string& method,
+                      const std::string& headersJson, const ScriptValue& body, bool binary,
+                      CoreObject* callbacks, uint32_t timeout, bool alwaysFetch, bool async) {
+    if (!callbacks)
+        return -1;
+    auto listener = std::make_unique<NetworkRequestListener>(callbacks);
+    RequestInfo* info = makeScriptRequest(url, method, headersJson, body, binary, timeout, alwaysFetch, *listener);
+    if (!info)
+        return -1;
+    return async ? network.requestAsync(info, listener.release()) : network.requestSync(info, listener.release());
+}
+
+// One readResource call: read on a worker (or at once), delivered on the main thread.
+struct ReadResourceTask {
+    bool found = false;
+    ByteBuffer content;
+    ScriptRef<CoreObject> callbacks;
+    std::string path;
+    int32_t kind = 0;  // 0 text, 1 binary
+    std::string charset;
+
+    void read() {
+        FileUtils& files = FileUtils::shared();
+        found = !path.empty() && files.exists(path);
+        if (found)
+            content = files.readFileWithCharset(path, kind == 1, kind == 1 ? std::string() : charset);
+    }
+    void deliver() {
+        if (!found) {
+            ScriptValue empty = ScriptValue::fromString(std::string_view());
+            callScriptMethodById(callbacks.get(), kScriptUndefined, kScriptNameOnError, 1, &empty);
+            return;
+        }
+        ScriptValue value;
+        if (kind == 1)
+            value = ScriptValue::fromBuffer(kScriptArrayBuffer, content.data(), content.size());
+        else if (content.isNull())
+            value = ScriptValue::null();
+        else
+            value = ScriptValue::fromString(content.c_str(), content.size());
+        callScriptMethodById(callbacks.get(), kScriptUndefined, kScriptNameOnSuccess, 1, &value);
+    }
+};
+
+}  // namespace
+
+void Network::loadScript(const std::string& url, ScriptLoadCallback done) {
+    auto* info = new RequestInfo();
+    info->url = url;
+    requestAsync(info, new ScriptDownloadListener(std::move(done)));
+}
+
+void Network::loadResource(const std::string& url, CoreObject* callbacks) {
+    loadResourceEx(url, "get", std::string(), ScriptValue(), false, callbacks, 0);
+}
+
+int32_t Network::loadResourceEx(const std::string& url, const std::string& method,
+                                const std::string& headersJson, const ScriptValue& body, bool binary,
+                                CoreObject* callbacks, uint32_t timeout) {
+    return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, true);
+}
+
+void Network::loadResourceSync(const std::string& url, const std::string& method,
+                               const std::string& headersJson, const ScriptValue& body, bool binary,
+                               CoreObject* callbacks, uint32_t timeout) {
+    scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, false);
+}
+
+int32_t Network::httpRequest(const std::string& url, const std::string& method,
+                             const std::string& headersJson, const ScriptValue& body, bool binary,
+                             CoreObject* callbacks, uint32_t timeout) {
+    return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, true, true);
+}
+
+void Network::readResource(const std::string& url, CoreObject* callbacks, int32_t binary, bool async) {
+    if (!callbacks)
+        return;
+    auto* task = new ReadResourceTask();
+    task->callbacks = callbacks;
+    task->kind = binary == 1 ? 1 : 0;
+    ResourceLocation location;
+    if (locator.resolve(url, &location))
+        task->path = location.path;
+    task->charset = HttpCache::cachedCharset(locator, url);
+    if (!async) {
+        task->read();
+        task->deliver();
+        delete task;
+        return;
+    }
+    // The worker touches only the task's own fields; the main thread delivers and deletes it,
+    // so the script reference is dropped there.
+    TaskPool::post([task](uint64_t) { task->deliver(); delete task; }, 0, [task] { task->read(); });
+}
+
+}  // namespace velmo

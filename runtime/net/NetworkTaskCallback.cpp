@@ -1,0 +1,62 @@
+#include "runtime/net/NetworkTaskCallback.h"
+
+#include "runtime/net/HttpCache.h"
+#include "runtime/net/Network.h"
+
+namespace velmo {
+
+NetworkTaskCallback::NetworkTaskCallback(Network* network, bool async, IUrlRequestListener* listener,
+                                         std::vector<std::string> callerHeaderLines)
+    : network(network), async(async), owned(listener), callerLines(std::move(callerHeaderLines)) {}
+
+void NetworkTaskCallback::onHeader(const char* headersJson, int status) {
+    if (!async) {
+        // The caller is blocked until the outcome; it delivers these itself, first.
+        std::lock_guard<std::mutex> lock(headerMutex);
+        storedHeaders = headersJson;
+        storedStatus = status;
+        headerStored = true;
+        return;
+    }
+    postHttpTaskStep(task, [text = std::string(headersJson), status](HttpTask* live) {
+        NetworkTaskCallback::of(live).deliverHeader(text, status);
+    });
+}
+
+void NetworkTaskCallback::deliverStoredHeader() {
+    std::string text;
+    int status = 0;
+    {
+        std::lock_guard<std::mutex> lock(headerMutex);
+        if (!headerStored)
+            return;
+        text.swap(storedHeaders);
+        status = storedStatus;
+        headerStored = false;
+    }
+    owned->onHeader(text, status);
+}
+
+void NetworkTaskCallback::saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status) {
+    HttpCache::saveHeaders(path, headers, status);
+}
+
+void NetworkTaskCallback::onProgress(int64_t loaded, int64_t total) {
+    if (!async)
+        return;
+    postHttpTaskStep(task, [loaded, total](HttpTask* live) { NetworkTaskCallback::of(live).listener()->onProgress(loaded, total); });
+}
+
+void NetworkTaskCallback::onFinished(int result, HttpTask* finished) {
+    if (!async) {
+        std::lock_guard<std::mutex> lock(network->waitMutex);
+        finished->result = result;
+        finished->waiting = false;
+        network->waitCondition.notify_all();
+        return;
+    }
+    Network* manager = network;
+    postHttpTaskStep(finished, [manager, result](HttpTask* live) { manager->onTaskFinished(result, live); });
+}
+
+}  // namespace velmo

@@ -1,0 +1,28 @@
+#pragma once
+// The texts a request is made of and answered with: the script's headers object as header
+// lines, the script's method name as a method code, and the download result JSON that failures
+// carry.
+
+#include <cstdint>
+#include <string>
+
+#include "runtime/net/RequestInfo.h"
+
+namespace velmo {
+
+// {"url":…,"path":…,"code":…} written as JSON, so quotes and backslashes in a URL stay valid.
+std::string makeDownloadResultJson(const std::string& url, const std::string& path, long code);
+
+// Appends one "name: value" line per member of the JSON object, in document order. An empty,
+// malformed or non-object text adds nothing. A name that is no HTTP token, or a value holding
+// CR, LF or NUL, is dropped with a log line (it would split the request); numbers and booleans
+// are sent as their JSON text, other values are dropped.
+void parseHeadersJson(RequestInfo& info, const std::string& json);
+
+// The method code of a script's method name, compared without regard to case: get 0, head 3,
+// post 4, put 6, anything else 7 (DELETE and OPTIONS go out upper-cased, other names as given,
+// as browsers send them). With `alwaysFetch`, GET
+// becomes 2. False for a name that is no token, and for CONNECT and TRACE.
+bool setRequestMethod(RequestInfo& info, const std::string& name, bool alwaysFetch);
+
+}  // namespace velmo

@@ -1,0 +1,364 @@
+// The network manager against the loopback fault server: local answers, the cache, error
+// statuses, time-outs, restarts and stop, as a listener hears them.
+
+#include <gtest/gtest.h>
+#include <rapidjson/document.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "FaultServer.h"
+#include "TestTempDir.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/net/HttpTask.h"
+#include "runtime/net/Network.h"
+#include "runtime/net/RequestText.h"
+
+using namespace velmo;
+using velmo::test::FaultServer;
+using velmo::test::TempDir;
+
+namespace {
+
+// What one listener heard, in order, e.g. "header 200", "complete <path>", "data <body>".
+struct Heard {
+    std::vector<std::string> events;
+    std::vector<std::string> headers;  // the JSON of each onHeader
+    bool deleted = false;
+    bool finished() const {
+        return !events.empty() && events.back().rfind("header", 0) != 0;
+    }
+};
+
+class RecordingListener final : public IUrlRequestListener {
+public:
+    explicit RecordingListener(std::shared_ptr<Heard> heard) : heard(std::move(heard)) {}
+    ~RecordingListener() override { heard->deleted = true; }
+    void onComplete(const std::string&, const std::string& path) override { add("complete " + path); }
+    void onData(const std::string&, const char* bytes, size_t size, bool) override {
+        add("data " + std::string(bytes, size));
+    }
+    void onError(const std::string& result) override { add("error " + result); }
+    void onTimeout(const std::string& result) override { add("timeout " + result); }
+    void onHeader(const std::string& json, int status) override {
+        heard->headers.push_back(json);
+        add("header " + std::to_string(status));
+    }
+    void onAbort() override { add("abort"); }
+
+private:
+    void add(std::string event) { heard->events.push_back(std::move(event)); }
+    std::shared_ptr<Heard> heard;
+};
+
+class NetworkTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new FaultServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        ASSERT_TRUE(TaskPool::init());
+        FileUtils::shared().setWorkDirectory(work.path());
+        Options::shared().set("Entry", server->url("/page/index.html"));
+        network = makeNetwork();
+    }
+    void TearDown() override {
+        network.reset();
+        TaskPool::shutdown();
+        Options::shared().set("Entry", "");
+        Options::shared().set("preloadPath", "");
+    }
+    static std::unique_ptr<Network> makeNetwork() {
+        auto made = std::make_unique<Network>(0);
+        EXPECT_TRUE(made->init());
+        return made;
+    }
+
+    static RequestInfo* request(const std::string& url, uint32_t method = kMethodGet) {
+        auto* info = new RequestInfo();
+        info->url = url;
+        info->method = method;
+        return info;
+    }
+    // Runs the main-thread list until the listener has its outcome; false after a minute.
+    static bool pump(const Heard& heard) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!heard.finished()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            TaskPool::runMainThreadTasks();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    std::shared_ptr<Heard> get(const std::string& url, int* id = nullptr, uint32_t method = kMethodGet) {
+        auto heard = std::make_shared<Heard>();
+        int made = network->requestAsync(request(url, method), new RecordingListener(heard));
+        if (id)
+            *id = made;
+        EXPECT_TRUE(pump(*heard)) << url;
+        return heard;
+    }
+    std::string cachePath(const std::string& url) {
+        ResourceLocation location;
+        network->getLocator().locate(url, &location, nullptr);
+        return location.path;
+    }
+
+    static FaultServer* server;
+    TempDir work;
+    std::unique_ptr<Network> network;
+};
+
+FaultServer* NetworkTest::server = nullptr;
+
+TEST_F(NetworkTest, GetStoresThenAnswersLocallyAndRevalidatesInTheNextRun) {
+    // no-cache: only this run's memo answers it locally.
+    const std::string url = server->url("/res/a?size=3000&cc=no-cache");
+    int id = 0;
+    auto first = get(url, &id);
+    EXPECT_GE(id, 1);
+    std::string path = cachePath(url);
+    ASSERT_EQ(first->events, (std::vector<std::string>{"header 200", "complete " + path}));
+    EXPECT_EQ(test::sha256Hex(test::fileContents(path)), server->get("/sum/a?size=3000"));
+    EXPECT_EQ(first->headers[0].find("Velmo-"), std::string::npos);
+
+    // The same run: the memo says the copy is fresh; answered in a later tick without the server.
+    auto second = get(url, &id);
+    EXPECT_EQ(id, -1);
+    EXPECT_EQ(second->events, first->events);
+    EXPECT_EQ(server->hits("/res/a"), 1);
+
+    // A new run asks again with the validators and keeps the body on 304.
+    network = makeNetwork();
+    auto third = get(url);
+    EXPECT_EQ(third->events, (std::vector<std::string>{"header 200", "complete " + path}));
+    EXPECT_EQ(server->hits("/res/a"), 2);
+    EXPECT_NE(server->get("/lastrequest?path=/res/a").find("If-None-Match"), std::string::npos);
+}
+
+TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
+    TempDir preload;
+    // The preload folder holds the game's files below the entry page's folder.
+    std::string file = preload / "pic.png";
+    std::ofstream(file) << "png";
+    Options::shared().set("preloadPath", preload.path());
+    network = makeNetwork();
+
+    auto heard = std::make_shared<Heard>();
+    EXPECT_EQ(network->requestAsync(request("pic.png"), new RecordingListener(heard)), -1);
+    EXPECT_TRUE(heard->events.empty());
+    ASSERT_TRUE(pump(*heard));
+    EXPECT_EQ(heard->events, (std::vector<std::string>{"header 200", "complete " + file}));
+    EXPECT_EQ(heard->headers[0], "{}");
+    EXPECT_TRUE(heard->deleted);
+    EXPECT_EQ(network->pendingTaskCount(), 0u);
+}
+
+TEST_F(NetworkTest, SyncRequestsHearHeadersFirst) {
+    const std::string url = server->url("/res/sync?size=10");
+    auto heard = std::make_shared<Heard>();
+    EXPECT_EQ(network->requestSync(request(url), new RecordingListener(heard)), -1);
+    std::string path = cachePath(url);
+    EXPECT_EQ(heard->events, (std::vector<std::string>{"header 200", "complete " + path}));
+
+    // A cache hit: no header, the file at once.
+    auto hit = std::make_shared<Heard>();
+    network->requestSync(request(url), new RecordingListener(hit));
+    EXPECT_EQ(hit->events, (std::vector<std::string>{"complete " + path}));
+}
+
+TEST_F(NetworkTest, PostDeliversTheBodyAndLeavesTheCacheAlone) {
+    auto* info = request(server->url("/echo"), kMethodPost);
+    info->body.copy("a\0b", 3);
+    auto heard = std::make_shared<Heard>();
+    network->requestAsync(info, new RecordingListener(heard));
+    ASSERT_TRUE(pump(*heard));
+    ASSERT_EQ(heard->events.size(), 2u);
+    EXPECT_EQ(heard->events[0], "header 200");
+    rapidjson::Document echo;
+    echo.Parse(heard->events[1].substr(5).c_str());
+    ASSERT_TRUE(echo.IsObject());
+    EXPECT_STREQ(echo["method"].GetString(), "POST");
+    EXPECT_EQ(echo["bodyLength"].GetInt(), 3);
+    EXPECT_FALSE(std::filesystem::exists(cachePath(server->url("/echo"))));
+}
+
+TEST_F(NetworkTest, ErrorStatusDeliversItsBodyAndKeepsTheStoredCopy) {
+    // Before the page is known no copy counts as fresh: every GET asks the server.
+    Options::shared().set("Entry", "");
+    network = makeNetwork();
+    const std::string url = server->url("/seq/e?steps=200,404,200&size=50");
+    auto ok = get(url);
+    std::string path = cachePath(url);
+    std::string stored = test::fileContents(path);
+    ASSERT_EQ(stored.size(), 50u);
+
+    network = makeNetwork();  // a new run, so the lookup asks the server
+    auto missing = get(url);
+    ASSERT_EQ(missing->events.size(), 2u);
+    EXPECT_EQ(missing->events[0], "header 404");
+    EXPECT_NE(missing->events[1].find("data "), std::string::npos);
+    EXPECT_NE(missing->events[1].find("VELMO-ERROR-BODY"), std::string::npos);
+    EXPECT_EQ(test::fileContents(path), stored);
+
+    // The error marked nothing as downloaded: the same run asks the server again.
+    auto again = get(url);
+    EXPECT_EQ(again->events[0], "header 200");
+    EXPECT_EQ(server->hits("/seq/e"), 3);
+}
+
+TEST_F(NetworkTest, TimeoutCarriesTheResultTextWithCodeZero) {
+    const std::string url = server->url("/stallhead");
+    auto* info = request(url);
+    info->timeout = 300;
+    auto heard = std::make_shared<Heard>();
+    network->requestAsync(info, new RecordingListener(heard));
+    ASSERT_TRUE(pump(*heard));
+    ASSERT_EQ(heard->events.size(), 1u);
+    rapidjson::Document result;
+    result.Parse(heard->events[0].substr(8).c_str());
+    ASSERT_TRUE(result.IsObject()) << heard->events[0];
+    EXPECT_EQ(heard->events[0].rfind("timeout ", 0), 0u);
+    EXPECT_EQ(std::string(result["url"].GetString()), url);
+    EXPECT_EQ(std::string(result["path"].GetString()), cachePath(url));
+    EXPECT_EQ(result["code"].GetInt(), 0);
+}
+
+TEST_F(NetworkTest, DefaultTimeoutIsTheOptionOrNone) {
+    EXPECT_EQ(network->getDefaultTimeout(), 0u);
+    Options::shared().set("defaultTimeout", "1500");
+    EXPECT_EQ(Network(0).getDefaultTimeout(), 1500u);
+    Options::shared().set("defaultTimeout", "");
+}
+
+TEST_F(NetworkTest, RedirectRestartSendsOnlyTheNewUrlsValidators) {
+    // Both URLs have stored copies with validators (none fresh before the page is known); the
+    // restart must not carry the first URL's to the second.
+    Options::shared().set("Entry", "");
+    network = makeNetwork();
+    const std::string target = server->url("/res/b");
+    const std::string source = server->url("/redirect/302?to=" + target);
+    get(target);
+    std::string sourcePath = cachePath(source);
+    std::filesystem::create_directories(std::filesystem::path(sourcePath).parent_path());
+    std::ofstream(sourcePath) << "old";
+    std::ofstream(sourcePath + "#header") << "ETag: \"stale-source\"\r\n";
+    network = makeNetwork();
+    auto heard = get(source);
+    EXPECT_EQ(heard->events.back(), "complete " + cachePath(target));
+    std::string seen = server->get("/lastrequest?path=/res/b");
+    EXPECT_NE(seen.find("b-v1"), std::string::npos) << seen;
+    EXPECT_EQ(seen.find("stale-source"), std::string::npos) << seen;
+    EXPECT_NE(server->get("/lastrequest?path=/redirect/302").find("stale-source"), std::string::npos);
+}
+
+TEST_F(NetworkTest, StoredPermanentRedirectGivesTwoHeadersAndALoopEnds) {
+    const std::string target = server->url("/res/c");
+    const std::string source = server->url("/redirect/301?to=" + target);
+    get(source);  // stores the 301
+    network = makeNetwork();
+    auto heard = get(source);
+    ASSERT_EQ(heard->events.size(), 3u);
+    EXPECT_EQ(heard->events[0], "header 200");
+    EXPECT_EQ(heard->events[1], "header 200");
+    EXPECT_EQ(heard->events[2], "complete " + cachePath(target));
+
+    // An endless chain of redirects ends with an error after the limit.
+    auto loop = get(server->url("/loop/0"));
+    EXPECT_EQ(loop->events.back().rfind("error ", 0), 0u) << loop->events.back();
+    EXPECT_LE(server->hitsWithPrefix("/loop/"), HttpTask::kMaxRedirects + 1);
+}
+
+TEST_F(NetworkTest, HeaderJsonIsCheckedBeforeItReachesTheServer) {
+    auto* info = request(server->url("/echo"), kMethodGetNoCache);
+    parseHeadersJson(*info, R"({"X-Ok":"1","X-Bad":"a\r\nInjected: yes","Bad Name":"v","X-N":5,"X-B":true,"X-O":{}})");
+    EXPECT_EQ(info->headerLines, (std::vector<std::string>{"X-Ok: 1", "X-N: 5", "X-B: true"}));
+    auto heard = std::make_shared<Heard>();
+    network->requestAsync(info, new RecordingListener(heard));
+    ASSERT_TRUE(pump(*heard));
+    EXPECT_EQ(heard->events.back().find("Injected"), std::string::npos);
+
+    RequestInfo none;
+    for (const char* text : {"", "[1]", "{", "\"x\"", "{}"})
+        parseHeadersJson(none, text);
+    EXPECT_TRUE(none.headerLines.empty());
+}
+
+TEST_F(NetworkTest, ResultJsonStaysValidForAnyUrl) {
+    for (const char* url : {"http://h/\"q\"", "http://h/back\\slash", "http://h/\x01"}) {
+        rapidjson::Document doc;
+        doc.Parse(makeDownloadResultJson(url, "/p\"", 404).c_str());
+        ASSERT_TRUE(doc.IsObject()) << url;
+        EXPECT_EQ(std::string(doc["url"].GetString()), url);
+        EXPECT_EQ(doc["code"].GetInt(), 404);
+    }
+}
+
+TEST_F(NetworkTest, MethodNames) {
+    struct Case {
+        const char* name;
+        bool alwaysFetch;
+        bool ok;
+        uint32_t code;
+        const char* sent;
+    } cases[] = {
+        {"get", false, true, kMethodGet, ""},     {"GET", true, true, kMethodGetNoCache, ""},
+        {"Post", false, true, kMethodPost, ""},   {"head", false, true, kMethodHead, ""},
+        {"put", false, true, kMethodPut, ""},     {"delete", false, true, kMethodOther, "DELETE"},
+        {"PATCH", false, true, kMethodOther, "PATCH"}, {"CONNECT", false, false, 0, ""},
+        {"trace", false, false, 0, ""},           {"GE T", false, false, 0, ""},
+        {"", false, false, 0, ""},
+    };
+    for (const Case& c : cases) {
+        RequestInfo info;
+        EXPECT_EQ(setRequestMethod(info, c.name, c.alwaysFetch), c.ok) << c.name;
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(info.method, c.code) << c.name;
+        EXPECT_EQ(info.methodName, c.sent) << c.name;
+    }
+}
+
+TEST_F(NetworkTest, AbortAndStop) {
+    int id = 0;
+    auto aborted = std::make_shared<Heard>();
+    id = network->requestAsync(request(server->url("/stallhead")), new RecordingListener(aborted));
+    ASSERT_GE(id, 1);
+    network->abortTask(-1);
+    network->abortTask(id + 100);
+    network->abortTask(id);
+    ASSERT_TRUE(pump(*aborted));
+    EXPECT_EQ(aborted->events, (std::vector<std::string>{"abort"}));
+
+    // Stop with a transfer and a local answer in flight: no listener hears anything.
+    auto stalled = std::make_shared<Heard>();
+    auto local = std::make_shared<Heard>();
+    network->requestAsync(request(server->url("/stallhead?x=1")), new RecordingListener(stalled));
+    network->requestAsync(request("::"), new RecordingListener(local));
+    EXPECT_EQ(network->pendingTaskCount(), 2u);
+    network->stop();
+    TaskPool::runMainThreadTasks();
+    EXPECT_TRUE(stalled->events.empty());
+    EXPECT_TRUE(local->events.empty());
+    EXPECT_TRUE(stalled->deleted && local->deleted);
+    EXPECT_EQ(network->pendingTaskCount(), 0u);
+
+    // After stop a request is refused: its listener goes at once.
+    auto late = std::make_shared<Heard>();
+    EXPECT_EQ(network->requestAsync(request(server->url("/res/late")), new RecordingListener(late)), -1);
+    EXPECT_TRUE(late->deleted);
+    EXPECT_EQ(server->hits("/res/late"), 0);
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The window's XMLHttpRequest and the native API's requests inside the running game, against the
+// loopback fault server that runNetworkTest.mjs started (its port arrives as an option).
+(function () {
+    var T = VelmoTest;
+    var N = velmo_native;
+
+    function url(path) {
+        return 'http://127.0.0.1:' + N.getOption('test.httpPort') + path;
+    }
+    function waitFor(done, what) {
+        for (var frame = 0; frame < 20000 && !done(); frame++)
+            T.advance();
+        if (!done())
+            throw new Error('gave up waiting for ' + what);
+    }
+    // Asks the server itself, not through the cache: a request that always goes out.
+    function serverText(path) {
+        var text;
+        N.httpRequest(url(path), 'get', '', undefined, false, { onSuccess: function (u, body) { text = body; } }, 0);
+        waitFor(function () { return text !== undefined; }, path);
+        return text;
+    }
+    function hits(path) {
+        return Number(serverText('/hits?path=' + path));
+    }
+    // An XHR whose events are recorded as "type:readyState:status".
+    function recorded() {
+        var xhr = new XMLHttpRequest();
+        var events = [];
+        ['readystatechange', 'progress', 'load', 'error', 'timeout', 'abort'].forEach(function (type) {
+            xhr.addEventListener(type, function () { events.push(type + ':' + xhr.readyState + ':' + xhr.status); });
+        });
+        return { xhr: xhr, events: events };
+    }
+    function finished(r) {
+        var last = r.events[r.events.length - 1] || '';
+        return /^(load|error|timeout|abort)/.test(last);
+    }
+
+    T.test('asynchronous GET', function () {
+        var r = recorded();
+        r.xhr.open('GET', url('/res/xa?size=20'), true);
+        r.xhr.send();
+        waitFor(function () { return finished(r); }, 'load');
+        T.same(r.events, ['readystatechange:1:0', 'readystatechange:2:200', 'readystatechange:3:200',
+            'progress:3:200', 'readystatechange:4:200', 'load:4:200']);
+        T.eq(r.xhr.responseText.length, 20);
+        T.eq(r.xhr.getResponseHeader('ETag'), '"xa-v1"');
+    });
+
+    T.test('synchronous GET hears its headers', function () {
+        var r = recorded();
+        r.xhr.open('GET', url('/res/xs?size=5'));
+        r.xhr.send();
+        T.same(r.events, ['readystatechange:1:0', 'readystatechange:2:200', 'readystatechange:3:200',
+            'progress:3:200', 'readystatechange:4:200', 'load:4:200']);
+    });
+
+    T.test('joined GETs make one request and share status and headers', function () {
+        var a = recorded(), b = recorded();
+        a.xhr.open('GET', url('/res/xj?size=7'), true);
+        b.xhr.open('GET', url('/res/xj?size=7'), true);
+        a.xhr.send();
+        b.xhr.send();
+        waitFor(function () { return finished(a) && finished(b); }, 'both loads');
+        T.eq(a.xhr.status, 200);
+        T.eq(b.xhr.status, 200);
+        T.eq(b.xhr.responseText, a.xhr.responseText);
+        T.eq(hits('/res/xj'), 1);
+    });
+
+    T.test('a PUT is never joined by a GET', function () {
+        var put = recorded(), get = recorded();
+        put.xhr.open('PUT', url('/echo'), true);
+        get.xhr.open('GET', url('/echo'), true);
+        put.xhr.send('body');
+        get.xhr.send();
+        waitFor(function () { return finished(put) && finished(get); }, 'both');
+        T.eq(JSON.parse(put.xhr.responseText).method, 'PUT');
+        T.eq(JSON.parse(get.xhr.responseText).method, 'GET');
+    });
+
+    T.test('404 loads the error body', function () {
+        var r = recorded();
+        r.xhr.open('GET', url('/status/404'), true);
+        r.xhr.send();
+        waitFor(function () { return finished(r); }, '404');
+        T.eq(r.events[r.events.length - 1], 'load:4:404');
+        T.ok(r.xhr.responseText.indexOf('VELMO-ERROR-BODY') >= 0, 'the body');
+    });
+
+    T.test('abort ends with abort and nothing after', function () {
+        var r = recorded();
+        r.xhr.open('GET', url('/stallhead'), true);
+        r.xhr.send();
+        r.xhr.abort();
+        for (var i = 0; i < 20; i++)
+            T.advance();
+        T.same(r.events, ['readystatechange:1:0', 'readystatechange:4:0', 'abort:4:0']);
+    });
+
+    T.test('native requests: methods and bodies', function () {
+        var results = {};
+        function send(name, method, body) {
+            N.loadResource(url('/echo?' + name), method, '', body, false, {
+                onSuccess: function (u, text) { results[name] = JSON.parse(text); },
+                onError: function (e) { results[name] = { error: e }; },
+            }, 0);
+        }
+        send('post', 'Post', 'x');
+        send('delete', 'delete', undefined);
+        send('typed', 'post', new Uint32Array(4));
+        send('nul', 'post', 'a\u0000b');
+        send('connect', 'CONNECT', undefined);
+        waitFor(function () { return Object.keys(results).length === 5; }, 'five answers');
+        T.eq(results.post.method, 'POST');
+        T.eq(results['delete'].method, 'DELETE');
+        T.eq(results.typed.bodyLength, 16);
+        T.eq(results.nul.bodyLength, 3);
+        T.eq(JSON.parse(results.connect.error).code, 0);
+        N.abortNetworkTask(-1);
+    });
+
+    T.test('httpRequest of a cached URL reaches the server', function () {
+        var done = false;
+        N.loadResource(url('/res/xc?size=3'), { onSuccess: function () { done = true; } });
+        waitFor(function () { return done; }, 'cached');
+        serverText('/res/xc?size=3');
+        T.eq(hits('/res/xc'), 2);
+    });
+})();
