@@ -16,7 +16,30 @@ NetworkReachability& NetworkReachability::internet() {
     return *reachability;
 }
 
-bool NetworkReachability::flagsFromRouteTable(const std::string& path, uint32_t& flags) {
+namespace {
+
+constexpr const char* kSystemLinks = "/sys/class/net";
+
+}  // namespace
+
+uint32_t NetworkReachability::flagsOfLink(const std::string& folder, const std::string& name) {
+    const std::string link = folder + "/" + name;
+    FILE* f = fopen((link + "/flags").c_str(), "r");
+    if (!f)
+        return 0;
+    unsigned long linkFlags = 0;
+    bool read = fscanf(f, "%lx", &linkFlags) == 1;
+    fclose(f);
+    constexpr unsigned long kLinkUp = 0x1;        // IFF_UP
+    constexpr unsigned long kLinkLoopback = 0x8;  // IFF_LOOPBACK
+    if (!read || !(linkFlags & kLinkUp) || (linkFlags & kLinkLoopback))
+        return 0;
+    if (name.rfind("wwan", 0) == 0 || name.rfind("ppp", 0) == 0)
+        return kReachabilityReachable | kReachabilityIsWWAN;
+    return kReachabilityReachable;  // Wi-Fi (a "wireless" folder) and Ethernet alike
+}
+
+bool NetworkReachability::flagsFromRouteTable(const std::string& path, const std::string& folder, uint32_t& flags) {
     FILE* f = fopen(path.c_str(), "r");
     if (!f)
         return false;
@@ -35,10 +58,10 @@ bool NetworkReachability::flagsFromRouteTable(const std::string& path, uint32_t&
         constexpr unsigned long kRouteUp = 0x1;  // RTF_UP
         if (destination != 0 || !(routeFlags & kRouteUp))
             continue;
-        flags = kReachabilityReachable;
-        if (strncmp(iface, "ww", 2) == 0)
-            flags |= kReachabilityIsWWAN;
-        break;
+        // Another default route may stand on a link that is up.
+        flags = flagsOfLink(folder.empty() ? kSystemLinks : folder, iface);
+        if (flags != 0)
+            break;
     }
     fclose(f);
     return true;
@@ -49,7 +72,7 @@ bool NetworkReachability::readSource(uint32_t& flags) {
         flags = *injected;
         return true;
     }
-    return flagsFromRouteTable(routeTable.empty() ? "/proc/net/route" : routeTable, flags);
+    return flagsFromRouteTable(routeTable.empty() ? "/proc/net/route" : routeTable, linkFolder, flags);
 }
 
 bool NetworkReachability::getFlags(uint32_t& flags) {
@@ -94,6 +117,10 @@ void NetworkReachability::injectFlags(std::optional<uint32_t> flags) {
 
 void NetworkReachability::useRouteTable(const std::string& path) {
     routeTable = path;
+}
+
+void NetworkReachability::useLinkFolder(const std::string& path) {
+    linkFolder = path;
 }
 
 }  // namespace velmo::platform

@@ -4,8 +4,10 @@
 // for changes of the flags, called on the main thread.
 //
 // The flags come from a source: by default the kernel's IPv4 routing table, where a default route
-// that is up means the internet is reachable (through a mobile link when its interface is a WWAN
-// one, "ww*"), and no default route means it is not. A host or a test may inject flags instead;
+// that is up, on a link that is up and is no loopback, means the internet is reachable (through
+// a mobile link when its interface is a WWAN one, "wwan*" or "ppp*"; Wi-Fi and Ethernet links
+// give plain reachability), and no such route means it is not. The links' state comes from
+// sysfs (/sys/class/net/<name>/flags). A host or a test may inject flags instead;
 // the headless host does so from its input script. Unlike iOS nothing watches the system for
 // changes: refresh() reads the source again (the desktop host calls it once a second), and a
 // change of the flags queues the callback on the main queue. Main thread.
@@ -51,9 +53,16 @@ public:
     void injectFlags(std::optional<uint32_t> flags);
     // Reads the routing table from another file (tests); empty goes back to /proc/net/route.
     void useRouteTable(const std::string& path);
+    // Reads the links' state from another folder laid out as /sys/class/net (tests); empty goes
+    // back to that one.
+    void useLinkFolder(const std::string& path);
 
-    // The flags a routing table in the form of /proc/net/route gives; false when it cannot be read.
-    static bool flagsFromRouteTable(const std::string& path, uint32_t& flags);
+    // The flags a routing table in the form of /proc/net/route gives, with the links' state read
+    // from linkFolder (as /sys/class/net); false when the table cannot be read.
+    static bool flagsFromRouteTable(const std::string& path, const std::string& linkFolder, uint32_t& flags);
+    // The flags of a default route through this link: 0 when the link is down, unknown or a
+    // loopback.
+    static uint32_t flagsOfLink(const std::string& linkFolder, const std::string& name);
 
 private:
     NetworkReachability() = default;
@@ -63,6 +72,7 @@ private:
     Callback callback;
     std::optional<uint32_t> injected;
     std::string routeTable;
+    std::string linkFolder;
     bool known = false;
     uint32_t last = 0;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <vector>
 
@@ -23,7 +24,14 @@ struct NetworkReachabilityTest : ::testing::Test {
         r.setCallback(nullptr);
         r.injectFlags(std::nullopt);
         r.useRouteTable("");
+        r.useLinkFolder("");
         MainQueue::discardAll();
+    }
+    // A link in the fake sysfs folder: its flags word, and a "wireless" folder for Wi-Fi.
+    std::string link(const std::string& name, const char* flags, bool wireless = false) {
+        std::filesystem::create_directories(dir / ("links/" + name + (wireless ? "/wireless" : "")));
+        std::ofstream(dir / ("links/" + name + "/flags")) << flags << "\n";
+        return dir / "links";
     }
     std::string table(const std::string& name, const std::string& rows) {
         std::string path = dir / name;
@@ -33,6 +41,13 @@ struct NetworkReachabilityTest : ::testing::Test {
 };
 
 TEST_F(NetworkReachabilityTest, FlagsFromTheRoutingTable) {
+    link("eth0", "0x1003");
+    link("wlan0", "0x1003", true);
+    link("wwan0", "0x1091");
+    link("ppp0", "0x10d1");
+    link("lo", "0x9");
+    link("down0", "0x1002");
+    const std::string links = link("eth1", "0x1003");
     struct Case {
         const char* rows;
         uint32_t flags;
@@ -40,7 +55,15 @@ TEST_F(NetworkReachabilityTest, FlagsFromTheRoutingTable) {
         {"eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
          "eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n",
          kReachabilityReachable},
+        {"wlan0\t00000000\t0100A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n", kReachabilityReachable},
         {"wwan0\t00000000\t0100000A\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", kReachabilityReachable | kReachabilityIsWWAN},
+        {"ppp0\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", kReachabilityReachable | kReachabilityIsWWAN},
+        {"lo\t00000000\t00000000\t0001\t0\t0\t0\t00000000\t0\t0\t0\n", 0},         // loopback
+        {"down0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", 0},      // link down
+        {"gone0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n", 0},      // no such link
+        {"down0\t00000000\t0100A8C0\t0003\t0\t0\t0\t00000000\t0\t0\t0\n"
+         "eth1\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n",
+         kReachabilityReachable},  // the next default route counts
         {"eth0\t0000A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n", 0},  // no default route
         {"eth0\t00000000\t0100A8C0\t0002\t0\t0\t100\t00000000\t0\t0\t0\n", 0},  // default route down
         {"", 0},
@@ -49,11 +72,11 @@ TEST_F(NetworkReachabilityTest, FlagsFromTheRoutingTable) {
     int i = 0;
     for (const Case& c : cases) {
         uint32_t flags = 0xFFFF;
-        ASSERT_TRUE(NetworkReachability::flagsFromRouteTable(table("t" + std::to_string(i++), c.rows), flags)) << c.rows;
+        ASSERT_TRUE(NetworkReachability::flagsFromRouteTable(table("t" + std::to_string(i++), c.rows), links, flags)) << c.rows;
         EXPECT_EQ(flags, c.flags) << c.rows;
     }
     uint32_t flags = 0;
-    EXPECT_FALSE(NetworkReachability::flagsFromRouteTable(dir / "missing", flags));
+    EXPECT_FALSE(NetworkReachability::flagsFromRouteTable(dir / "missing", links, flags));
 }
 
 TEST_F(NetworkReachabilityTest, CallbackHearsChangesOnlyOnTheMainQueue) {
@@ -78,6 +101,7 @@ TEST_F(NetworkReachabilityTest, RefreshReadsTheRoutingTableAgain) {
     NetworkReachability& r = NetworkReachability::internet();
     std::string path = table("route", "");
     r.useRouteTable(path);
+    r.useLinkFolder(link("eth0", "0x1003"));
     r.refresh();
     r.setCallback([this](uint32_t f) { changes.push_back(f); });
     std::ofstream(path) << kHeader << "eth0\t00000000\t0100A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n";
