@@ -82,15 +82,17 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
     auto* callback = new NetworkTaskCallback(this, async, listener, info->headerLines);
     auto* task = new HttpTask(info, callback);
     callback->bind(task);
-    info->url = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);
+    std::string resolved = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);
 
     int result = kResultCompleted;
     bool local = false;
-    if (info->url.empty()) {
-        VELMO_LOGW("Network: a request URL that cannot be parsed");
+    if (resolved.empty()) {
+        // The error's result text names the URL as the caller gave it.
+        VELMO_LOGW("Network: the request URL \"%s\" cannot be parsed", info->url.c_str());
         result = kResultError;
         local = true;
     } else {
+        info->url = std::move(resolved);
         std::string redirect;
         int kind = prepare(task, &redirect);
         if (kind > ResourceLocation::kNotLocal) {

@@ -235,6 +235,24 @@ TEST_F(NetworkTest, TimeoutCarriesTheResultTextWithCodeZero) {
     EXPECT_EQ(result["code"].GetInt(), 0);
 }
 
+TEST_F(NetworkTest, UnparsableUrlFailsInALaterTick) {
+    Options::shared().set("Entry", "");
+    network = makeNetwork();
+    for (bool async : {true, false}) {
+        auto heard = std::make_shared<Heard>();
+        if (async) {
+            EXPECT_EQ(network->requestAsync(request("no scheme"), new RecordingListener(heard)), -1);
+            EXPECT_TRUE(heard->events.empty());
+            ASSERT_TRUE(pump(*heard));
+        } else {
+            network->requestSync(request("no scheme"), new RecordingListener(heard));
+        }
+        ASSERT_EQ(heard->events.size(), 1u);
+        EXPECT_EQ(heard->events[0], R"(error {"url":"no scheme","path":"","code":0})");
+        EXPECT_TRUE(heard->deleted);
+    }
+}
+
 TEST_F(NetworkTest, DefaultTimeoutIsTheOptionOrNone) {
     EXPECT_EQ(network->getDefaultTimeout(), 0u);
     Options::shared().set("defaultTimeout", "1500");

@@ -44,7 +44,7 @@
         waitFor(function () { return finished(r); }, 'load');
         T.same(r.events, ['readystatechange:1:0', 'readystatechange:2:200', 'readystatechange:3:200',
             'progress:3:200', 'readystatechange:4:200', 'load:4:200']);
-        T.eq(r.xhr.responseText.length, 20);
+        T.eq(r.xhr.responseText, serverText('/res/xa?size=20'));
         T.eq(r.xhr.getResponseHeader('ETag'), '"xa-v1"');
     });
 
@@ -128,4 +128,5 @@
         serverText('/res/xc?size=3');
         T.eq(hits('/res/xc'), 2);
     });
+    T.finish();
 })();
