@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/host/Hosts.h"
+#include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Value.h"
 #include "runtime/core/FileHelpers.h"
@@ -104,6 +105,9 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     }
     if (options.scale == 0)
         options.scale = 2;
+    // The driver loads while the host and the runtime set up; the first GL context waits for it.
+    // (The desktop host opens its own window's GL first, on this thread: it is left alone.)
+    platform::EAGLContext::prepareInBackground();
     return runHeadless(options, makeDelegate);
 }
 

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -36,10 +38,6 @@ struct EGLSetup {
 const EGLSetup& eglSetup() {
     static const EGLSetup setup = [] {
         EGLSetup s;
-        // Mesa answers a request for ES 2 with its newest ES version unless told otherwise; the
-        // runtime is written against ES 2.0 rules (error cases, formats), as the device gives
-        // them. A value the user set wins.
-        setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
         s.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
                                           reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
         if (s.display == EGL_NO_DISPLAY) {
@@ -80,13 +78,52 @@ const EGLSetup& eglSetup() {
             systemLog("EAGL: no RGBA8 depth-24 stencil-8 ES 2 configuration among %d", count);
             return s;
         }
-        if (!eglBindAPI(EGL_OPENGL_ES_API)) {
-            systemLog("EAGL: eglBindAPI(OpenGL ES) failed (0x%X)", eglGetError());
-            return s;
-        }
         s.ready = true;
         return s;
     }();
+    return setup;
+}
+
+// Mesa answers a request for ES 2 with its newest ES version unless told otherwise; the runtime
+// is written against ES 2.0 rules (error cases, formats), as the device gives them. A value the
+// user set wins. Set on the calling thread before any EGL call (a worker must not read the
+// environment while it changes).
+void requestES2() {
+    setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
+}
+
+// The worker of prepareInBackground; joined by the first context made, or at exit when none is.
+struct DriverPreparation {
+    std::mutex mutex;
+    std::thread worker;
+    ~DriverPreparation() { await(); }
+    void await() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+DriverPreparation& driverPreparation() {
+    static DriverPreparation preparation;
+    return preparation;
+}
+
+// The display of the process, ready or not, once any preparation has finished. The bound API is
+// the thread's own: each thread that makes contexts binds ES once.
+const EGLSetup& preparedSetup() {
+    driverPreparation().await();
+    requestES2();
+    const EGLSetup& setup = eglSetup();
+    thread_local bool boundES = false;
+    if (setup.ready && !boundES) {
+        if (!eglBindAPI(EGL_OPENGL_ES_API)) {
+            systemLog("EAGL: eglBindAPI(OpenGL ES) failed (0x%X)", eglGetError());
+            static const EGLSetup unusable;
+            return unusable;
+        }
+        boundES = true;
+    }
     return setup;
 }
 
@@ -129,7 +166,7 @@ std::shared_ptr<EAGLContext> EAGLContext::create(EAGLRenderingAPI api, EAGLShare
         systemLog("EAGL: rendering API %d is not available", int(api));
         return nullptr;
     }
-    const EGLSetup& setup = eglSetup();
+    const EGLSetup& setup = preparedSetup();
     if (!setup.ready)
         return nullptr;
     std::shared_ptr<EAGLShareState> state =
@@ -155,6 +192,17 @@ std::shared_ptr<EAGLContext> EAGLContext::wrapHostContext(std::unique_ptr<EAGLHo
     std::shared_ptr<EAGLContext> made(new EAGLContext());
     made->host = std::move(host);
     return made;
+}
+
+void EAGLContext::prepareInBackground() {
+    DriverPreparation& preparation = driverPreparation();
+    std::lock_guard<std::mutex> lock(preparation.mutex);
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    requestES2();
+    preparation.worker = std::thread([] { eglSetup(); });
 }
 
 EAGLContext::~EAGLContext() {

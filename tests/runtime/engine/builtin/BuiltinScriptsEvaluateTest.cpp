@@ -56,8 +56,16 @@ const char* const kChecks = R"JS(
     var failures = [];
     function check(what, ok) { if (!ok) failures.push(what); }
     if (velmo_native.mode !== 1) {
-        check('DOMParser', new DOMParser().parseFromString('<a b="c"/>', 'text/xml')
+        // The library loads on the first call: a method read off the prototype before it, the
+        // options of the first construction and instanceof all reach the library as before.
+        var early = DOMParser.prototype.parseFromString, errors = [];
+        var parser = new DOMParser({errorHandler: function (level, m) { errors.push(level); }});
+        check('DOMParser', parser instanceof DOMParser && early.call(parser, '<a b="c"/>', 'text/xml')
             .documentElement.getAttribute('b') === 'c');
+        parser.parseFromString('<a><b></a>', 'text/xml');
+        check('DOMParser options', errors.join() === 'warning');
+        check('DOMParser again', new DOMParser().parseFromString('<x>1</x>', 'text/xml')
+            .documentElement.textContent === '1');
         check('window', window === this && window.window === window);
         check('onTick', velmo_native.onTick(0) === false);
         check('Promise', Promise.name === 'Promise' && Promise.resolve(1) instanceof Promise);
