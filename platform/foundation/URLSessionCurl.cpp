@@ -40,6 +40,10 @@ namespace {
 constexpr long kReceiveBufferBytes = 128 * 1024;
 // The longest the worker sleeps in one poll; curl's own timers usually ask for less.
 constexpr int kMaxPollMillis = 1000;
+// Finished transfers' handles kept for the next ones. A new handle costs an allocation of its
+// receive buffer, which at this size is its own mapping: mapped and unmapped per request,
+// unmapping makes every core running the process flush its address cache.
+constexpr size_t kIdleHandles = 8;
 
 void initCurlOnce() {
     static std::once_flag once;
@@ -151,6 +155,8 @@ public:
             t->task->loaderData = nullptr;
             delete t;
         }
+        for (CURL* easy : idleHandles)
+            curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
     }
 
@@ -188,6 +194,8 @@ private:
     // Ends transfers idle for longer than their time-out; the time until the next one would be.
     SteadyClock::duration endIdleTransfers();
     bool configure(Transfer& t, const URLRequest& request);
+    // A handle with no options set: a kept one (reset) or a new one; null when none can be made.
+    CURL* takeHandle();
     void remove(Transfer* t);
     bool runOperations();
     void collectFinished();
@@ -201,6 +209,7 @@ private:
     // Worker only.
     std::unordered_set<Transfer*> transfers;
     std::vector<Transfer*> stoppedInCallback;
+    std::vector<CURL*> idleHandles;
     bool insideCurl = false;
 };
 
@@ -263,7 +272,7 @@ bool Loader::runOperations() {
 void Loader::start(const std::shared_ptr<URLSessionDataTask>& task) {
     auto* t = new Transfer();
     t->task = task;
-    t->easy = curl_easy_init();
+    t->easy = takeHandle();
     if (!t->easy || !configure(*t, task->currentRequest())) {
         URLError error{URLErrorBadURL, t->errorText[0] ? t->errorText : "request not accepted"};
         delete t;
@@ -294,8 +303,21 @@ void Loader::stop(URLSessionDataTask& task) {
     remove(t);
 }
 
+CURL* Loader::takeHandle() {
+    if (idleHandles.empty())
+        return curl_easy_init();
+    CURL* easy = idleHandles.back();
+    idleHandles.pop_back();
+    curl_easy_reset(easy);
+    return easy;
+}
+
 void Loader::remove(Transfer* t) {
     curl_multi_remove_handle(multi, t->easy);
+    if (idleHandles.size() < kIdleHandles) {
+        idleHandles.push_back(t->easy);
+        t->easy = nullptr;
+    }
     transfers.erase(t);
     t->task->loaderData = nullptr;
     delete t;

@@ -110,11 +110,15 @@ HttpValidators HttpCache::readValidators(const std::string& bodyPath) {
 int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status) {
     if (bodyPath.empty())
         return 0;
+    std::string sidePath = sideFilePath(bodyPath);
     HttpResponseHeader stored;
+    ByteBuffer previous;
     if ((status >= 200 && status < 300) || status == 301) {
         stored = headers;
     } else if (status == 304) {
-        readSideFile(bodyPath, stored);
+        previous = readWholeFile(sidePath);
+        if (!previous.isNull())
+            stored.parseText(std::string_view(previous.c_str(), previous.size()));
         // A 304 updates what it carries, but its length (if any) is not the stored body's.
         for (const auto& [name, value] : headers.all())
             if (!equalsIgnoringCase(name, "Content-Length"))
@@ -123,13 +127,18 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
         return 0;
     }
     std::string text = stored.toText();
-    std::string sidePath = sideFilePath(bodyPath);
-    std::string temporary = temporaryPath(sidePath);
-    if (!createParentDirectories(temporary) || !writeFileBytes(temporary, text.data(), text.size()) ||
-        !renameFilePath(temporary, sidePath)) {
-        removeFile(temporary);
-        VELMO_LOGW("HTTP cache: could not write %s", sidePath.c_str());
-        return 0;
+    // Replacing a file by rename makes ext4 write the new one out at once (about a millisecond,
+    // more under load). Revalidations of one resource within a second merge to the same text;
+    // the file kept is then already what would be written.
+    bool unchanged = !previous.isNull() && std::string_view(previous.c_str(), previous.size()) == text;
+    if (!unchanged) {
+        std::string temporary = temporaryPath(sidePath);
+        if (!createParentDirectories(temporary) || !writeFileBytes(temporary, text.data(), text.size()) ||
+            !renameFilePath(temporary, sidePath)) {
+            removeFile(temporary);
+            VELMO_LOGW("HTTP cache: could not write %s", sidePath.c_str());
+            return 0;
+        }
     }
     if (status == 304) {
         // The body was confirmed now: its time moves with the side file's stamps.

@@ -367,6 +367,59 @@ TEST_F(HttpLoopbackTest, WhatTheRequestCarries) {
     registry.remove(uploadTask);
 }
 
+TEST_F(HttpLoopbackTest, NothingOfOneRequestReachesTheNext) {
+    // The queue hands a finished transfer's curl handle to the next one: method, body, upload,
+    // header lines and a HEAD's "no body" must all be gone by then.
+    std::string file = work / "upload.bin";
+    writeFileBytes(file, "file bytes", 10);
+    struct Case {
+        uint32_t method;
+        const char* name;   // for kMethodOther
+        const char* body;   // sent
+        const char* header; // sent
+        const char* expectMethod;
+        size_t expectBodyLength;
+    };
+    const Case cases[] = {
+        {kMethodUpload, "", "", "X-Once: 1", "POST", 0},  // length checked apart: multipart
+        {kMethodGetNoCache, "", "", "", "GET", 0},
+        {kMethodOther, "DELETE", "gone", "", "DELETE", 4},
+        {kMethodHead, "", "", "X-Once: 2", "HEAD", 0},
+        {kMethodGetNoCache, "", "", "", "GET", 0},
+        {kMethodPut, "", "abc", "", "PUT", 3},
+        {kMethodGetNoCache, "", "", "", "GET", 0},
+    };
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        RequestInfo* info = getRequest(url("/echo"), c.method);
+        info->methodName = c.name;
+        if (*c.body)
+            info->body.copy(c.body, strlen(c.body));
+        if (*c.header)
+            info->headerLines.push_back(c.header);
+        if (c.method == kMethodUpload) {
+            info->filePath = file;
+            info->formFieldName = "picture";
+        }
+        auto [result, task] = run(info);
+        ASSERT_EQ(result, kResultCompleted) << i;
+        if (c.method == kMethodHead) {
+            EXPECT_TRUE(task->body.empty()) << i;
+            registry.remove(task);
+            continue;
+        }
+        rapidjson::Document doc = echo(task);
+        ASSERT_TRUE(doc.IsObject()) << i << ": " << body(task);
+        EXPECT_STREQ(doc["method"].GetString(), c.expectMethod) << i;
+        if (c.method != kMethodUpload) {
+            EXPECT_EQ(doc["bodyLength"].GetUint64(), c.expectBodyLength) << i;
+            EXPECT_EQ(header(doc, "Content-Type").find("multipart"), std::string::npos) << i;
+        }
+        EXPECT_EQ(header(doc, "X-Once"), *c.header ? std::string(c.header).substr(8) : "<absent>") << i;
+        registry.remove(task);
+    }
+}
+
 TEST_F(HttpLoopbackTest, WhatTheResponseHeadCarries) {
     // Repeated names joined as the platform joined them; 1xx heads skipped; UTF-8 kept whole.
     auto [result, task] = run(getRequest(url("/dup"), kMethodGetNoCache));
