@@ -142,7 +142,8 @@ TEST_F(WebSocketTest, SendGivesStringsWholeAndBytesAsTheyAreAndNothingElse) {
     )");
     FakeWebSocketClient::Calls calls = client().calls();
     EXPECT_EQ(calls.texts, std::vector<std::string>{std::string("a\0b \xE4\xB8\x96", 7)});
-    EXPECT_EQ(calls.data, (std::vector<std::vector<uint8_t>>{{2, 3}, {1, 2}, {}}));
+    // A DataView is the bytes it views, as every other buffer view.
+    EXPECT_EQ(calls.data, (std::vector<std::vector<uint8_t>>{{2, 3}, {1, 2}, {}, {0, 0}}));
 }
 
 TEST_F(WebSocketTest, EventsFollowTheStateRules) {
