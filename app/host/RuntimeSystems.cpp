@@ -4,7 +4,9 @@
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
+#include "runtime/fs/FileSystemService.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
+#include "runtime/images/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/storage/StorageSystem.h"
 #include "runtime/websocket/WebSocketSystem.h"
@@ -19,6 +21,8 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useStorage(factories);
     useWebSocket(factories);
     useMedia(factories);
+    useFileSystem(factories);
+    useImages(factories);
 }
 
 }  // namespace velmo

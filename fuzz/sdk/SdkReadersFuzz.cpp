@@ -1,7 +1,8 @@
 // Any byte sequence must pass the SDK's readers of outside bytes without a crash, a leak or
 // undefined behaviour: a reply body (as it comes, and gzipped so that the inner layers are
-// reached), a property list, a keyed archive, a URL. The first byte picks the reader; the rest
-// is the input.
+// reached), a property list, a keyed archive, a URL, and the reply path of the server calls (a
+// body decoded, or JSON of any shape, read by every reply model). The first byte picks the
+// reader; the rest is the input.
 
 #include <cstddef>
 #include <cstdint>
@@ -18,6 +19,7 @@
 #include "platform/foundation/URLComponents.h"
 #include "sdk/core/BVMGzipUtility.h"
 #include "sdk/core/DecodeGzipBase64.h"
+#include "sdk/core/ReplyModels.h"
 
 using namespace velmo;
 
@@ -40,11 +42,43 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     return 0;
 }
 
+namespace {
+
+// Every model reads the reply, and the helpers read its code keys.
+void readEveryModel(const sdk::ReplyField& reply) {
+    sdk::QxBaseResponse::responseWithDic(reply);
+    sdk::LoginResult::responseWithDic(reply);
+    sdk::RegisterResult::responseWithDic(reply);
+    sdk::rzResult::responseWithDic(reply);
+    sdk::GetMyPtbResult::responseWithDic(reply);
+    sdk::GetNotice::responseWithDic(reply);
+    sdk::LoginOut::responseWithDic(reply);
+    sdk::PtbPay::responseWithDic(reply);
+    sdk::PayWay::responseWithDic(reply);
+    sdk::HelpQQAndTel::responseWithDic(reply);
+    sdk::QuickPay::responseWithDic(reply);
+    sdk::OrderRecords::responseWithDic(reply);
+    sdk::GameDetail::responseWithDic(reply);
+    sdk::NotifyServer::responseWithDic(reply);
+    sdk::WeiXinInfo::responseWithDic(reply);
+    sdk::DiscountPayWay::responseWithDic(reply);
+    sdk::GetMyDiscountResult::responseWithDic(reply);
+    sdk::AlipayInfo::responseWithDic(reply);
+    for (const char* key : {"z", "code", "a", "b", "data"}) {
+        sdk::ReplyField value = sdk::ReplyValue::field(reply, key);
+        sdk::ReplyValue::intValue(value);
+        sdk::ReplyValue::isTextOne(value);
+        sdk::ReplyValue::text(value);
+    }
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)
         return 0;
     std::string_view input(reinterpret_cast<const char*>(data) + 1, size - 1);
-    switch (data[0] % 6) {
+    switch (data[0] % 9) {
     case 0:
         sdk::DecodeGzipBase64::decodingJSON(input);
         break;
@@ -74,6 +108,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             url->queryItems();
         }
         break;
+    case 6:
+        readEveryModel(sdk::DecodeGzipBase64::decodingJSON(input));
+        break;
+    case 7:
+        if (auto body = sdk::BVMGzipUtility::gzipData(input))
+            readEveryModel(sdk::DecodeGzipBase64::decodingJSON(*body));
+        break;
+    case 8: {
+        platform::Value reply;
+        if (platform::Value::fromJson(input, reply))
+            readEveryModel(reply);
+        break;
+    }
     }
     return 0;
 }

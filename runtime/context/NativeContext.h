@@ -123,6 +123,11 @@ public:
     // ---- What the canvas contexts need of the context (GraphicsHost) ---------------------------
     GLContext* windowGLContext() override { return glContext.get(); }
     RuntimeMode runtimeMode() const override { return mode; }
+    // From the script file system (none: false).
+    bool makeTempFilePath(const std::string& extension, std::string& filePath,
+                          std::string& scriptPath) override {
+        return fileSystem && fileSystem->makeTempFilePath(extension, filePath, scriptPath);
+    }
 
     // ---- Members, for the player, the systems and tests ----------------------------------------
     AsyncTaskSystem* getAsyncTaskSystem() const { return asyncTaskSystem.get(); }

@@ -43,19 +43,24 @@ GLuint DrawingBufferProgram::createShader(GLenum type, const char* source) {
 }
 
 bool DrawingBufferProgram::create() {
-    vertexShader = createShader(GL_VERTEX_SHADER, DrawingBuffer::kVertexShader);
+    return create(DrawingBuffer::kVertexShader, DrawingBuffer::kFragmentShader, "DrawingBuffer");
+}
+
+bool DrawingBufferProgram::create(const char* vertexSource, const char* fragmentSource,
+                                  const char* owner) {
+    vertexShader = createShader(GL_VERTEX_SHADER, vertexSource);
     if (vertexShader == 0) {
-        VELMO_LOGE("DrawingBuffer create GL_VERTEX_SHADER failed");
+        VELMO_LOGE("%s create GL_VERTEX_SHADER failed", owner);
         return false;
     }
-    fragmentShader = createShader(GL_FRAGMENT_SHADER, DrawingBuffer::kFragmentShader);
+    fragmentShader = createShader(GL_FRAGMENT_SHADER, fragmentSource);
     if (fragmentShader == 0) {
-        VELMO_LOGE("DrawingBuffer create GL_FRAGMENT_SHADER failed");
+        VELMO_LOGE("%s create GL_FRAGMENT_SHADER failed", owner);
         return false;
     }
     program = glCreateProgram();
     if (program == 0) {
-        VELMO_LOGE("DrawingBuffer create program failed");
+        VELMO_LOGE("%s create program failed", owner);
         return false;
     }
     glAttachShader(program, vertexShader);
@@ -64,7 +69,7 @@ bool DrawingBufferProgram::create() {
     GLint linked = 0;
     glGetProgramiv(program, GL_LINK_STATUS, &linked);
     if (linked != 1) {
-        VELMO_LOGE("DrawingBuffer linkProgram failed");
+        VELMO_LOGE("%s linkProgram failed", owner);
         return false;
     }
     positionLocation = glGetAttribLocation(program, "a_position");

@@ -21,6 +21,9 @@ public:
     // True when the program linked and both attribute locations are known. A failure logs which
     // step failed and leaves the names already made in the record.
     bool create();
+    // The same from other shaders with the same attributes; `owner` begins the failure lines
+    // ("<owner> create GL_VERTEX_SHADER failed", ...).
+    bool create(const char* vertexSource, const char* fragmentSource, const char* owner);
     // The compiled shader's name, or 0 (a compile failure logs up to 200 bytes of its log).
     static GLuint createShader(GLenum type, const char* source);
     void destroy();

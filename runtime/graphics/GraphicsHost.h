@@ -5,6 +5,8 @@
 // small hosts of their own. There is one host at a time (`current()`), as the native context
 // itself is. Main thread only.
 
+#include <string>
+
 #include "runtime/core/CurrentInstance.h"
 #include "runtime/core/RuntimeMode.h"
 
@@ -17,6 +19,12 @@ public:
     // The window GL context (the root of every GL context); null before it exists.
     virtual GLContext* windowGLContext() = 0;
     virtual RuntimeMode runtimeMode() const = 0;
+    // A new file for a picture a context saves (toTempFilePathSync): its disk path and the path
+    // scripts see it under. False when none can be made (no script file system).
+    virtual bool makeTempFilePath(const std::string& extension, std::string& filePath,
+                                  std::string& scriptPath) {
+        return false;
+    }
 
 protected:
     GraphicsHost() = default;

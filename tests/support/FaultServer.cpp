@@ -45,7 +45,8 @@ std::string readLine(int fd, int timeoutMillis) {
 
 std::string sha256Hex(const std::string& bytes) { return platform::Sha256::hex(bytes); }
 
-std::string rawHttpGet(int port, const std::string& pathAndQuery) {
+std::string rawHttpRequest(int port, const std::string& method, const std::string& pathAndQuery,
+                           const std::string& body) {
     int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd < 0)
         return std::string();
@@ -55,7 +56,10 @@ std::string rawHttpGet(int port, const std::string& pathAndQuery) {
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     std::string response;
     if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        std::string request = "GET " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+        std::string request = method + " " + pathAndQuery + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n";
+        if (method != "GET")
+            request += "Content-Length: " + std::to_string(body.size()) + "\r\n";
+        request += "\r\n" + body;
         if (write(fd, request.data(), request.size()) == ssize_t(request.size())) {
             char buffer[65536];
             ssize_t n;
@@ -67,6 +71,8 @@ std::string rawHttpGet(int port, const std::string& pathAndQuery) {
     size_t split = response.find("\r\n\r\n");
     return split == std::string::npos ? std::string() : response.substr(split + 4);
 }
+
+std::string rawHttpGet(int port, const std::string& pathAndQuery) { return rawHttpRequest(port, "GET", pathAndQuery); }
 
 FaultServer::FaultServer(bool withTls) {
     const char* source = getenv("VELMO_SOURCE_DIR");

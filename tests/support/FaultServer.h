@@ -46,7 +46,9 @@ private:
 // sha256 of bytes as 64 lower-case hex digits.
 std::string sha256Hex(const std::string& bytes);
 
-// An HTTP GET over a plain socket to 127.0.0.1:port: the body, or "" on any failure.
+// An HTTP request over a plain socket to 127.0.0.1:port: the reply's body, or "" on any failure.
+std::string rawHttpRequest(int port, const std::string& method, const std::string& pathAndQuery,
+                           const std::string& body = std::string());
 std::string rawHttpGet(int port, const std::string& pathAndQuery);
 
 }  // namespace velmo::test

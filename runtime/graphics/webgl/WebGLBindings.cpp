@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/image/NativeTexture.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 #include "runtime/graphics/webgl/WebGLExtensions.h"
 #include "runtime/graphics/webgl/WebGLObjects.h"
@@ -118,8 +119,8 @@ void readPixels(WebGLContext& gl, int32_t x, int32_t y, int32_t width, int32_t h
     gl.readPixelsToView(x, y, width, height, format, type, pixels);
 }
 
-// The 9-argument form takes typed-array data, the 6-argument form an image source; any other
-// count does nothing.
+// The 9-argument form takes typed-array data, the 6-argument form an image source (the script
+// Image's native; anything else reads as none); any other count does nothing.
 void texImage2D(WebGLContext& gl, const ScriptCall& call) {
     if (call.argc == 9) {
         ScriptBytes data(TypedArrayView::fromValue(call.context, call.arg(8)));
@@ -129,9 +130,10 @@ void texImage2D(WebGLContext& gl, const ScriptCall& call) {
                       readArg<uint32_t>(call, 6), readArg<uint32_t>(call, 7), data.data(),
                       data.byteLength());
     } else if (call.argc == 6) {
+        auto image = readArg<NativeTexture*>(call, 5);
         gl.texImage2DFromImage(readArg<uint32_t>(call, 0), readArg<int32_t>(call, 1),
                                readArg<uint32_t>(call, 2), readArg<uint32_t>(call, 3),
-                               readArg<uint32_t>(call, 4));
+                               readArg<uint32_t>(call, 4), image.get());
     }
 }
 
@@ -144,9 +146,11 @@ void texSubImage2D(WebGLContext& gl, const ScriptCall& call) {
                          readArg<uint32_t>(call, 6), readArg<uint32_t>(call, 7), data.data(),
                          data.byteLength());
     } else if (call.argc == 7) {
+        auto image = readArg<NativeTexture*>(call, 6);
         gl.texSubImage2DFromImage(readArg<uint32_t>(call, 0), readArg<int32_t>(call, 1),
                                   readArg<int32_t>(call, 2), readArg<int32_t>(call, 3),
-                                  readArg<uint32_t>(call, 4), readArg<uint32_t>(call, 5));
+                                  readArg<uint32_t>(call, 4), readArg<uint32_t>(call, 5),
+                                  image.get());
     }
 }
 

@@ -10,6 +10,7 @@
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/graphics/DrawingBuffer.h"
 #include "runtime/graphics/GraphicsHost.h"
+#include "runtime/graphics/webgl/ImageCache.h"
 
 namespace velmo {
 
@@ -391,7 +392,10 @@ ObjectRef<WebGLShader> WebGLContext::createShader(GLenum type) {
 
 ObjectRef<WebGLTexture> WebGLContext::createTexture() {
     makeCurrent();
-    return ObjectRef<WebGLTexture>::adopt(new WebGLTexture(GLStateShadow::genTexture()));
+    auto texture = ObjectRef<WebGLTexture>::adopt(new WebGLTexture(GLStateShadow::genTexture()));
+    if (ImageCache* cache = ImageCache::current())
+        cache->addTexture(texture.get());
+    return texture;
 }
 
 void WebGLContext::deleteFramebuffer(WebGLFramebuffer* fb) {
@@ -436,6 +440,8 @@ void WebGLContext::deleteTexture(WebGLTexture* texture) {
     ObjectRef<WebGLTexture> keep(texture);
     GLStateShadow::deleteTexture(texture->takeName());
     GLStateShadow::forgetTexture(texture);
+    if (ImageCache* cache = ImageCache::current())
+        cache->removeTexture(texture);
 }
 
 void WebGLContext::bindFramebuffer(GLenum target, WebGLFramebuffer* fb) {
@@ -493,6 +499,8 @@ void WebGLContext::framebufferTexture2D(GLenum target, GLenum attachment, GLenum
     if (!glContext || glContext->getStateShadow()->framebuffer == 0 || !texture ||
         texture->name() == 0)
         return;
+    // Drawn into, the texture is no longer its image file's picture.
+    ImageCache::forgetSource(texture);
     glFramebufferTexture2D(target, attachment, textarget, texture->name(), level);
 }
 

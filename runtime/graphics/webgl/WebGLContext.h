@@ -52,6 +52,7 @@
 namespace velmo {
 
 class GLContext;
+class NativeTexture;
 
 // WebGL 1.0 names that OpenGL ES 2.0 lacks.
 inline constexpr GLenum kUnpackFlipYWebGL = 0x9240;
@@ -270,18 +271,20 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     void texImage2DSized(GLenum target, int32_t level, GLenum internalformat, int32_t width,
                          int32_t height, int32_t border, GLenum format, GLenum type,
                          const void* pixels);
-    // An image source that is not decoded: a 1 × 1 transparent placeholder of format and type
-    // (of any width: zeros enough for a pixel of four floats).
+    // A loaded image goes to the image cache, which uploads it into the bound texture; no image,
+    // or one not loaded, gives a 1 × 1 transparent placeholder of format and type (of any width:
+    // zeros enough for a pixel of four floats).
     void texImage2DFromImage(GLenum target, int32_t level, GLenum internalformat, GLenum format,
-                             GLenum type);
+                             GLenum type, NativeTexture* image);
     void texImage2DFromCanvas(GLenum target, int32_t level, GLenum internalformat, GLenum format,
                               GLenum type, HTMLCanvasElement* canvas);
     void texSubImage2D(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
                        int32_t width, int32_t height, GLenum format, GLenum type,
                        const void* data, uint64_t byteLength);
-    // An image source that is not decoded: the "no image data" error.
+    // The image decoded to format and type (unpack flags applied) at the offsets; no image
+    // gives the "no image data" error, an image that does not decode nothing.
     void texSubImage2DFromImage(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
-                                GLenum format, GLenum type);
+                                GLenum format, GLenum type, NativeTexture* image);
     void texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
                                  GLenum format, GLenum type, HTMLCanvasElement* canvas);
     void compressedTexImage2D(GLenum target, int32_t level, GLenum internalformat, int32_t width,

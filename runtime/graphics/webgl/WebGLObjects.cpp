@@ -1,5 +1,7 @@
 #include "runtime/graphics/webgl/WebGLObjects.h"
 
+#include "runtime/graphics/webgl/ImageCache.h"
+
 namespace velmo {
 
 WebGLBuffer::~WebGLBuffer() {
@@ -54,6 +56,8 @@ bool WebGLProgram::detach(WebGLShader* shader) {
 WebGLTexture::~WebGLTexture() {
     if (glName != 0)
         GLStateShadow::deleteTexture(glName);
+    if (ImageCache* cache = ImageCache::current())
+        cache->removeTexture(this);
 }
 
 void WebGLTexture::setUploadInfo(GLenum uploadTarget, GLint uploadLevel, GLenum format,

@@ -13,33 +13,21 @@
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/GraphicsHost.h"
 #include "runtime/graphics/PixelRows.h"
+#include "runtime/graphics/image/ImageEncoder.h"
+#include "runtime/graphics/image/NativeTexture.h"
+#include "runtime/graphics/image/PixelFormats.h"
+#include "runtime/graphics/webgl/ImageCache.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 
 namespace velmo {
 
 namespace {
 
-// Components of an upload or read-back format; 0 for any other format.
-int componentsOf(GLenum format) {
-    switch (format) {
-    case GL_ALPHA:
-    case GL_LUMINANCE:
-        return 1;
-    case GL_LUMINANCE_ALPHA:
-        return 2;
-    case GL_RGB:
-        return 3;
-    case GL_RGBA:
-        return 4;
-    default:
-        return 0;
-    }
-}
-
 // Bytes per pixel of an upload; 0 for a format or type WebGL 1.0 does not upload.
 int uploadBytesPerPixel(GLenum format, GLenum type) {
-    int components = componentsOf(format);
+    int components = channelsOfFormat(format);
     if (components == 0)
         return 0;
     switch (type) {
@@ -106,6 +94,13 @@ private:
     GLint previous = 4;
     bool changed = false;
 };
+
+// Pixels from anywhere but an image file: the image cache may no longer restore the bound
+// texture from its file.
+void forgetImageSource(GLenum target) {
+    if (ImageCache* cache = ImageCache::current())
+        cache->forgetSource(target);
+}
 
 }  // namespace
 
@@ -187,6 +182,7 @@ void WebGLContext::texImage2D(GLenum target, int32_t level, GLenum internalforma
                               const void* data, uint64_t byteLength) {
     makeCurrent();
     if (!data) {
+        forgetImageSource(target);
         texImage2DSized(target, level, internalformat, w, h, border, format, type, nullptr);
         return;
     }
@@ -194,6 +190,7 @@ void WebGLContext::texImage2D(GLenum target, int32_t level, GLenum internalforma
                                         premultiplyAlpha, flipY);
     if (upload.refused)
         return;
+    forgetImageSource(target);
     texImage2DSized(target, level, internalformat, w, h, border, format, type, upload.pixels);
 }
 
@@ -212,6 +209,7 @@ void WebGLContext::texSubImage2D(GLenum target, int32_t level, int32_t xoffset, 
                                  const void* data, uint64_t byteLength) {
     makeCurrent();
     if (!data) {
+        forgetImageSource(target);
         glTexSubImage2D(target, level, xoffset, yoffset, w, h, format, type, nullptr);
         return;
     }
@@ -219,6 +217,7 @@ void WebGLContext::texSubImage2D(GLenum target, int32_t level, int32_t xoffset, 
                                         premultiplyAlpha, flipY);
     if (upload.refused)
         return;
+    forgetImageSource(target);
     glTexSubImage2D(target, level, xoffset, yoffset, w, h, format, type, upload.pixels);
 }
 
@@ -226,6 +225,7 @@ void WebGLContext::compressedTexImage2D(GLenum target, int32_t level, GLenum int
                                         int32_t w, int32_t h, int32_t border,
                                         uint64_t byteLength, const void* data) {
     makeCurrent();
+    forgetImageSource(target);
     glCompressedTexImage2D(target, level, internalformat, w, h, border, GLsizei(byteLength), data);
 }
 
@@ -233,29 +233,79 @@ void WebGLContext::compressedTexSubImage2D(GLenum target, int32_t level, int32_t
                                            int32_t yoffset, int32_t w, int32_t h, GLenum format,
                                            uint64_t byteLength, const void* data) {
     makeCurrent();
+    forgetImageSource(target);
     glCompressedTexSubImage2D(target, level, xoffset, yoffset, w, h, format, GLsizei(byteLength),
                               data);
 }
 
 // ---- Image and canvas sources ----------------------------------------------------------------
 
+namespace {
+
+// The types an image may be uploaded as, with the format each needs.
+bool imageTypeMatchesFormat(GLenum type, GLenum format) {
+    switch (type) {
+    case GL_UNSIGNED_BYTE:
+        return true;
+    case GL_UNSIGNED_SHORT_5_6_5:
+        return format == GL_RGB;
+    case GL_UNSIGNED_SHORT_4_4_4_4:
+    case GL_UNSIGNED_SHORT_5_5_5_1:
+        return format == GL_RGBA;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
 void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum internalformat,
-                                       GLenum format, GLenum type) {
+                                       GLenum format, GLenum type, NativeTexture* image) {
     makeCurrent();
+    if (image && image->isLoaded() && image->hasPixelSource()) {
+        if (format != internalformat) {
+            logWebGLError("texImage2D", "GL_INVALID_ENUM",
+                          "format must be the same as internalformat");
+            return;
+        }
+        if (!imageTypeMatchesFormat(type, format)) {
+            logWebGLError("texImage2D", "GL_INVALID_ENUM", "type must be matched with format");
+            return;
+        }
+        if (ImageCache* cache = ImageCache::current())
+            cache->uploadImage(target, level, internalformat, type, image, premultiplyAlpha,
+                               flipY);
+        return;
+    }
+    forgetImageSource(target);
     // GL reads one whole pixel of the format and type asked: up to four 32-bit floats.
     static const uint8_t kPlaceholder[16] = {};
     glTexImage2D(target, level, GLint(internalformat), 1, 1, 0, format, type, kPlaceholder);
 }
 
-void WebGLContext::texSubImage2DFromImage(GLenum, int32_t, int32_t, int32_t, GLenum, GLenum) {
+void WebGLContext::texSubImage2DFromImage(GLenum target, int32_t level, int32_t xoffset,
+                                          int32_t yoffset, GLenum format, GLenum type,
+                                          NativeTexture* image) {
     makeCurrent();
-    logWebGLError("texSubImage2D", "GL_INVALID_VALUE", "no image data");
+    if (!image) {
+        logWebGLError("texSubImage2D", "GL_INVALID_VALUE", "no image data");
+        return;
+    }
+    int32_t w = 0, h = 0;
+    ByteBuffer pixels = image->decodePixels(w, h, type, componentsOfFormat(format),
+                                            premultiplyAlpha, flipY);
+    if (pixels.isNull())
+        return;
+    forgetImageSource(target);
+    AlignmentScope unpack(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(target, level, xoffset, yoffset, w, h, format, type, pixels.data());
 }
 
 void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum internalformat,
                                         GLenum format, GLenum type, HTMLCanvasElement* source) {
     if (RenderContext* picture = source ? nativeCast<RenderContext>(source->context) : nullptr) {
         makeCurrent();
+        forgetImageSource(target);
         GLuint bound = GLStateShadow::getBoundTexture(GLStateShadow::current()
                                                           ? GLStateShadow::current()->activeUnit
                                                           : 0,
@@ -264,6 +314,7 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
         return;
     }
     makeCurrent();
+    forgetImageSource(target);
     int32_t w = source ? (source->width ? source->width : 1) : 1;
     int32_t h = source ? (source->height ? source->height : 1) : 1;
     glTexImage2D(target, level, GLint(internalformat), w, h, 0, format, type, nullptr);
@@ -276,6 +327,7 @@ void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t
     RenderContext* picture = source ? nativeCast<RenderContext>(source->context) : nullptr;
     if (!picture)
         return;
+    forgetImageSource(target);
     GLuint bound = GLStateShadow::getBoundTexture(
         GLStateShadow::current() ? GLStateShadow::current()->activeUnit : 0, target);
     picture->copyToSubTexture(bound, target, level, xoffset, yoffset);
@@ -288,6 +340,7 @@ void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalf
     makeCurrent();
     if (!glContext)
         return;
+    forgetImageSource(target);
     mapToWindow(x, y, w, h);
     glCopyTexImage2D(target, level, internalformat, x, y, w, h, border);
 }
@@ -298,6 +351,7 @@ void WebGLContext::copyTexSubImage2D(GLenum target, int32_t level, int32_t xoffs
     makeCurrent();
     if (!glContext)
         return;
+    forgetImageSource(target);
     mapToWindow(x, y, w, h);
     glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, w, h);
 }
@@ -360,7 +414,7 @@ void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum
         return;
     }
     // A format or type without a known pixel size is never handed a pointer to write through.
-    uint64_t bytesPerPixel = readBytesPerPixel(componentsOf(format), type);
+    uint64_t bytesPerPixel = readBytesPerPixel(channelsOfFormat(format), type);
     if (bytesPerPixel == 0) {
         logWebGLError("readPixels", "GL_INVALID_ENUM", "format or type invalid");
         return;
@@ -394,21 +448,29 @@ std::string WebGLContext::toDataURL() {
         h = truncateToInt(ScreenMetrics::getScaleY() * float(h));
     }
     std::vector<uint8_t> pixels = readRGBA(0, 0, w, h);
-    // The picture is read; its PNG encoding belongs to the image encoder.
-    VELMO_LOGE("WebGLContext::toDataURL: no image encoder in this build (%dx%d read)", w, h);
-    return std::string();
+    return encodeDataUrl(pixels.data(), w, h, drawsIntoWindow(), int32_t(width),
+                         int32_t(height));
 }
 
 std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,
                                              int32_t destWidth, int32_t destHeight, bool isJpeg,
                                              float quality) {
     makeCurrent();
+    std::string filePath, scriptPath;
+    GraphicsHost* host = GraphicsHost::current();
+    if (!host || !host->makeTempFilePath(isJpeg ? ".jpg" : ".png", filePath, scriptPath)) {
+        VELMO_LOGE("WebGLContext::toTempFilePathSync: no temporary file can be made");
+        return std::string();
+    }
     mapToWindow(x, y, w, h);
+    if (w < 1 || h < 1 || uint64_t(w) * uint64_t(h) > kMaxImagePixels) {
+        VELMO_LOGE("WebGLContext::toTempFilePathSync: no picture of %dx%d", w, h);
+        return std::string();
+    }
     std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
-    // The file is written by the image encoder into the script file system's tmp root.
-    VELMO_LOGE("WebGLContext::toTempFilePathSync: no image file writer in this build (%s)",
-               isJpeg ? ".jpg" : ".png");
-    return std::string();
+    saveImageFile(filePath, pixels.data(), w, h, drawsIntoWindow(), destWidth, destHeight, 4,
+                  isJpeg, quality * 100.0f);
+    return scriptPath;
 }
 
 // ---- The picture as a texture ----------------------------------------------------------------

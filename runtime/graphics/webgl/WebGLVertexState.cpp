@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "runtime/graphics/GLContext.h"
+#include "runtime/graphics/webgl/ImageCache.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 
 namespace velmo {
@@ -433,6 +434,9 @@ void WebGLContext::restoreVertexState(GLStateShadow& record) {
 
 void WebGLContext::drawArrays(GLenum mode, int32_t first, int32_t count) {
     makeCurrent();
+    // The bound textures count as in use before the checks: a refused draw keeps them resident.
+    if (ImageCache* cache = ImageCache::current())
+        cache->noteDraw();
     if (first < 0 || count < 0)
         return refuse("drawArrays", GL_INVALID_VALUE, "negative first or count");
     if (!checkDraw("drawArrays", count == 0 ? 0 : int64_t(first) + count) || count == 0)
@@ -443,6 +447,9 @@ void WebGLContext::drawArrays(GLenum mode, int32_t first, int32_t count) {
 
 void WebGLContext::drawElements(GLenum mode, int32_t count, GLenum type, int64_t offset) {
     makeCurrent();
+    // The bound textures count as in use before the checks: a refused draw keeps them resident.
+    if (ImageCache* cache = ImageCache::current())
+        cache->noteDraw();
     const char* op = "drawElements";
     // Without OES_element_index_uint, which no context offers, indices are bytes or shorts.
     uint32_t indexSize = type == GL_UNSIGNED_INT ? 0 : ElementArrayShadow::indexSize(type);

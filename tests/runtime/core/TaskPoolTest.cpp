@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "MainThreadDrain.h"
 #include "platform/foundation/Clock.h"
 #include "runtime/context/AsyncTaskSystem.h"
 #include "runtime/core/TaskPool.h"
@@ -31,17 +32,9 @@ protected:
         platform::Clock::setCurrent(nullptr);
     }
 
-    // Drains until `done` holds. Polls; the deadline only turns a hang into a failure.
     template <typename Predicate>
     bool drainUntil(Predicate done) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            TaskPool::runMainThreadTasks();
-            std::this_thread::yield();
-        }
-        return true;
+        return test::drainMainThreadUntil(done);
     }
 };
 

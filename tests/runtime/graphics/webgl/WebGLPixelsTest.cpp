@@ -178,7 +178,7 @@ TEST_F(WebGLPixelsTest, ImagePlaceholderIsOnePixelOfTheFormatAndType) {
     gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
     for (const Case& c : cases) {
-        gl->texImage2DFromImage(GL_TEXTURE_2D, 0, c.format, c.format, c.type);
+        gl->texImage2DFromImage(GL_TEXTURE_2D, 0, c.format, c.format, c.type, nullptr);
         ASSERT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.format << " " << c.type;
         gl->uniform4f(gl->getUniformLocationRaw(program.get(), "e"), 0, 0, 0, c.opaque ? 1 : 0);
         gl->drawArrays(GL_TRIANGLES, 0, 3);
@@ -292,11 +292,11 @@ TEST_F(WebGLPixelsTest, CanvasPicturesCopyIntoTextures) {
     EXPECT_EQ(std::vector<uint8_t>(picture.begin(), picture.begin() + 4),
               (std::vector<uint8_t>{0, 0, 255, 255}));
 
-    // No canvas: a 1 × 1 definition; an image that is not decoded: a 1 × 1 placeholder.
+    // No canvas: a 1 × 1 definition; no image: a 1 × 1 placeholder.
     gl->bindTexture(GL_TEXTURE_2D, texture.get());
     gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
-    gl->texImage2DFromImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE);
+    gl->texImage2DFromImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     EXPECT_EQ(readTexture(texture.get(), 1, 1), (std::vector<uint8_t>{0, 0, 0, 0}));
 }
 

@@ -1,0 +1,42 @@
+#include "runtime/graphics/image/ImageBindings.h"
+
+#include "runtime/graphics/image/NativeTexture.h"
+#include "runtime/script/ScriptBinding.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr JSStaticFunction kImageFunctions[] = {
+    bindFunction<&NativeTexture::loadByBase64>("loadByBase64"),
+    bindFunction<&NativeTexture::loadByPath>("loadByPath"),
+    bindFunction<&NativeTexture::dispose>("dispose"),
+    kEndOfFunctions,
+};
+
+constexpr JSStaticValue kImageValues[] = {
+    bindValue<&NativeTexture::getWidth>("width"),
+    bindValue<&NativeTexture::getHeight>("height"),
+    bindValue<&NativeTexture::isCompressed>("isCompressed"),
+    bindValue<&NativeTexture::getImageId>("imageId"),
+    kEndOfValues,
+};
+
+}  // namespace
+
+JSClassRef NativeTexture::scriptClass() {
+    return defineScriptClass("Image", kImageFunctions, kImageValues);
+}
+
+void registerImageClass(JSContextRef context, JSObjectRef target) {
+    if (target)
+        ScriptConstructor(context, NativeTexture::scriptClass(), "Image",
+                          scriptConstructor<&NativeTexture::create>)
+            .installOn(target);
+}
+
+void useImageClass(BindingGroupTable& groups) {
+    groups.set(BindingGroup::Canvas2d, &registerImageClass);
+}
+
+}  // namespace velmo

@@ -1,0 +1,208 @@
+// libpng's errors arrive through a callback that must not return: it long-jumps back to the
+// recovery point set in the function that drives libpng. Everything those functions allocate is
+// therefore kept in a plain state struct outside them, and freed by their caller, so a jump
+// never skips a destructor.
+
+#include "runtime/graphics/image/PngCodec.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+#include "runtime/core/Logger.h"
+#include "runtime/graphics/image/PixelFormats.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr size_t kSignatureBytes = 8;
+
+[[noreturn]] void onError(png_structp png, png_const_charp message) {
+    VELMO_LOGE("libpng_user_error_fn : %s.", message);
+    png_longjmp(png, 1);
+}
+
+void onWarning(png_structp, png_const_charp message) {
+    VELMO_LOGE("libpng_user_warning_fn : %s.", message);
+}
+
+// ---- Reading -----------------------------------------------------------------------------------
+
+struct ReadState {
+    const uint8_t* data = nullptr;
+    size_t size = 0;
+    size_t offset = 0;
+    uint8_t* pixels = nullptr;   // malloc'd, rows × rowBytes
+    png_bytep* rows = nullptr;   // malloc'd row pointers into pixels
+    png_uint_32 width = 0, height = 0;
+    int channels = 0;
+};
+
+void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
+    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    if (count > state->size - state->offset) {
+        // Handing libpng fewer bytes than it asked for would leave it decoding whatever its
+        // buffer held: end the decode instead.
+        VELMO_LOGE("libpng_user_read_data past buffer");
+        png_error(png, "read past the end of the data");
+    }
+    std::memcpy(out, state->data + state->offset, count);
+    state->offset += count;
+}
+
+// Reads the header, sets the expansions and reads every row into state. False after a libpng
+// error or for a picture too large; state's blocks are the caller's to free either way.
+bool readImage(png_structp png, png_infop info, ReadState& state) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_read_fn(png, &state, &readFromMemory);
+    png_read_info(png, info);
+    png_uint_32 width = png_get_image_width(png, info);
+    png_uint_32 height = png_get_image_height(png, info);
+    if (uint64_t(width) * uint64_t(height) > kMaxImagePixels) {
+        VELMO_LOGE("PngReader: %ux%u is over the pixel limit", unsigned(width), unsigned(height));
+        return false;
+    }
+    int colorType = png_get_color_type(png, info);
+    int bitDepth = png_get_bit_depth(png, info);
+    if (colorType == PNG_COLOR_TYPE_PALETTE)
+        png_set_palette_to_rgb(png);
+    if (colorType == PNG_COLOR_TYPE_GRAY && bitDepth < 8)
+        png_set_expand_gray_1_2_4_to_8(png);
+    if (png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_tRNS_to_alpha(png);
+    if (bitDepth == 16)
+        png_set_strip_16(png);
+    png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+
+    int channels = png_get_channels(png, info);
+    size_t rowBytes = png_get_rowbytes(png, info);
+    if (channels < 1 || channels > 4 || rowBytes != size_t(width) * size_t(channels)) {
+        VELMO_LOGE("PngReader: unexpected layout (%d channels, %zu bytes a row)", channels,
+                   rowBytes);
+        return false;
+    }
+    state.pixels = static_cast<uint8_t*>(malloc(rowBytes * size_t(height ? height : 1)));
+    state.rows = static_cast<png_bytep*>(malloc(sizeof(png_bytep) * size_t(height ? height : 1)));
+    if (!state.pixels || !state.rows) {
+        VELMO_LOGE("PngReader: out of memory for %ux%u", unsigned(width), unsigned(height));
+        return false;
+    }
+    for (png_uint_32 y = 0; y < height; ++y)
+        state.rows[y] = state.pixels + size_t(y) * rowBytes;
+    png_read_image(png, state.rows);
+    state.width = width;
+    state.height = height;
+    state.channels = channels;
+    return true;
+}
+
+// ---- Writing -----------------------------------------------------------------------------------
+
+struct WriteState {
+    uint8_t* buffer = nullptr;  // malloc'd
+    size_t capacity = 0;
+    size_t used = 0;
+};
+
+void writeToMemory(png_structp png, png_bytep data, png_size_t count) {
+    auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
+    if (count > state->capacity - state->used) {
+        size_t grown = 2 * std::max(state->capacity, count);
+        auto* bigger = static_cast<uint8_t*>(malloc(grown));
+        if (!bigger)  // a PNG missing a chunk would not read back: give none
+            png_error(png, "out of memory for the encoded PNG");
+        std::memcpy(bigger, state->buffer, state->used);
+        free(state->buffer);
+        state->buffer = bigger;
+        state->capacity = grown;
+    }
+    std::memcpy(state->buffer + state->used, data, count);
+    state->used += count;
+}
+
+void flushNothing(png_structp) {}
+
+bool writeImage(png_structp png, png_infop info, WriteState& state, bool flip,
+                const uint8_t* pixels, int32_t width, int32_t height) {
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_write_fn(png, &state, &writeToMemory, &flushNothing);
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    size_t rowBytes = size_t(width) * 4;
+    for (int32_t i = 0; i < height; ++i) {
+        int32_t source = flip ? height - 1 - i : i;
+        png_write_row(png, pixels + size_t(source) * rowBytes);
+    }
+    png_write_end(png, info);
+    return true;
+}
+
+}  // namespace
+
+ByteBuffer PngReader::decode(const void* bytes, uint64_t length, int channels, int32_t& width,
+                             int32_t& height) {
+    ByteBuffer result;
+    if (!bytes || length < kSignatureBytes || channels < 1 || channels > 4 ||
+        png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, kSignatureBytes) != 0)
+        return result;
+    png_structp png =
+        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &onError, &onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
+        return result;
+    }
+    ReadState state;
+    state.data = static_cast<const uint8_t*>(bytes);
+    state.size = size_t(length);
+    bool read = readImage(png, info, state);
+    png_destroy_read_struct(&png, &info, nullptr);
+    free(state.rows);
+    if (!read) {
+        free(state.pixels);
+        return result;
+    }
+    width = int32_t(state.width);
+    height = int32_t(state.height);
+    if (state.channels == channels) {
+        result.fastSet(state.pixels, uint64_t(state.width) * state.height * uint64_t(channels));
+        return result;
+    }
+    result = convertChannels(state.pixels, width, height, state.channels, channels);
+    free(state.pixels);
+    return result;
+}
+
+ByteBuffer PngWriter::encode(bool flip, const uint8_t* pixels, int32_t width, int32_t height) {
+    ByteBuffer result;
+    if (!pixels || width < 1 || height < 1)
+        return result;
+    png_structp png =
+        png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &onError, &onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_write_struct(png ? &png : nullptr, nullptr);
+        return result;
+    }
+    WriteState state;
+    state.capacity = size_t(std::max<uint64_t>(uint64_t(width) * 4 * uint64_t(height), 16384));
+    state.buffer = static_cast<uint8_t*>(malloc(state.capacity));
+    bool written = state.buffer && writeImage(png, info, state, flip, pixels, width, height);
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        free(state.buffer);
+        return result;
+    }
+    result.fastSet(state.buffer, state.used);
+    return result;
+}
+
+}  // namespace velmo

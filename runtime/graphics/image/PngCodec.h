@@ -1,0 +1,33 @@
+#pragma once
+// PNG through libpng: the fallback decoder for PNG files stb_image does not read, and the PNG
+// encoder of data URLs and image files.
+//
+// PngReader expands every layout (palette, palette with transparency, grey below 8 bits, 16-bit
+// channels, interlaced) to 8-bit grey, grey and alpha, RGB or RGBA, then to the channel count
+// asked for with the same conversion stb_image applies (convertChannels), so callers always get
+// width × height × channels bytes. libpng's errors and warnings are logged as
+// "libpng_user_error_fn : %s." and "libpng_user_warning_fn : %s." at ERROR; an error ends the
+// call with an empty result. Both run on any one thread at a time per call; they share nothing.
+
+#include <cstdint>
+
+#include "runtime/core/ByteBuffer.h"
+
+namespace velmo {
+
+class PngReader {
+public:
+    // Decodes the PNG in `bytes` (which must start with the PNG signature) to `channels` (1 to 4)
+    // channels. Empty on any failure, including a picture over kMaxImagePixels.
+    static ByteBuffer decode(const void* bytes, uint64_t length, int channels, int32_t& width,
+                             int32_t& height);
+};
+
+class PngWriter {
+public:
+    // Encodes width × height RGBA pixels (top row first; with `flip` the last row is written
+    // first) as an 8-bit RGBA PNG, not interlaced. Empty on failure.
+    static ByteBuffer encode(bool flip, const uint8_t* pixels, int32_t width, int32_t height);
+};
+
+}  // namespace velmo

@@ -1,0 +1,279 @@
+#!/usr/bin/env python3
+"""A loopback SDK server for tests and for a person trying the program (python3 standard library).
+
+    sdk_server.py --settings SETTINGS.json [--port N] [--replies FILE] [--journal FILE]
+                  [--exit-on-stdin-close]
+
+It listens on 127.0.0.1 (port 0 picks a free one) and prints "listening 127.0.0.1:PORT" first.
+It routes the SDK's paths exactly (case-sensitive): encoded paths take a body in the SDK's
+encoding (sdk_codec.py, shift table from the settings file) and answer in it; plain paths take a
+form POST or a GET query and answer JSON; web pages answer HTML. Anything else is 404.
+
+Replies come from a table: {path: entry}, an entry being a reply object, or a list of them
+answered in turn (the path's default once used up). A reply object may be a control object:
+    {"drop": true}                                 close the connection unanswered
+    {"raw": TEXT, "status": N, "contentType": T}   answer these bytes as they are
+    {"reply": OBJECT, "status": N}                 answer OBJECT with another status
+Without an entry a path answers its family's default (codes that mean success).
+
+Every routed request is journaled as one JSON line {method, path, contentType, transport "E",
+"P" or "W", fields, decodeError}; a body that does not decode is answered 400 with decodeError
+set. Control: GET /__velmo/journal (the entries as a JSON array), POST /__velmo/replies (a table
+merged over the current one), POST /__velmo/reset (journal emptied, replies back to the start).
+"""
+
+import argparse
+import json
+import os
+import sys
+import threading
+import urllib.parse
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sdk_codec  # noqa: E402
+
+# Reply families: the keys that carry the code and the message.
+ONE_LETTER = {"z": 1, "b": "ok"}
+READABLE = {"code": 1, "msg": "ok", "data": {}}
+USER_CENTRE = {"a": 1, "b": "ok", "c": []}
+
+E, P, W = "E", "P", "W"
+ROUTES = {
+    "Index/adddllog": (P, USER_CENTRE),
+    "login/oneRegister": (E, ONE_LETTER),
+    "Login/telregister": (E, ONE_LETTER),
+    "Login/auto_login": (E, ONE_LETTER),
+    "Sdkhome/forgetpassword": (E, USER_CENTRE),
+    "Sdkhome/yzm": (P, USER_CENTRE),
+    "login/dologin": (E, ONE_LETTER),
+    "login/register": (E, ONE_LETTER),
+    "login/idcheck": (E, ONE_LETTER),
+    "Sdkmsg/getmsg": (E, READABLE),
+    "User/setRole": (E, READABLE),
+    "loginxiao/xiaohao": (E, {"code": 1, "msg": "ok", "data": [], "headimage": ""}),
+    "Sdkhome/myxiaohao": (E, USER_CENTRE),
+    "loginxiao/addxiaohao": (E, {"code": 1, "msg": "ok", "data": []}),
+    "login/logout": (E, ONE_LETTER),
+    "login/setTime": (E, ONE_LETTER),
+    "sdkhomexiao/index": (E, {"a": 1, "b": "ok", "c": {}}),
+    "Mynews/news": (P, USER_CENTRE),
+    "Wxh5ptb/wxpay": (E, ONE_LETTER),
+    "Alipay/alipay": (E, ONE_LETTER),
+    "Sdkhome/editxiaohao": (E, USER_CENTRE),
+    "Sdkhome/bdtel": (E, USER_CENTRE),
+    "Sdkhome/jiebang": (E, USER_CENTRE),
+    "Userexpand/getptblog": (P, USER_CENTRE),
+    "Userexpand/payptblog": (P, USER_CENTRE),
+    "Sdkhome/getdjqlog": (P, USER_CENTRE),
+    "Sdkhome/paydjqlog": (P, USER_CENTRE),
+    "Sdkhome/getstarcoinlog": (P, USER_CENTRE),
+    "Sdkhome/paystarcoinlog": (P, USER_CENTRE),
+    "Sdkhome/bookinglist": (P, USER_CENTRE),
+    "Sdkhome/mybookinglist": (P, USER_CENTRE),
+    "Sdkdetailxiao/couponlists": (P, USER_CENTRE),
+    "Sdkhomexiao/mycoupon": (P, USER_CENTRE),
+    "Sdkdetailxiao/record": (P, USER_CENTRE),
+    "Sdkdetailxiao/allRecord": (P, USER_CENTRE),
+    "Sdkdetailxiao/getcoupon": (E, USER_CENTRE),
+    "Sdkdetailxiao/getcouponall": (E, USER_CENTRE),
+    "Sdkdetail/fuli": (P, USER_CENTRE),
+    "Sdkdetail/gameActivity": (P, USER_CENTRE),
+    "Sdkdetail1/card": (P, []),
+    "Card1/receive": (E, USER_CENTRE),
+    "Server/lists2": (P, {"lists": [], "now_page": 1, "total_page": 1}),
+    "Sdkdetail/gonglue": (P, USER_CENTRE),
+    "Sdkcomments/get": (P, USER_CENTRE),
+    "Sdkcomments/listscomments": (P, {"a": 1, "b": "ok", "c": {"lists": [], "now_page": 1}}),
+    "Sdkcomments/commit": (P, USER_CENTRE),
+    "Sdkcomments/good": (P, USER_CENTRE),
+    "Mynews/listnews": (P, {"a": 1, "b": "ok", "c": [], "nowpage": 1, "allnum": 0}),
+    "payxiao/getcoupons": (E, {"code": 1, "data": []}),
+    "PayBillion/getPayWayios": (E, {"code": 1, "msg": "ok", "data": []}),
+    "Ttbpay/getDJQ": (E, {"z": 1, "b": "0", "c": "ok"}),
+    "TtbpayBillion/djqpay": (E, {"z": 1, "b": "order", "c": "ok"}),
+    "TtbpayBillion/starcoinpay": (E, {"z": 1, "b": "order", "c": "ok"}),
+    "TtbpayBillion/ttbnew": (E, {"z": 1, "b": "order", "c": "ok"}),
+    "Ttbpay/getRUD": (E, {"z": 1, "b": "0", "c": "ok"}),
+    "Service/getkefu": (E, {"code": 1, "msg": "ok", "data": {"url": ""}}),
+    "pay/payRecords": (E, {"code": 1, "msg": "ok", "data": []}),
+    "H5pay/pay": (E, {"z": 1, "b": "ok", "c": ""}),
+    "Wxh5Billion/h5pay": (E, READABLE),
+    "Wxh5otherBillion/h5pay": (E, READABLE),
+    "AlipayappBillion/apppay": (E, {"z": 1, "b": "ok", "c": ""}),
+    "AlipayappotherBillion/apppay": (E, {"z": 1, "b": "ok", "c": ""}),
+    "Pay/getUserSuccess": (E, {"z": 0}),
+    "Agreement/xieyi": (W, None),
+    "User/yinsi": (W, None),
+    # Pages that screens build from the base URL themselves.
+    "Agreement/tx": (W, None),
+    "Agreement/yz": (W, None),
+    "Agreement/Information2": (W, None),
+    "Agreement/rw": (W, None),
+    "sdkservicesdk/sdk_kefu_index": (W, None),
+    # The game-details query posts to the base URL followed by "d".
+    "d": (E, READABLE),
+}
+
+
+class State:
+    def __init__(self, table, replies, journal_path):
+        self.lock = threading.Lock()
+        self.table = table
+        self.start_replies = replies
+        self.replies = json.loads(json.dumps(replies))
+        self.journal = []
+        self.journal_path = journal_path
+
+    def next_reply(self, path):
+        with self.lock:
+            entry = self.replies.get(path)
+            if isinstance(entry, list):
+                if not entry:
+                    return None
+                return entry.pop(0)
+            return entry
+
+    def record(self, entry):
+        with self.lock:
+            self.journal.append(entry)
+            if self.journal_path:
+                with open(self.journal_path, "a", encoding="utf-8") as f:
+                    f.write(json.dumps(entry, ensure_ascii=False) + "\n")
+
+
+def is_control(entry):
+    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply"))
+
+
+class Handler(BaseHTTPRequestHandler):
+    server_version = "VelmoSdkServer/1"
+
+    def log_message(self, fmt, *args):  # quiet: the journal is the record
+        pass
+
+    def body(self):
+        length = int(self.headers.get("Content-Length") or 0)
+        return self.rfile.read(length) if length > 0 else b""
+
+    def answer(self, status, data, content_type):
+        self.send_response(status)
+        self.send_header("Content-Type", content_type)
+        self.send_header("Content-Length", str(len(data)))
+        self.end_headers()
+        self.wfile.write(data)
+
+    def answer_json(self, obj, status=200):
+        self.answer(status, json.dumps(obj, ensure_ascii=False).encode("utf-8"), "application/json")
+
+    def do_GET(self):
+        self.handle_request("GET")
+
+    def do_POST(self):
+        self.handle_request("POST")
+
+    def handle_request(self, method):
+        state = self.server.state
+        # The target as the request line held it (the standard handler folds a leading "//"), taken
+        # apart by hand: a path that begins with "//" is no authority here.
+        words = self.requestline.split()
+        target = words[1] if len(words) >= 2 else self.path
+        raw_path, _, query = target.partition("?")
+        raw_path = raw_path.partition("#")[0]
+        data = self.body()
+        if raw_path.startswith("/__velmo/"):
+            return self.control(method, raw_path[len("/__velmo/"):], data)
+        path = raw_path[1:]
+        content_type = self.headers.get("Content-Type")
+        route = state.table.get(path)
+        entry = {"method": method, "path": path, "contentType": content_type, "transport": None,
+                 "fields": None, "decodeError": None}
+        if route is None:
+            state.record(entry)
+            return self.answer(404, b"no such path", "text/plain")
+        transport, default = route
+        entry["transport"] = transport
+        if transport == E:
+            try:
+                entry["fields"] = sdk_codec.decode_body(data, state.codec_table)
+            except sdk_codec.CodecError as e:
+                entry["decodeError"] = str(e)
+        elif transport == P:
+            text = data.decode("utf-8", "replace") if method == "POST" else query
+            entry["fields"] = dict(urllib.parse.parse_qsl(text, keep_blank_values=True))
+        state.record(entry)
+        if entry["decodeError"] is not None:
+            return self.answer(400, entry["decodeError"].encode("utf-8"), "text/plain")
+        if transport == W:
+            return self.answer(200, ("<html><body>%s</body></html>" % path).encode("utf-8"), "text/html; charset=utf-8")
+        reply = state.next_reply(path)
+        if reply is None:
+            reply = default
+        status = 200
+        if is_control(reply):
+            if reply.get("drop"):
+                self.close_connection = True
+                return
+            status = int(reply.get("status", 200))
+            if "raw" in reply:
+                return self.answer(status, reply["raw"].encode("utf-8"), reply.get("contentType", "text/html"))
+            reply = reply.get("reply")
+        if transport == E:
+            self.answer(status, sdk_codec.encode_body(reply, state.codec_table), "text/html")
+        else:
+            self.answer(status, json.dumps(reply, ensure_ascii=False).encode("utf-8"), "application/json")
+
+    def control(self, method, name, data):
+        state = self.server.state
+        if method == "GET" and name == "journal":
+            with state.lock:
+                return self.answer_json(list(state.journal))
+        if method == "POST" and name == "replies":
+            try:
+                table = json.loads(data.decode("utf-8"))
+            except ValueError as e:
+                return self.answer(400, str(e).encode("utf-8"), "text/plain")
+            if not isinstance(table, dict):
+                return self.answer(400, b"the replies are not an object", "text/plain")
+            with state.lock:
+                state.replies.update(table)
+            return self.answer_json({"ok": True})
+        if method == "POST" and name == "reset":
+            with state.lock:
+                state.journal = []
+                state.replies = json.loads(json.dumps(state.start_replies))
+            return self.answer_json({"ok": True})
+        self.answer(404, b"no such control", "text/plain")
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--port", type=int, default=0)
+    parser.add_argument("--settings", required=True, help="settings file holding sdk.shiftTable")
+    parser.add_argument("--replies", help="JSON file: {path: reply or [replies]}")
+    parser.add_argument("--journal", help="file the journal lines are appended to")
+    parser.add_argument("--exit-on-stdin-close", action="store_true", help="stop when standard input closes")
+    args = parser.parse_args()
+    replies = {}
+    if args.replies:
+        with open(args.replies, encoding="utf-8") as f:
+            replies = json.load(f)
+    server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
+    server.daemon_threads = True
+    server.state = State(ROUTES, replies, args.journal)
+    server.state.codec_table = sdk_codec.load_table(args.settings)
+    print("listening 127.0.0.1:%d" % server.server_address[1], flush=True)
+    if args.exit_on_stdin_close:
+        def watch():
+            sys.stdin.read()
+            server.shutdown()
+        threading.Thread(target=watch, daemon=True).start()
+    try:
+        server.serve_forever()
+    except KeyboardInterrupt:
+        pass
+    server.server_close()
+
+
+if __name__ == "__main__":
+    main()
