@@ -90,6 +90,7 @@ AppDelegate::~AppDelegate() {
         platform::NotificationCenter::defaultCenter().removeObserver(id);
     if (native)
         native->destroy();
+    errorLines.flush(writeSystemLine);
 }
 
 bool AppDelegate::didFinishLaunching(const platform::Value::Dictionary& options) {

@@ -25,6 +25,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/uikit/UIApplication.h"
+#include "runtime/core/RepeatedLines.h"
 
 namespace velmo {
 
@@ -92,6 +93,8 @@ private:
     void initSdk();
     void observe(const char* name, void (AppDelegate::*observer)(const platform::Notification&));
     void send(const std::string& name, const std::string& value);
+    // A RepeatedLines sink: the line to the system log.
+    static void writeSystemLine(int, std::string_view line);
 
     // Handlers with more than a line of work.
     void onState(const std::string& value);
@@ -128,6 +131,7 @@ private:
     std::vector<platform::NotificationCenter::ObserverId> observers;
     bool launchContinued = false;
     bool loadingShown = false;
+    RepeatedLines errorLines;  // the "Get @onError" and "Get @onJSError" lines
     std::shared_ptr<AppDelegate*> alive;
 };
 

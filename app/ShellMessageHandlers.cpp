@@ -93,6 +93,10 @@ bool isOpenableWebUrl(const std::string& text) {
 
 }  // namespace
 
+void AppDelegate::writeSystemLine(int, std::string_view line) {
+    platform::systemLogText(line);
+}
+
 void AppDelegate::send(const std::string& name, const std::string& value) {
     native->callExternalInterface(name, value);
 }
@@ -112,14 +116,22 @@ void AppDelegate::setExternalInterfaces() {
         }));
     };
     auto nothing = [](AppDelegate&, const std::string&) {};
+    // The game's error reports log the same way, but a script that throws every frame would
+    // write its error without end: repeats within a second are summed up in one line.
+    auto loggedError = [this](const char* name) {
+        std::string tag = std::string("Get ") + name + ": ";
+        native->setExternalInterface(name, guarded([tag](AppDelegate& self, const std::string& value) {
+            self.errorLines.write(0, tag + value, writeSystemLine);
+        }));
+    };
 
     native->setExternalInterface("sendToNative", guarded([](AppDelegate& self, const std::string& value) {
         systemLog("%s", value.c_str());
         self.send("sendToJS", "Native get message: " + value);
     }));
     logged("@onState", [](AppDelegate& self, const std::string& v) { self.onState(v); });
-    logged("@onError", nothing);
-    logged("@onJSError", nothing);
+    loggedError("@onError");
+    loggedError("@onJSError");
     logged("@cleanCache", [](AppDelegate& self, const std::string&) { self.removeCache(); });
     logged("@SwitchAccount", [](AppDelegate& self, const std::string&) {
         AggregationClient::defaultInstance().logout();

@@ -6,10 +6,12 @@
 #include <cstdio>
 #include <ctime>
 #include <mutex>
+#include <string_view>
 
 #include "platform/foundation/SystemLog.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Options.h"
+#include "runtime/core/RepeatedLines.h"
 #include "runtime/core/StringPrintfBuffer.h"
 
 namespace velmo {
@@ -38,6 +40,24 @@ struct ThreadSlot {
     }
 };
 thread_local ThreadSlot tSlot;
+
+// A script that throws every frame would write its error lines without end; those lines collapse
+// (a second's repeats become one summary line).
+RepeatedLines gScriptErrorRepeats;
+
+void writeBoth(int level, std::string_view text) {
+    std::string line(text);
+    const char* name = Logger::levelName(level);
+    Logger::writeToConsole(Logger::threadNumber(), name, line.c_str());
+    Logger::writeToFile(name, line.c_str());
+}
+
+void writeLine(int level, std::string_view text, bool repeating) {
+    if (repeating)
+        gScriptErrorRepeats.write(level, text, writeBoth);
+    else
+        writeBoth(level, text);
+}
 
 }  // namespace
 
@@ -92,9 +112,7 @@ void Logger::logV(int level, const char* format, va_list args) {
         return;
     InlineStringPrintfBuffer<512> text;
     text.appendFormatV(format, args);
-    const char* name = levelName(level);
-    writeToConsole(threadNumber(), name, text.c_str());
-    writeToFile(name, text.c_str());
+    writeLine(level, text.c_str(), false);
 }
 
 void Logger::log(int level, const char* format, ...) {
@@ -106,12 +124,25 @@ void Logger::log(int level, const char* format, ...) {
     va_end(args);
 }
 
+void Logger::logRepeating(int level, const char* format, ...) {
+    if (gThreshold.load(std::memory_order_relaxed) > level)
+        return;
+    InlineStringPrintfBuffer<512> text;
+    va_list args;
+    va_start(args, format);
+    text.appendFormatV(format, args);
+    va_end(args);
+    writeLine(level, text.c_str(), true);
+}
+
 void Logger::logJS(int jsLevel, const std::string& text) {
     if (jsLevel < 0 || jsLevel > 3)
         jsLevel = 1;
-    const char* name = levelName(LOG_JS_DEBUG + jsLevel);
-    writeToConsole(threadNumber(), name, text.c_str());
-    writeToFile(name, text.c_str());
+    writeLine(LOG_JS_DEBUG + jsLevel, text, jsLevel == 3);  // console.error: a script's error
+}
+
+void Logger::flushRepeats() {
+    gScriptErrorRepeats.flush(writeBoth);
 }
 
 void Logger::openLogFile(const std::string& workFolder, bool debugMode) {
@@ -150,6 +181,7 @@ void Logger::openDebugLogFile() {
 }
 
 void Logger::closeLogFile() {
+    flushRepeats();  // the counts of the run belong in its file
     gFileOn.store(false, std::memory_order_release);
     std::lock_guard<std::mutex> lock(gPathMutex);
     gPath.clear();

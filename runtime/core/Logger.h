@@ -3,6 +3,9 @@
 // threshold (WARNING unless lowered) and writes the rest to the console and, when switched on,
 // to a log file; script console lines arrive through logJS and are never dropped. Each console
 // line carries a small per-thread number; a thread's first line is preceded by "thread_attached".
+// A script's error lines (logRepeating, and console.error's JS:ERROR lines) that repeat within a
+// second are counted, not written, and then summed up in one line "... (repeated N times)"
+// (RepeatedLines): a script that throws every frame must not bury the log.
 // Callable from any thread. Logging never fails towards its caller.
 
 #include <cstdarg>
@@ -27,8 +30,11 @@ public:
     // level 0..4. The format is read only when the message passes the threshold.
     static void log(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
     static void logV(int level, const char* format, va_list args);
+    // The same for a line a script can cause every frame (its errors): a repeat of the same level
+    // and text within a second is counted instead of written.
+    static void logRepeating(int level, const char* format, ...) __attribute__((format(printf, 2, 3)));
     // Script console line, jsLevel 0..3 (debug, info/log, warn, error); written whatever the
-    // threshold.
+    // threshold. Error lines (3) collapse as logRepeating's do.
     static void logJS(int jsLevel, const std::string& text);
 
     static void setLevel(int threshold);
@@ -41,7 +47,10 @@ public:
     static void openLogFile(const std::string& workFolder, bool debugMode);
     // <documents>/games/log/<%Y%m%d_%H-%M-%S>-log.txt, a new file for every start.
     static void openDebugLogFile();
+    // Writes the repeat counts still pending first.
     static void closeLogFile();
+    // Writes the summaries of every repeating line still being counted.
+    static void flushRepeats();
     static bool fileSinkOn();
     static std::string filePath();
 

@@ -142,7 +142,7 @@ void ScriptConsole::sendRecord(JSObjectRef record) {
     JSValueRef exception = nullptr;
     std::string json = ScriptObject{context, record}.toJSON(&exception);
     if (exception) {
-        Logger::log(LOG_ERROR, "JS Error: %s", exceptionText(context, exception).c_str());
+        Logger::logRepeating(LOG_ERROR, "JS Error: %s", exceptionText(context, exception).c_str());
         return;
     }
     if (ScriptEngineOwner* owner = engine.owner())

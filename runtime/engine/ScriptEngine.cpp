@@ -223,7 +223,7 @@ bool ScriptEngine::evaluateScript(const char* code, size_t length, const char* s
         return true;
     }
     std::string line = formatText("load %s error", sourceURL ? sourceURL : "");
-    Logger::log(LOG_ERROR, "%s", line.c_str());
+    Logger::logRepeating(LOG_ERROR, "%s", line.c_str());
     if (engineOwner)
         engineOwner->sendFpsLog(line, 2);
     onUncaughtException(exception);
@@ -260,7 +260,7 @@ void ScriptEngine::onUncaughtException(JSValueRef exception) {
     std::string text = exceptionText(globalContext, exception);
     if (engineOwner)
         engineOwner->sendFpsLog(jsValueToUtf8(globalContext, exception), 2);
-    Logger::log(LOG_ERROR, "JS Error: %s", text.c_str());
+    Logger::logRepeating(LOG_ERROR, "JS Error: %s", text.c_str());
     ExternalInterface::notifyJSError(text);
     reportingError = false;
 }
@@ -278,7 +278,7 @@ void ScriptEngine::onUnhandledRejection(JSValueRef, JSValueRef value) {
     reportToScriptConsole("Uncaught (in promise)", value);
     if (engineOwner)
         engineOwner->sendFpsLog("Uncaught (in promise): " + jsValueToUtf8(globalContext, value), 2);
-    Logger::log(LOG_ERROR, "Uncaught (in promise): %s", exceptionText(globalContext, value).c_str());
+    Logger::logRepeating(LOG_ERROR, "Uncaught (in promise): %s", exceptionText(globalContext, value).c_str());
 }
 
 void ScriptEngine::enableConsole(bool on) {

@@ -1,6 +1,7 @@
 // The shell's message handlers, the messages it sends the game, and the client's notifications.
 
 #include "ShellFixture.h"
+#include "platform/foundation/Clock.h"
 
 namespace velmo::test {
 namespace {
@@ -158,6 +159,23 @@ TEST_F(ShellTest, MessagesThatOnlyLog) {
     }
     EXPECT_TRUE(record.events.empty());
     EXPECT_TRUE(record.sent.empty());
+}
+
+// A script that throws every frame reports every error to the shell; the shell's log line for it
+// is written once a second, with a count.
+TEST_F(ShellTest, RepeatedErrorReportsLogOnceASecond) {
+    platform::SteppedClock clock;
+    platform::Clock::setCurrent(&clock);
+    launch();
+    for (int frame = 0; frame < 75; ++frame) {  // 1.5 seconds at 50 frames a second
+        fromGame("@onJSError", "Error: boom\n    at loop");
+        clock.advanceMicros(20000);
+    }
+    EXPECT_EQ(log.count("Get @onJSError: Error: boom\n    at loop"), 2u);
+    EXPECT_EQ(log.count("Get @onJSError: Error: boom (repeated 49 times)"), 1u);
+    delegate.reset();  // the count still open is written at the end
+    EXPECT_EQ(log.count("Get @onJSError: Error: boom (repeated 24 times)"), 1u);
+    platform::Clock::setCurrent(nullptr);
 }
 
 TEST_F(ShellTest, RoleReportCreationOrUpdate) {

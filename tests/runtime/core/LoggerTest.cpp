@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TestTempDir.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
@@ -133,6 +134,75 @@ TEST_F(LoggerTest, UnwritableLogFolderLosesLinesQuietly) {
     Logger::openLogFile("/proc/velmo-no-such/", false);
     Logger::log(velmo::LOG_ERROR, "still on the console");
     EXPECT_EQ(lines.back().substr(lines.back().find(":ERROR:")), ":ERROR:still on the console");
+}
+
+// A script that throws every frame: its error lines are written once a second with a count,
+// other levels as they come; the counts still open go out when the log closes, into the file too.
+TEST_F(LoggerTest, ErrorsRepeatingEveryFrameCollapseToALineASecond) {
+    velmo::platform::SteppedClock clock;
+    velmo::platform::Clock::setCurrent(&clock);
+    velmo::test::TempDir tmp;
+    Options::shared().set("logToFile", "true");
+    Logger::openLogFile(tmp.path() + "/", false);
+    Logger::threadNumber();
+    lines.clear();
+    for (int frame = 0; frame < 125; ++frame) {  // 2.5 seconds at 50 frames a second
+        Logger::logJS(3, "unhandled error event");
+        Logger::logRepeating(velmo::LOG_ERROR, "JS Error: %s", "Error: boom\n    at loop (game.js:1:63)");
+        Logger::log(velmo::LOG_WARNING, "a warning");
+        clock.advanceMicros(20000);
+    }
+    Logger::closeLogFile();
+    velmo::platform::Clock::setCurrent(nullptr);
+
+    std::vector<std::string> errors;
+    size_t warnings = 0;
+    for (const std::string& line : lines) {
+        if (line.find(":WARNING:a warning") != std::string::npos)
+            ++warnings;
+        else
+            errors.push_back(line.substr(line.find(':', 1) + 1));
+    }
+    EXPECT_EQ(warnings, 125u);
+    // Frames 0, 50 and 100 open a window.
+    const std::vector<std::string> expected = {
+        "JS:ERROR:unhandled error event",
+        "ERROR:JS Error: Error: boom\n    at loop (game.js:1:63)",
+        "JS:ERROR:unhandled error event (repeated 49 times)",
+        "ERROR:JS Error: Error: boom (repeated 49 times)",
+        "JS:ERROR:unhandled error event",
+        "ERROR:JS Error: Error: boom\n    at loop (game.js:1:63)",
+        "JS:ERROR:unhandled error event (repeated 49 times)",
+        "ERROR:JS Error: Error: boom (repeated 49 times)",
+        "JS:ERROR:unhandled error event",
+        "ERROR:JS Error: Error: boom\n    at loop (game.js:1:63)",
+        "JS:ERROR:unhandled error event (repeated 24 times)",
+        "ERROR:JS Error: Error: boom (repeated 24 times)",
+    };
+    EXPECT_EQ(errors, expected);
+    std::string file = velmo::test::fileContents(tmp.path() + "/log/log.txt");
+    EXPECT_NE(file.find("]ERROR:JS Error: Error: boom (repeated 24 times)\n"), std::string::npos) << file;
+}
+
+TEST_F(LoggerTest, OnlyScriptErrorsOfTheSameLevelAndTextCountAsARepeat) {
+    Logger::threadNumber();
+    lines.clear();
+    Logger::logRepeating(velmo::LOG_ERROR, "same");
+    Logger::logJS(3, "same");                        // another level: written
+    Logger::logRepeating(velmo::LOG_ERROR, "same ");  // another text: written
+    Logger::logRepeating(velmo::LOG_ERROR, "same");   // a repeat: counted
+    Logger::logJS(3, "same");                        // a repeat: counted
+    for (int i = 0; i < 2; ++i) {
+        Logger::log(velmo::LOG_ERROR, "native");  // the runtime's own lines: written each time
+        Logger::logJS(1, "info");                 // console.log: written each time
+    }
+    ASSERT_EQ(lines.size(), 7u);
+    Logger::flushRepeats();
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_NE(lines[7].find(":ERROR:same (repeated 1 times)"), std::string::npos) << lines[7];
+    EXPECT_NE(lines[8].find(":JS:ERROR:same (repeated 1 times)"), std::string::npos) << lines[8];
+    Logger::logRepeating(velmo::LOG_INFO, "below the threshold");
+    EXPECT_EQ(lines.size(), 9u);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "runtime/context/NativeContextFactories.h"
+#include "runtime/core/Logger.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptMethodCall.h"
@@ -19,6 +20,7 @@ EngineTestHost::EngineTestHost(int mode, bool debug) : mode(mode), debug(debug) 
 
 EngineTestHost::~EngineTestHost() {
     stop();
+    Logger::flushRepeats();  // as the context's stop does: the counts of this run end with it
     global = nullptr;
     platform::Clock::setCurrent(nullptr);
 }

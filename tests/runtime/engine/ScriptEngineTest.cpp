@@ -216,6 +216,26 @@ TEST_F(ScriptEngineTest, ErrorsFromCallsIntoScriptsTakeTheSamePath) {
     EXPECT_EQ(linesWith("load "), 0u) << "no evaluation failed";
 }
 
+// A script that throws every frame: every error still reaches the shell, the FPS board and the
+// page's handler, while the log writes it once a second with a count of the repeats.
+TEST_F(ScriptEngineTest, AnErrorEveryFrameIsReportedEveryTimeAndLoggedOnceASecond) {
+    start();
+    ASSERT_TRUE(host->eval("var seen = 0; velmo_native.onError = function () { seen++; console.error('handler saw it'); };"
+                           "velmo_native.onTick = function () { throw new TypeError('in tick'); };"));
+    lines.clear();
+    for (int frame = 0; frame < 75; ++frame)  // 1.5 seconds at 50 frames a second
+        host->tick(0.02);
+    EXPECT_EQ(host->shellCount("@onJSError"), 75u);
+    EXPECT_EQ(host->fpsLog.size(), 75u);
+    EXPECT_EQ(run("seen"), "75");
+    EXPECT_EQ(linesWith("ERROR:JS Error: TypeError: in tick"), 3u);
+    EXPECT_EQ(linesWith("ERROR:JS Error: TypeError: in tick (repeated 49 times)"), 1u);
+    EXPECT_EQ(linesWith("JS:ERROR:handler saw it"), 3u);
+    host.reset();  // the end of the run writes the count still open
+    EXPECT_EQ(linesWith("ERROR:JS Error: TypeError: in tick (repeated 24 times)"), 1u);
+    EXPECT_EQ(linesWith("JS:ERROR:handler saw it (repeated 24 times)"), 1u);
+}
+
 TEST_F(ScriptEngineTest, AnErrorWhileReportingIsDropped) {
     start();
     ASSERT_TRUE(host->eval("var calls = 0; velmo_native.onError = function (e) {"

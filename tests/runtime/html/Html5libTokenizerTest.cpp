@@ -135,6 +135,7 @@ std::string attributesKey(std::vector<std::pair<std::string, std::string>> attri
 TokenList tokenize(const std::string& input, HtmlLexState initialState, const std::string& lastStartTag) {
     ManualParser parser(input);
     parser.tokenizer()->state = initialState;
+    parser.tokenizer()->isInCdata = initialState == HtmlLexCdataSection;
     if (!lastStartTag.empty())
         parser.tokenizer()->tag.lastStartTag = html_tag_enum(lastStartTag.c_str());
     TokenList out;
@@ -239,7 +240,13 @@ constexpr InitialState kInitialStates[] = {
     {"RCDATA state", "RCDATA", HtmlLexRcdata},
     {"RAWTEXT state", "RAWTEXT", HtmlLexRawtext},
     {"Script data state", "ScriptData", HtmlLexScriptData},
+    {"CDATA section state", "CDATA", HtmlLexCdataSection},
 };
+
+// The suite has written its state names in both cases ("data state", later "Data state").
+bool sameStateName(std::string a, std::string b) {
+    return lowerAscii(std::move(a)) == lowerAscii(std::move(b));
+}
 
 std::string describe(const std::vector<std::string>& tokens) {
     std::string out;
@@ -273,6 +280,7 @@ TEST(Html5libTokenizer, MatchesTheSuiteExceptListedDeviations) {
             skipped += static_cast<int>(json["xmlViolationTests"].Size());
             continue;
         }
+        int filePassed = passed, fileFailed = failed;
         int index = 0;
         for (const auto& test : json["tests"].GetArray()) {
             ++index;
@@ -280,13 +288,21 @@ TEST(Html5libTokenizer, MatchesTheSuiteExceptListedDeviations) {
             std::string rawInput(test["input"].GetString(), test["input"].GetStringLength());
             std::optional<std::string> input = doubleEscaped ? unescape(rawInput) : rawInput;
             std::optional<TokenList> expected = expectedTokens(test["output"], doubleEscaped);
+            // Later editions list errors beside the output ({"code", "line", "col"}), not in it.
+            if (expected && test.HasMember("errors") && test["errors"].IsArray())
+                expected->errors += static_cast<int>(test["errors"].Size());
             std::vector<const InitialState*> states;
             if (test.HasMember("initialStates")) {
                 for (const auto& name : test["initialStates"].GetArray()) {
+                    const InitialState* found = nullptr;
                     for (const InitialState& state : kInitialStates) {
-                        if (name.GetString() == std::string(state.name))
-                            states.push_back(&state);
+                        if (sameStateName(name.GetString(), state.name))
+                            found = &state;
                     }
+                    if (found)
+                        states.push_back(found);
+                    else
+                        unexpected.push_back(std::string("unknown initial state \"") + name.GetString() + "\" in " + file);
                 }
             } else {
                 states.push_back(&kInitialStates[0]);
@@ -312,6 +328,7 @@ TEST(Html5libTokenizer, MatchesTheSuiteExceptListedDeviations) {
                     unexpected.push_back("PASS (listed as failing) " + id);
             }
         }
+        std::printf("  %s: %d passed, %d failed\n", file.c_str(), passed - filePassed, failed - fileFailed);
     }
     std::printf("html5lib tokenizer: %d passed, %d failed, %d skipped (lone surrogates, XML coercion); "
                 "error counts equal in %d\n",

@@ -45,7 +45,7 @@ std::vector<TreeCase> readDatFile(const std::string& path, const std::string& fi
             if (line == "#data" && section == "#document" && !document.empty() && document.back().empty())
                 break;
             if (section != "#data" && !line.empty() && line[0] == '#' &&
-                (line == "#errors" || line == "#document-fragment" || line == "#document" || line == "#script-on" ||
+                (line == "#errors" || line == "#new-errors" || line == "#document-fragment" || line == "#document" || line == "#script-on" ||
                  line == "#script-off")) {
                 section = line;
                 if (line == "#script-on")
@@ -114,6 +114,7 @@ TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
     int passed = 0, failed = 0, skipped = 0, errorCountsMatching = 0;
     std::vector<std::string> unexpected;
     for (const std::string& file : files) {
+        int filePassed = passed, fileFailed = failed;
         for (const TreeCase& test : readDatFile(dir + "/tree-construction/" + file, file)) {
             if (test.scriptOn) {  // needs a script engine
                 ++skipped;
@@ -132,6 +133,7 @@ TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
             if (pass && listed)
                 unexpected.push_back("PASS (listed as failing) " + test.id);
         }
+        std::printf("  %s: %d passed, %d failed\n", file.c_str(), passed - filePassed, failed - fileFailed);
     }
     // The scripted/ folder runs scripts while parsing; those cases need the document parser.
     std::error_code ec;
