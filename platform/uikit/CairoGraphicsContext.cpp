@@ -175,6 +175,14 @@ public:
             cairo_rotate(cr, radians);
     }
 
+    void concatCTM(CGAffineTransform t) override {
+        if (!finite(t.a) || !finite(t.b) || !finite(t.c) || !finite(t.d) || !finite(t.tx) || !finite(t.ty))
+            return;
+        cairo_matrix_t matrix;
+        cairo_matrix_init(&matrix, t.a, t.b, t.c, t.d, t.tx, t.ty);
+        cairo_transform(cr, &matrix);
+    }
+
     void setAlpha(float alpha) override { states.back().alpha = clamp01(alpha); }
 
     void clipToRect(CGRect rect) override {

@@ -89,6 +89,9 @@ public:
     virtual void translateBy(float dx, float dy) = 0;
     virtual void scaleBy(float sx, float sy) = 0;
     virtual void rotateBy(float radians) = 0;
+    // Applies `transform` before the current one, as CGContextConcatCTM: what is drawn after is
+    // placed by the transform first. A transform with numbers that are not finite is ignored.
+    virtual void concatCTM(CGAffineTransform transform) = 0;
 
     // Multiplies the alpha of everything drawn after (0..1, clamped), as CGContextSetAlpha.
     virtual void setAlpha(float alpha) = 0;

@@ -1,6 +1,7 @@
 #include "platform/uikit/UIView.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/uikit/UIApplication.h"
 
@@ -12,29 +13,132 @@ CGPoint UITouch::locationInView(const UIView* target) const {
     return target ? target->convertFromWindow(windowLocation) : windowLocation;
 }
 
-UIView::UIView(CGRect frame) : frameRect(frame) {}
+UIView::UIView(CGRect frame)
+    : centerPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2},
+      boundsRect{{0, 0}, frame.size} {}
 
 UIView::~UIView() {
     for (auto& child : children)
         child->parent = nullptr;
 }
 
+CGRect UIView::frame() const {
+    CGRect around{{-boundsRect.size.width / 2, -boundsRect.size.height / 2}, boundsRect.size};
+    if (!viewTransform.isIdentity())
+        around = CGRectApplyAffineTransform(around, viewTransform);
+    return CGRectOffset(around, centerPoint.x, centerPoint.y);
+}
+
 void UIView::setFrame(CGRect frame) {
-    bool resized = frame.size.width != frameRect.size.width ||
-                   frame.size.height != frameRect.size.height;
-    frameRect = frame;
-    if (resized)
+    centerPoint = CGPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    setBounds(CGRect{boundsRect.origin, frame.size});
+}
+
+void UIView::setBounds(CGRect bounds) {
+    CGSize old = boundsRect.size;
+    boundsRect = bounds;
+    if (old.width != bounds.size.width || old.height != bounds.size.height) {
         needsLayout = true;
+        if (resizesSubviews)
+            autoresizeSubviews(old);
+    }
+}
+
+namespace {
+
+// UIKit's autoresizing along one axis: the superview's change of size is shared among the
+// flexible parts (leading margin, size, trailing margin) in proportion to their sizes before
+// the change, or evenly when those are all zero. The view's size never goes below zero.
+void resizeAxis(float& leading, float& size, float parentOld, float parentNew, bool flexLeading,
+                bool flexSize, bool flexTrailing) {
+    float delta = parentNew - parentOld;
+    if (delta == 0 || !(flexLeading || flexSize || flexTrailing))
+        return;
+    float trailing = parentOld - leading - size;
+    float parts[3] = {flexLeading ? leading : 0, flexSize ? size : 0, flexTrailing ? trailing : 0};
+    bool flexible[3] = {flexLeading, flexSize, flexTrailing};
+    float total = parts[0] + parts[1] + parts[2];
+    int count = int(flexLeading) + int(flexSize) + int(flexTrailing);
+    float share[3];
+    for (int i = 0; i < 3; ++i)
+        share[i] = !flexible[i] ? 0 : total > 0 ? delta * parts[i] / total : delta / float(count);
+    leading += share[0];
+    size = std::max(0.0f, size + share[1]);
+}
+
+}  // namespace
+
+void UIView::autoresizeSubviews(CGSize oldSize) {
+    for (auto& child : children) {
+        uint32_t mask = child->resizing;
+        if (mask == UIViewAutoresizingNone)
+            continue;
+        CGRect f = child->frame();
+        resizeAxis(f.origin.x, f.size.width, oldSize.width, boundsRect.size.width,
+                   mask & UIViewAutoresizingFlexibleLeftMargin, mask & UIViewAutoresizingFlexibleWidth,
+                   mask & UIViewAutoresizingFlexibleRightMargin);
+        resizeAxis(f.origin.y, f.size.height, oldSize.height, boundsRect.size.height,
+                   mask & UIViewAutoresizingFlexibleTopMargin, mask & UIViewAutoresizingFlexibleHeight,
+                   mask & UIViewAutoresizingFlexibleBottomMargin);
+        child->setFrame(f);
+    }
+}
+
+void UIView::setAlpha(float value) {
+    viewAlpha = std::isnan(value) ? 0 : std::clamp(value, 0.0f, 1.0f);
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
-    if (!view || view.get() == this)
+    insertSubview(view, children.size());
+}
+
+void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) {
+    // A view cannot hold itself or one of its ancestors.
+    if (!view || isDescendantOfView(view.get()))
         return;
     std::shared_ptr<UIView> keep = view;
     keep->removeFromSuperview();
     keep->parent = this;
-    children.push_back(keep);
+    children.insert(children.begin() + std::ptrdiff_t(std::min(index, children.size())), keep);
     keep->needsLayout = true;
+}
+
+size_t UIView::indexOf(const UIView* view) const {
+    for (size_t i = 0; i < children.size(); ++i) {
+        if (children[i].get() == view)
+            return i;
+    }
+    return children.size();
+}
+
+void UIView::insertSubviewNextTo(const std::shared_ptr<UIView>& view, const UIView* sibling, bool above) {
+    if (!view || view.get() == sibling)
+        return;
+    if (view->parent == this)
+        view->removeFromSuperview();
+    size_t at = indexOf(sibling);
+    if (at == children.size())
+        insertSubview(view, above ? at : 0);
+    else
+        insertSubview(view, above ? at + 1 : at);
+}
+
+void UIView::insertSubviewBelow(const std::shared_ptr<UIView>& view, const UIView* sibling) {
+    insertSubviewNextTo(view, sibling, false);
+}
+
+void UIView::insertSubviewAbove(const std::shared_ptr<UIView>& view, const UIView* sibling) {
+    insertSubviewNextTo(view, sibling, true);
+}
+
+void UIView::bringSubviewToFront(const UIView* view) {
+    if (size_t at = indexOf(view); at < children.size())
+        insertSubview(std::shared_ptr<UIView>(children[at]), children.size());
+}
+
+void UIView::sendSubviewToBack(const UIView* view) {
+    if (size_t at = indexOf(view); at < children.size())
+        insertSubview(std::shared_ptr<UIView>(children[at]), 0);
 }
 
 void UIView::removeFromSuperview() {
@@ -46,6 +150,14 @@ void UIView::removeFromSuperview() {
     siblings.erase(std::remove_if(siblings.begin(), siblings.end(),
                                   [self](const std::shared_ptr<UIView>& v) { return v.get() == self; }),
                    siblings.end());
+}
+
+bool UIView::isDescendantOfView(const UIView* view) const {
+    for (const UIView* v = this; v; v = v->parent) {
+        if (v == view)
+            return true;
+    }
+    return false;
 }
 
 UIWindow* UIView::window() {
@@ -60,35 +172,59 @@ UIWindow* UIView::window() {
     return nullptr;
 }
 
-CGPoint UIView::convertToWindow(CGPoint point) const {
-    for (const UIView* view = this; view && view->parent; view = view->parent) {
-        point.x += view->frameRect.origin.x;
-        point.y += view->frameRect.origin.y;
+UIView* UIView::viewWithTag(int tag) {
+    if (viewTag == tag)
+        return this;
+    for (auto& child : children) {
+        if (UIView* found = child->viewWithTag(tag))
+            return found;
     }
-    return point;
+    return nullptr;
+}
+
+CGAffineTransform UIView::transformToSuperview() const {
+    // Bounds to a frame about the origin, through the transform, then to the centre.
+    CGAffineTransform t = CGAffineTransformMakeTranslation(-boundsRect.origin.x - boundsRect.size.width / 2,
+                                                           -boundsRect.origin.y - boundsRect.size.height / 2);
+    t = CGAffineTransformConcat(t, viewTransform);
+    return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(centerPoint.x, centerPoint.y));
+}
+
+CGAffineTransform UIView::transformToRoot() const {
+    CGAffineTransform t = CGAffineTransformIdentity;
+    for (const UIView* view = this; view && view->parent; view = view->parent)
+        t = CGAffineTransformConcat(t, view->transformToSuperview());
+    return t;
+}
+
+CGPoint UIView::convertToWindow(CGPoint point) const {
+    return CGPointApplyAffineTransform(point, transformToRoot());
 }
 
 CGPoint UIView::convertFromWindow(CGPoint point) const {
-    CGPoint origin = convertToWindow(CGPoint{0, 0});
-    return CGPoint{point.x - origin.x, point.y - origin.y};
+    return CGPointApplyAffineTransform(point, CGAffineTransformInvert(transformToRoot()));
 }
 
+// A rectangle through a transform that turns it is the box around the result, as CoreGraphics
+// answers.
 CGRect UIView::convertRectToWindow(CGRect rect) const {
-    rect.origin = convertToWindow(rect.origin);
-    return rect;
+    return CGRectApplyAffineTransform(rect, transformToRoot());
 }
 
 CGRect UIView::convertRectFromWindow(CGRect rect) const {
-    rect.origin = convertFromWindow(rect.origin);
-    return rect;
+    return CGRectApplyAffineTransform(rect, CGAffineTransformInvert(transformToRoot()));
+}
+
+bool UIView::pointInside(CGPoint point) const {
+    return boundsRect.contains(point);
 }
 
 UIView* UIView::hitTest(CGPoint point) {
-    if (hidden || !interactive || !bounds().contains(point))
+    if (hidden || !interactive || viewAlpha < 0.01f || !pointInside(point))
         return nullptr;
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         UIView* child = it->get();
-        CGPoint local{point.x - child->frameRect.origin.x, point.y - child->frameRect.origin.y};
+        CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert(child->transformToSuperview()));
         if (UIView* hit = child->hitTest(local))
             return hit;
     }
@@ -110,22 +246,39 @@ void UIView::layoutIfNeeded() {
 
 namespace {
 
-bool drawTree(UIView& view, CGPoint origin, UIGraphicsPictureRenderer& renderer) {
+// Draws the view and its subviews; `toRoot` takes the view's coordinates to the root's, `alpha`
+// is the product of its ancestors' alphas. A view that only moves draws through a context made
+// for its frame, so the pixels match what a plain offset draws; under a turn or a scale the
+// context takes the whole transform.
+bool drawTree(UIView& view, CGAffineTransform toRoot, float alpha, CGSize rootSize, UIGraphicsPictureRenderer& renderer) {
     if (view.isHidden())
         return false;
+    alpha *= view.alpha();
+    if (alpha <= 0)
+        return false;
     bool drew = false;
-    CGSize size = view.frame().size;
-    if (view.hasOverlayContent() && size.width > 0 && size.height > 0) {
-        std::unique_ptr<UIGraphicsContext> context = renderer.makeContext(CGRect{origin, size});
-        view.drawRect(*context, view.bounds());
+    CGRect bounds = view.bounds();
+    if (view.hasOverlayContent() && bounds.size.width > 0 && bounds.size.height > 0) {
+        bool moveOnly = toRoot.a == 1 && toRoot.b == 0 && toRoot.c == 0 && toRoot.d == 1;
+        std::unique_ptr<UIGraphicsContext> context;
+        if (moveOnly) {
+            CGPoint origin = CGPointApplyAffineTransform(bounds.origin, toRoot);
+            context = renderer.makeContext(CGRect{origin, bounds.size});
+            context->translateBy(-bounds.origin.x, -bounds.origin.y);
+        } else {
+            context = renderer.makeContext(CGRect{{0, 0}, rootSize});
+            context->concatCTM(toRoot);
+            context->clipToRect(bounds);
+        }
+        if (alpha < 1)
+            context->setAlpha(alpha);
+        view.drawRect(*context, bounds);
         drew = true;
     }
     // A view may change its subviews while drawing: walk a copy.
     std::vector<std::shared_ptr<UIView>> children = view.subviews();
-    for (auto& child : children) {
-        CGPoint at{origin.x + child->frame().origin.x, origin.y + child->frame().origin.y};
-        drew |= drawTree(*child, at, renderer);
-    }
+    for (auto& child : children)
+        drew |= drawTree(*child, CGAffineTransformConcat(child->transformToSuperview(), toRoot), alpha, rootSize, renderer);
     return drew;
 }
 
@@ -135,11 +288,13 @@ bool drawOverlayViews(UIView& root, UIScreenPicture& picture) {
     if (!hasOverlayViews(root))
         return false;
     std::unique_ptr<UIGraphicsPictureRenderer> renderer = UIGraphicsPictureRenderer::open(picture, root.bounds().size);
-    return renderer && drawTree(root, CGPoint{0, 0}, *renderer);
+    CGRect bounds = root.bounds();
+    return renderer && drawTree(root, CGAffineTransformMakeTranslation(-bounds.origin.x, -bounds.origin.y), 1,
+                                bounds.size, *renderer);
 }
 
 bool hasOverlayViews(const UIView& root) {
-    if (root.isHidden())
+    if (root.isHidden() || root.alpha() <= 0)
         return false;
     if (root.hasOverlayContent())
         return true;
@@ -250,10 +405,13 @@ void UIControl::sendActionsForControlEvents(uint32_t events) {
 }
 
 void UIControl::touchesBegan(const UITouchSet& touches) {
-    sendActionsForControlEvents(UIControlEventTouchDown);
+    if (enabled)
+        sendActionsForControlEvents(UIControlEventTouchDown);
 }
 
 void UIControl::touchesEnded(const UITouchSet& touches) {
+    if (!enabled)
+        return;
     for (UITouch* touch : touches) {
         if (bounds().contains(touch->locationInView(this))) {
             sendActionsForControlEvents(UIControlEventTouchUpInside);
