@@ -82,6 +82,7 @@ void RenderCommandBuilder::render(DisplayObject* node, const Matrix2D& matrix) {
     // The matrix is put back as it was, not multiplied by the inverse: a frame after frame
     // round trip through an inverse would drift.
     Matrix2D before = screenState->matrix;
+    currentState = screenState;
     concat(screenState, matrix.a, matrix.b, matrix.c, matrix.d, matrix.tx, matrix.ty);
     traverse(node, screenState, 0, 0);
     screenState->matrix = before;
