@@ -144,15 +144,6 @@ void BM_HandBatcherSprites(benchmark::State& state) {
     ShaderProgramCache programs(gl.get());
     ShaderProgram* program = programs.getProgram(ProgramTexture);
     gl->useProgram(program->program.get());
-    for (const ShaderAttribute& a : program->attributes) {
-        gl->enableVertexAttribArray(uint32_t(a.location));
-        if (a.name == "aVertexPosition")
-            gl->vertexAttribPointer(uint32_t(a.location), 2, GL_FLOAT, false, 20, 0);
-        else if (a.name == "aTextureCoord")
-            gl->vertexAttribPointer(uint32_t(a.location), 2, GL_FLOAT, false, 20, 8);
-        else
-            gl->vertexAttribPointer(uint32_t(a.location), 4, GL_UNSIGNED_BYTE, true, 20, 16);
-    }
     for (const ShaderUniform& u : program->uniforms) {
         if (u.name == "projectionVector")
             gl->uniform2f(u.location, kScreen * 0.5f, kScreen * -0.5f);
@@ -167,6 +158,17 @@ void BM_HandBatcherSprites(benchmark::State& state) {
         std::copy(six, six + 6, quadIndices.begin() + 6 * q);
     }
     gl->bufferDataRaw(GL_ELEMENT_ARRAY_BUFFER, int64_t(quadIndices.size() * 2), quadIndices.data(), GL_STATIC_DRAW);
+    // The pointers read the vertex buffer bound now, sized for all the sprites.
+    gl->bufferDataRaw(GL_ARRAY_BUFFER, int64_t(kSprites) * 80, nullptr, GL_STREAM_DRAW);
+    for (const ShaderAttribute& a : program->attributes) {
+        gl->enableVertexAttribArray(uint32_t(a.location));
+        if (a.name == "aVertexPosition")
+            gl->vertexAttribPointer(uint32_t(a.location), 2, GL_FLOAT, false, 20, 0);
+        else if (a.name == "aTextureCoord")
+            gl->vertexAttribPointer(uint32_t(a.location), 2, GL_FLOAT, false, 20, 8);
+        else
+            gl->vertexAttribPointer(uint32_t(a.location), 4, GL_UNSIGNED_BYTE, true, 20, 16);
+    }
     ObjectRef<WebGLTexture> texture = gl->createTexture();
     gl->bindTexture(GL_TEXTURE_2D, texture.get());
     gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
