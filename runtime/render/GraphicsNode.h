@@ -55,6 +55,7 @@ public:
     Rect bounds;
     CountedRef<NodeTexture> texture;
     uint32_t graphicsDirty = 0;
+    uint8_t graphicsReady = 0;  // the last rasterisation filled the texture
     GraphicsPath* currentFill = nullptr;
     StrokePath* currentStroke = nullptr;
     float penX = 0;

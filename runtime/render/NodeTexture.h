@@ -4,12 +4,18 @@
 // the display list only holds counted references and drops them when the cached picture is no
 // longer valid.
 
+#include <cstdint>
+
 namespace velmo {
 
 class NodeTexture {
 public:
     virtual void retain() = 0;
     virtual void release() = 0;  // may delete the texture
+
+    // How the texture is sampled: 1 linear (as made), 0 nearest. The traversal compares it with
+    // a node's smoothing to know when to record a change; the renderer applies it.
+    uint8_t filterFlag = 1;
 
 protected:
     ~NodeTexture() = default;

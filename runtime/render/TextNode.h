@@ -89,6 +89,7 @@ public:
     uint8_t isTyping = 0;
     CountedRef<NodeTexture> texture;
     int32_t textureDirty = -1;
+    uint8_t textReady = 0;  // the last rasterisation filled the texture
     uint32_t properties[kTextPropertyWords];
     int32_t layoutDirty = 0;
     std::string fontFamily = "Arial";

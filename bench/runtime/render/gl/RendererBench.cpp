@@ -1,0 +1,229 @@
+// Figures for the display list's renderer: 10,000 sprites of one atlas, every one moved each
+// frame, recorded (traversal and geometry) and executed (uploads and draws through the GL state
+// shadow), with GL's completion (llvmpipe's raster work, glFinish) timed apart. Beside it a
+// hand-written batcher makes the same quads, uploads and draws through the same WebGLContext:
+// the floor the renderer's own CPU work is measured against. Each prints CPU milliseconds per
+// frame, draw calls per frame (from the shadow's counter) and vertex bytes per frame.
+// Run with MESA_GLES_VERSION_OVERRIDE=2.0.
+
+#include <benchmark/benchmark.h>
+
+#include <time.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/eagl/CAEAGLLayer.h"
+#include "platform/eagl/EAGLCaptureBuffer.h"
+#include "runtime/core/ScreenMetrics.h"
+#include "runtime/dom/CanvasHost.h"
+#include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/GraphicsHost.h"
+#include "runtime/ios/IOSWindowGLContext.h"
+#include "runtime/render/BitmapNode.h"
+#include "runtime/render/ContainerNode.h"
+#include "runtime/render/DisplayListRoot.h"
+#include "runtime/render/NativeRender.h"
+#include "runtime/render/gl/OpenGLRenderer.h"
+
+namespace velmo {
+namespace {
+
+constexpr int kScreen = 512;
+constexpr int kSprites = 10000;
+constexpr int kAtlas = 256;
+
+double cpuMilliseconds() {
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+class BenchHost : public GraphicsHost, public CanvasHost {
+public:
+    GLContext* windowGLContext() override { return window.get(); }
+    RuntimeMode runtimeMode() const override { return RuntimeMode::Page; }
+    bool adoptMainCanvas(HTMLCanvasElement*) override { return false; }
+    std::unique_ptr<IOSWindowGLContext> window;
+};
+
+// A grey atlas with straight alpha.
+struct Atlas : ImageTextureSource {
+    bool uploadImage(WebGLContext& gl, int32_t) override {
+        std::vector<uint8_t> pixels(kAtlas * kAtlas * 4, 200);
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kAtlas, kAtlas, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data(),
+                      pixels.size());
+        return true;
+    }
+};
+
+struct World {
+    World() {
+        layer.setBounds(kScreen, kScreen);
+        layer.setContentsScale(1);
+        layer.setPresentTarget(&screen);
+        ScreenMetrics::reset(nullptr);
+        ScreenMetrics::setViewSize(1, kScreen, kScreen);
+        host.window = std::make_unique<IOSWindowGLContext>();
+        host.window->makeCurrent();
+        host.window->attachLayerSurface(&layer);
+    }
+    platform::CAEAGLLayer layer;
+    platform::EAGLCaptureBuffer screen;
+    BenchHost host;
+};
+
+// Where sprite i is in frame f, and which 16 × 16 cell of the atlas it shows.
+float spriteX(int i, int f) { return float((i * 37 + f * 3) % (kScreen - 16)); }
+float spriteY(int i) { return float((i * 53) % (kScreen - 16)); }
+float cellX(int i) { return float((i % 16) * 16); }
+float cellY(int i) { return float((i / 16 % 16) * 16); }
+
+void BM_DisplayListSprites(benchmark::State& state) {
+    World world;
+    DisplayListRoot* root = NativeRender::createDisplayList();
+    Atlas atlas;
+    auto renderer = std::make_unique<OpenGLRenderer>();
+    renderer->setImageSource(&atlas);
+    renderer->initGL();
+    renderer->resize(kScreen, kScreen);
+    CountedRef<BitmapDataRef> data = BitmapData::create(*root);
+    data->target->setSource(BitmapSourceImage, 1);
+    auto* stage = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeStage));
+    std::vector<BitmapNode*> sprites;
+    for (int i = 0; i < kSprites; ++i) {
+        auto* sprite = static_cast<BitmapNode*>(NativeRender::createNode(ScriptTypeBitmap));
+        sprite->setTexture(data->target);
+        sprite->region = TextureRegion{cellX(i), cellY(i), 16, 16, 0, 0, 16, 16, kAtlas, kAtlas, 0};
+        sprite->setY(spriteY(i));
+        stage->addChildAt(sprite, kSprites);
+        sprites.push_back(sprite);
+    }
+    double build = 0, execute = 0, finish = 0, draws = 0, bytes = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kSprites; ++i)
+            sprites[size_t(i)]->setX(spriteX(i, frame));
+        double t0 = cpuMilliseconds();
+        renderer->beginFrame();
+        renderer->clear();
+        renderer->render(stage, Matrix2D());
+        double t1 = cpuMilliseconds();
+        uint32_t before = GLStateShadow::drawCallsThisFrame;
+        renderer->flush();
+        double t2 = cpuMilliseconds();
+        draws += GLStateShadow::drawCallsThisFrame - before;
+        glFinish();
+        double t3 = cpuMilliseconds();
+        build += t1 - t0;
+        execute += t2 - t1;
+        finish += t3 - t2;
+        bytes += double(renderer->frameVertexBytes());
+        ++frame;
+    }
+    using benchmark::Counter;
+    state.counters["build_ms"] = Counter(build, Counter::kAvgIterations);
+    state.counters["execute_ms"] = Counter(execute, Counter::kAvgIterations);
+    state.counters["finish_ms"] = Counter(finish, Counter::kAvgIterations);
+    state.counters["draws"] = Counter(draws, Counter::kAvgIterations);
+    state.counters["vertex_bytes"] = Counter(bytes, Counter::kAvgIterations);
+    for (BitmapNode* sprite : sprites)
+        NativeRender::destroyNode(int32_t(sprite->id));
+    NativeRender::destroyNode(int32_t(stage->id));
+    data.reset();
+    renderer.reset();
+    NativeRender::destroyDisplayList();
+}
+BENCHMARK(BM_DisplayListSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The same quads by hand: positions, texture coordinates and colour into one array, uploaded in
+// ranges of 4,096 quads over a static index list, one draw per range.
+void BM_HandBatcherSprites(benchmark::State& state) {
+    World world;
+    ObjectRef<WebGLContext> gl = ObjectRef<WebGLContext>::adopt(new WebGLContext(nullptr, 11));
+    ShaderProgramCache programs(gl.get());
+    ShaderProgram* program = programs.getProgram(ProgramTexture);
+    gl->useProgram(program->program.get());
+    for (const ShaderUniform& u : program->uniforms) {
+        if (u.name == "projectionVector")
+            gl->uniform2f(u.location, kScreen * 0.5f, kScreen * -0.5f);
+    }
+    ObjectRef<WebGLBuffer> vertices = gl->createBuffer(), indices = gl->createBuffer();
+    gl->bindBuffer(GL_ARRAY_BUFFER, vertices.get());
+    gl->bindBuffer(GL_ELEMENT_ARRAY_BUFFER, indices.get());
+    std::vector<uint16_t> quadIndices(4096 * 6);
+    for (int q = 0; q < 4096; ++q) {
+        const uint16_t b = uint16_t(4 * q);
+        const uint16_t six[6] = {b, uint16_t(b + 1), uint16_t(b + 2), b, uint16_t(b + 2), uint16_t(b + 3)};
+        std::copy(six, six + 6, quadIndices.begin() + 6 * q);
+    }
+    gl->bufferDataRaw(GL_ELEMENT_ARRAY_BUFFER, int64_t(quadIndices.size() * 2), quadIndices.data(), GL_STATIC_DRAW);
+    // The pointers read the vertex buffer bound now, sized for all the sprites.
+    gl->bufferDataRaw(GL_ARRAY_BUFFER, int64_t(kSprites) * 80, nullptr, GL_STREAM_DRAW);
+    for (const ShaderAttribute& a : program->attributes) {
+        gl->enableVertexAttribArray(uint32_t(a.location));
+        if (a.name == "aVertexPosition")
+            gl->vertexAttribPointer(uint32_t(a.location), 2, GL_FLOAT, false, 20, 0);
+        else if (a.name == "aTextureCoord")
+            gl->vertexAttribPointer(uint32_t(a.location), 2, GL_FLOAT, false, 20, 8);
+        else
+            gl->vertexAttribPointer(uint32_t(a.location), 4, GL_UNSIGNED_BYTE, true, 20, 16);
+    }
+    ObjectRef<WebGLTexture> texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    Atlas atlas;
+    atlas.uploadImage(*gl, 1);
+    gl->enable(GL_BLEND);
+    gl->blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    gl->viewport(0, 0, kScreen, kScreen);
+    struct V {
+        float x, y, u, v;
+        uint32_t colour;
+    };
+    std::vector<V> array(size_t(kSprites) * 4);
+    double build = 0, execute = 0, finish = 0, draws = 0, bytes = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        double t0 = cpuMilliseconds();
+        for (int i = 0; i < kSprites; ++i) {
+            float x = spriteX(i, frame), y = spriteY(i), u = cellX(i) / kAtlas, v = cellY(i) / kAtlas;
+            const float du = 16.0f / kAtlas;
+            V* at = &array[size_t(i) * 4];
+            at[0] = {x, y, u, v, 0xFFFFFFFF};
+            at[1] = {x + 16, y, u + du, v, 0xFFFFFFFF};
+            at[2] = {x + 16, y + 16, u + du, v + du, 0xFFFFFFFF};
+            at[3] = {x, y + 16, u, v + du, 0xFFFFFFFF};
+        }
+        double t1 = cpuMilliseconds();
+        uint32_t before = GLStateShadow::drawCallsThisFrame;
+        gl->clearColor(0, 0, 0, 0);
+        gl->clear(GL_COLOR_BUFFER_BIT);
+        for (int first = 0; first < kSprites; first += 4096) {
+            int quads = std::min(4096, kSprites - first);
+            gl->bufferDataRaw(GL_ARRAY_BUFFER, int64_t(quads) * 80, &array[size_t(first) * 4], GL_STREAM_DRAW);
+            gl->drawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, 0);
+            bytes += quads * 80.0;
+        }
+        double t2 = cpuMilliseconds();
+        draws += GLStateShadow::drawCallsThisFrame - before;
+        glFinish();
+        double t3 = cpuMilliseconds();
+        build += t1 - t0;
+        execute += t2 - t1;
+        finish += t3 - t2;
+        ++frame;
+    }
+    using benchmark::Counter;
+    state.counters["build_ms"] = Counter(build, Counter::kAvgIterations);
+    state.counters["execute_ms"] = Counter(execute, Counter::kAvgIterations);
+    state.counters["finish_ms"] = Counter(finish, Counter::kAvgIterations);
+    state.counters["draws"] = Counter(draws, Counter::kAvgIterations);
+    state.counters["vertex_bytes"] = Counter(bytes, Counter::kAvgIterations);
+}
+BENCHMARK(BM_HandBatcherSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+}  // namespace
+}  // namespace velmo
+
+BENCHMARK_MAIN();
