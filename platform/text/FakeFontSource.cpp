@@ -26,18 +26,18 @@ bool isMark(char32_t c) {
 
 class FakeFace final : public FontFace {
 public:
-    explicit FakeFace(FakeFaceSpec spec) : spec(std::move(spec)) {}
+    explicit FakeFace(FakeFaceTraits traits) : traits(std::move(traits)) {}
 
-    const std::string& familyName() const override { return spec.family; }
-    const std::string& postScriptName() const override { return spec.postScriptName; }
-    bool isBold() const override { return spec.bold; }
+    const std::string& familyName() const override { return traits.family; }
+    const std::string& postScriptName() const override { return traits.postScriptName; }
+    bool isBold() const override { return traits.bold; }
 
     bool covers(char32_t c) const override {
-        return std::any_of(spec.ranges.begin(), spec.ranges.end(),
+        return std::any_of(traits.ranges.begin(), traits.ranges.end(),
                            [c](const auto& range) { return c >= range.first && c <= range.second; });
     }
 
-    FontMetrics metrics(float size) const override { return {spec.ascent * size, spec.descent * size}; }
+    FontMetrics metrics(float size) const override { return {traits.ascent * size, traits.descent * size}; }
 
     void shape(std::string_view text, size_t begin, size_t end, float size,
                std::vector<ShapedGlyph>& glyphs) const override {
@@ -49,7 +49,7 @@ public:
             ShapedGlyph glyph;
             glyph.glyph = covers(character) ? uint32_t(character) : 0;
             glyph.cluster = uint32_t(at);
-            glyph.advance = glyph.glyph != 0 && isMark(character) ? 0 : spec.advance * size;
+            glyph.advance = glyph.glyph != 0 && isMark(character) ? 0 : traits.advance * size;
             if (character == 'V' && !glyphs.empty() && glyphs.back().glyph == 'A' && glyphs.back().cluster >= begin)
                 glyphs.back().advance += kKerningAV * size;
             glyphs.push_back(glyph);
@@ -72,9 +72,9 @@ public:
 private:
     // The box in glyph space (x right, y up from the baseline), sampled per pixel.
     void drawBox(float size, const GlyphStyle& style, float fractionX, float fractionY, GlyphBitmap& bitmap) const {
-        double width = double(spec.advance) * size;
-        double ascent = double(spec.ascent) * size;
-        double descent = double(spec.descent) * size;
+        double width = double(traits.advance) * size;
+        double ascent = double(traits.ascent) * size;
+        double descent = double(traits.descent) * size;
         double halfStroke = style.strokeWidth > 0 ? style.strokeWidth * 0.5 : 0;
         double shear = style.oblique ? kObliqueShear : 0;
         // Ink extent in glyph space, then in pixels from the origin's pixel (y down).
@@ -118,11 +118,11 @@ private:
         }
     }
 
-    FakeFaceSpec spec;
+    FakeFaceTraits traits;
 };
 
-std::shared_ptr<FontFace> makeFace(FakeFaceSpec spec) {
-    return std::make_shared<FakeFace>(std::move(spec));
+std::shared_ptr<FontFace> makeFace(FakeFaceTraits traits) {
+    return std::make_shared<FakeFace>(std::move(traits));
 }
 
 }  // namespace
@@ -135,8 +135,8 @@ FakeFontSource::FakeFontSource() {
                            1.0f, 0.875f, 0.125f});
 }
 
-void FakeFontSource::addFile(const std::string& path, FakeFaceSpec spec) {
-    files.emplace_back(path, makeFace(std::move(spec)));
+void FakeFontSource::addFile(const std::string& path, FakeFaceTraits traits) {
+    files.emplace_back(path, makeFace(std::move(traits)));
 }
 
 std::shared_ptr<FontFace> FakeFontSource::loadFile(const std::string& path) {

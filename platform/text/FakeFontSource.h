@@ -31,7 +31,7 @@
 
 namespace velmo::platform {
 
-struct FakeFaceSpec {
+struct FakeFaceTraits {
     std::string family;
     std::string postScriptName;
     bool bold = false;
@@ -45,8 +45,8 @@ class FakeFontSource final : public FontSource {
 public:
     FakeFontSource();
 
-    // A font file that loadFile(path) then reads as one face of this spec.
-    void addFile(const std::string& path, FakeFaceSpec spec);
+    // A font file that loadFile(path) then reads as one face with these traits.
+    void addFile(const std::string& path, FakeFaceTraits traits);
 
     std::shared_ptr<FontFace> loadFile(const std::string& path) override;
     std::shared_ptr<FontFace> match(std::string_view families, bool bold) override;

@@ -39,6 +39,28 @@ double cpuMilliseconds() {
     return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
 
+// What both sides of the comparison count per frame, reported the same way.
+struct FrameTotals {
+    double build = 0, execute = 0, finish = 0, draws = 0, bytes = 0;
+
+    // t0..t1 builds the frame, t1..t2 issues its GL calls, t2..t3 waits for GL to complete.
+    void add(double t0, double t1, double t2, double t3, uint32_t drawCalls) {
+        build += t1 - t0;
+        execute += t2 - t1;
+        finish += t3 - t2;
+        draws += drawCalls;
+    }
+
+    void report(benchmark::State& state) const {
+        using benchmark::Counter;
+        state.counters["build_ms"] = Counter(build, Counter::kAvgIterations);
+        state.counters["execute_ms"] = Counter(execute, Counter::kAvgIterations);
+        state.counters["finish_ms"] = Counter(finish, Counter::kAvgIterations);
+        state.counters["draws"] = Counter(draws, Counter::kAvgIterations);
+        state.counters["vertex_bytes"] = Counter(bytes, Counter::kAvgIterations);
+    }
+};
+
 class BenchHost : public GraphicsHost, public CanvasHost {
 public:
     GLContext* windowGLContext() override { return window.get(); }
@@ -99,7 +121,7 @@ void BM_DisplayListSprites(benchmark::State& state) {
         stage->addChildAt(sprite, kSprites);
         sprites.push_back(sprite);
     }
-    double build = 0, execute = 0, finish = 0, draws = 0, bytes = 0;
+    FrameTotals totals;
     int frame = 0;
     for (auto _ : state) {
         for (int i = 0; i < kSprites; ++i)
@@ -112,21 +134,13 @@ void BM_DisplayListSprites(benchmark::State& state) {
         uint32_t before = GLStateShadow::drawCallsThisFrame;
         renderer->flush();
         double t2 = cpuMilliseconds();
-        draws += GLStateShadow::drawCallsThisFrame - before;
+        uint32_t drawCalls = GLStateShadow::drawCallsThisFrame - before;
         glFinish();
-        double t3 = cpuMilliseconds();
-        build += t1 - t0;
-        execute += t2 - t1;
-        finish += t3 - t2;
-        bytes += double(renderer->frameVertexBytes());
+        totals.add(t0, t1, t2, cpuMilliseconds(), drawCalls);
+        totals.bytes += double(renderer->frameVertexBytes());
         ++frame;
     }
-    using benchmark::Counter;
-    state.counters["build_ms"] = Counter(build, Counter::kAvgIterations);
-    state.counters["execute_ms"] = Counter(execute, Counter::kAvgIterations);
-    state.counters["finish_ms"] = Counter(finish, Counter::kAvgIterations);
-    state.counters["draws"] = Counter(draws, Counter::kAvgIterations);
-    state.counters["vertex_bytes"] = Counter(bytes, Counter::kAvgIterations);
+    totals.report(state);
     for (BitmapNode* sprite : sprites)
         NativeRender::destroyNode(int32_t(sprite->id));
     NativeRender::destroyNode(int32_t(stage->id));
@@ -182,7 +196,7 @@ void BM_HandBatcherSprites(benchmark::State& state) {
         uint32_t colour;
     };
     std::vector<V> array(size_t(kSprites) * 4);
-    double build = 0, execute = 0, finish = 0, draws = 0, bytes = 0;
+    FrameTotals totals;
     int frame = 0;
     for (auto _ : state) {
         double t0 = cpuMilliseconds();
@@ -203,23 +217,15 @@ void BM_HandBatcherSprites(benchmark::State& state) {
             int quads = std::min(4096, kSprites - first);
             gl->bufferDataRaw(GL_ARRAY_BUFFER, int64_t(quads) * 80, &array[size_t(first) * 4], GL_STREAM_DRAW);
             gl->drawElements(GL_TRIANGLES, quads * 6, GL_UNSIGNED_SHORT, 0);
-            bytes += quads * 80.0;
+            totals.bytes += quads * 80.0;
         }
         double t2 = cpuMilliseconds();
-        draws += GLStateShadow::drawCallsThisFrame - before;
+        uint32_t drawCalls = GLStateShadow::drawCallsThisFrame - before;
         glFinish();
-        double t3 = cpuMilliseconds();
-        build += t1 - t0;
-        execute += t2 - t1;
-        finish += t3 - t2;
+        totals.add(t0, t1, t2, cpuMilliseconds(), drawCalls);
         ++frame;
     }
-    using benchmark::Counter;
-    state.counters["build_ms"] = Counter(build, Counter::kAvgIterations);
-    state.counters["execute_ms"] = Counter(execute, Counter::kAvgIterations);
-    state.counters["finish_ms"] = Counter(finish, Counter::kAvgIterations);
-    state.counters["draws"] = Counter(draws, Counter::kAvgIterations);
-    state.counters["vertex_bytes"] = Counter(bytes, Counter::kAvgIterations);
+    totals.report(state);
 }
 BENCHMARK(BM_HandBatcherSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

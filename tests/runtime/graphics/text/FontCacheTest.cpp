@@ -229,9 +229,9 @@ TEST_F(TextFontCache, FontFilesAreReadOnlyInsideTheGamesRoots) {
     for (const std::string& path : {inside, outside, notAFont})
         std::ofstream(path) << "bytes";
     std::filesystem::create_directory(game / "sub");
-    platform::FakeFaceSpec spec{"Game Font", "GameFont-Regular", false, {{0x20, 0x7E}}, 0.6f, 0.8f, 0.2f};
-    fake.addFile(inside, spec);
-    fake.addFile(outside, spec);
+    platform::FakeFaceTraits traits{"Game Font", "GameFont-Regular", false, {{0x20, 0x7E}}, 0.6f, 0.8f, 0.2f};
+    fake.addFile(inside, traits);
+    fake.addFile(outside, traits);
 
     test::LogCapture log;
     EXPECT_EQ(loadFontFile(inside), "GameFont-Regular");
