@@ -319,13 +319,15 @@ TEST(Html5libTokenizer, MatchesTheSuiteExceptListedDeviations) {
                 pass ? ++passed : ++failed;
                 if (actual.errors == expected->errors)
                     ++errorCountsMatching;
-                bool listed = expectedFailures.count(id) > 0;
+                std::string key = html5libCaseKey("tokenizer", *input, state->shortName + (":" + lastStartTag),
+                                                  describe(expected->tokens));
+                bool listed = expectedFailures.count(key) > 0;
                 if (!pass && !listed)
-                    unexpected.push_back("FAIL " + id + " " + test["description"].GetString() + "\n#input " + *input +
-                                         "\n#expected\n" + describe(expected->tokens) + "#actual\n" +
-                                         describe(actual.tokens));
+                    unexpected.push_back("FAIL " + key + " (" + id + ") " + test["description"].GetString() +
+                                         "\n#input " + *input + "\n#expected\n" + describe(expected->tokens) +
+                                         "#actual\n" + describe(actual.tokens));
                 if (pass && listed)
-                    unexpected.push_back("PASS (listed as failing) " + id);
+                    unexpected.push_back("PASS (listed as failing) " + key + " (" + id + ")");
             }
         }
         std::printf("  %s: %d passed, %d failed\n", file.c_str(), passed - filePassed, failed - fileFailed);

@@ -1,6 +1,6 @@
 // The html5lib tree-construction suite: every *.dat case with scripting off (fragment cases with
 // their context element, template cases included), serialised the suite's way and compared.
-// Cases that fail must be exactly those in html5lib-expected-failures.txt.
+// Cases that fail must be exactly those in html5lib-expected-failures.txt, found by content.
 
 #include <gtest/gtest.h>
 
@@ -126,12 +126,13 @@ TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
             if (result.errors == test.expectedErrors)
                 ++errorCountsMatching;
             pass ? ++passed : ++failed;
-            bool listed = expectedFailures.count("tree:" + test.id) > 0;
+            std::string key = html5libCaseKey("tree", test.data, test.fragmentContext, test.expected);
+            bool listed = expectedFailures.count(key) > 0;
             if (!pass && !listed)
-                unexpected.push_back("FAIL " + test.id + "\n#data\n" + test.data + "\n#context " + test.fragmentContext +
-                                     "\n#expected\n" + test.expected + "#actual\n" + actual);
+                unexpected.push_back("FAIL " + key + " (" + test.id + ")\n#data\n" + test.data + "\n#context " +
+                                     test.fragmentContext + "\n#expected\n" + test.expected + "#actual\n" + actual);
             if (pass && listed)
-                unexpected.push_back("PASS (listed as failing) " + test.id);
+                unexpected.push_back("PASS (listed as failing) " + key + " (" + test.id + ")");
         }
         std::printf("  %s: %d passed, %d failed\n", file.c_str(), passed - filePassed, failed - fileFailed);
     }

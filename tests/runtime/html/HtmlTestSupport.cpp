@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -198,6 +199,24 @@ std::map<std::string, std::string> loadExpectedFailures() {
             expected[id] = deviation;
     }
     return expected;
+}
+
+std::string html5libCaseKey(std::string_view kind, std::string_view input, std::string_view start,
+                            std::string_view expected) {
+    // FNV-1a over length-prefixed fields: inputs may hold any byte, NUL included.
+    uint64_t hash = 14695981039346656037ull;
+    auto mix = [&](std::string_view bytes) {
+        for (unsigned char c : std::to_string(bytes.size()) + ":")
+            hash = (hash ^ c) * 1099511628211ull;
+        for (unsigned char c : bytes)
+            hash = (hash ^ c) * 1099511628211ull;
+    };
+    mix(input);
+    mix(start);
+    mix(expected);
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return std::string(kind) + ":" + hex;
 }
 
 ParsedHtml::ParsedHtml(std::string_view text, HtmlTag fragmentContext, HtmlNamespace fragmentNamespace,

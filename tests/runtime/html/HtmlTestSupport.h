@@ -93,8 +93,14 @@ std::string elementName(const HtmlNode* node);
 // Empty when it does not exist.
 std::string html5libDirectory();
 
-// Case id -> deviation name, from tests/runtime/html/html5lib-expected-failures.txt.
+// Case key -> deviation name, from tests/runtime/html/html5lib-expected-failures.txt.
 std::map<std::string, std::string> loadExpectedFailures();
+
+// The key of an html5lib case in that list: "<kind>:" and a hash of what the case is (its input,
+// its initial state or fragment context, its expected output), not where it stands, so a
+// renumbered or newer edition of the suite keeps the list's meaning.
+std::string html5libCaseKey(std::string_view kind, std::string_view input, std::string_view start,
+                            std::string_view expected);
 
 std::string readFile(const std::string& path);
 
