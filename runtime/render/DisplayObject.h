@@ -132,12 +132,12 @@ public:
 
     // Fields, read by the renderer. Setters above keep them consistent; write them directly only
     // where the renderer's own flags are concerned (cacheDirty, matrixDirty).
+    // The fields every frame's property commands touch come first: with the vtable pointer they
+    // fill one 64-byte cache line, so moving or turning a node touches that line only.
     uint32_t kind;
     uint32_t id = 0;
-    DisplayListHandle* handle = nullptr;
-    uint8_t visible = 1;
-    float width = 0;
-    float height = 0;
+    DisplayObject* parent = nullptr;
+    DisplayObject* maskOwner = nullptr;
     float x = 0;
     float y = 0;
     float rotation = 0;
@@ -145,25 +145,29 @@ public:
     float scaleY = 1;
     float skewX = 0;  // radians
     float skewY = 0;
+    uint8_t cacheDirty = 0;
+    uint8_t matrixDirty = 0;
+    uint8_t transformed = 0;
+    uint8_t visible = 1;
+    // The rest.
+    float alpha = 1;
+    uint32_t childrenSortMode = SortNone;
+    DisplayListHandle* handle = nullptr;
+    float width = 0;
+    float height = 0;
     float skewXDegrees = 0;
     float skewYDegrees = 0;
     float anchorOffsetX = 0;
     float anchorOffsetY = 0;
-    float alpha = 1;
     int32_t blendMode = 0;
     Rect maskRect;
     Rect scrollRect;
     DisplayObject* mask = nullptr;
-    DisplayObject* maskOwner = nullptr;
     std::vector<FilterRecord*> filters;
     int32_t depth = 0;
-    DisplayObject* parent = nullptr;
     uint8_t cacheAsBitmap = 0;
-    uint8_t cacheDirty = 0;
     RenderState* cacheTarget = nullptr;  // owned
-    uint8_t matrixDirty = 0;
     Matrix2D matrix;
-    uint8_t transformed = 0;
     float zIndex = 0;
     uint8_t sortableChildren = 0;
     uint32_t tint = 0xFFFFFF;
@@ -172,7 +176,6 @@ public:
     Matrix2D invertedConcatenatedMatrix;
     Matrix2D offsetMatrix;
     Rect measuredBounds;
-    uint32_t childrenSortMode = SortNone;
 
 protected:
     // Takes an id in the process-wide node table.
