@@ -1,5 +1,6 @@
 #include "app/NativeShellRuntime.h"
 
+#include "runtime/core/Options.h"
 #include "runtime/ios/VelmoRTRootView.h"
 
 namespace velmo {
@@ -9,6 +10,11 @@ NativeShellRuntime::~NativeShellRuntime() = default;
 
 void NativeShellRuntime::applyConfig(const VelmoNativeConfig& config) {
     native.config() = config;
+    // The shell configures no preload folder; one given to the host as the option "preloadPath"
+    // (`--option preloadPath=...`) stands in for it, since starting the game sets the option
+    // from this configuration.
+    if (config.preloadPath.empty())
+        native.config().preloadPath = Options::shared().getString("preloadPath", std::string());
 }
 
 bool NativeShellRuntime::attachRootViewController() {

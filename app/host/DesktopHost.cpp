@@ -309,8 +309,10 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                         break;
                     }
                 }
-                // Unlike iOS nothing tells the application when the machine's routes change.
-                if (options.networkState.empty() && sdl.SDL_GetTicks() - lastRouteCheck >= 1000) {
+                // The kernel's announcements of route changes; without them the table is read
+                // again once a second.
+                if (options.networkState.empty() && !platform::NetworkReachability::internet().takeSystemChanges() &&
+                    sdl.SDL_GetTicks() - lastRouteCheck >= 1000) {
                     lastRouteCheck = sdl.SDL_GetTicks();
                     platform::NetworkReachability::internet().refresh();
                 }

@@ -15,6 +15,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/net/NetworkReachability.h"
 #include "runtime/media/AudioDevice.h"
 
 namespace velmo::host {
@@ -80,6 +81,9 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             // Only the frames asked for are read back: a read of the whole picture per present
             // is the costliest step of a headless frame.
             screen.setCapturing(dump);
+            // A run without injected network states follows the machine's routes as they change.
+            if (options.networkState.empty())
+                platform::NetworkReachability::internet().takeSystemChanges();
             session.runFrame(frame, double(platform::Clock::current().steadyNanos()) / 1e9);
             for (const auto& [n, path] : pictures) {
                 if (n != frame)

@@ -1,5 +1,11 @@
 #include "platform/net/NetworkReachability.h"
 
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -113,6 +119,55 @@ void NetworkReachability::injectFlags(std::optional<uint32_t> flags) {
     injected = flags;
     if (flags)
         update(true, *flags);
+}
+
+int NetworkReachability::changeSocket() {
+    if (socketTried)
+        return socket;
+    socketTried = true;
+    int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_NONBLOCK | SOCK_CLOEXEC, NETLINK_ROUTE);
+    if (fd < 0) {
+        systemLog("NetworkReachability: no rtnetlink socket (%s); polling the routing table", strerror(errno));
+        return -1;
+    }
+    sockaddr_nl address{};
+    address.nl_family = AF_NETLINK;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_ROUTE;
+    if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        systemLog("NetworkReachability: cannot listen to rtnetlink (%s); polling the routing table", strerror(errno));
+        ::close(fd);
+        return -1;
+    }
+    socket = fd;
+    return socket;
+}
+
+bool NetworkReachability::takeSystemChanges() {
+    int fd = changeSocket();
+    if (fd < 0)
+        return false;
+    // What the messages say does not matter: any of them may change the default route's link,
+    // and the source is read whole anyway.
+    bool any = false;
+    char buffer[8192];
+    for (;;) {
+        ssize_t got = recv(fd, buffer, sizeof buffer, 0);
+        if (got > 0) {
+            any = true;
+            continue;
+        }
+        if (got < 0 && errno == EINTR)
+            continue;
+        // ENOBUFS: the kernel dropped announcements; reading the source again covers them.
+        if (got < 0 && errno == ENOBUFS) {
+            any = true;
+            continue;
+        }
+        break;
+    }
+    if (any && !injected)
+        refresh();
+    return true;
 }
 
 void NetworkReachability::useRouteTable(const std::string& path) {

@@ -8,9 +8,12 @@
 // a mobile link when its interface is a WWAN one, "wwan*" or "ppp*"; Wi-Fi and Ethernet links
 // give plain reachability), and no such route means it is not. The links' state comes from
 // sysfs (/sys/class/net/<name>/flags). A host or a test may inject flags instead;
-// the headless host does so from its input script. Unlike iOS nothing watches the system for
-// changes: refresh() reads the source again (the desktop host calls it once a second), and a
-// change of the flags queues the callback on the main queue. Main thread.
+// the headless host does so from its input script.
+//
+// The kernel announces link and IPv4 route changes on an rtnetlink socket; the hosts' loops call
+// takeSystemChanges() every iteration, which reads what arrived without blocking and reads the
+// source again when anything did. Where the socket cannot be opened, refresh() once a second is
+// the fallback. A change of the flags queues the callback on the main queue. Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -48,6 +51,13 @@ public:
     // queued on the main queue with the new flags.
     void refresh();
 
+    // Reads the kernel's announcements of link and route changes that are waiting, without
+    // blocking, and refreshes when there were any. Opens the socket on the first call. False
+    // when there is no socket to read (the caller polls with refresh() instead).
+    bool takeSystemChanges();
+    // The announcement socket's descriptor (for a host that waits on it), or -1.
+    int changeSocket();
+
     // Uses these flags instead of the system's, as if they had just been read (a change queues
     // the callback); nullopt goes back to the system's (read at the next refresh). Tests and hosts.
     void injectFlags(std::optional<uint32_t> flags);
@@ -75,6 +85,8 @@ private:
     std::string linkFolder;
     bool known = false;
     uint32_t last = 0;
+    int socket = -1;
+    bool socketTried = false;
 };
 
 }  // namespace velmo::platform

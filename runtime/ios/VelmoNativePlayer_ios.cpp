@@ -16,6 +16,7 @@
 #include "runtime/core/MemoryUsageInfo.h"
 #include "runtime/core/NetworkStatusMonitor.h"
 #include "runtime/core/Options.h"
+#include "runtime/core/PendingTaskCount.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/engine/builtin/BuiltinScripts.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -188,8 +189,7 @@ void VelmoNativePlayer_ios::setupRuntimePaths(const std::string& libraryFolder) 
 
 void VelmoNativePlayer_ios::bootScripts() {
     Logger::openLogFile(FileUtils::shared().getWorkDirectory(), context->isDebugMode());
-    if (ContextFileSystem* fileSystem = context->getFileSystem())
-        fileSystem->resetOperationCounter();
+    resetPendingTaskCount();
     RuntimeMode mode = context->getMode();
     if (!hasBrowserEnvironment(mode)) {
         if (ContextStorage* storage = context->getStorage())

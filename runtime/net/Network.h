@@ -86,7 +86,7 @@ public:
     ResourceLocator& getLocator() { return locator; }
     uint32_t getDefaultTimeout() const { return defaultTimeout; }
     // Requests made and not yet delivered or cancelled.
-    size_t pendingTaskCount() const { return registry.taskCount() + localTasks.size(); }
+    size_t requestCount() const { return registry.taskCount() + localTasks.size(); }
 
 private:
     friend class NetworkTaskCallback;

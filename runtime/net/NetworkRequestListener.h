@@ -2,8 +2,9 @@
 // The listener of a script's resource request: each event becomes a call of a handler on the
 // script's callbacks object ("onHeader", "onSuccess", "onError", "onTimeout", "onAbort"; a
 // property that is no function is not called). It keeps a script reference on the callbacks
-// object for its whole life. Main thread.
+// object for its whole life and counts as pending work. Main thread.
 
+#include "runtime/core/PendingTaskCount.h"
 #include "runtime/net/UrlRequestListener.h"
 #include "runtime/script/CoreObject.h"
 #include "runtime/script/ScriptValue.h"
@@ -25,6 +26,7 @@ public:
 
 private:
     ScriptRef<CoreObject> callbacks;
+    PendingTask pending;
 };
 
 // Calls of a named handler with typed arguments, shared by the request listeners and readers.

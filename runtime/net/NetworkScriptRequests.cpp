@@ -6,6 +6,7 @@
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
+#include "runtime/core/PendingTaskCount.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/net/Network.h"
 #include "runtime/net/NetworkRequestListener.h"
@@ -86,6 +87,7 @@ struct ReadResourceTask {
     std::string path;
     int32_t kind = 0;  // 0 text, 1 binary
     std::string charset;
+    PendingTask pending;
 
     void read() {
         FileUtils& files = FileUtils::shared();

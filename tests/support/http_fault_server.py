@@ -33,6 +33,9 @@ Routes (parameters in the query):
   /echo               JSON: method, path, headers, bodyLength, bodySha256
   /hits               requests seen for `path`, or for paths starting with `prefix`
   /lastrequest        JSON of the last request's headers for `path`
+  /static/<name>      the file <name> of the folder given with --static (a page and its scripts
+                      for a browser that records reference behaviour); no subfolders
+  /report, /reported  a POST body kept; the last one kept (empty before any)
 """
 
 import argparse
@@ -60,6 +63,7 @@ versions = {}
 hits = {}
 last_headers = {}
 content_cache = {}
+reported = b""
 
 
 def content(name, version, size):
@@ -139,7 +143,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def handle_any(self):
         path, q = self.params()
         body = self.read_body()
-        if path not in ("/hits", "/lastrequest", "/sum") and not path.startswith("/sum/"):
+        if path not in ("/hits", "/lastrequest", "/sum", "/reported") and not path.startswith("/sum/"):
             with lock:
                 hits[path] = hits.get(path, 0) + 1
                 last_headers[path] = [[k, v] for k, v in self.headers.items()]
@@ -335,6 +339,34 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route_bigheader(self, rest, q, body):
         self.answer(200, b"big header", [("X-Big", "x" * int(q.get("size", 200000)))])
 
+    # ---- a browser's page ----------------------------------------------------------------
+
+    def route_static(self, rest, q, body):
+        folder = self.server.static_folder
+        # One plain name inside the folder: nothing else on the disk is served.
+        if not folder or len(rest) != 1 or rest[0] in ("", ".", "..") or "\\" in rest[0]:
+            self.answer(404, self.error_body(404))
+            return
+        try:
+            with open(os.path.join(folder, rest[0]), "rb") as f:
+                data = f.read()
+        except OSError:
+            self.answer(404, self.error_body(404))
+            return
+        kind = "text/html" if rest[0].endswith(".html") else "text/javascript"
+        self.answer(200, data, [("Content-Type", kind + "; charset=utf-8"), ("Cache-Control", "no-store")])
+
+    def route_report(self, rest, q, body):
+        global reported
+        with lock:
+            reported = body
+        self.answer(204)
+
+    def route_reported(self, rest, q, body):
+        with lock:
+            kept = reported
+        self.answer(200, kept, [("Cache-Control", "no-store")])
+
     # ---- inspection -----------------------------------------------------------------------
 
     def route_echo(self, rest, q, body):
@@ -374,6 +406,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--cert")
     parser.add_argument("--key")
+    parser.add_argument("--static")
     args = parser.parse_args()
 
     plain = Server(("127.0.0.1", 0), Handler)
@@ -387,6 +420,7 @@ def main():
         servers.append(secure)
         tls_port = secure.server_address[1]
     for s in servers:
+        s.static_folder = args.static
         threading.Thread(target=s.serve_forever, daemon=True).start()
     print(f"ready {plain.server_address[1]} {tls_port}", flush=True)
     # The test holds our standard input open; when it ends, so do we.

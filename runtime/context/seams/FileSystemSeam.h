@@ -15,8 +15,6 @@ public:
     // Makes the roots "user/", "cache/", "tmp/", "package/" and "subpacks/" under the work
     // directory and adds them as search paths (runtime modes 1 and 2).
     virtual void initRoots() {}
-    // The boot step starts the count of issued file-system operations again.
-    virtual void resetOperationCounter() {}
     // A new unique file in the tmp root with the extension: its disk path and the path scripts
     // see it under. False when none can be made.
     virtual bool makeTempFilePath(const std::string& extension, std::string& filePath,

@@ -16,9 +16,11 @@
 #include "TestTempDir.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Options.h"
+#include "runtime/core/PendingTaskCount.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/net/HttpTask.h"
 #include "runtime/net/Network.h"
+#include "runtime/net/NetworkRequestListener.h"
 #include "runtime/net/RequestText.h"
 
 using namespace velmo;
@@ -162,7 +164,7 @@ TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
     EXPECT_EQ(heard->events, (std::vector<std::string>{"header 200", "complete " + file}));
     EXPECT_EQ(heard->headers[0], "{}");
     EXPECT_TRUE(heard->deleted);
-    EXPECT_EQ(network->pendingTaskCount(), 0u);
+    EXPECT_EQ(network->requestCount(), 0u);
 }
 
 TEST_F(NetworkTest, SyncRequestsHearHeadersFirst) {
@@ -298,6 +300,51 @@ TEST_F(NetworkTest, StoredPermanentRedirectGivesTwoHeadersAndALoopEnds) {
     EXPECT_LE(server->hitsWithPrefix("/loop/"), HttpTask::kMaxRedirects + 1);
 }
 
+TEST_F(NetworkTest, StoredRelativeRedirectResolvesAgainstThePage) {
+    // A side file may hold a relative Location (stored by an older build or copied in with a
+    // package); it names a resource of the page, not of the redirecting URL's folder.
+    const std::string source = server->url("/old/place/moved.txt");
+    std::string sourcePath = cachePath(source);
+    std::filesystem::create_directories(std::filesystem::path(sourcePath).parent_path());
+    std::ofstream(sourcePath + "#header")
+        << "Velmo-Response-Code: 301\r\nLocation: ../res/rel?size=4\r\nCache-Control: max-age=3600\r\n";
+    network = makeNetwork();
+    auto heard = get(source);
+    ASSERT_EQ(heard->events.size(), 3u);
+    EXPECT_EQ(heard->events[2], "complete " + cachePath(server->url("/res/rel?size=4")));
+    EXPECT_EQ(server->hits("/res/rel"), 1);
+    EXPECT_EQ(server->hitsWithPrefix("/old/"), 0);
+}
+
+TEST_F(NetworkTest, UploadSendsTheFileAsAFormPart) {
+    std::string file = work / "score.bin";
+    std::ofstream(file, std::ios::binary) << std::string("up\0load", 7);
+    auto* info = request(server->url("/echo"), kMethodUpload);
+    info->filePath = file;
+    info->formFieldName = "score";
+    auto heard = std::make_shared<Heard>();
+    EXPECT_GE(network->requestAsync(info, new RecordingListener(heard)), 1);
+    ASSERT_TRUE(pump(*heard));
+    ASSERT_EQ(heard->events.size(), 2u);
+    rapidjson::Document echo;
+    echo.Parse(heard->events[1].substr(5).c_str());
+    ASSERT_TRUE(echo.IsObject()) << heard->events[1];
+    EXPECT_STREQ(echo["method"].GetString(), "POST");
+    std::string received(echo["body"].GetString(), echo["body"].GetStringLength());
+    EXPECT_NE(received.find("name=\"score\"; filename=\"score.bin\""), std::string::npos) << received;
+    EXPECT_NE(received.find(std::string("up\0load", 7)), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(cachePath(server->url("/echo"))));
+
+    // A file that is not there fails; nothing pretends it went up.
+    auto* missing = request(server->url("/echo?missing"), kMethodUpload);
+    missing->filePath = work / "absent.bin";
+    missing->formFieldName = "score";
+    auto failed = std::make_shared<Heard>();
+    network->requestAsync(missing, new RecordingListener(failed));
+    ASSERT_TRUE(pump(*failed));
+    EXPECT_EQ(failed->events.back().rfind("error ", 0), 0u) << failed->events.back();
+}
+
 TEST_F(NetworkTest, HeaderJsonIsCheckedBeforeItReachesTheServer) {
     auto* info = request(server->url("/echo"), kMethodGetNoCache);
     parseHeadersJson(*info, R"({"X-Ok":"1","X-Bad":"a\r\nInjected: yes","Bad Name":"v","X-N":5,"X-B":true,"X-O":{}})");
@@ -359,18 +406,23 @@ TEST_F(NetworkTest, AbortAndStop) {
     ASSERT_TRUE(pump(*aborted));
     EXPECT_EQ(aborted->events, (std::vector<std::string>{"abort"}));
 
-    // Stop with a transfer and a local answer in flight: no listener hears anything.
+    // Stop with a transfer and a local answer in flight: no listener hears anything. A script's
+    // listener counts as pending work until it is deleted.
+    const int32_t pendingBefore = pendingTaskCount();
     auto stalled = std::make_shared<Heard>();
     auto local = std::make_shared<Heard>();
     network->requestAsync(request(server->url("/stallhead?x=1")), new RecordingListener(stalled));
     network->requestAsync(request("::"), new RecordingListener(local));
-    EXPECT_EQ(network->pendingTaskCount(), 2u);
+    network->requestAsync(request(server->url("/stallhead?x=2")), new NetworkRequestListener(nullptr));
+    EXPECT_EQ(network->requestCount(), 3u);
+    EXPECT_EQ(pendingTaskCount(), pendingBefore + 1);
     network->stop();
     TaskPool::runMainThreadTasks();
     EXPECT_TRUE(stalled->events.empty());
     EXPECT_TRUE(local->events.empty());
     EXPECT_TRUE(stalled->deleted && local->deleted);
-    EXPECT_EQ(network->pendingTaskCount(), 0u);
+    EXPECT_EQ(network->requestCount(), 0u);
+    EXPECT_EQ(pendingTaskCount(), pendingBefore);
 
     // After stop a request is refused: its listener goes at once.
     auto late = std::make_shared<Heard>();

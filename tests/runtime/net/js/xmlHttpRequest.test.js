@@ -7,8 +7,10 @@
     function url(path) {
         return 'http://127.0.0.1:' + N.getOption('test.httpPort') + path;
     }
+    // Frames run until the answer is there; the transfers themselves take real time.
     function waitFor(done, what) {
-        for (var frame = 0; frame < 20000 && !done(); frame++)
+        var limit = Date.now() + 60000;
+        while (!done() && Date.now() < limit)
             T.advance();
         if (!done())
             throw new Error('gave up waiting for ' + what);
@@ -36,6 +38,9 @@
         var last = r.events[r.events.length - 1] || '';
         return /^(load|error|timeout|abort)/.test(last);
     }
+
+    var LOADED_200 = ['readystatechange:1:0', 'readystatechange:2:200', 'readystatechange:3:200',
+        'progress:3:200', 'readystatechange:4:200', 'load:4:200'];
 
     T.test('asynchronous GET', function () {
         var r = recorded();
@@ -87,6 +92,60 @@
         waitFor(function () { return finished(r); }, '404');
         T.eq(r.events[r.events.length - 1], 'load:4:404');
         T.ok(r.xhr.responseText.indexOf('VELMO-ERROR-BODY') >= 0, 'the body');
+    });
+
+    T.test('a redirect is followed: the events and body of the final answer', function () {
+        var r = recorded();
+        r.xhr.open('GET', url('/redirect/302?to=' + encodeURIComponent(url('/res/xr?size=9'))), true);
+        r.xhr.send();
+        waitFor(function () { return finished(r); }, 'redirected load');
+        T.same(r.events, LOADED_200);
+        T.eq(r.xhr.getResponseHeader('ETag'), '"xr-v1"');
+        T.eq(r.xhr.responseText, serverText('/res/xr?size=9'));
+    });
+
+    T.test('a preload hit loads with status 200 and no headers', function () {
+        var r = recorded();
+        // The preload folder (the option preloadPath) holds the file; the server never hears it.
+        r.xhr.open('GET', url('/res/preloaded.txt'), true);
+        r.xhr.send();
+        T.same(r.events, ['readystatechange:1:0'], 'answered in a later tick');
+        waitFor(function () { return finished(r); }, 'preload');
+        T.same(r.events, LOADED_200);
+        T.eq(r.xhr.getAllResponseHeaders(), '');
+        T.eq(r.xhr.responseText, 'from the preload folder\n');
+        T.eq(hits('/res/preloaded.txt'), 0);
+    });
+
+    // The browser's sequences (recorded by tests/tools/record_xhr_events.mjs) with the game's
+    // deviations, which the fixture names, applied.
+    function inGame(name, events) {
+        var kept = events.filter(function (e) { return !/^(loadstart|loadend):/.test(e); });
+        kept = kept.filter(function (e, i) { return !(/^progress:/.test(e) && /^progress:/.test(kept[i - 1] || '')); });
+        if (name === 'sync') {
+            var done = kept.indexOf('readystatechange:4:200');
+            kept.splice(done, 0, 'readystatechange:2:200', 'readystatechange:3:200', 'progress:3:200');
+        }
+        return kept;
+    }
+
+    T.test('event sequences are the browser\'s but for the marked deviations', function () {
+        var recorded = JSON.parse(serverText('/static/xhrEvents.chromium.json'));
+        T.same(Object.keys(recorded.deviations), ['all', 'sync', 'joined']);
+        // A query of this run's own: copies cached by earlier runs answer nothing here.
+        var run = 'run=' + Date.now();
+        function caseUrl(path) {
+            return url(path) + (path.indexOf('?') < 0 ? '?' : '&') + run;
+        }
+        T.captureConsole();
+        XhrCases.cases.forEach(function (c) {
+            var recorders = c.start(caseUrl);
+            waitFor(function () { return recorders.every(XhrCases.finished); }, c.name);
+            var expected = recorded.cases[c.name].map(function (events) { return inGame(c.name, events); });
+            T.same(recorders.map(function (r) { return r.events; }), expected, c.name);
+        });
+        T.eq(hits('/res/case-joined'), 1, 'joined GETs make one request');
+        T.eq(hits('/res/preloaded.txt'), 0, 'the preload folder answers');
     });
 
     T.test('abort ends with abort and nothing after', function () {
