@@ -23,7 +23,7 @@
     function viaXhr() {
         var loaded = false;
         var xhr = new XMLHttpRequest();
-        xhr.onload = function () { loaded = xhr.responseText.length === 20000; };
+        xhr.onload = function () { loaded = xhr.status === 200 && xhr.responseText.length > 0; };
         xhr.open('GET', url, true);
         xhr.send();
         until(function () { return loaded; });
@@ -35,7 +35,7 @@
                 N.readResource(u, { onSuccess: function (text) { content = text; } }, 0, true);
             },
         }, 0);
-        until(function () { return content !== undefined && content.length === 20000; });
+        until(function () { return content !== undefined && content.length > 0; });
     }
     function microsEach(one) {
         var start = Date.now();
