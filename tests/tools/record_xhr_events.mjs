@@ -108,9 +108,19 @@ const recorded = {
     deviations,
     cases: report.cases,
 };
+// How many progress events a browser fires depends on how the body arrives; their place does not.
+function comparable(cases) {
+    const out = {};
+    for (const [name, recorders] of Object.entries(cases)) {
+        out[name] = recorders.map((events) => events.filter((e, i) =>
+            !(e.startsWith('progress:') && (events[i - 1] ?? '').startsWith('progress:'))));
+    }
+    return JSON.stringify(out);
+}
+
 if (check) {
     const kept = JSON.parse(fs.readFileSync(fixture, 'utf8'));
-    const same = JSON.stringify(kept.cases) === JSON.stringify(recorded.cases);
+    const same = comparable(kept.cases) === comparable(recorded.cases);
     console.log(same ? 'the browser still fires what the fixture holds'
         : `the browser now fires:\n${JSON.stringify(recorded.cases, null, 1)}`);
     process.exit(same ? 0 : 1);
