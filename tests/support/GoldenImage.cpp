@@ -3,6 +3,7 @@
 #include <stb_image.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -24,6 +25,35 @@ std::string outputPath(const std::string& name) {
     return (dir / name).string();
 }
 
+// The largest channel difference between two pixels.
+int pixelDelta(const Picture& a, size_t i, const Picture& b, size_t j) {
+    int delta = 0;
+    for (int c = 0; c < 4; ++c)
+        delta = std::max(delta, std::abs(int(a.rgba[i + c]) - int(b.rgba[j + c])));
+    return delta;
+}
+
+// The result's stream takes each value on its own, so a std::hex would not reach the number.
+std::string hexPixel(uint32_t rgba) {
+    char text[16];
+    snprintf(text, sizeof text, "0x%08X", rgba);
+    return text;
+}
+
+bool onEdge(const Picture& picture, int x, int y, int tolerance) {
+    const size_t at = (size_t(y) * size_t(picture.width) + size_t(x)) * 4;
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            int nx = x + dx, ny = y + dy;
+            if (nx < 0 || ny < 0 || nx >= picture.width || ny >= picture.height)
+                continue;
+            if (pixelDelta(picture, at, picture, (size_t(ny) * size_t(picture.width) + size_t(nx)) * 4) > tolerance)
+                return true;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool loadPNG(const std::string& path, Picture& picture) {
@@ -39,14 +69,20 @@ bool loadPNG(const std::string& path, Picture& picture) {
 }
 
 ::testing::AssertionResult matchesGolden(const Picture& actual, const std::string& name,
-                                         int tolerance) {
-    std::string path = goldenPath(name);
+                                         int tolerance, double edgeShare) {
     const char* update = getenv("VELMO_UPDATE_GOLDENS");
     if (update && std::string(update) == "1") {
+        std::string path = goldenPath(name);
         if (!platform::writeRGBAPNG(path, actual.width, actual.height, actual.rgba.data()))
             return ::testing::AssertionFailure() << "cannot write golden " << path;
         return ::testing::AssertionSuccess() << "golden written";
     }
+    return matchesReference(actual, name, tolerance, edgeShare);
+}
+
+::testing::AssertionResult matchesReference(const Picture& actual, const std::string& name,
+                                            int tolerance, double edgeShare) {
+    std::string path = goldenPath(name);
     Picture golden;
     if (!loadPNG(path, golden))
         return ::testing::AssertionFailure() << "no golden picture " << path;
@@ -58,15 +94,18 @@ bool loadPNG(const std::string& path, Picture& picture) {
                << golden.width << "x" << golden.height << "; actual written to " << out;
     }
     Picture diff = golden;
-    int differing = 0, worst = 0, firstX = -1, firstY = -1;
+    int differing = 0, onEdges = 0, worst = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < actual.height; ++y) {
         for (int x = 0; x < actual.width; ++x) {
             size_t i = (size_t(y) * size_t(actual.width) + size_t(x)) * 4;
-            int delta = 0;
-            for (int c = 0; c < 4; ++c)
-                delta = std::max(delta, std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c])));
-            worst = std::max(worst, delta);
+            int delta = pixelDelta(actual, i, golden, i);
             uint8_t* d = &diff.rgba[i];
+            if (delta > tolerance && edgeShare > 0 && onEdge(golden, x, y, tolerance)) {
+                ++onEdges;
+                d[0] = 255, d[1] = 255, d[2] = 0, d[3] = 255;
+                continue;
+            }
+            worst = std::max(worst, delta);
             if (delta > tolerance) {
                 if (differing++ == 0) {
                     firstX = x;
@@ -78,18 +117,24 @@ bool loadPNG(const std::string& path, Picture& picture) {
             }
         }
     }
-    if (differing == 0)
+    const double allowedOnEdges = edgeShare * double(actual.width) * double(actual.height);
+    if (differing == 0 && double(onEdges) <= allowedOnEdges)
         return ::testing::AssertionSuccess();
     std::string stem = name.substr(0, name.rfind('.'));
     std::string actualOut = outputPath(stem + ".actual.png");
     std::string diffOut = outputPath(stem + ".diff.png");
     platform::writeRGBAPNG(actualOut, actual.width, actual.height, actual.rgba.data());
     platform::writeRGBAPNG(diffOut, diff.width, diff.height, diff.rgba.data());
-    return ::testing::AssertionFailure()
-           << differing << " pixels differ from " << name << " by more than " << tolerance
-           << " (largest " << worst << ", first at " << firstX << "," << firstY << ": 0x"
-           << std::hex << actual.at(firstX, firstY) << " for 0x" << golden.at(firstX, firstY)
-           << std::dec << "); actual " << actualOut << ", diff " << diffOut;
+    ::testing::AssertionResult failure = ::testing::AssertionFailure();
+    if (differing > 0)
+        failure << differing << " pixels differ from " << name << " by more than " << tolerance
+                << " (largest " << worst << ", first at " << firstX << "," << firstY << ": "
+                << hexPixel(actual.at(firstX, firstY)) << " for " << hexPixel(golden.at(firstX, firstY))
+                << ")";
+    if (double(onEdges) > allowedOnEdges)
+        failure << (differing > 0 ? "; " : "") << onEdges << " pixels on edges differ from " << name
+                << ", more than the " << allowedOnEdges << " allowed";
+    return failure << "; actual " << actualOut << ", diff " << diffOut;
 }
 
 }  // namespace velmo::test

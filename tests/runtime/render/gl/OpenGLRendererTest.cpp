@@ -12,6 +12,7 @@
 #include <fstream>
 #include <map>
 
+#include "GoldenImage.h"
 #include "HeadlessGL.h"
 #include "ShadowAudit.h"
 #include "runtime/graphics/GLContext.h"
@@ -50,6 +51,18 @@ struct SolidImages : ImageTextureSource {
 };
 
 constexpr uint32_t kRed = 0xFF0000FF, kGreen = 0x00FF00FF, kClear = 0;
+
+// The reference pictures' atlas (tests/tools/displayListScenes.html draws it), as image 1.
+struct AtlasImage : ImageTextureSource {
+    bool uploadImage(WebGLContext& gl, int32_t imageId) override {
+        if (imageId != 1 || picture.rgba.empty())
+            return false;
+        gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, picture.width, picture.height, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                      picture.rgba.data(), picture.rgba.size());
+        return true;
+    }
+    Picture picture;
+};
 
 class OpenGLRendererTest : public WebGLTest {
 protected:
@@ -450,6 +463,96 @@ TEST_F(OpenGLRendererTest, AContextSharedWithWebGLDrawsEachPictureExactly) {
         EXPECT_EQ(fromList.at(2, 29), kClear);
         EXPECT_EQ(fromList.at(28, 28), kClear);
     }
+}
+
+// The composite scene that headless Chromium drew on a 2D canvas (tests/tools/
+// displayListScenes.html): transforms, alpha, a nine-slice, a repeat fill, a scissor and a stencil
+// clip, add on a leaf and on a container, erase and a mask, drawn into a 256 × 192 active buffer.
+// Channels within 2; at most 0.5 % of the pixels differ more, each on an edge (the canvas
+// smooths the edges of the turned square, GL does not).
+TEST_F(OpenGLRendererTest, ACompositeSceneMatchesTheBrowsersCanvas) {
+    AtlasImage atlas;
+    ASSERT_TRUE(loadPNG(std::string(getenv("VELMO_SOURCE_DIR") ? getenv("VELMO_SOURCE_DIR") : ".") +
+                            "/tests/golden/dlrender_atlas.png",
+                        atlas.picture));
+    renderer->setImageSource(&atlas);
+    handles.push_back(BitmapData::create(*root));
+    BitmapData* data = handles.back()->target;
+    data->setSource(BitmapSourceImage, 1);
+    struct Region {
+        float x, y, w, h;
+    };
+    const Region nine{0, 0, 12, 12}, checker{16, 0, 8, 8}, yellow{24, 0, 8, 8}, cyan{0, 16, 8, 8},
+        grey{8, 16, 8, 8}, gradient{16, 16, 8, 8}, magenta{24, 16, 8, 8};
+    // Every bitmap samples its nearest texel, as the page's canvas does.
+    auto add = [&](ContainerNode* parent, Region r, float x, float y, float w, float h) {
+        BitmapNode* node = sprite(parent, data, x, y, w, h);
+        node->region = TextureRegion{r.x, r.y, r.w, r.h, 0, 0, r.w, r.h, 32, 32, 0};
+        node->smoothing = 0;
+        return node;
+    };
+    auto repeat = [&](ContainerNode* parent, Region r, float x, float y, float w, float h) {
+        add(parent, r, x, y, w, h)->fillMode = FillRepeat;
+    };
+    auto group = [&](float x, float y) {
+        ContainerNode* node = container(stage);
+        node->setX(x);
+        node->setY(y);
+        return node;
+    };
+
+    add(stage, grey, 0, 0, 256, 192);
+    add(stage, gradient, 16, 16, 32, 32);
+    BitmapNode* turned = add(stage, gradient, 88, 16, 8, 8);
+    turned->setRotation(90);
+    turned->setScaleX(3);
+    turned->setScaleY(3);
+    add(stage, cyan, 120, 20, 16, 16)->setRotation(30);
+
+    add(stage, yellow, 160, 16, 40, 24)->setAlpha(0.5f);
+    ContainerNode* faded = group(0, 0);
+    faded->setAlpha(0.5f);
+    add(faded, yellow, 208, 16, 32, 24)->setAlpha(0.5f);
+
+    add(stage, nine, 16, 64, 64, 40)->setScale9Grid(Rect{4, 4, 4, 4});
+    repeat(stage, checker, 88, 64, 60, 28);
+
+    ContainerNode* scrolled = group(160, 64);
+    scrolled->setScrollRect(Rect{10, 20, 60, 40});
+    add(scrolled, gradient, 0, 0, 64, 64);
+    repeat(scrolled, checker, 40, 40, 40, 30);
+
+    ContainerNode* clipped = group(56, 112);
+    clipped->setRotation(90);
+    clipped->setMaskRect(Rect{0, 0, 30, 50});
+    repeat(clipped, checker, -5, -5, 60, 60);
+
+    add(stage, cyan, 72, 128, 32, 32);
+    add(stage, magenta, 88, 120, 32, 32)->setBlendMode(1);
+    ContainerNode* added = group(0, 0);
+    added->setBlendMode(1);
+    add(added, yellow, 128, 120, 24, 24);
+    add(added, cyan, 140, 132, 24, 24);
+
+    add(stage, yellow, 176, 120, 16, 16)->setBlendMode(2);
+
+    ContainerNode* masked = group(0, 0);
+    add(masked, gradient, 200, 120, 32, 32);
+    add(masked, cyan, 224, 136, 24, 24);
+    masked->setMask(add(stage, magenta, 210, 130, 20, 20));
+
+    constexpr int kSceneWidth = 256, kSceneHeight = 192;
+    auto* buffer = new RenderTarget();
+    renderer->activeBuffer(int32_t(buffer->id), kSceneWidth, kSceneHeight);
+    renderer->beginFrame();
+    renderer->clear();
+    renderer->render(stage, Matrix2D());
+    renderer->flush();
+    EXPECT_EQ(auditShadow(*shadow()), "");
+    Picture picture = readFramebuffer(0, 0, kSceneWidth, kSceneHeight);
+    EXPECT_TRUE(matchesReference(picture, "dlrender_composite.png", 2, 0.005));
+    renderer->activeBuffer(0, 0, 0);
+    destroyRenderTarget(buffer->id);
 }
 
 }  // namespace
