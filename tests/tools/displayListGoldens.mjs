@@ -17,7 +17,8 @@ const chromium = process.argv[2] || 'chromium';
 
 // page file, window size, { attribute name: golden file }
 const pages = [
-    ['displayListScenes.html', [256, 192], { atlas: 'dlrender_atlas.png', composite: 'dlrender_composite.png' }],
+    ['displayListScenes.html', [256, 192], { atlas: 'dlrender_atlas.png', composite: 'dlrender_composite.png', filters: 'dlrender_filters.png',
+        glow: 'dlrender_glow.png' }],
 ];
 
 for (const [page, [width, height], outputs] of pages) {

@@ -465,42 +465,64 @@ TEST_F(OpenGLRendererTest, AContextSharedWithWebGLDrawsEachPictureExactly) {
     }
 }
 
-// The composite scene that headless Chromium drew on a 2D canvas (tests/tools/
-// displayListScenes.html): transforms, alpha, a nine-slice, a repeat fill, a scissor and a stencil
-// clip, add on a leaf and on a container, erase and a mask, drawn into a 256 × 192 active buffer.
-// Channels within 2; at most 0.5 % of the pixels differ more, each on an edge (the canvas
-// smooths the edges of the turned square, GL does not).
-TEST_F(OpenGLRendererTest, ACompositeSceneMatchesTheBrowsersCanvas) {
-    AtlasImage atlas;
-    ASSERT_TRUE(loadPNG(std::string(getenv("VELMO_SOURCE_DIR") ? getenv("VELMO_SOURCE_DIR") : ".") +
-                            "/tests/golden/dlrender_atlas.png",
-                        atlas.picture));
-    renderer->setImageSource(&atlas);
-    handles.push_back(BitmapData::create(*root));
-    BitmapData* data = handles.back()->target;
-    data->setSource(BitmapSourceImage, 1);
+// The scenes of the reference pictures (tests/tools/displayListScenes.html): bitmaps of regions
+// of its atlas, each sampling its nearest texel as the page does, drawn into an active buffer of
+// the picture's size.
+class ReferenceSceneTest : public OpenGLRendererTest {
+protected:
     struct Region {
         float x, y, w, h;
     };
-    const Region nine{0, 0, 12, 12}, checker{16, 0, 8, 8}, yellow{24, 0, 8, 8}, cyan{0, 16, 8, 8},
+    static constexpr Region nine{0, 0, 12, 12}, checker{16, 0, 8, 8}, yellow{24, 0, 8, 8}, cyan{0, 16, 8, 8},
         grey{8, 16, 8, 8}, gradient{16, 16, 8, 8}, magenta{24, 16, 8, 8};
-    // Every bitmap samples its nearest texel, as the page's canvas does.
-    auto add = [&](ContainerNode* parent, Region r, float x, float y, float w, float h) {
+
+    void SetUp() override {
+        OpenGLRendererTest::SetUp();
+        const char* source = getenv("VELMO_SOURCE_DIR");
+        ASSERT_TRUE(loadPNG(std::string(source ? source : ".") + "/tests/golden/dlrender_atlas.png", atlas.picture));
+        renderer->setImageSource(&atlas);
+        handles.push_back(BitmapData::create(*root));
+        data = handles.back()->target;
+        data->setSource(BitmapSourceImage, 1);
+    }
+    BitmapNode* add(ContainerNode* parent, Region r, float x, float y, float w, float h) {
         BitmapNode* node = sprite(parent, data, x, y, w, h);
         node->region = TextureRegion{r.x, r.y, r.w, r.h, 0, 0, r.w, r.h, 32, 32, 0};
         node->smoothing = 0;
         return node;
-    };
-    auto repeat = [&](ContainerNode* parent, Region r, float x, float y, float w, float h) {
+    }
+    void repeat(ContainerNode* parent, Region r, float x, float y, float w, float h) {
         add(parent, r, x, y, w, h)->fillMode = FillRepeat;
-    };
-    auto group = [&](float x, float y) {
+    }
+    ContainerNode* group(float x, float y) {
         ContainerNode* node = container(stage);
         node->setX(x);
         node->setY(y);
         return node;
-    };
+    }
+    Picture scene(int width, int height) {
+        auto* buffer = new RenderTarget();
+        renderer->activeBuffer(int32_t(buffer->id), width, height);
+        renderer->beginFrame();
+        renderer->clear();
+        renderer->render(stage, Matrix2D());
+        renderer->flush();
+        EXPECT_EQ(auditShadow(*shadow()), "");
+        Picture picture = readFramebuffer(0, 0, width, height);
+        renderer->activeBuffer(0, 0, 0);
+        destroyRenderTarget(buffer->id);
+        return picture;
+    }
 
+    AtlasImage atlas;
+    BitmapData* data = nullptr;
+};
+
+// The composite scene, drawn by headless Chromium's 2D canvas: transforms, alpha, a nine-slice, a
+// repeat fill, a scissor and a stencil clip, add on a leaf and on a container, erase and a mask.
+// Channels within 2; at most 0.5 % of the pixels differ more, each on an edge (the canvas smooths
+// the edges of the turned square, GL does not).
+TEST_F(ReferenceSceneTest, ACompositeSceneMatchesTheBrowsersCanvas) {
     add(stage, grey, 0, 0, 256, 192);
     add(stage, gradient, 16, 16, 32, 32);
     BitmapNode* turned = add(stage, gradient, 88, 16, 8, 8);
@@ -541,18 +563,32 @@ TEST_F(OpenGLRendererTest, ACompositeSceneMatchesTheBrowsersCanvas) {
     add(masked, cyan, 224, 136, 24, 24);
     masked->setMask(add(stage, magenta, 210, 130, 20, 20));
 
-    constexpr int kSceneWidth = 256, kSceneHeight = 192;
-    auto* buffer = new RenderTarget();
-    renderer->activeBuffer(int32_t(buffer->id), kSceneWidth, kSceneHeight);
-    renderer->beginFrame();
-    renderer->clear();
-    renderer->render(stage, Matrix2D());
-    renderer->flush();
-    EXPECT_EQ(auditShadow(*shadow()), "");
-    Picture picture = readFramebuffer(0, 0, kSceneWidth, kSceneHeight);
-    EXPECT_TRUE(matchesReference(picture, "dlrender_composite.png", 2, 0.005));
-    renderer->activeBuffer(0, 0, 0);
-    destroyRenderTarget(buffer->id);
+    EXPECT_TRUE(matchesReference(scene(256, 192), "dlrender_composite.png", 2, 0.005));
+}
+
+// The filter scenes, drawn by Chromium's WebGL with the filters' formulas: a colour matrix drawn
+// directly, a blur through one target, two blurs through two, a blur at alpha 0.5; and apart, a
+// green outer glow. The glow's samples turn by a pseudo-random angle per pixel, a sine of a large
+// argument that each GPU rounds its own way, so its halo is held within 24 instead of 2.
+TEST_F(ReferenceSceneTest, FiltersMatchTheBrowsersWebGL) {
+    add(stage, grey, 0, 0, 128, 40);
+    add(stage, gradient, 8, 12, 16, 16)->setFilters({filter(FilterColorTransform, "matrix colorAdd ",
+        {16, 0.5, 0.3, 0.1, 0, 0.2, 0.6, 0.1, 0, 0.1, 0.2, 0.7, 0, 0, 0, 0, 1, 4, 0.05, 0, 0.1, 0})});
+    add(stage, gradient, 40, 12, 16, 16)->setFilters({filter(FilterBlur, "blur ", {2, 10, 0}, 4)});
+    add(stage, gradient, 72, 12, 16, 16)->setFilters(
+        {filter(FilterBlur, "blur ", {2, 0, 5}, 4), filter(FilterBlur, "blur ", {2, 5, 0})});
+    BitmapNode* faded = add(stage, gradient, 104, 12, 16, 16);
+    faded->setFilters({filter(FilterBlur, "blur ", {2, 10, 0}, 4)});
+    faded->setAlpha(0.5f);
+    EXPECT_TRUE(matchesReference(scene(128, 40), "dlrender_filters.png", 2, 0.005));
+}
+
+TEST_F(ReferenceSceneTest, AGlowMatchesTheBrowsersWebGL) {
+    add(stage, grey, 0, 0, 32, 40);
+    add(stage, gradient, 8, 12, 16, 16)->setFilters(
+        {filter(FilterGlow, "dist angle color alpha blurX blurY strength inner knockout hideObject ",
+                {1, 0, 1, 0, 4, 0, 1, 0, 1, 1, 1, 1, 4, 1, 4, 1, 2, 1, 0, 1, 1, 1, 0}, 6)});
+    EXPECT_TRUE(matchesReference(scene(32, 40), "dlrender_glow.png", 24, 0));
 }
 
 }  // namespace
