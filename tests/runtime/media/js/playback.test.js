@@ -25,11 +25,22 @@
     function mark(name) {
         host.print('MARK ' + name + ' ' + (frames * frame).toFixed(4));
     }
-    function waitFor(done, what) {
+    function failWaiting(what) {
+        throw new Error('gave up waiting for ' + (typeof what === 'function' ? what() : what));
+    }
+    // Frames of no length until a download has arrived: the clock, and with it the mix, stands.
+    function download(done, what) {
+        for (var i = 0; i < 100000 && !done(); i++)
+            T.advance(1, 0);
+        if (!done())
+            failWaiting(what);
+    }
+    // Frames of 1/60 s while a sound plays.
+    function playUntil(done, what) {
         for (var i = 0; i < 600 && !done(); i++)
             advance(1);
         if (!done())
-            throw new Error('gave up waiting for ' + (typeof what === 'function' ? what() : what));
+            failWaiting(what);
     }
     function seconds(s) {
         advance(Math.round(s / frame));
@@ -54,12 +65,12 @@
     T.test('Audio plays a downloaded OGG to its end', function () {
         var audio = new Audio(url());
         var events = recorded(audio);
-        waitFor(function () { return events.length > 0; }, 'canplaythrough');
+        download(function () { return events.length > 0; }, 'canplaythrough');
         T.same(events, ['canplaythrough']);
         T.ok(Math.abs(audio.duration - 1.2) < 0.01, 'duration ' + audio.duration);
         mark('audio.play');
         audio.play();
-        waitFor(function () { return last(events) === 'ended'; }, 'ended');
+        playUntil(function () { return last(events) === 'ended'; }, 'ended');
         mark('audio.ended');
         T.same(events, ['canplaythrough', 'play', 'ended']);
         rest();
@@ -68,7 +79,7 @@
     T.test('Audio pauses, seeks while paused and resumes at the new position', function () {
         var audio = new Audio(url());
         var events = recorded(audio);
-        waitFor(function () { return events.length > 0; }, 'canplaythrough');
+        download(function () { return events.length > 0; }, 'canplaythrough');
         audio.volume = 0.5;
         mark('audio.seek.play');
         audio.play();
@@ -83,7 +94,7 @@
         advance(2);
         mark('audio.seek.resume');
         audio.play();
-        waitFor(function () { return last(events) === 'ended'; }, 'ended');
+        playUntil(function () { return last(events) === 'ended'; }, 'ended');
         mark('audio.seek.ended');
         T.same(events, ['canplaythrough', 'play', 'pause', 'seeking', 'seeked', 'play', 'ended']);
         T.eq(audio.volume, 0.5);
@@ -94,7 +105,7 @@
         var audio = new Audio(url().replace('tone', 'missing'));
         var events = recorded(audio);
         var logged = T.captureConsole();
-        waitFor(function () { return events.length > 0; }, 'error');
+        download(function () { return events.length > 0; }, 'error');
         T.same(events, ['error']);
         T.ok(logged.some(function (line) { return /FAILED\. errorCode: 404/.test(line.args.join(' ')); }), 'download line');
     });
@@ -156,14 +167,14 @@
         T.eq(Howler.codecs('ogg'), true);
         var h = howl({ volume: 0.8 });
         T.eq(Howler.usingWebAudio, false, 'no Web Audio: howler takes the HTML5 path alone');
-        waitFor(function () { return h.events.length > 0; }, 'load');
+        download(function () { return h.events.length > 0; }, 'load');
         T.same(h.events, ['load']);
         // howler rounds the element's duration up to a tenth: 1.2 in single precision is a
         // little above 1.2.
         T.ok(h.sound.duration() >= 1.2 && h.sound.duration() <= 1.3, 'duration ' + h.sound.duration());
         mark('howler.play');
         var id = h.sound.play();
-        waitFor(function () { return last(h.events) === 'end'; }, function () { return 'end, after ' + h.events; });
+        playUntil(function () { return last(h.events) === 'end'; }, function () { return 'end, after ' + h.events; });
         mark('howler.end');
         T.same(h.events, ['load', 'play', 'end']);
         rest();
@@ -180,7 +191,7 @@
         T.ok(Math.abs(h.sound.seek(id) - 0.7) < 1e-6, 'seek ' + h.sound.seek(id));
         mark('howler.seek.resume');
         h.sound.play(id);
-        waitFor(function () { return last(h.events) === 'end'; }, 'second end');
+        playUntil(function () { return last(h.events) === 'end'; }, 'second end');
         mark('howler.seek.end');
         T.same(h.events, ['load', 'play', 'end', 'play', 'pause', 'seek', 'play', 'end']);
         rest();
@@ -192,7 +203,7 @@
         var codes = [];
         new Howl({ src: [url().replace('tone', 'missing')], html5: true,
             onloaderror: function (id, code) { codes.push(code); } });
-        waitFor(function () { return codes.length > 0; }, 'loaderror');
+        download(function () { return codes.length > 0; }, 'loaderror');
         T.same(codes, [0], 'Audio has no error member, so howler has no code');
     });
 

@@ -1,7 +1,8 @@
 // The display list's executor on the headless GL test bed: the programs, pictures read back from
 // drawn frames (sprites, alpha, blend modes, clips, render buffers, filters, compressed textures
 // with alpha masks), the executor's GL state after each command, the index offset kept aligned
-// across skipped draws, targets and active buffers, and a GL context shared with WebGL. Every
+// across skipped draws, targets and active buffers, a GL context shared with WebGL, and scenes
+// held to the pictures headless Chromium drew of them (tests/tools/displayListGoldens.mjs). Every
 // flush is followed by a check that the GL state record still equals GL.
 
 #include <gtest/gtest.h>
