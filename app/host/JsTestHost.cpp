@@ -12,6 +12,9 @@
 #include "runtime/script/ScriptObject.h"
 #include "runtime/script/ValueWords.h"
 
+// Exported by the engine but not declared: a full collection, done before it returns.
+extern "C" void JSSynchronousGarbageCollectForDebugging(JSContextRef ctx);
+
 namespace velmo::host {
 
 namespace {
@@ -41,6 +44,13 @@ JSValueRef finishFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t arg
                           const JSValueRef argv[], JSValueRef*) {
     if (gRun)
         gRun->finish(argc > 0 ? jsValueToNumber(ctx, argv[0]) : 0, argc > 1 ? jsValueToNumber(ctx, argv[1]) : 0);
+    return jsValueMakeUndefined(ctx);
+}
+
+// A full collection now; the natives of collected objects go at the next frame's tick.
+JSValueRef collectGarbageFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                                  JSValueRef*) {
+    JSSynchronousGarbageCollectForDebugging(ctx);
     return jsValueMakeUndefined(ctx);
 }
 
@@ -102,8 +112,9 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"advance", &advanceFunction},
         {"print", &printFunction},
         {"finish", &finishFunction},
+        {"collectGarbage", &collectGarbageFunction},
     };
-    host.defineFunctions(functions, 3);
+    host.defineFunctions(functions, 4);
     ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};
     global.setProperty("VelmoTestHost", host.value);
     JSValueRef recorderArgs[2] = {

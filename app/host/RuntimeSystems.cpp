@@ -1,6 +1,7 @@
 #include "app/host/RuntimeSystems.h"
 
 #include "runtime/context/NativeContextFactories.h"
+#include "runtime/displaylist/DisplayListSystem.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
@@ -25,6 +26,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useMedia(factories);
     useFileSystem(factories);
     useImages(factories);
+    useDisplayList(factories);
 }
 
 }  // namespace velmo

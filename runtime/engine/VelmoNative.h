@@ -192,8 +192,10 @@ public:
     static void nrSendTextFieldData(int32_t id, const std::string& text);
     static std::string nrLocalToGlobal(int32_t id, float x, float y);
     static std::string nrGlobalToLocal(int32_t id, float x, float y);
+    // `elementSize` is the destination array's element size (1 for bytes), which the pixel
+    // read checks against its type.
     static void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, void* target,
-                            size_t byteLength);
+                            size_t byteLength, uint32_t elementSize);
     static void nrActiveBuffer(int32_t id, int32_t width, int32_t height);
     static void nrSetCustomFont(const std::string& name, const std::string& path);
     static float nrGetTextFieldWidth(int32_t id);

@@ -36,8 +36,8 @@ std::string VelmoNative::nrGlobalToLocal(int32_t id, float x, float y) {
     return seams::displayList().nrGlobalToLocal(id, x, y);
 }
 void VelmoNative::nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, void* target,
-                              size_t byteLength) {
-    seams::displayList().nrGetPixels(x, y, width, height, target, byteLength);
+                              size_t byteLength, uint32_t elementSize) {
+    seams::displayList().nrGetPixels(x, y, width, height, target, byteLength, elementSize);
 }
 void VelmoNative::nrActiveBuffer(int32_t id, int32_t width, int32_t height) {
     seams::displayList().nrActiveBuffer(id, width, height);

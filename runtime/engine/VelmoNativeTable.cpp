@@ -71,7 +71,24 @@ void nrUpdateAdapter(ScriptBytes words) {
 
 void nrGetPixelsAdapter(int32_t x, int32_t y, int32_t width, int32_t height,
                         ScriptWritableBytes target) {
-    VelmoNative::nrGetPixels(x, y, width, height, target.data(), target.byteLength());
+    uint32_t elementSize = 1;
+    switch (target.kind()) {
+    case TypedArrayView::kUint16:
+    case TypedArrayView::kInt16:
+        elementSize = 2;
+        break;
+    case TypedArrayView::kUint32:
+    case TypedArrayView::kInt32:
+    case TypedArrayView::kFloat32:
+        elementSize = 4;
+        break;
+    case TypedArrayView::kFloat64:
+        elementSize = 8;
+        break;
+    default:
+        break;
+    }
+    VelmoNative::nrGetPixels(x, y, width, height, target.data(), target.byteLength(), elementSize);
 }
 
 std::string toDataUrlAdapter(ScriptBytes pixels, int32_t width, int32_t height) {

@@ -10,6 +10,9 @@ public:
     // The object was destroyed by id (a release command or the drain) while the handle still
     // held it: the handle forgets it and never reaches it again.
     virtual void nativeObjectDestroyed() = 0;
+    // Calls the script object's method of this name with no arguments, when it has one (an
+    // emitter's "oncomplete"); the result is dropped.
+    virtual void callScriptMethod(const char* name) { (void)name; }
 
 protected:
     ~DisplayListHandle() = default;

@@ -13,6 +13,7 @@
 #include "runtime/render/GraphicsContainerNode.h"
 #include "runtime/render/MeshNode.h"
 #include "runtime/render/NodeCommandParser.h"
+#include "runtime/render/ParticleEmitterNode.h"
 #include "runtime/render/TextNode.h"
 
 namespace velmo {
@@ -69,6 +70,9 @@ DisplayObject* NativeRender::createNode(int32_t scriptType) {
         break;
     case ScriptTypeGraphicsContainer:
         node = new GraphicsContainerNode();
+        break;
+    case ScriptTypeParticle:
+        node = new ParticleEmitterNode();
         break;
     case ScriptTypeBitmapBatch:
         node = new BitmapBatchNode();

@@ -1,8 +1,10 @@
 #pragma once
-// A particle emitter's data (kind 4): the picture its particles draw, the emission state and the
-// live and retired particle records. The simulation (configuration, start, stop, the frame step)
-// belongs to the concrete emitter; the command buffer reaches it through the three operations
-// below.
+// A particle emitter (kind 4): the picture its particles draw, the emission state and the live
+// and retired particle records, and the frame step that emits, moves and retires them. How a
+// particle is born and moves belongs to the concrete emitter (ParticleEmitterNode). While it
+// runs, the node's record in the frame callback list (FrameCallbacks) steps it every frame; a
+// timed emission that has ended and whose last particle has retired unregisters itself and calls
+// "oncomplete" on its script handle.
 
 #include <vector>
 
@@ -34,13 +36,27 @@ struct Particle {
 
 class ParticleSystemNode : public DisplayObject {
 public:
-    // Frees every particle record.
+    // Deletes every particle record and leaves the frame callback list.
     ~ParticleSystemNode() override;
+
+    // Union of the live particles' quads (one unit of margin), or the fixed bounds when set; the
+    // last union is reported once more after the last particle retires.
+    void getContentBounds(Rect& rect) override;
 
     // Numbered key/value pairs: `count` floats (command 901; 904 configures, then starts).
     virtual void setConfig(int32_t count, const float* values) = 0;
-    virtual void start() = 0;
-    virtual void stop(bool clear) = 0;
+    // Registers the frame step, unless running already or the emission interval is not positive.
+    virtual void start();
+    // Ends the emission (emissionTime 0), deletes the particles when asked, unregisters. Calls
+    // no "oncomplete".
+    virtual void stop(bool clear);
+    // One frame step of `elapsed` milliseconds.
+    void advanceTime(float elapsed);
+
+    void addOneParticle();
+    void removeParticle(int32_t index);
+    void clearParticles();
+    void dispatchComplete();
 
     TextureRegion region;
     int32_t maxParticles = 200;
@@ -60,6 +76,12 @@ public:
 
 protected:
     ParticleSystemNode() : DisplayObject(NodeKindParticle) {}
+
+    // Moves a particle by `elapsed` milliseconds (the base drifts it upward).
+    virtual void advanceParticle(Particle& particle, float elapsed);
+    // Gives a new or reset particle its birth values.
+    virtual void initParticle(Particle& particle);
+    virtual Particle* createParticle();
 };
 
 }  // namespace velmo

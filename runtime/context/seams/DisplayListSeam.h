@@ -28,8 +28,9 @@ public:
     virtual void nrSendTextFieldData(int32_t id, const std::string& text) {}
     virtual std::string nrLocalToGlobal(int32_t id, float x, float y) { return "0,0"; }
     virtual std::string nrGlobalToLocal(int32_t id, float x, float y) { return "0,0"; }
+    // `elementSize`: the destination array's element size.
     virtual void nrGetPixels(int32_t x, int32_t y, int32_t width, int32_t height, void* target,
-                             size_t byteLength) {}
+                             size_t byteLength, uint32_t elementSize) {}
     virtual void nrActiveBuffer(int32_t id, int32_t width, int32_t height) {}
     virtual void nrSetCustomFont(const std::string& name, const std::string& path) {}
     virtual float nrGetTextFieldWidth(int32_t id) { return 0; }

@@ -14,6 +14,8 @@ public:
     // A line for the board's log (the scripts' sendFpsLog, script errors): type 0 info,
     // 1 warning, 2 error. A board without a log drops it.
     virtual void addLog(const std::string& text, int type) {}
+    // The display-list renderer has started (nrInit).
+    virtual void onNativeRenderInitialized() {}
 };
 
 }  // namespace velmo

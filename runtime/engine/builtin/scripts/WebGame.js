@@ -23,6 +23,7 @@ import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
 import { XMLHttpRequest } from './env/xmlHttpRequest.js';
 import { Audio } from './env/audio.js';
+import { installNativeRender } from './env/nativeRender.js';
 
 const RUNTIME_MODE_PAGE = 0;
 
@@ -50,6 +51,8 @@ window.XMLHttpRequest = XMLHttpRequest;
 window.Audio = Audio;
 installCanvasTouchTargets();
 installWebGL();
+if (typeof nativeRender !== 'undefined' && nativeRender === true)
+    installNativeRender();
 
 // What the runtime calls.
 native.onTick = onTick;
