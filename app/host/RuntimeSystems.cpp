@@ -1,6 +1,7 @@
 #include "app/host/RuntimeSystems.h"
 
 #include "runtime/context/NativeContextFactories.h"
+#include "runtime/document/DocumentSystem.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
@@ -20,6 +21,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
     useNetwork(factories);
+    useDocument(factories);
     useStorage(factories);
     useWebSocket(factories);
     useMedia(factories);

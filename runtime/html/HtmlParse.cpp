@@ -6,13 +6,11 @@
 
 namespace velmo {
 
-namespace {
-
 // After a character of body text has been handled, the characters that follow it up to the next
 // "<", "&", U+0000 or the end would each be lexed as a character token of the data state and
 // appended to the pending text by in body with nothing else changing. They are appended here
 // directly, leaving the tokenizer and the tree builder exactly as that token-by-token run would.
-void appendBodyTextRun(HtmlParser* parser) {
+void html_append_body_text_run(HtmlParser* parser) {
     HtmlTokenizerState* t = parser->tokenizerState;
     HtmlParserState* state = parser->parserState;
     if (t->state != HtmlLexData || t->bufferedCharacter >= 0 || t->temporaryBufferEmit || t->reconsume ||
@@ -42,8 +40,6 @@ void appendBodyTextRun(HtmlParser* parser) {
     t->tokenStartPosition = input->position;
 }
 
-}  // namespace
-
 HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
     HtmlStepResult result{};
@@ -65,7 +61,7 @@ HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
     }
     result.finished = token->type == HtmlTokenEof && !state->reprocessCurrentToken;
     if (token->type == HtmlTokenCharacter || token->type == HtmlTokenWhitespace)
-        appendBodyTextRun(parser);
+        html_append_body_text_run(parser);
     return result;
 }
 

@@ -72,6 +72,10 @@ struct HtmlStepResult {
 // end), leaving the state exactly as one turn per character would; no turn ever passes a tag.
 HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token);
 
+// After a character or whitespace token that the tree builder has handled, takes the plain
+// characters that follow (html_parse_step's fast path); for callers that run their own loop.
+void html_append_body_text_run(HtmlParser* parser);
+
 // Parses a whole text with the options (a fragment when they name a context) and returns the
 // output, which the caller frees with html_destroy_output. The text must outlive the output.
 HtmlParseOutput* html_parse(const HtmlParserOptions* options, const char* text, size_t length);
