@@ -75,10 +75,11 @@
         T.eq(c.width, 300);
         c.height = 20;
         T.eq(c.height, 20);
-        T.ok(c.toDataURL().indexOf('data:image/png;base64,') === 0 || c.toDataURL() === '', 'toDataURL');
+        T.eq(c.toDataURL().indexOf('data:image/png;base64,'), 0, 'a blank picture without a context');
         var gl = N.getContext(c, 1, 0);
-        if (gl)
-            T.eq(N.getContext(c, 0, 0), null, 'another type');
+        T.ok(gl, 'a WebGL context');
+        T.ok(!N.getContext(c, 0, 0), 'no 2D context beside it');
+        T.eq(N.getContext(c, 1, 0), gl, 'the same context again');
     });
 
     T.test('no DOM class can be constructed', function () {
