@@ -235,31 +235,17 @@ bool DocumentParser::parse(bool resume) {
 }
 
 DocumentParser::RunEnd DocumentParser::runTokens(HtmlNode** script) {
-    HtmlParserState* state = treeState;
     HtmlParser* parser = &context;
     for (;;) {
-        if (state->reprocessCurrentToken) {
-            state->reprocessCurrentToken = false;
-        } else {
-            HtmlNode* current = html_get_current_node(parser);
-            html_tokenizer_set_is_current_node_foreign(
-                parser, current && current->v.element.tagNamespace != HtmlNamespaceHtml);
-            if (!html_lex(parser, &token))
-                errorSeen = true;
-            // The end of a written text is no end of the document: the input below goes on.
-            if (token.type == HtmlTokenEof && inputs.size() > 1)
-                return RunEnd::InputUsedUp;
-        }
-        state->currentToken = &token;
-        state->selfClosingFlagAcknowledged =
-            !(token.type == HtmlTokenStartTag && token.v.startTag.isSelfClosing);
-        HtmlNode* before = html_get_current_node(parser);
-        if (!html_handle_token(parser, &token))
+        bool reprocess = treeState->reprocessCurrentToken;
+        if (!html_step_take_token(parser, &token))
             errorSeen = true;
-        if (!state->reprocessCurrentToken && !state->selfClosingFlagAcknowledged) {
-            if (HtmlParseError* error = html_add_parse_error(parser, &token))
-                error->type = HtmlErrorUnacknowledgedSelfClosingTag;
-        }
+        // The end of a written text is no end of the document: the input below goes on.
+        if (!reprocess && token.type == HtmlTokenEof && inputs.size() > 1)
+            return RunEnd::InputUsedUp;
+        HtmlNode* before = html_get_current_node(parser);
+        HtmlStepResult step = html_step_handle_token(parser, &token);
+        errorSeen = errorSeen || step.hadError;
         if (html_tag_is(&token, false, HtmlTagScript)) {
             // Only the end tag that closed the script element in hand runs it (an HTML or SVG
             // script alike); any other script end tag is an ordinary token.
@@ -270,12 +256,10 @@ DocumentParser::RunEnd DocumentParser::runTokens(HtmlNode** script) {
                 return RunEnd::Script;
             }
         }
-        if (token.type == HtmlTokenEof && !state->reprocessCurrentToken)
+        if (step.finished)
             return RunEnd::InputUsedUp;
         if (options.stopOnFirstError && errorSeen)
             return RunEnd::StoppedOnError;
-        if (token.type == HtmlTokenCharacter || token.type == HtmlTokenWhitespace)
-            html_append_body_text_run(parser);
     }
 }
 

@@ -6,11 +6,13 @@
 
 namespace velmo {
 
+namespace {
+
 // After a character of body text has been handled, the characters that follow it up to the next
 // "<", "&", U+0000 or the end would each be lexed as a character token of the data state and
 // appended to the pending text by in body with nothing else changing. They are appended here
 // directly, leaving the tokenizer and the tree builder exactly as that token-by-token run would.
-void html_append_body_text_run(HtmlParser* parser) {
+void appendBodyTextRun(HtmlParser* parser) {
     HtmlTokenizerState* t = parser->tokenizerState;
     HtmlParserState* state = parser->parserState;
     if (t->state != HtmlLexData || t->bufferedCharacter >= 0 || t->temporaryBufferEmit || t->reconsume ||
@@ -40,20 +42,26 @@ void html_append_body_text_run(HtmlParser* parser) {
     t->tokenStartPosition = input->position;
 }
 
-HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
+}  // namespace
+
+bool html_step_take_token(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
-    HtmlStepResult result{};
     if (state->reprocessCurrentToken) {
         state->reprocessCurrentToken = false;
-    } else {
-        HtmlNode* current = html_get_current_node(parser);
-        html_tokenizer_set_is_current_node_foreign(
-            parser, current && current->v.element.tagNamespace != HtmlNamespaceHtml);
-        result.hadError = !html_lex(parser, token);
+        return true;
     }
+    HtmlNode* current = html_get_current_node(parser);
+    html_tokenizer_set_is_current_node_foreign(
+        parser, current && current->v.element.tagNamespace != HtmlNamespaceHtml);
+    return html_lex(parser, token);
+}
+
+HtmlStepResult html_step_handle_token(HtmlParser* parser, HtmlToken* token) {
+    HtmlParserState* state = parser->parserState;
+    HtmlStepResult result{};
     state->currentToken = token;
     state->selfClosingFlagAcknowledged = !(token->type == HtmlTokenStartTag && token->v.startTag.isSelfClosing);
-    result.hadError = !html_handle_token(parser, token) || result.hadError;
+    result.hadError = !html_handle_token(parser, token);
     // A token handed on to another insertion mode is judged once that mode is done with it.
     if (!state->reprocessCurrentToken && !state->selfClosingFlagAcknowledged) {
         if (HtmlParseError* error = html_add_parse_error(parser, token))
@@ -61,7 +69,14 @@ HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
     }
     result.finished = token->type == HtmlTokenEof && !state->reprocessCurrentToken;
     if (token->type == HtmlTokenCharacter || token->type == HtmlTokenWhitespace)
-        html_append_body_text_run(parser);
+        appendBodyTextRun(parser);
+    return result;
+}
+
+HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
+    bool lexed = html_step_take_token(parser, token);
+    HtmlStepResult result = html_step_handle_token(parser, token);
+    result.hadError = result.hadError || !lexed;
     return result;
 }
 
