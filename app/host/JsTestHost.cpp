@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/host/HostSession.h"
+#include "runtime/context/NativeContext.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/engine/ScriptEngine.h"
@@ -38,6 +39,17 @@ JSValueRef printFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc
     printf("%s\n", text.c_str());
     fflush(stdout);
     return jsValueMakeUndefined(ctx);
+}
+
+// Hands a local page to the document, as the entry page's download will: its URL is its path.
+JSValueRef loadPageFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
+                            const JSValueRef argv[], JSValueRef*) {
+    std::string path = argc > 0 ? jsValueToUtf8(ctx, argv[0]) : std::string();
+    NativeContext* context = NativeContext::current();
+    ContextDocument* document = context ? context->getDocument() : nullptr;
+    if (document)
+        document->load(path, path);
+    return jsValueMakeBool(ctx, document != nullptr);
 }
 
 JSValueRef finishFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
@@ -113,6 +125,7 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"print", &printFunction},
         {"finish", &finishFunction},
         {"collectGarbage", &collectGarbageFunction},
+        {"loadPage", &loadPageFunction},
     };
     host.defineFunctions(functions, 4);
     ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};

@@ -7,6 +7,8 @@
 //                     ran)
 //   print(text)       writes a line to standard output
 //   finish(p, f)      writes "p passed, f failed" and records the result
+//   loadPage(path)    hands a local page to the document (its URL is its path); false when
+//                     the runtime has no document
 // The run passes only when the built-in scripts and every file evaluated without a script error
 // and finish reported at least one pass and no failure. One run per process, on the main thread.
 

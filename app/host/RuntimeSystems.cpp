@@ -2,6 +2,7 @@
 
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/displaylist/DisplayListSystem.h"
+#include "runtime/document/DocumentSystem.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
@@ -21,6 +22,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useDom(factories.bindingGroups);
     useWebGL(factories.bindingGroups);
     useNetwork(factories);
+    useDocument(factories);
     useStorage(factories);
     useWebSocket(factories);
     useMedia(factories);

@@ -43,4 +43,10 @@ using CanvasContextFactory = CanvasRenderingContext* (*)(HTMLCanvasElement* canv
 void setCanvasContextFactory(uint32_t type, CanvasContextFactory make);
 CanvasContextFactory canvasContextFactory(uint32_t type);
 
+// Encodes RGBA pixels as a PNG data URL: what toDataURL answers for a canvas without a context
+// (its size, every pixel transparent). Set at start-up by the image code (null: such a canvas
+// answers "").
+using CanvasPictureEncoder = std::string (*)(const uint8_t* rgba, int32_t width, int32_t height);
+void setCanvasPictureEncoder(CanvasPictureEncoder encode);
+
 }  // namespace velmo

@@ -1,5 +1,7 @@
 #include "runtime/dom/HTMLCanvasElement.h"
 
+#include <vector>
+
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/CanvasHost.h"
@@ -10,12 +12,21 @@ namespace velmo {
 namespace {
 
 CanvasContextFactory gContextFactories[CanvasRenderingContext::kTypeCount] = {};
+CanvasPictureEncoder gPictureEncoder = nullptr;
+
+// The largest blank picture toDataURL encodes (64 MiB of pixels); a canvas set larger answers
+// "data:," as an empty one does, instead of asking for gigabytes.
+constexpr int64_t kMaxBlankPicturePixels = int64_t(1) << 24;
 
 }  // namespace
 
 void setCanvasContextFactory(uint32_t type, CanvasContextFactory make) {
     if (type < CanvasRenderingContext::kTypeCount)
         gContextFactories[type] = make;
+}
+
+void setCanvasPictureEncoder(CanvasPictureEncoder encode) {
+    gPictureEncoder = encode;
 }
 
 CanvasContextFactory canvasContextFactory(uint32_t type) {
@@ -91,9 +102,21 @@ void HTMLCanvasElement::setHeight(HTMLCanvasElement* canvas, int32_t value) {
 }
 
 std::string HTMLCanvasElement::toDataURL(HTMLCanvasElement* canvas) {
-    if (!canvas || !canvas->context)
+    if (!canvas)
         return {};
-    return canvas->context->toDataURL();
+    if (canvas->context)
+        return canvas->context->toDataURL();
+    if (!gPictureEncoder)
+        return {};
+    int64_t pixels = int64_t(canvas->width) * canvas->height;
+    if (pixels <= 0 || pixels > kMaxBlankPicturePixels) {
+        if (pixels > 0)
+            VELMO_LOGW("HTMLCanvasElement::toDataURL: %dx%d is too large for a blank picture",
+                       canvas->width, canvas->height);
+        return "data:,";
+    }
+    std::vector<uint8_t> transparent(size_t(pixels) * 4, 0);
+    return gPictureEncoder(transparent.data(), canvas->width, canvas->height);
 }
 
 }  // namespace velmo

@@ -46,7 +46,8 @@ class HTMLCanvasElement : public ScriptClass<HTMLCanvasElement, HTMLElement> {
     // canvas tells the screen metrics, and a context is resized to the new size.
     static void setWidth(HTMLCanvasElement* canvas, int32_t value);
     static void setHeight(HTMLCanvasElement* canvas, int32_t value);
-    // The context's picture as a data URL; "" when the canvas has no context yet.
+    // The context's picture as a data URL; without a context, a PNG of the canvas's size with
+    // every pixel transparent ("data:," for an empty canvas or one over 2^24 pixels).
     static std::string toDataURL(HTMLCanvasElement* canvas);
 
     bool isMain = false;

@@ -77,13 +77,17 @@ bool startFrameset(HtmlParser* parser, HtmlToken* token) {
         html_pop_current_node(parser);
     html_clear_active_formatting_elements(parser);
     html_remove_from_parent(parser, body);
-    // The body and everything in it go: no node of it is open or in the formatting list now,
-    // and no pointer of the parser may keep one.
+    // The body and everything in it leave the tree: no node of it is open or in the formatting
+    // list now, and no pointer of the parser may keep one. The DOM layer takes the subtree when
+    // it asks to (scripts may hold the body); otherwise it is freed.
     if (state->formElement && isInside(state->formElement, body))
         state->formElement = nullptr;
     if (parser->lastElement && isInside(parser->lastElement, body))
         parser->lastElement = nullptr;
-    html_destroy_node(parser, body);
+    if (parser->options->detachedSubtree)
+        parser->options->detachedSubtree(parser->options->userData, body);
+    else
+        html_destroy_node(parser, body);
     html_note_structure_change(parser);
     html_insert_element_from_token(parser, token);
     state->insertionMode = HtmlModeInFrameset;

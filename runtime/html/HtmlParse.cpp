@@ -44,20 +44,24 @@ void appendBodyTextRun(HtmlParser* parser) {
 
 }  // namespace
 
-HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
+bool html_step_take_token(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
-    HtmlStepResult result{};
     if (state->reprocessCurrentToken) {
         state->reprocessCurrentToken = false;
-    } else {
-        HtmlNode* current = html_get_current_node(parser);
-        html_tokenizer_set_is_current_node_foreign(
-            parser, current && current->v.element.tagNamespace != HtmlNamespaceHtml);
-        result.hadError = !html_lex(parser, token);
+        return true;
     }
+    HtmlNode* current = html_get_current_node(parser);
+    html_tokenizer_set_is_current_node_foreign(
+        parser, current && current->v.element.tagNamespace != HtmlNamespaceHtml);
+    return html_lex(parser, token);
+}
+
+HtmlStepResult html_step_handle_token(HtmlParser* parser, HtmlToken* token) {
+    HtmlParserState* state = parser->parserState;
+    HtmlStepResult result{};
     state->currentToken = token;
     state->selfClosingFlagAcknowledged = !(token->type == HtmlTokenStartTag && token->v.startTag.isSelfClosing);
-    result.hadError = !html_handle_token(parser, token) || result.hadError;
+    result.hadError = !html_handle_token(parser, token);
     // A token handed on to another insertion mode is judged once that mode is done with it.
     if (!state->reprocessCurrentToken && !state->selfClosingFlagAcknowledged) {
         if (HtmlParseError* error = html_add_parse_error(parser, token))
@@ -66,6 +70,13 @@ HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
     result.finished = token->type == HtmlTokenEof && !state->reprocessCurrentToken;
     if (token->type == HtmlTokenCharacter || token->type == HtmlTokenWhitespace)
         appendBodyTextRun(parser);
+    return result;
+}
+
+HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token) {
+    bool lexed = html_step_take_token(parser, token);
+    HtmlStepResult result = html_step_handle_token(parser, token);
+    result.hadError = result.hadError || !lexed;
     return result;
 }
 

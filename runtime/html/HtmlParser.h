@@ -72,6 +72,13 @@ struct HtmlStepResult {
 // end), leaving the state exactly as one turn per character would; no turn ever passes a tag.
 HtmlStepResult html_parse_step(HtmlParser* parser, HtmlToken* token);
 
+// html_parse_step's two halves, for a caller that looks at the token in between (the document
+// parser keeps the end of a written text from tree construction). Taking: the token to reprocess,
+// or the next one lexed (false when lexing reported an error). Handling: the tree builder's step,
+// the self-closing check, and the body-text fast path.
+bool html_step_take_token(HtmlParser* parser, HtmlToken* token);
+HtmlStepResult html_step_handle_token(HtmlParser* parser, HtmlToken* token);
+
 // Parses a whole text with the options (a fragment when they name a context) and returns the
 // output, which the caller frees with html_destroy_output. The text must outlive the output.
 HtmlParseOutput* html_parse(const HtmlParserOptions* options, const char* text, size_t length);

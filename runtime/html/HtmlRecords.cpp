@@ -21,7 +21,7 @@ void freeHook(void*, void* block) {
 }  // namespace
 
 const HtmlParserOptions kHtmlDefaultOptions = {
-    mallocHook, freeHook, nullptr, 8, false, -1, HtmlTagNone, HtmlNamespaceHtml,
+    mallocHook, freeHook, nullptr, 8, false, -1, HtmlTagNone, HtmlNamespaceHtml, nullptr,
 };
 
 void* html_parser_allocate(HtmlParser* parser, size_t size) {

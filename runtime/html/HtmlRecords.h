@@ -40,6 +40,11 @@ struct HtmlVector {
 
 using HtmlAllocatorFunction = void* (*)(void* userData, size_t size);
 using HtmlDeallocatorFunction = void (*)(void* userData, void* block);
+struct HtmlNode;
+// Takes a subtree that tree construction removed from the document (the body a frameset
+// replaces), already unlinked. Its owner (the DOM layer) may keep it: scripts can hold nodes of
+// it. Without the hook the subtree is freed.
+using HtmlDetachedSubtreeFunction = void (*)(void* userData, HtmlNode* subtree);
 
 enum HtmlNamespace : int32_t {
     HtmlNamespaceHtml = 0,
@@ -59,6 +64,7 @@ struct HtmlParserOptions {
     int32_t maxErrors;  // negative: no limit
     HtmlTag fragmentContext;  // HtmlTagNone: parse a whole document
     HtmlNamespace fragmentNamespace;
+    HtmlDetachedSubtreeFunction detachedSubtree;  // null: removed subtrees are freed
 };
 
 // The runtime's options: malloc/free, tab stop 8, every error recorded, a whole document.

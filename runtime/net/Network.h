@@ -57,6 +57,9 @@ public:
     void resumeRequests() override { registry.resumeAll(); }
     void stop() override;
     bool resolveLocalFile(const std::string& url, std::string& path, std::string& charset) override;
+    std::string cachedCharset(const std::string& url) override {
+        return HttpCache::cachedCharset(locator, url);
+    }
     // The native API's requests (NetworkScriptRequests.cpp).
     void loadResource(const std::string& url, CoreObject* callbacks) override;
     int32_t loadResourceEx(const std::string& url, const std::string& method,

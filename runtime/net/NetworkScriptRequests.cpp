@@ -35,6 +35,9 @@ public:
     }
     void onError(const std::string& result) override { fail(result); }
     void onTimeout(const std::string& result) override { fail(result); }
+    // Page scripts are never aborted by the runtime; if one is, the document must not wait for
+    // ever: it goes on as after a failure.
+    void onAbort() override { done(false, std::string()); }
 
 private:
     void fail(const std::string& result) {

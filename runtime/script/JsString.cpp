@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "runtime/core/TextCodecs.h"
+#include "runtime/script/ScriptException.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -142,8 +143,12 @@ std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value) {
         return "undefined";
     JSValueRef exception = nullptr;
     JSStringRef s = JSValueToStringCopy(ctx, value, &exception);
-    if (!s)
+    if (!s) {
+        // An object whose toString throws: the caller goes on with "", the script's author
+        // learns why.
+        reportFailure("Failed toString", ctx, exception);
         return std::string();
+    }
     std::string out = jsStringToUtf8(s);
     JSStringRelease(s);
     return out;

@@ -60,7 +60,8 @@ std::string jsStringToUtf8(JSStringRef string);
 // the string is null or memory runs out.
 char* jsStringToMallocUtf8(JSStringRef string, size_t* length);
 // The value's ToString as UTF-8. No value (word 0) reads as "undefined", as a missing string
-// argument does; a ToString that throws gives "".
+// argument does; a ToString that throws prints "Failed toString" and the exception, and gives "".
+// The one conversion of script values to native text (bindings, the DOM's jsValueToString).
 std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value);
 
 }  // namespace velmo

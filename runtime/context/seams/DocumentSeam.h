@@ -3,6 +3,8 @@
 // HTML parser (runtime modes with the browser environment). The document reaches the runtime
 // through the DocumentHost the context makes with it. Main thread only.
 
+#include <string>
+
 namespace velmo {
 
 class CoreObject;
@@ -10,6 +12,9 @@ class CoreObject;
 class ContextDocument {
 public:
     virtual ~ContextDocument() = default;
+    // Parses the downloaded entry page at `path` (its URL is the source name of inline scripts
+    // and the base of its script downloads).
+    virtual void load(const std::string& url, const std::string& path) {}
     // The built-in scripts are in: run a page script that arrived meanwhile and resume parsing.
     virtual void onScriptEngineReady() {}
     // Drops the parser and the host.

@@ -38,6 +38,8 @@ public:
     virtual bool resolveLocalFile(const std::string& url, std::string& path, std::string& charset) {
         return false;
     }
+    // The charset the HTTP cache recorded for the URL's copy; empty when none (read as UTF-8).
+    virtual std::string cachedCharset(const std::string& url) { return std::string(); }
 
     // ---- The native API's resource requests, arguments as scripts pass them.
     virtual void loadResource(const std::string& url, CoreObject* callbacks) {}

@@ -1,5 +1,7 @@
 #include "runtime/graphics/image/ImageBindings.h"
 
+#include "runtime/dom/CanvasRenderingContext.h"
+#include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/image/NativeTexture.h"
 #include "runtime/script/ScriptBinding.h"
 
@@ -37,6 +39,10 @@ void registerImageClass(JSContextRef context, JSObjectRef target) {
 
 void useImageClass(BindingGroupTable& groups) {
     groups.set(BindingGroup::Canvas2d, &registerImageClass);
+    // A canvas without a context answers toDataURL with a blank picture of its size.
+    setCanvasPictureEncoder([](const uint8_t* rgba, int32_t width, int32_t height) {
+        return encodeDataUrl(rgba, width, height, false, 0, 0);
+    });
 }
 
 }  // namespace velmo

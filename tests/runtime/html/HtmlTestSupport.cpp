@@ -307,4 +307,56 @@ uint32_t childCount(const HtmlNode* node) {
     return children ? children->length : 0;
 }
 
+std::vector<TreeCase> readDatFile(const std::string& path, const std::string& fileName) {
+    std::vector<TreeCase> cases;
+    std::istringstream in(readFile(path));
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    size_t i = 0;
+    while (i < lines.size()) {
+        if (lines[i] != "#data") {
+            ++i;
+            continue;
+        }
+        TreeCase test;
+        test.id = fileName + ":" + std::to_string(cases.size() + 1);
+        std::string section = "#data";
+        std::vector<std::string> data, document;
+        for (++i; i < lines.size(); ++i) {
+            const std::string& line = lines[i];
+            if (line == "#data" && section == "#document" && !document.empty() && document.back().empty())
+                break;
+            if (section != "#data" && !line.empty() && line[0] == '#' &&
+                (line == "#errors" || line == "#new-errors" || line == "#document-fragment" || line == "#document" || line == "#script-on" ||
+                 line == "#script-off")) {
+                section = line;
+                if (line == "#script-on")
+                    test.scriptOn = true;
+                continue;
+            }
+            if (section == "#data" && line == "#errors") {
+                section = line;
+                continue;
+            }
+            if (section == "#data")
+                data.push_back(line);
+            else if (section == "#errors")
+                ++test.expectedErrors;
+            else if (section == "#document-fragment")
+                test.fragmentContext = line;
+            else if (section == "#document")
+                document.push_back(line);
+        }
+        while (!document.empty() && document.back().empty())
+            document.pop_back();
+        for (size_t k = 0; k < data.size(); ++k)
+            test.data += (k ? "\n" : "") + data[k];
+        for (const std::string& line : document)
+            test.expected += line + "\n";
+        cases.push_back(std::move(test));
+    }
+    return cases;
+}
+
 }  // namespace velmo::test

@@ -104,4 +104,17 @@ std::string html5libCaseKey(std::string_view kind, std::string_view input, std::
 
 std::string readFile(const std::string& path);
 
+// One case of an html5lib tree-construction file.
+struct TreeCase {
+    std::string id;  // file name and case number
+    std::string data;
+    std::string fragmentContext;  // empty for a whole document
+    bool scriptOn = false;
+    std::string expected;
+    uint32_t expectedErrors = 0;
+};
+
+// The cases of a .dat file, in order.
+std::vector<TreeCase> readDatFile(const std::string& path, const std::string& fileName);
+
 }  // namespace velmo::test
