@@ -154,6 +154,10 @@ bool NodeRasteriser::rasteriseText(TextNode& node) {
         return false;
     const float* r = node.textRect;
     const float w = r[2] - r[0], h = r[3] - r[1];
+    if (!std::isfinite(w) || !std::isfinite(h)) {
+        VELMO_LOGW("text %u of size %g x %g not painted", node.id, double(w), double(h));
+        return false;
+    }
     if (!(w > 0 && h > 0))
         return false;
     float sx = ScreenMetrics::getCanvasScaleX(), sy = ScreenMetrics::getCanvasScaleY();
@@ -175,6 +179,8 @@ bool NodeRasteriser::rasteriseText(TextNode& node) {
         const bool italic = (f.italic < 0 ? d.italic : f.italic) != 0;
         canvas.setFontInfo(size, bold, italic);
         const std::string& text = record.element->text;
+        if (f.stroke < 0 || std::isnan(f.stroke))
+            VELMO_LOGW("text stroke %g not drawn", double(f.stroke));
         if (f.stroke > 0) {
             canvas.setStrokeStyle(f.strokeColor ? f.strokeColor : d.strokeColor);
             canvas.setLineWidth(f.stroke * 2);

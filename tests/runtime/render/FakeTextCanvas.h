@@ -14,7 +14,7 @@
 
 namespace velmo::test {
 
-struct FakeNodeTexture : NodeTexture {
+struct FakeNodeTexture final : NodeTexture {
     void retain() override { ++references; }
     void release() override {
         if (--references == 0)
@@ -92,6 +92,15 @@ public:
         }
         line += " bytes " + std::to_string(bytes);
         calls.push_back(line);
+        // The stops on a line of their own: offset and colour pairs.
+        std::string stops = "gradientStops";
+        const uint32_t* words = static_cast<const uint32_t*>(data);
+        for (size_t at = floats; (at + 2) * 4 <= bytes; at += 2) {
+            char v[48];
+            snprintf(v, sizeof v, " %g %08x", double(f[at]), words[at + 1]);
+            stops += v;
+        }
+        calls.push_back(stops);
     }
     void setFontPath(const std::string& path) override { fontPath = path; }
     void setFontInfo(float s, bool b, bool) override {

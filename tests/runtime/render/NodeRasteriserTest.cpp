@@ -110,8 +110,8 @@ TEST_F(NodeRasteriserTest, PathsReplayInOrderAndBadCodesEndThePath) {
 
 TEST_F(NodeRasteriserTest, GradientsAreLaidOutInTheirBox) {
     auto* g = make<GraphicsNode>(ScriptTypeGraphics);
-    const uint32_t colours[] = {0xFF0000, 0x0000FF};
-    const float ratios[] = {0, 255};
+    const uint32_t colours[] = {0xFF0000FF, 0x0000FFFF};
+    const float ratios[] = {0, 1};
     const float matrix[6] = {819.2f, 0, 0, 819.2f, 100, 0};
     uint32_t words[6 + 4];
     memcpy(words, matrix, sizeof matrix);
@@ -138,8 +138,9 @@ TEST_F(NodeRasteriserTest, GradientsAreLaidOutInTheirBox) {
             EXPECT_EQ(at[2], "setFillGradient 0 -1 0 1 0 bytes " + std::to_string(path.dataSize - 8));
         else
             EXPECT_EQ(at[2], "setFillGradient 1 0 0 0 0 0 1 bytes " + std::to_string(path.dataSize));
-        EXPECT_EQ(at[3], "fill");
-        EXPECT_EQ(at[4], "restore");
+        EXPECT_EQ(at[3], "gradientStops 0 ff0000ff 1 0000ffff");
+        EXPECT_EQ(at[4], "fill");
+        EXPECT_EQ(at[5], "restore");
         EXPECT_EQ(path.data, stored) << "the stored gradient is left as sent";
     }
 }
@@ -199,6 +200,27 @@ TEST_F(NodeRasteriserTest, NothingToPaintLeavesTheNodeAsItWas) {
     EXPECT_FALSE(rasteriser.rasteriseGraphics(*g));
     EXPECT_EQ(g->graphicsDirty, 1u);
     EXPECT_TRUE(canvas.calls.empty());
+}
+
+TEST_F(NodeRasteriserTest, NotANumberSizesAndNegativeStrokesPaintNothingWithALogLine) {
+    TextNode* node = text("abc");
+    float nan = std::nanf("");
+    uint32_t word = std::bit_cast<uint32_t>(nan);
+    node->setProperty(TextFontSize, &word, 1);
+    node->prepareDraw();
+    EXPECT_FALSE(rasteriser.rasteriseText(*node));
+    EXPECT_TRUE(log.contains("not painted"));
+    float size = 10, stroke = -1;
+    word = std::bit_cast<uint32_t>(size);
+    node->setProperty(TextFontSize, &word, 1);
+    word = std::bit_cast<uint32_t>(stroke);
+    node->setProperty(TextStroke, &word, 1);
+    node->prepareDraw();
+    canvas.calls.clear();
+    ASSERT_TRUE(rasteriser.rasteriseText(*node));
+    EXPECT_TRUE(log.contains("text stroke -1 not drawn"));
+    for (const std::string& call : canvas.calls)
+        EXPECT_EQ(call.rfind("strokeText", 0), std::string::npos);
 }
 
 TEST_F(NodeRasteriserTest, OnlyChangedNodesArePaintedAgain) {

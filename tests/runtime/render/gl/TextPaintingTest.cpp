@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "HeadlessGL.h"
+#include "NodeTexturePixels.h"
 #include "ShadowAudit.h"
 #include "SolidImages.h"
 #include "SystemFonts.h"
@@ -26,6 +27,7 @@
 #include "runtime/render/NativeRender.h"
 #include "runtime/render/NodeCommand.h"
 #include "runtime/render/NodeRasteriser.h"
+#include "runtime/render/RenderTarget.h"
 #include "runtime/render/TextMeasure.h"
 #include "runtime/render/TextNode.h"
 #include "runtime/render/gl/OpenGLRenderer.h"
@@ -95,31 +97,16 @@ protected:
         b->setHeight(kHeight);
         return b;
     }
-    Picture frame() {
+    Picture frame(DisplayObject* drawn = nullptr) {
         renderer->beginFrame();
         renderer->clear();
-        renderer->render(stage, Matrix2D());
+        renderer->render(drawn ? drawn : stage, Matrix2D());
         renderer->flush();
         EXPECT_EQ(auditShadow(*renderer->context()->getGLContext()->getStateShadow()), "");
         return readFramebuffer(0, 0, kWidth, kHeight);
     }
     // The texture's pixels, its first row first (the picture's top).
-    Picture pixels(const CountedRef<NodeTexture>& texture) {
-        auto* held = static_cast<GLNodeTexture*>(texture.get());
-        renderer->context()->makeCurrent();
-        GLuint fbo = S::genFramebuffer();
-        S::bindFramebuffer(GL_FRAMEBUFFER, fbo);
-        S::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                held->texture->name(), 0);
-        Picture glRows = readFramebuffer(0, 0, held->width, held->height);
-        S::bindFramebuffer(GL_FRAMEBUFFER, 0);
-        S::deleteFramebuffer(fbo);
-        Picture rows = glRows;
-        const size_t row = size_t(held->width) * 4;
-        for (int y = 0; y < held->height; ++y)
-            memcpy(&rows.rgba[size_t(y) * row], &glRows.rgba[size_t(held->height - 1 - y) * row], row);
-        return rows;
-    }
+    Picture pixels(const CountedRef<NodeTexture>& texture) { return nodeTexturePixels(*renderer, texture); }
     // Columns [left, right) and rows [top, bottom) holding alpha of at least 128.
     static void inkBox(const Picture& p, int& left, int& top, int& right, int& bottom) {
         left = p.width, top = p.height, right = 0, bottom = 0;
@@ -168,22 +155,54 @@ TEST_F(TextPaintingTest, GraphicsTexturesAreSizedAtTheScaleWithTheTopFirst) {
     ScreenMetrics::setCanvasScaleFactor(1, 1, 1);
 }
 
-TEST_F(TextPaintingTest, TextBetweenSpritesDrawsInPlaceAndOnlyChangesArePainted) {
+TEST_F(TextPaintingTest, TextBetweenSpritesAndARenderBufferDrawsRightAndOnlyChangesArePainted) {
+    // A render buffer painted with text inside: red over green, the text under both.
+    auto* buffer = new RenderTarget();
+    renderer->activeBuffer(int32_t(buffer->id), 16, 16);
+    auto* scene = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeContainer));
+    nodes.push_back(scene->id);
+    stage->addChildAt(scene, 0);
+    TextNode* hidden = text("I", 12);
+    stage->removeChild(hidden);
+    scene->addChildAt(hidden, 0);
+    BitmapNode* top = sprite(0xFF0000FF, 0, 16);
+    BitmapNode* bottom = sprite(0x00FF00FF, 0, 16);
+    for (BitmapNode* b : {top, bottom}) {
+        stage->removeChild(b);
+        scene->addChildAt(b, 1 << 30);
+        b->setHeight(8);
+    }
+    bottom->setY(8);
+    frame(scene);
+    EXPECT_TRUE(hidden->textReady);
+    renderer->activeBuffer(0, 0, 0);
+    stage->removeChild(scene);
+
     sprite(0xFF0000FF, 0, 8);
     TextNode* label = text("I", 24, 10, 2);
-    sprite(0x00FF00FF, 24, 8);
+    handles.push_back(BitmapData::create(*root));
+    BitmapData* picture = handles.back()->target;
+    picture->setSource(BitmapSourceRenderBuffer, int32_t(buffer->id));
+    auto* shown = node<BitmapNode>(ScriptTypeBitmap, 16, 0);
+    shown->setTexture(picture);
+    shown->region = TextureRegion{0, 0, 16, 16, 0, 0, 16, 16, 16, 16, 0};
+    shown->setWidth(16);
+    shown->setHeight(16);
+    renderer->rasteriser()->takePaintings();
     Picture screen = frame();
     EXPECT_EQ(screen.at(4, 16), 0xFF0000FFu);
-    EXPECT_EQ(screen.at(28, 16), 0x00FF00FFu);
+    EXPECT_EQ(screen.at(24, 2), 0xFF0000FFu) << "the render buffer shows upright";
+    EXPECT_EQ(screen.at(24, 13), 0x00FF00FFu);
     int ink = 0;
     for (int y = 0; y < kHeight; ++y)
-        for (int x = 8; x < 24; ++x)
+        for (int x = 8; x < 16; ++x)
             ink += (screen.at(x, y) & 0xFF) > 128;
-    EXPECT_GT(ink, 10) << "the text is drawn between the sprites";
+    EXPECT_GT(ink, 10) << "the text is drawn between the sprite and the render buffer";
     EXPECT_EQ(renderer->rasteriser()->takePaintings(), 1u);
     frame();
     EXPECT_EQ(renderer->rasteriser()->takePaintings(), 0u);
     EXPECT_EQ(label->textReady, 1);
+    destroyRenderTarget(buffer->id);
 }
 
 TEST_F(TextPaintingTest, DrawnAdvancesMatchMeasuredWidthsAndInkStaysInsideTheRectangle) {
