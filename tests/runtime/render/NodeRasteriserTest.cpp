@@ -206,13 +206,13 @@ TEST_F(NodeRasteriserTest, NotANumberSizesAndNegativeStrokesPaintNothingWithALog
     TextNode* node = text("abc");
     float nan = std::nanf("");
     uint32_t word = std::bit_cast<uint32_t>(nan);
-    node->setProperty(TextFontSize, &word, 1);
+    node->setProperty(TextFieldHeight, &word, 1);
     node->prepareDraw();
     EXPECT_FALSE(rasteriser.rasteriseText(*node));
     EXPECT_TRUE(log.contains("not painted"));
-    float size = 10, stroke = -1;
-    word = std::bit_cast<uint32_t>(size);
-    node->setProperty(TextFontSize, &word, 1);
+    float height = -1, stroke = -1;
+    word = std::bit_cast<uint32_t>(height);
+    node->setProperty(TextFieldHeight, &word, 1);
     word = std::bit_cast<uint32_t>(stroke);
     node->setProperty(TextStroke, &word, 1);
     node->prepareDraw();
