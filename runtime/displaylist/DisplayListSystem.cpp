@@ -174,7 +174,7 @@ void DisplayListSystem::nrActiveBuffer(int32_t id, int32_t width, int32_t height
 }
 
 void DisplayListSystem::nrSetCustomFont(const std::string& name, const std::string& path) {
-    customFontMap()[name] = path;
+    NativeRender::setCustomFont(name, path);
 }
 
 float DisplayListSystem::nrGetTextFieldWidth(int32_t id) {
@@ -192,14 +192,16 @@ float DisplayListSystem::nrGetTextFieldHeight(int32_t id) {
 float DisplayListSystem::nrGetTextWidth(int32_t id) {
     bool none;
     TextNode* node = textNodeOf(id, "getTextWidth", none);
-    // Text layout measures the text; until a painter lays text out there is no width to give.
-    return node ? 0 : -1;
+    if (!node)
+        return -1;
+    node->getLinesArr();
+    return node->textWidth;
 }
 
 float DisplayListSystem::nrGetTextHeight(int32_t id) {
     bool none;
     TextNode* node = textNodeOf(id, "getTextHeight", none);
-    return node ? 0 : -1;
+    return node ? node->getTextHeight() : -1;
 }
 
 void useDisplayList(NativeContextFactories& factories) {

@@ -291,10 +291,10 @@ int32_t RenderCommandBuilder::drawMesh(DisplayObject* node, RenderState* state) 
 int32_t RenderCommandBuilder::drawText(TextNode* node, RenderState* state, float offsetX,
                                        float offsetY) {
     if (node->textureDirty == 1)
-        painter->prepareText(*node);
+        node->prepareDraw();
     float left = node->textRect[0], top = node->textRect[1];
     float right = node->textRect[2], bottom = node->textRect[3];
-    if (right <= 0 || bottom <= 0 || !painter->hasLines(*node))
+    if (right <= 0 || bottom <= 0 || node->drawRecords.empty())
         return 0;
     drawOffsetX = offsetX;
     drawOffsetY = offsetY;

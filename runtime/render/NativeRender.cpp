@@ -120,4 +120,8 @@ bool NativeRender::update(const void* bytes, size_t byteLength) {
     return root ? NodeCommandParser::parse(*root, bytes, byteLength) : false;
 }
 
+void NativeRender::setCustomFont(const std::string& family, const std::string& path) {
+    customFontMap()[family] = path;
+}
+
 }  // namespace velmo

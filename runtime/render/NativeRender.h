@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace velmo {
 
@@ -42,6 +43,11 @@ public:
     // another node (a graphics container's own graphics) are refused with an ERROR. False when
     // nothing was destroyed.
     static bool destroyNode(int32_t id);
+
+    // Text in `family` measures and draws with `path` (a font file or another family) from now
+    // on; a later call for the same family replaces the path. Entries last until the display
+    // list is destroyed.
+    static void setCustomFont(const std::string& family, const std::string& path);
 
     // Applies a node command buffer to the display list; nothing without one. False when the
     // parse stopped early.

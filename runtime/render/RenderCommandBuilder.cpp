@@ -17,8 +17,8 @@ namespace {
 
 RenderCommandBuilder* currentBuilder = nullptr;
 
-// Until text and graphics painting lands, nothing is painted: the draws stay recorded and the
-// executor skips them, which is what it does for any picture not painted yet.
+// Without a canvas nothing is painted: the draws stay recorded and the executor skips them,
+// which is what it does for any picture not painted yet.
 NodePainter& unpaintedNodes() {
     static NodePainter painter;
     return painter;
@@ -29,10 +29,6 @@ constexpr int32_t kQuadVertexLimit = RenderCommandBuilder::kVertexWords - 20;
 constexpr int32_t kQuadIndexLimit = RenderCommandBuilder::kIndexEntries - 6;
 
 }  // namespace
-
-void NodePainter::prepareText(TextNode&) {}
-
-bool NodePainter::hasLines(const TextNode& node) { return !node.text.empty() || !node.runs.empty(); }
 
 bool NodePainter::rasteriseText(TextNode& node) {
     node.textureDirty = 0;

@@ -33,20 +33,17 @@ namespace velmo {
 
 class BitmapData;
 class DisplayObject;
+class TextCanvas;
 class FilterRecord;
 class GraphicsNode;
 class TextNode;
 
-// Lays out and rasterises text and graphics nodes into their textures during the traversal.
+// Paints text and graphics nodes into their textures during the traversal.
 class NodePainter {
 public:
     virtual ~NodePainter() = default;
-    // Lays out a text node whose text changed (its textRect and lines).
-    virtual void prepareText(TextNode& node);
-    // The node has laid-out lines to draw.
-    virtual bool hasLines(const TextNode& node);
-    // Paints the node's picture into its texture; true when the texture holds it. The node is
-    // no longer dirty afterwards, whatever the result.
+    // Paints the node's picture into its texture; true when the texture holds it. A painting
+    // clears the node's dirty flag; a node with nothing to paint keeps it.
     virtual bool rasteriseText(TextNode& node);
     virtual bool rasteriseGraphics(GraphicsNode& node);
 };
@@ -151,6 +148,8 @@ public:
 
     // ---- Fields ------------------------------------------------------------------------------
     void setPainter(NodePainter* painter);
+    // The canvas that text layout measures with and nodes are painted on; null without one.
+    virtual TextCanvas* getCanvasContext() { return nullptr; }
     // The largest target side (the GL texture limit); 0 for none.
     void setMaxTargetSize(int32_t size) { maxTargetSize = size; }
 

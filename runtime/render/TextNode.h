@@ -63,6 +63,30 @@ struct TextRun {
     std::unique_ptr<TextFormat> format;  // null: the node's default format
 };
 
+// The bytes of one run that lie on one line, as measured.
+struct TextElement {
+    std::string text;
+    const TextFormat* format = nullptr;  // the run's, or the node's default format
+    float width = 0;
+};
+
+struct TextLine {
+    float width = 0;   // the sum of its elements' widths
+    float height = 0;  // the largest size among the formats that placed text on it
+    std::vector<TextElement> elements;
+};
+
+// Where one element is drawn: x its left edge, y the middle of its glyph box, which sits on the
+// bottom of its line. The element belongs to the node's lines, which outlive the records.
+struct TextDrawRecord {
+    float x = 0;
+    float y = 0;
+    const TextElement* element = nullptr;
+};
+
+// An underline to draw: x, y, width and colour (RGBA), one after another in a list of words.
+constexpr size_t kUnderlineWords = 4;
+
 // A script colour word as RGBA: 0xRRGGBB becomes 0xRRGGBBFF; -1 (none) becomes 0; a word with
 // bits above 0xFFFFFF gets an opaque top byte.
 uint32_t textColourFromWord(uint32_t word);
@@ -84,6 +108,35 @@ public:
     void disposeTextData();
 
     float propertyFloat(int key) const;
+    int32_t propertyInt(int key) const { return int32_t(properties[key]); }
+
+    // ---- Layout (TextLayout.cpp) ---------------------------------------------------------------
+    // Lays the runs out into lines when a property changed since the last layout.
+    void getLinesArr();
+    // (0, 0), the field size, or the text's where the field's is automatic.
+    void getContentBounds(Rect& rect) override;
+    // The field size when set, else the content's.
+    float getWidth() override;
+    float getHeight() override;
+    float getTextHeight();
+    int32_t getFirstVisibleLine();
+    float getVerticalAlignFactor();
+    float getHorizontalAlignFactor();
+    // Draw records of the visible lines; underlines appended to `underlines`.
+    void buildDrawRecords(std::vector<int32_t>& underlines);
+    void updateDecorations(const std::vector<int32_t>& underlines);
+    // Left, top, right and bottom of the text texture in node coordinates.
+    void getTextRect(float (&rect)[4]);
+    // Draw records, decorations and textRect for the next painting.
+    void prepareDraw();
+    // Break opportunities of a run's text: byte offsets, ascending, from 0 to its length.
+    static void findWordBreaks(std::string_view text, std::vector<uint64_t>& breaks);
+
+    std::vector<TextLine> lines;
+    std::vector<TextDrawRecord> drawRecords;
+    float textWidth = 0;      // the widest line
+    float lineHeightSum = 0;  // the heights of the closed lines
+    int32_t lineCount = 0;
 
     float textRect[4] = {};  // left, top, right, bottom of the text texture in node coordinates
     uint8_t isTyping = 0;
@@ -99,6 +152,7 @@ public:
     std::vector<TextRun> runs;
 
 private:
+    void refreshDefaultFormat();
     bool setTextFlow(const uint32_t* payload, uint32_t payloadWords);
 };
 

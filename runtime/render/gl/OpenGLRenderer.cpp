@@ -11,7 +11,9 @@
 #include "runtime/render/GraphicsContainerNode.h"
 #include "runtime/render/GraphicsNode.h"
 #include "runtime/render/NativeRender.h"
+#include "runtime/render/NodeRasteriser.h"
 #include "runtime/render/TextNode.h"
+#include "runtime/render/gl/GLTextCanvas.h"
 
 namespace velmo {
 
@@ -89,6 +91,26 @@ OpenGLRenderer::~OpenGLRenderer() {
             if (auto* filter = filters.lookupAs<FilterRecord>(uint32_t(id)))
                 filter->program = nullptr;
         }
+        // Painted text and graphics go with the GL context too; a later renderer paints them
+        // again.
+        NativeObjectTable& nodes = displayListNodeTable();
+        for (uint64_t id = 1; id <= nodes.used(); ++id) {
+            auto* node = nodes.lookupAs<DisplayObject>(uint32_t(id));
+            if (!node)
+                continue;
+            if (node->kind == NodeKindText) {
+                auto* text = static_cast<TextNode*>(node);
+                text->texture.reset();
+                text->textureDirty = 1;
+            } else if (node->kind == NodeKindGraphics) {
+                auto* graphics = static_cast<GraphicsNode*>(node);
+                graphics->texture.reset();
+                graphics->graphicsDirty = 1;
+            }
+        }
+        setPainter(nullptr);
+        painter.reset();
+        textCanvas.reset();
         programs.reset();
         currentProgram = nullptr;
         boundTarget = nullptr;
@@ -100,10 +122,16 @@ OpenGLRenderer::~OpenGLRenderer() {
 
 OpenGLRenderer* OpenGLRenderer::getRenderer() { return liveRenderer; }
 
+TextCanvas* OpenGLRenderer::getCanvasContext() { return textCanvas.get(); }
+
 // =============================================================================================
 // Set-up, surfaces
 
 void OpenGLRenderer::initGL() {
+    // The canvas works on the GL context it was made with.
+    setPainter(nullptr);
+    painter.reset();
+    textCanvas.reset();
     gl = ObjectRef<WebGLContext>::adopt(new WebGLContext(nullptr, kContextOptions));
     programs = std::make_unique<ShaderProgramCache>(gl.get());
     RenderCommandBuilder::initGL();
@@ -122,6 +150,12 @@ void OpenGLRenderer::initGL() {
     ShaderProgram* texture = programs->getProgram(ProgramTexture);
     bindProgram(texture);
     setUniforms(texture, nullptr, -1, -1);
+    textCanvas = std::make_unique<GLTextCanvas>(*gl);
+    textCanvas->setFontPath("Arial");
+    textCanvas->setTextAlign("left");
+    textCanvas->setTextBaseline("middle");
+    painter = std::make_unique<NodeRasteriser>(*textCanvas);
+    setPainter(painter.get());
     if (resizePending) {
         resizePending = false;
         resize(pendingWidth, pendingHeight);

@@ -26,6 +26,8 @@
 namespace velmo {
 
 class FilterRecord;
+class GLTextCanvas;
+class NodeRasteriser;
 
 // Where pictures of image sources come from (the image system, or a test).
 class ImageTextureSource {
@@ -46,6 +48,8 @@ public:
             delete this;
     }
     ObjectRef<WebGLTexture> texture;
+    int32_t width = 0;  // the size its image was given, 0 x 0 before
+    int32_t height = 0;
 
 private:
     ~GLNodeTexture() = default;
@@ -97,6 +101,9 @@ public:
     void resizeTarget(RenderTarget* target, uint32_t width, uint32_t height);
     void ensureStencil(RenderTarget* target);
 
+    TextCanvas* getCanvasContext() override;
+    NodeRasteriser* rasteriser() const { return painter.get(); }
+
     WebGLContext* context() const { return gl.get(); }
     ShaderProgramCache* programCache() const { return programs.get(); }
     RenderTarget* getActiveTarget() const { return activeTarget; }
@@ -127,6 +134,8 @@ private:
     WebGLTexture* makeTexture(BitmapData* data);
 
     ObjectRef<WebGLContext> gl;
+    std::unique_ptr<GLTextCanvas> textCanvas;
+    std::unique_ptr<NodeRasteriser> painter;
     std::unique_ptr<ShaderProgramCache> programs;
     ObjectRef<WebGLBuffer> vertexBuffer;
     ObjectRef<WebGLBuffer> indexBuffer;

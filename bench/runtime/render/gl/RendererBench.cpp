@@ -4,13 +4,20 @@
 // hand-written batcher makes the same quads, uploads and draws through the same WebGLContext:
 // the floor the renderer's own CPU work is measured against. Each prints CPU milliseconds per
 // frame, draw calls per frame (from the shadow's counter) and vertex bytes per frame.
+//
+// Text and graphics: 500 static and 50 changing text fields with 100 static graphics nodes,
+// painted only when changed, beside the same scene with every node repainted each frame: the
+// paintings per frame and the CPU milliseconds per frame (GL's completion apart) of each.
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <benchmark/benchmark.h>
 
 #include <time.h>
 
+#include <bit>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/eagl/CAEAGLLayer.h"
@@ -20,7 +27,14 @@
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/GraphicsHost.h"
 #include "runtime/ios/IOSWindowGLContext.h"
+#include "platform/text/FreeTypeFontSource.h"
+#include "platform/text/TextServices.h"
+#include "runtime/graphics/text/FontCache.h"
 #include "runtime/render/BitmapNode.h"
+#include "runtime/render/GraphicsNode.h"
+#include "runtime/render/NodeCommand.h"
+#include "runtime/render/NodeRasteriser.h"
+#include "runtime/render/TextNode.h"
 #include "runtime/render/ContainerNode.h"
 #include "runtime/render/DisplayListRoot.h"
 #include "runtime/render/NativeRender.h"
@@ -228,6 +242,97 @@ void BM_HandBatcherSprites(benchmark::State& state) {
     totals.report(state);
 }
 BENCHMARK(BM_HandBatcherSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+constexpr int kStaticFields = 500;
+constexpr int kChangingFields = 50;
+constexpr int kGraphics = 100;
+
+void setText(TextNode* node, const std::string& value) {
+    std::vector<uint32_t> words(commandStringWords(value.size()), 0);
+    memcpy(words.data(), value.data(), value.size());
+    node->setProperty(TextText, words.data(), uint32_t(words.size()));
+}
+
+// range(0) 0: only changed nodes are painted; 1: every node is painted every frame; 2: nothing
+// changes (the floor: traversal and one draw per node).
+void BM_TextAndGraphicsFields(benchmark::State& state) {
+    World world;
+    platform::TextServices::install(platform::FreeTypeFontSource::create({}));
+    NativeRender::createDisplayList();
+    auto renderer = std::make_unique<OpenGLRenderer>();
+    renderer->initGL();
+    renderer->resize(kScreen, kScreen);
+    auto* stage = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeStage));
+    std::vector<TextNode*> fields;
+    std::vector<GraphicsNode*> shapes;
+    for (int i = 0; i < kStaticFields + kChangingFields; ++i) {
+        auto* field = static_cast<TextNode*>(NativeRender::createNode(ScriptTypeText));
+        uint32_t size = std::bit_cast<uint32_t>(16.0f);
+        field->setProperty(TextFontSize, &size, 1);
+        setText(field, "Label " + std::to_string(i));
+        field->setX(float((i * 41) % (kScreen - 80)));
+        field->setY(float((i * 29) % (kScreen - 20)));
+        stage->addChildAt(field, 1 << 30);
+        fields.push_back(field);
+    }
+    for (int i = 0; i < kGraphics; ++i) {
+        auto* shape = static_cast<GraphicsNode*>(NativeRender::createNode(ScriptTypeGraphics));
+        shape->beginFill(0x3366CC, 1);
+        shape->drawRoundRect(0, 0, 40, 24, 8, 8);
+        shape->lineStyle(2, 0xFFFFFF, 1);
+        shape->drawCircle(20, 12, 8);
+        shape->endFill();
+        shape->setX(float((i * 67) % (kScreen - 40)));
+        shape->setY(float((i * 43) % (kScreen - 24)));
+        stage->addChildAt(shape, 1 << 30);
+        shapes.push_back(shape);
+    }
+    const bool repaintAll = state.range(0) == 1;
+    // The first frame paints everything and loads the fonts: kept out of the figures.
+    renderer->beginFrame();
+    renderer->render(stage, Matrix2D());
+    renderer->flush();
+    glFinish();
+    renderer->rasteriser()->takePaintings();
+    double cpu = 0, finish = 0, paintings = 0;
+    int frame = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < kChangingFields && state.range(0) != 2; ++i)
+            setText(fields[size_t(kStaticFields + i)], "Score " + std::to_string(frame * 7 + i));
+        if (repaintAll) {
+            for (TextNode* field : fields)
+                field->textureDirty = 1;
+            for (GraphicsNode* shape : shapes)
+                shape->graphicsDirty = 1;
+        }
+        double t0 = cpuMilliseconds();
+        renderer->beginFrame();
+        renderer->clear();
+        renderer->render(stage, Matrix2D());
+        renderer->flush();
+        double t1 = cpuMilliseconds();
+        glFinish();
+        cpu += t1 - t0;
+        finish += cpuMilliseconds() - t1;
+        paintings += double(renderer->rasteriser()->takePaintings());
+        ++frame;
+    }
+    using benchmark::Counter;
+    state.counters["cpu_ms"] = Counter(cpu, Counter::kAvgIterations);
+    state.counters["finish_ms"] = Counter(finish, Counter::kAvgIterations);
+    state.counters["paintings"] = Counter(paintings, Counter::kAvgIterations);
+    for (TextNode* field : fields)
+        NativeRender::destroyNode(int32_t(field->id));
+    for (GraphicsNode* shape : shapes)
+        NativeRender::destroyNode(int32_t(shape->id));
+    NativeRender::destroyNode(int32_t(stage->id));
+    renderer->context()->makeCurrent();
+    FontCache::shared().clear();
+    renderer.reset();
+    NativeRender::destroyDisplayList();
+    platform::TextServices::reset();
+}
+BENCHMARK(BM_TextAndGraphicsFields)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 }  // namespace
 }  // namespace velmo
