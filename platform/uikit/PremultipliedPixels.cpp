@@ -121,4 +121,31 @@ void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
     }
 }
 
+void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t word = argb[i];
+        uint32_t a = word >> 24;
+        if (a == 0)
+            continue;
+        uint8_t* out = rgba + i * 4;
+        uint32_t source[3] = {(word >> 16) & 0xffu, (word >> 8) & 0xffu, word & 0xffu};
+        if (a == 255) {
+            out[0] = uint8_t(source[0]);
+            out[1] = uint8_t(source[1]);
+            out[2] = uint8_t(source[2]);
+            out[3] = 255;
+            continue;
+        }
+        // Both premultiplied, blended, and back to straight colour.
+        uint32_t da = out[3];
+        uint32_t keep = 255 - a;
+        uint32_t oa = a + multiply(da, keep);
+        for (int c = 0; c < 3; ++c) {
+            uint32_t premultiplied = source[c] + multiply(multiply(out[c], da), keep);
+            out[c] = uint8_t(oa ? divide(premultiplied, oa) : 0);
+        }
+        out[3] = uint8_t(oa);
+    }
+}
+
 }  // namespace velmo::platform
