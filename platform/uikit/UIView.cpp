@@ -464,6 +464,12 @@ void UIWindow::makeKeyAndVisible() {
     UIApplication::shared().setKeyWindow(this);
     UIApplication::shared().orderFront(this);
     setHidden(false);
+    // The root controller appears with the window (once; a controller without a view of its own
+    // has nothing to show).
+    if (root && root->isViewLoaded()) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
 }
 
 void UIWindow::setWindowLevel(float value) {

@@ -277,11 +277,72 @@ enum UIInterfaceOrientationMask : uint32_t {
     UIInterfaceOrientationMaskAll = 0x1eu,
 };
 
-class UIViewController {
+class UINavigationController;
+
+// UIModalPresentationStyle: full screen hides the presenter (it disappears); over full screen
+// leaves it showing under the presented view.
+enum class UIModalPresentationStyle { FullScreen = 0, OverFullScreen = 5 };
+
+// The parts of a UINavigationItem the bars show: the title and custom views for the bar's sides.
+struct UINavigationItem {
+    std::string title;
+    std::shared_ptr<UIView> leftView;
+    std::shared_ptr<UIView> rightView;
+};
+
+// Stands for UIViewController (UIViewController.cpp): a view loaded on demand, the appearance
+// calls in UIKit's order (viewWillAppear, viewDidAppear, viewWillDisappear, viewDidDisappear,
+// each once per change, only while the controller's view is in a window), children, and
+// presenting and dismissing other controllers over the presenter's window with completions.
+// Transitions are not animated here: an animated one takes effect at once, as with animations
+// off; its completion runs after it.
+class UIViewController : public std::enable_shared_from_this<UIViewController> {
 public:
-    virtual ~UIViewController() = default;
+    virtual ~UIViewController();
+    // The view, null until it is loaded or set (the shell sets its own).
     const std::shared_ptr<UIView>& view() const { return rootView; }
     void setView(std::shared_ptr<UIView> view) { rootView = std::move(view); }
+    bool isViewLoaded() const { return rootView != nullptr; }
+    // Loads the view when there is none: loadView, then viewDidLoad.
+    const std::shared_ptr<UIView>& loadViewIfNeeded();
+    // Makes the view: a plain view the size of the screen by default.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) {}
+    virtual void viewDidAppear(bool animated) {}
+    virtual void viewWillDisappear(bool animated) {}
+    virtual void viewDidDisappear(bool animated) {}
+
+    const std::string& title() const { return controllerTitle; }
+    void setTitle(std::string value);
+    UINavigationItem& navigationItem() { return item; }
+
+    // Children: the parent keeps them; their views are the parent's to place.
+    void addChildViewController(const std::shared_ptr<UIViewController>& child);
+    void removeFromParentViewController();
+    const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return children; }
+    UIViewController* parentViewController() const { return parent; }
+    // The navigation controller this controller is in (itself for one), or null.
+    UINavigationController* navigationController();
+    virtual UINavigationController* asNavigationController() { return nullptr; }
+
+    // Shows `controller`'s view over this controller's window, filling it; the presented
+    // controller appears, the presenter disappears when the style is full screen, then the
+    // completion runs. Refused with a log line (no completion) when this controller's view is in
+    // no window or it already presents one.
+    UIModalPresentationStyle modalPresentationStyle = UIModalPresentationStyle::FullScreen;
+    void presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
+                               std::function<void()> completion = nullptr);
+    // Sent to the presenter or the presented controller: the presented one disappears and goes,
+    // then the completion runs.
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
+    const std::shared_ptr<UIViewController>& presentedViewController() const { return presented; }
+    UIViewController* presentingViewController() const { return presenter; }
+
+    // The appearance calls, each only when the state changes (containers forward them).
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
+    bool isAppearing() const { return appearance == Appearance::Appearing || appearance == Appearance::Shown; }
 
     // What the controller asks of the screen. Nothing here rotates or draws a status bar; the
     // answers are kept for the host to honour where it can.
@@ -289,8 +350,25 @@ public:
     virtual bool shouldAutorotate() const { return true; }
     virtual uint32_t supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
 
+protected:
+    // The title changed (a navigation controller shows its top one's).
+    virtual void titleDidChange() {
+        if (parent)
+            parent->titleDidChange();
+    }
+
 private:
+    enum class Appearance { Hidden, Appearing, Shown, Disappearing };
+
     std::shared_ptr<UIView> rootView;
+    std::string controllerTitle;
+    UINavigationItem item;
+    UIViewController* parent = nullptr;
+    std::vector<std::shared_ptr<UIViewController>> children;
+    std::shared_ptr<UIViewController> presented;
+    UIViewController* presenter = nullptr;
+    Appearance appearance = Appearance::Hidden;
+    bool appearanceAnimated = false;
 };
 
 enum class UITouchPhase { Began, Moved, Ended, Cancelled };
