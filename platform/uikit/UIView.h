@@ -118,6 +118,10 @@ public:
     void setAutoresizingMask(uint32_t value) { resizing = value; }
     bool autoresizesSubviews() const { return resizesSubviews; }
     void setAutoresizesSubviews(bool value) { resizesSubviews = value; }
+    // Whether the view says it fills its bounds with opaque colour (UIKit's opaque, true by
+    // default); kept for those who ask (the SDK's choice of a top window), not used to draw.
+    bool isOpaque() const { return opaque; }
+    void setOpaque(bool value) { opaque = value; }
     bool isUserInteractionEnabled() const { return interactive; }
     void setUserInteractionEnabled(bool value) { interactive = value; }
     bool isMultipleTouchEnabled() const { return multipleTouch; }
@@ -264,6 +268,7 @@ private:
     bool interactive = true;
     bool multipleTouch = false;
     bool exclusiveTouch = false;
+    bool opaque = true;
     bool needsLayout = true;
     float scale = 1;
 };
