@@ -333,30 +333,53 @@ public:
 
 private:
     // Three box blurs in each direction, which come close to a Gaussian of deviation `sigma`.
+    // Rows slide a window along themselves; columns slide one window per column down the rows
+    // together, so that both passes read memory in order.
     static void blurAlpha(uint8_t* data, int width, int height, int stride, double sigma) {
         int radius = int(std::lround(sigma));
         if (radius < 1)
             return;
-        std::vector<uint8_t> line(size_t(std::max(width, height)));
-        auto pass = [&](uint8_t* first, int count, int step) {
-            for (int i = 0; i < count; ++i)
-                line[size_t(i)] = first[ptrdiff_t(i) * step];
-            int window = 2 * radius + 1;
-            int sum = 0;
-            for (int i = -radius; i <= radius; ++i)
-                sum += i >= 0 && i < count ? line[size_t(i)] : 0;
-            for (int i = 0; i < count; ++i) {
-                first[ptrdiff_t(i) * step] = uint8_t((sum + window / 2) / window);
-                int out = i - radius, in = i + radius + 1;
-                sum -= out >= 0 ? line[size_t(out)] : 0;
-                sum += in < count ? line[size_t(in)] : 0;
-            }
-        };
+        int window = 2 * radius + 1;
+        std::vector<uint8_t> line(static_cast<size_t>(width));
+        std::vector<uint8_t> source(size_t(width) * size_t(height));
+        std::vector<int> sums(static_cast<size_t>(width));
         for (int round = 0; round < 3; ++round) {
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = data + ptrdiff_t(y) * stride;
+                std::copy(row, row + width, line.begin());
+                int sum = 0;
+                for (int i = 0; i <= radius && i < width; ++i)
+                    sum += line[size_t(i)];
+                for (int x = 0; x < width; ++x) {
+                    row[x] = uint8_t((sum + window / 2) / window);
+                    int out = x - radius, in = x + radius + 1;
+                    sum -= out >= 0 ? line[size_t(out)] : 0;
+                    sum += in < width ? line[size_t(in)] : 0;
+                }
+            }
             for (int y = 0; y < height; ++y)
-                pass(data + ptrdiff_t(y) * stride, width, 1);
-            for (int x = 0; x < width; ++x)
-                pass(data + x, height, stride);
+                std::copy(data + ptrdiff_t(y) * stride, data + ptrdiff_t(y) * stride + width,
+                          source.begin() + ptrdiff_t(y) * width);
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int y = 0; y <= radius && y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    sums[size_t(x)] += source[size_t(y) * size_t(width) + size_t(x)];
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = data + ptrdiff_t(y) * stride;
+                for (int x = 0; x < width; ++x)
+                    row[x] = uint8_t((sums[size_t(x)] + window / 2) / window);
+                int out = y - radius, in = y + radius + 1;
+                if (out >= 0) {
+                    const uint8_t* gone = &source[size_t(out) * size_t(width)];
+                    for (int x = 0; x < width; ++x)
+                        sums[size_t(x)] -= gone[x];
+                }
+                if (in < height) {
+                    const uint8_t* next = &source[size_t(in) * size_t(width)];
+                    for (int x = 0; x < width; ++x)
+                        sums[size_t(x)] += next[x];
+                }
+            }
         }
     }
 
