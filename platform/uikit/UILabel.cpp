@@ -4,7 +4,7 @@
 
 namespace velmo::platform {
 
-UILabel::UILabel(CGRect frame) : UIView(frame) {
+UILabel::UILabel(CGRect frame) : UITextStyled<UIView>(frame) {
     setUserInteractionEnabled(false);
     attributes.numberOfLines = 1;
     attributes.lineBreakMode = NSLineBreakMode::ByTruncatingTail;
@@ -14,21 +14,6 @@ void UILabel::setText(std::string value) {
     if (value == shown)
         return;
     shown = std::move(value);
-    setNeedsDisplay();
-}
-
-void UILabel::setFont(UIFont value) {
-    attributes.font = std::move(value);
-    setNeedsDisplay();
-}
-
-void UILabel::setTextColor(UIColor value) {
-    attributes.color = value;
-    setNeedsDisplay();
-}
-
-void UILabel::setTextAlignment(NSTextAlignment value) {
-    attributes.alignment = value;
     setNeedsDisplay();
 }
 

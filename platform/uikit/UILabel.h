@@ -7,29 +7,22 @@
 
 #include <string>
 
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/UITextStyled.h"
 
 namespace velmo::platform {
 
-class UILabel : public UIView {
+class UILabel : public UITextStyled<UIView> {
 public:
     explicit UILabel(CGRect frame = {});
 
     const std::string& text() const { return shown; }
     // UTF-8; bytes that are not become U+FFFD when drawn and measured.
     void setText(std::string value);
-    const UIFont& font() const { return attributes.font; }
-    void setFont(UIFont value);
-    UIColor textColor() const { return attributes.color; }
-    void setTextColor(UIColor value);
-    NSTextAlignment textAlignment() const { return attributes.alignment; }
-    void setTextAlignment(NSTextAlignment value);
     // 1 by default; 0 for as many as the text needs.
     int numberOfLines() const { return attributes.numberOfLines; }
     void setNumberOfLines(int value);
     NSLineBreakMode lineBreakMode() const { return attributes.lineBreakMode; }
     void setLineBreakMode(NSLineBreakMode value);
-    const UITextAttributes& textAttributes() const { return attributes; }
 
     // The size the text needs: within `size.width` when the label may wrap (numberOfLines other
     // than 1) and the width is positive, on one line otherwise; rounded up to whole points.
@@ -44,7 +37,6 @@ public:
 
 private:
     std::string shown;
-    UITextAttributes attributes;
 };
 
 }  // namespace velmo::platform

@@ -38,21 +38,6 @@ void UITextInputView::setText(std::string value) {
     setNeedsDisplay();
 }
 
-void UITextInputView::setFont(UIFont value) {
-    attributes.font = std::move(value);
-    setNeedsDisplay();
-}
-
-void UITextInputView::setTextColor(UIColor value) {
-    attributes.color = value;
-    setNeedsDisplay();
-}
-
-void UITextInputView::setTextAlignment(NSTextAlignment value) {
-    attributes.alignment = value;
-    setNeedsDisplay();
-}
-
 void UITextInputView::setPlaceholder(std::string value) {
     hint = std::move(value);
     setNeedsDisplay();

@@ -19,7 +19,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/uikit/UIView.h"
+#include "platform/uikit/UITextStyled.h"
 
 namespace velmo::platform {
 
@@ -60,19 +60,13 @@ public:
 };
 
 // What a field and a text view share: the text, how it is drawn and the edits typing makes.
-class UITextInputView : public UIControl {
+class UITextInputView : public UITextStyled<UIControl> {
 public:
-    using UIControl::UIControl;
+    using UITextStyled<UIControl>::UITextStyled;
 
     const std::string& text() const { return content; }
     // Set by code: no delegate is asked, as in UIKit.
     void setText(std::string value);
-    const UIFont& font() const { return attributes.font; }
-    void setFont(UIFont value);
-    UIColor textColor() const { return attributes.color; }
-    void setTextColor(UIColor value);
-    NSTextAlignment textAlignment() const { return attributes.alignment; }
-    void setTextAlignment(NSTextAlignment value);
     const std::string& placeholder() const { return hint; }
     void setPlaceholder(std::string value);
     bool isSecureTextEntry() const { return secure; }
@@ -92,8 +86,6 @@ protected:
     void removeLastCharacter();
     // Whether the text draws from the top on many lines (a text view) or on one line, centred.
     virtual bool multiline() const { return false; }
-
-    UITextAttributes attributes;
 
 private:
     std::string content;
