@@ -282,19 +282,35 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                                               float(event.button.y), now);
                         }
                         break;
+                    // Typed text and the editing keys go to the first responder.
+                    case SDL_TEXTINPUT: {
+                        InputEvent typed = InputEvent::of(InputEvent::Type::Text);
+                        typed.text = event.text.text;
+                        session.apply(typed, now);
+                        break;
+                    }
+                    case SDL_KEYDOWN:
+                        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
+                            event.key.keysym.sym == SDLK_BACKSPACE) {
+                            InputEvent key = InputEvent::of(InputEvent::Type::Key);
+                            key.key = event.key.keysym.sym == SDLK_BACKSPACE ? InputEvent::Key::Backspace
+                                                                             : InputEvent::Key::Return;
+                            session.apply(key, now);
+                        }
+                        break;
                     case SDL_WINDOWEVENT:
                         switch (event.window.event) {
                         case SDL_WINDOWEVENT_FOCUS_GAINED:
-                            session.apply({0, InputEvent::Type::Activate}, now);
+                            session.apply(InputEvent::of(InputEvent::Type::Activate), now);
                             break;
                         case SDL_WINDOWEVENT_FOCUS_LOST:
-                            session.apply({0, InputEvent::Type::Resign}, now);
+                            session.apply(InputEvent::of(InputEvent::Type::Resign), now);
                             break;
                         case SDL_WINDOWEVENT_MINIMIZED:
-                            session.apply({0, InputEvent::Type::Background}, now);
+                            session.apply(InputEvent::of(InputEvent::Type::Background), now);
                             break;
                         case SDL_WINDOWEVENT_RESTORED:
-                            session.apply({0, InputEvent::Type::Foreground}, now);
+                            session.apply(InputEvent::of(InputEvent::Type::Foreground), now);
                             break;
                         case SDL_WINDOWEVENT_LEAVE:
                             if (mouseDown) {
@@ -327,8 +343,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                 platform::EAGLContext::setCurrentContext(host);
                 int width = 0, height = 0;
                 sdl.SDL_GL_GetDrawableSize(window, &width, &height);
-                const platform::UIWindow* key = platform::UIApplication::shared().keyWindow();
-                if (key && platform::hasOverlayViews(*key)) {
+                if (platform::UIApplication::shared().hasWindowContent()) {
                     session.composeScreen(screen, picture, pictureWidth, pictureHeight);
                     compositor.draw(picture.data(), pictureWidth, pictureHeight, width, height);
                 } else {

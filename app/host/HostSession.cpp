@@ -12,6 +12,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Value.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/CADisplayLink.h"
 #include "runtime/context/DocumentHost.h"
@@ -45,6 +46,8 @@ constexpr TypeName kTypes[] = {
     {"foreground", InputEvent::Type::Foreground},
     {"memoryWarning", InputEvent::Type::MemoryWarning},
     {"network", InputEvent::Type::Network},
+    {"text", InputEvent::Type::Text},
+    {"key", InputEvent::Type::Key},
 };
 
 }  // namespace
@@ -105,6 +108,26 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
              !reachabilityFlagsForState(*state->string(), event.reachability))) {
             error = where + ": a network event wants \"state\": ReachableViaWiFi, ReachableViaWWAN or NotReachable";
             return false;
+        }
+        if (event.type == InputEvent::Type::Text) {
+            const platform::Value* text = field("text");
+            if (!text || !text->string() || !platform::isValidUtf8(*text->string())) {
+                error = where + ": a text event wants \"text\": the typed UTF-8 text";
+                return false;
+            }
+            event.text = *text->string();
+        }
+        if (event.type == InputEvent::Type::Key) {
+            const platform::Value* key = field("key");
+            const std::string* name = key ? key->string() : nullptr;
+            if (name && *name == "return") {
+                event.key = InputEvent::Key::Return;
+            } else if (name && *name == "backspace") {
+                event.key = InputEvent::Key::Backspace;
+            } else {
+                error = where + ": a key event wants \"key\": return or backspace";
+                return false;
+            }
         }
         parsed.push_back(event);
     }
@@ -253,10 +276,7 @@ bool HostSession::setUpStartedGame(std::string& error) {
 
 void HostSession::sendTouch(platform::UITouchPhase phase, uint64_t id, float x, float y,
                             double timestamp) {
-    platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
-    if (!window)
-        return;
-    window->sendTouches(phase, {platform::UITouch(id, platform::CGPoint{x, y}, timestamp)});
+    platform::UIApplication::shared().sendTouches(phase, {platform::UITouch(id, platform::CGPoint{x, y}, timestamp)});
 }
 
 void HostSession::apply(const InputEvent& event, double timestamp) {
@@ -292,6 +312,15 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
         application.becomeActive();
         break;
     case InputEvent::Type::MemoryWarning: application.receiveMemoryWarning(); break;
+    // Keyboard input goes to the first responder; without one it is dropped, as a keyboard is
+    // only up while a view edits.
+    case InputEvent::Type::Text: application.insertText(event.text); break;
+    case InputEvent::Type::Key:
+        if (event.key == InputEvent::Key::Return)
+            application.insertText("\n");
+        else
+            application.deleteBackward();
+        break;
     case InputEvent::Type::Network:
         platform::NetworkReachability::internet().injectFlags(event.reachability);
         break;
@@ -307,8 +336,9 @@ void HostSession::runFrame(int frame, double timestamp) {
     std::string error;
     if (gameStarted() && player()->getContextGeneration() != setUpGeneration && !setUpStartedGame(error))
         platform::systemLog("velmo: %s", error.c_str());
-    if (platform::UIWindow* window = platform::UIApplication::shared().keyWindow())
+    for (platform::UIWindow* window : platform::UIApplication::shared().windows())
         window->layoutIfNeeded();
+    platform::UIView::tickAnimations();
     platform::CADisplayLink::displayDidRefresh(timestamp);
 }
 
@@ -327,10 +357,8 @@ void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, st
         for (size_t i = 3; i < rgba.size(); i += 4)
             rgba[i] = 255;
     }
-    platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
     platform::UIScreenPicture picture{rgba.data(), width, height};
-    if (window)
-        platform::drawOverlayViews(*window, picture);
+    platform::UIApplication::shared().composeWindows(picture);
 }
 
 void HostSession::resize(float widthPoints, float heightPoints) {

@@ -36,12 +36,23 @@ struct InputEvent {
     enum class Type {
         TouchBegan, TouchMoved, TouchEnded, TouchCancelled,
         Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
+        Text, Key,
     };
+    // The keys a "key" event names besides text: the return key types "\n".
+    enum class Key { Return, Backspace };
     int frame = 0;
     Type type = Type::Pause;
     uint64_t id = 0;
     float x = 0, y = 0;  // window points
     uint32_t reachability = 0;  // Network: the reachability flags of the new state
+    std::string text;           // Text: what was typed (UTF-8)
+    Key key = Key::Return;      // Key
+
+    static InputEvent of(Type type) {
+        InputEvent event;
+        event.type = type;
+        return event;
+    }
 };
 
 // Parses the input file's JSON array. False, with the reason, for anything malformed; nothing is

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
@@ -260,7 +261,128 @@ public:
         cairo_restore(cr);
     }
 
+    void drawLinearGradient(const std::vector<UIColor>& colors, CGPoint start, CGPoint end) override {
+        const State& state = states.back();
+        if (colors.empty() || state.collapsed || state.alpha == 0 || !finite(start.x) || !finite(start.y) ||
+            !finite(end.x) || !finite(end.y))
+            return;
+        cairo_pattern_t* pattern = cairo_pattern_create_linear(start.x, start.y, end.x, end.y);
+        for (size_t i = 0; i < colors.size(); ++i) {
+            double offset = colors.size() == 1 ? 0 : double(i) / double(colors.size() - 1);
+            const UIColor& c = colors[i];
+            cairo_pattern_add_color_stop_rgba(pattern, offset, clamp01(c.red), clamp01(c.green), clamp01(c.blue),
+                                              clamp01(c.alpha));
+        }
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_set_source(cr, pattern);
+        cairo_paint_with_alpha(cr, state.alpha);
+        cairo_pattern_destroy(pattern);
+    }
+
+    void drawShadow(const UIBezierPath& shape, UIColor color, float blurRadius, CGSize offset) override {
+        CGRect rect = standardized(shape.rect);
+        if (!drawable(rect) || !finite(blurRadius) || !finite(offset.width) || !finite(offset.height) ||
+            !setSource(color))
+            return;
+        cairo_pattern_t* source = cairo_get_source(cr);
+        cairo_pattern_reference(source);
+        cairo_matrix_t m;
+        cairo_get_matrix(cr, &m);
+        double deviceScale = std::sqrt(std::abs(m.xx * m.yy - m.xy * m.yx));
+        double sigma = std::max(0.0, double(blurRadius)) / 2 * deviceScale;
+        int margin = int(std::ceil(3 * sigma)) + 1;
+        // The shape's box on the device, moved by the offset and grown by the blur's reach, cut
+        // to the clip: only that much is drawn and blurred.
+        double x0 = rect.origin.x + offset.width, y0 = rect.origin.y + offset.height;
+        double x1 = x0 + rect.size.width, y1 = y0 + rect.size.height;
+        cairo_user_to_device(cr, &x0, &y0);
+        cairo_user_to_device(cr, &x1, &y1);
+        double cx0, cy0, cx1, cy1;
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_clip_extents(cr, &cx0, &cy0, &cx1, &cy1);
+        cairo_restore(cr);
+        int left = int(std::floor(std::max(std::min(x0, x1) - margin, cx0 - margin)));
+        int top = int(std::floor(std::max(std::min(y0, y1) - margin, cy0 - margin)));
+        int right = int(std::ceil(std::min(std::max(x0, x1) + margin, cx1 + margin)));
+        int bottom = int(std::ceil(std::min(std::max(y0, y1) + margin, cy1 + margin)));
+        if (right <= left || bottom <= top || int64_t(right - left) * int64_t(bottom - top) > UIImage::kMaxPixels) {
+            cairo_pattern_destroy(source);
+            return;
+        }
+        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
+        cairo_t* mc = cairo_create(mask);
+        cairo_translate(mc, -left, -top);
+        cairo_transform(mc, &m);
+        roundedRectPath(mc, CGRectOffset(rect, offset.width, offset.height),
+                        finite(shape.cornerRadius) ? shape.cornerRadius : 0, shape.corners);
+        cairo_fill(mc);
+        cairo_destroy(mc);
+        cairo_surface_flush(mask);
+        blurAlpha(cairo_image_surface_get_data(mask), right - left, bottom - top,
+                  cairo_image_surface_get_stride(mask), sigma);
+        cairo_surface_mark_dirty(mask);
+        cairo_save(cr);
+        cairo_identity_matrix(cr);
+        cairo_set_source(cr, source);
+        cairo_mask_surface(cr, mask, left, top);
+        cairo_restore(cr);
+        cairo_surface_destroy(mask);
+        cairo_pattern_destroy(source);
+    }
+
 private:
+    // Three box blurs in each direction, which come close to a Gaussian of deviation `sigma`.
+    // Rows slide a window along themselves; columns slide one window per column down the rows
+    // together, so that both passes read memory in order.
+    static void blurAlpha(uint8_t* data, int width, int height, int stride, double sigma) {
+        int radius = int(std::lround(sigma));
+        if (radius < 1)
+            return;
+        int window = 2 * radius + 1;
+        std::vector<uint8_t> line(static_cast<size_t>(width));
+        std::vector<uint8_t> source(size_t(width) * size_t(height));
+        std::vector<int> sums(static_cast<size_t>(width));
+        for (int round = 0; round < 3; ++round) {
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = data + ptrdiff_t(y) * stride;
+                std::copy(row, row + width, line.begin());
+                int sum = 0;
+                for (int i = 0; i <= radius && i < width; ++i)
+                    sum += line[size_t(i)];
+                for (int x = 0; x < width; ++x) {
+                    row[x] = uint8_t((sum + window / 2) / window);
+                    int out = x - radius, in = x + radius + 1;
+                    sum -= out >= 0 ? line[size_t(out)] : 0;
+                    sum += in < width ? line[size_t(in)] : 0;
+                }
+            }
+            for (int y = 0; y < height; ++y)
+                std::copy(data + ptrdiff_t(y) * stride, data + ptrdiff_t(y) * stride + width,
+                          source.begin() + ptrdiff_t(y) * width);
+            std::fill(sums.begin(), sums.end(), 0);
+            for (int y = 0; y <= radius && y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    sums[size_t(x)] += source[size_t(y) * size_t(width) + size_t(x)];
+            for (int y = 0; y < height; ++y) {
+                uint8_t* row = data + ptrdiff_t(y) * stride;
+                for (int x = 0; x < width; ++x)
+                    row[x] = uint8_t((sums[size_t(x)] + window / 2) / window);
+                int out = y - radius, in = y + radius + 1;
+                if (out >= 0) {
+                    const uint8_t* gone = &source[size_t(out) * size_t(width)];
+                    for (int x = 0; x < width; ++x)
+                        sums[size_t(x)] -= gone[x];
+                }
+                if (in < height) {
+                    const uint8_t* next = &source[size_t(in) * size_t(width)];
+                    for (int x = 0; x < width; ++x)
+                        sums[size_t(x)] += next[x];
+                }
+            }
+        }
+    }
+
     struct State {
         float alpha = 1;
         bool collapsed = false;
@@ -359,7 +481,86 @@ private:
     int liveContexts = 0;
 };
 
+// ---- A picture of its own -------------------------------------------------------------------------
+
+class CairoImageRenderer final : public UIGraphicsImageRenderer {
+public:
+    CairoImageRenderer(cairo_surface_t* surface, CGSize size, float scale) : surface(surface), size(size), scale(scale) {}
+    ~CairoImageRenderer() override {
+        assert(liveContexts == 0 && "contexts must be gone before their renderer");
+        cairo_surface_destroy(surface);
+    }
+
+    int pixelWidth() const override { return cairo_image_surface_get_width(surface); }
+    int pixelHeight() const override { return cairo_image_surface_get_height(surface); }
+    CGSize points() const override { return size; }
+
+    void clear() override {
+        cairo_surface_flush(surface);
+        memset(cairo_image_surface_get_data(surface), 0,
+               size_t(cairo_image_surface_get_stride(surface)) * size_t(pixelHeight()));
+        cairo_surface_mark_dirty(surface);
+    }
+
+    std::unique_ptr<UIGraphicsContext> makeContext() override {
+        cairo_t* cr = cairo_create(surface);
+        cairo_scale(cr, pixelWidth() / double(size.width), pixelHeight() / double(size.height));
+        return std::make_unique<CairoGraphicsContext>(cr, liveContexts);
+    }
+
+    const uint32_t* words() const override {
+        cairo_surface_flush(surface);
+        return reinterpret_cast<const uint32_t*>(cairo_image_surface_get_data(surface));
+    }
+
+    void blendOver(UIScreenPicture& picture) const override {
+        if (picture.rgba && picture.width == pixelWidth() && picture.height == pixelHeight())
+            blendPremultipliedOverRGBA(words(), picture.rgba, size_t(picture.width) * size_t(picture.height));
+    }
+
+    bool writePNG(const std::string& path) const override {
+        cairo_surface_flush(surface);
+        cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
+        if (status != CAIRO_STATUS_SUCCESS) {
+            systemLog("UIGraphicsImageRenderer: cannot write %s (%s)", path.c_str(), cairo_status_to_string(status));
+            return false;
+        }
+        return true;
+    }
+
+    std::shared_ptr<UIImage> image() const override {
+        size_t count = size_t(pixelWidth()) * size_t(pixelHeight());
+        std::vector<uint8_t> rgba(count * 4);
+        unpremultiplyToRGBA(words(), rgba.data(), count);
+        return UIImage::imageWithRGBA(pixelWidth(), pixelHeight(), std::move(rgba), scale);
+    }
+
+private:
+    cairo_surface_t* surface;
+    CGSize size;
+    float scale;
+    int liveContexts = 0;
+};
+
 }  // namespace
+
+std::unique_ptr<UIGraphicsImageRenderer> UIGraphicsImageRenderer::make(CGSize points, float scale) {
+    double w = std::ceil(double(points.width) * scale), h = std::ceil(double(points.height) * scale);
+    if (!finite(points.width) || !finite(points.height) || !finite(scale) || !(w >= 1) || !(h >= 1) ||
+        w * h > double(UIImage::kMaxPixels)) {
+        systemLog("UIGraphicsImageRenderer: no picture of %gx%g points at scale %g", double(points.width),
+                  double(points.height), double(scale));
+        return nullptr;
+    }
+    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, int(w), int(h));
+    if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+        systemLog("UIGraphicsImageRenderer: cannot make a %gx%g picture (%s)", w, h,
+                  cairo_status_to_string(cairo_surface_status(surface)));
+        cairo_surface_destroy(surface);
+        return nullptr;
+    }
+    return std::make_unique<CairoImageRenderer>(surface, points, scale);
+}
 
 std::unique_ptr<UIGraphicsPictureRenderer> UIGraphicsPictureRenderer::open(UIScreenPicture& picture,
                                                                            CGSize points) {

@@ -121,4 +121,57 @@ void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
     }
 }
 
+// dst · keep / 255 for the four bytes of a word at once, rounded as multiply() rounds.
+static inline uint32_t scaleBytes(uint32_t dst, uint32_t keep) {
+    uint32_t rb = (dst & 0x00ff00ffu) * keep + 0x00800080u;
+    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+    uint32_t ag = ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u;
+    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
+    return rb | ag;
+}
+
+void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t word = argb[i];
+        uint32_t a = word >> 24;
+        if (a == 0)
+            continue;
+        uint8_t* out = rgba + i * 4;
+        if constexpr (kLittleEndian) {
+            // Over an opaque pixel (the game's picture, the common case) the whole word at once:
+            // the source's bytes plus the destination's scaled by what the source leaves.
+            uint32_t dst;
+            memcpy(&dst, out, 4);
+            if ((dst >> 24) == 0xffu) {
+                uint32_t blended = wordToBytes(word) + scaleBytes(dst, 255 - a);
+                memcpy(out, &blended, 4);
+                continue;
+            }
+        }
+        uint32_t source[3] = {(word >> 16) & 0xffu, (word >> 8) & 0xffu, word & 0xffu};
+        if (a == 255) {
+            out[0] = uint8_t(source[0]);
+            out[1] = uint8_t(source[1]);
+            out[2] = uint8_t(source[2]);
+            out[3] = 255;
+            continue;
+        }
+        uint32_t da = out[3];
+        uint32_t keep = 255 - a;
+        if (da == 255) {
+            // Over an opaque picture (the game's, the common case) no division is needed.
+            for (int c = 0; c < 3; ++c)
+                out[c] = uint8_t(source[c] + multiply(out[c], keep));
+            continue;
+        }
+        // Both premultiplied, blended, and back to straight colour.
+        uint32_t oa = a + multiply(da, keep);
+        for (int c = 0; c < 3; ++c) {
+            uint32_t premultiplied = source[c] + multiply(multiply(out[c], da), keep);
+            out[c] = uint8_t(oa ? divide(premultiplied, oa) : 0);
+        }
+        out[3] = uint8_t(oa);
+    }
+}
+
 }  // namespace velmo::platform

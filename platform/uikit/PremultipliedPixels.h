@@ -18,4 +18,8 @@ namespace velmo::platform {
 bool premultiplyRGBA(const uint8_t* rgba, uint32_t* argb, size_t pixels);
 void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels);
 
+// Source-over of premultiplied words onto straight RGBA bytes (the screen's picture), in place.
+// Clear words leave their pixel alone and opaque ones replace it.
+void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels);
+
 }  // namespace velmo::platform

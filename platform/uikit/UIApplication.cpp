@@ -102,6 +102,85 @@ void UIApplication::setKeyWindow(UIWindow* window) {
         windowList.push_back(window);
 }
 
+void UIApplication::orderFront(UIWindow* window) {
+    if (!window)
+        return;
+    windowList.erase(std::remove(windowList.begin(), windowList.end(), window), windowList.end());
+    windowList.push_back(window);
+}
+
+std::vector<UIWindow*> UIApplication::windowsBackToFront() const {
+    std::vector<UIWindow*> order = windowList;
+    std::stable_sort(order.begin(), order.end(),
+                     [](const UIWindow* a, const UIWindow* b) { return a->windowLevel() < b->windowLevel(); });
+    return order;
+}
+
+void UIApplication::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches) {
+    std::vector<UIWindow*> order = windowsBackToFront();
+    std::vector<std::pair<UIWindow*, std::vector<UITouch>>> batches;
+    for (const UITouch& touch : touches) {
+        UIWindow* target = nullptr;
+        for (auto it = order.rbegin(); it != order.rend() && !target; ++it) {
+            UIWindow* window = *it;
+            if (phase != UITouchPhase::Began) {
+                if (window->hasTouch(touch.identity))
+                    target = window;
+                continue;
+            }
+            CGPoint local = CGPointApplyAffineTransform(touch.windowLocation,
+                                                        CGAffineTransformInvert(window->transformToSuperview()));
+            if (window->hitTest(local))
+                target = window;
+        }
+        if (!target)
+            continue;
+        UITouch inWindow = touch;
+        inWindow.windowLocation = CGPointApplyAffineTransform(
+            touch.windowLocation, CGAffineTransformInvert(target->transformToSuperview()));
+        auto batch = std::find_if(batches.begin(), batches.end(), [&](const auto& b) { return b.first == target; });
+        if (batch == batches.end())
+            batches.emplace_back(target, std::vector<UITouch>{inWindow});
+        else
+            batch->second.push_back(inWindow);
+    }
+    // One event per window, with its touches in the host's order.
+    for (auto& [window, batch] : batches)
+        window->sendTouches(phase, batch);
+}
+
+bool UIApplication::composeWindows(UIScreenPicture& picture) {
+    bool blended = false;
+    CGSize points = UIScreen::mainBounds().size;
+    for (UIWindow* window : windowsBackToFront()) {
+        if (!hasOverlayViews(*window))
+            continue;
+        window->composeOver(picture, points);
+        blended = true;
+    }
+    return blended;
+}
+
+bool UIApplication::hasWindowContent() const {
+    return std::any_of(windowList.begin(), windowList.end(), [](const UIWindow* w) { return hasOverlayViews(*w); });
+}
+
+bool UIApplication::insertText(std::string_view text) {
+    UIView* responder = UIView::firstResponder();
+    if (!responder)
+        return false;
+    responder->insertText(text);
+    return true;
+}
+
+bool UIApplication::deleteBackward() {
+    UIView* responder = UIView::firstResponder();
+    if (!responder)
+        return false;
+    responder->deleteBackward();
+    return true;
+}
+
 void UIApplication::removeWindow(UIWindow* window) {
     windowList.erase(std::remove(windowList.begin(), windowList.end(), window), windowList.end());
     if (key == window)
@@ -125,6 +204,13 @@ float UIScreen::mainScale() { return gScreenScale; }
 void UIScreen::setMain(float widthPoints, float heightPoints, float scale) {
     gScreenBounds = CGRectMake(0, 0, widthPoints, heightPoints);
     gScreenScale = scale > 0 ? scale : 1;
+}
+
+UIEdgeInsets UIScreen::safeAreaInsets() {
+    CGSize size = gScreenBounds.size;
+    if (size.width == 375 && size.height == 812)
+        return UIEdgeInsets{0, 0, 34, 0};
+    return UIEdgeInsets{};
 }
 
 }  // namespace velmo::platform

@@ -114,9 +114,31 @@ public:
 
     UIWindow* keyWindow() const { return key; }
     void setKeyWindow(UIWindow* window);
-    // Windows known to the application, in the order they were made key.
+    // Windows known to the application (made key or visible once, until destroyed), in the
+    // order they were last made visible.
     const std::vector<UIWindow*>& windows() const { return windowList; }
     void removeWindow(UIWindow* window);
+    // Puts a window in front of the others of its level (adding it when new).
+    void orderFront(UIWindow* window);
+    // The windows back to front: by level, then in the order they were made visible.
+    std::vector<UIWindow*> windowsBackToFront() const;
+
+    // A touch event from the host, in screen points: a began touch goes to the front-most
+    // visible window whose tree has a view under it; the other phases to the window that holds
+    // the touch.
+    void sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches);
+
+    // Blends every visible window that draws something over the screen's picture (which shows
+    // the main screen's bounds), back to front; each window draws again only when its tree
+    // changed. True when any window was blended.
+    bool composeWindows(UIScreenPicture& picture);
+
+    // Keyboard input from the host for the first responder: typed text (the return key as
+    // "\n") and the backspace key. False when no view is the first responder.
+    bool insertText(std::string_view text);
+    bool deleteBackward();
+    // Whether composeWindows would change the picture.
+    bool hasWindowContent() const;
 
     // Back to a new application's state (tests, hosts that start again): no delegate, no
     // windows, inactive, the status bar shown, the idle timer on, xdg-open as the URL opener.
@@ -138,6 +160,9 @@ public:
     static CGRect mainBounds();
     static float mainScale();
     static void setMain(float widthPoints, float heightPoints, float scale);
+    // The safe area's insets of the screen's profile: the 375 × 812 profile keeps 34 points at
+    // the bottom for the home indicator; other profiles (375 × 667 among them) have none.
+    static UIEdgeInsets safeAreaInsets();
 };
 
 }  // namespace velmo::platform

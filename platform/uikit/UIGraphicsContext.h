@@ -7,9 +7,10 @@
 // labels and buttons put text on the screen.
 //
 // Kept: the operations the views draw with, in points with y growing downwards, source-over
-// compositing, antialiased edges, a state stack. Left out until a view needs it: paths of any
-// other shape, gradients, shadows, patterns, dashes, blend modes, and attributed text (one font,
-// colour and paragraph style per call; a label with runs draws one call per run).
+// compositing, antialiased edges, a state stack, linear gradients and the layers' blurred
+// shadows. Left out until a view needs it: paths of any other shape than rounded rectangles,
+// patterns, dashes, blend modes, and attributed text (one font, colour and paragraph style per
+// call; a label with runs draws one call per run).
 //
 // A context draws over a picture of the screen (UIGraphicsPictureRenderer below), as the views of
 // the shell draw over the game's picture when the host composes the screen. The picture is 8-bit
@@ -20,7 +21,9 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIColor.h"
@@ -44,6 +47,21 @@ enum UIRectCorner : unsigned {
     UIRectCornerBottomLeft = 1u << 2,
     UIRectCornerBottomRight = 1u << 3,
     UIRectCornerAllCorners = 0xfu,
+};
+
+// The one path shape the views fill, clip and mask with: a rectangle whose chosen corners are
+// rounded (UIBezierPath's bezierPathWithRect: and
+// bezierPathWithRoundedRect:byRoundingCorners:cornerRadii:, the radii's width taken).
+struct UIBezierPath {
+    CGRect rect;
+    float cornerRadius = 0;
+    unsigned corners = UIRectCornerAllCorners;
+
+    bool operator==(const UIBezierPath&) const = default;
+    static UIBezierPath bezierPathWithRect(CGRect rect) { return UIBezierPath{rect, 0, UIRectCornerAllCorners}; }
+    static UIBezierPath bezierPathWithRoundedRect(CGRect rect, unsigned corners, CGSize radii) {
+        return UIBezierPath{rect, radii.width, corners};
+    }
 };
 
 enum class NSTextAlignment { Left = 0, Center = 1, Right = 2 };
@@ -120,6 +138,15 @@ public:
     // The text laid out in the rectangle's width from its top edge (as boundingSizeOfText
     // measures it) and cut to the rectangle. Bytes that are not UTF-8 draw as U+FFFD.
     virtual void drawText(std::string_view utf8, CGRect rect, const UITextAttributes& attributes) = 0;
+
+    // A linear gradient over the colours in order, evenly spread, from `start` to `end` and
+    // extended past both (CGContextDrawLinearGradient with both extend options), filling the clip.
+    virtual void drawLinearGradient(const std::vector<UIColor>& colors, CGPoint start, CGPoint end) = 0;
+
+    // A layer's shadow: the shape's alpha, blurred by `blurRadius` points (a Gaussian of about
+    // half that deviation, as Core Animation's shadowRadius), moved by `offset`, painted in
+    // `color` (whose alpha carries the shadow's opacity). The shape itself is not painted.
+    virtual void drawShadow(const UIBezierPath& shape, UIColor color, float blurRadius, CGSize offset) = 0;
 };
 
 // A picture of the screen that views draw themselves over: 8-bit RGBA, top row first.
@@ -144,6 +171,33 @@ public:
     // A fresh context (identity state, alpha 1) whose user space is `frame`, given in the
     // picture's points: its (0, 0) is the frame's top left corner, and it is clipped to the frame.
     virtual std::unique_ptr<UIGraphicsContext> makeContext(CGRect frame) = 0;
+};
+
+// Stands for UIGraphicsImageRenderer: a picture of its own, `points` at `scale` pixels a point,
+// clear at first, that contexts draw into; it holds premultiplied, native-endian ARGB words (the
+// drawing's own format), which is what the windows keep between compositions.
+class UIGraphicsImageRenderer {
+public:
+    // Null, with a log line, when the size is empty, not finite or larger than a picture here
+    // may be (UIImage::kMaxPixels).
+    static std::unique_ptr<UIGraphicsImageRenderer> make(CGSize points, float scale);
+
+    virtual ~UIGraphicsImageRenderer() = default;
+    virtual int pixelWidth() const = 0;
+    virtual int pixelHeight() const = 0;
+    virtual CGSize points() const = 0;
+    // Makes every pixel clear again.
+    virtual void clear() = 0;
+    // A fresh context whose user space is the picture's points, top left at (0, 0).
+    virtual std::unique_ptr<UIGraphicsContext> makeContext() = 0;
+    // The pixels, row by row with no padding; valid until the renderer goes.
+    virtual const uint32_t* words() const = 0;
+    // Blends the picture over `picture` (of the same pixel size; nothing happens otherwise).
+    virtual void blendOver(UIScreenPicture& picture) const = 0;
+    // A PNG of the picture; false, with a log line, when it cannot be written.
+    virtual bool writePNG(const std::string& path) const = 0;
+    // The picture as an image (straight RGBA) at the renderer's scale.
+    virtual std::shared_ptr<UIImage> image() const = 0;
 };
 
 }  // namespace velmo::platform

@@ -2,6 +2,8 @@
 
 #include <stb_image.h>
 
+#include <cmath>
+
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -38,23 +40,43 @@ std::shared_ptr<UIImage> UIImage::imageNamed(const std::string& name) {
     return imageWithContentsOfFile(folder + "/" + name);
 }
 
-std::shared_ptr<UIImage> UIImage::imageWithRGBA(int width, int height, std::vector<uint8_t> rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4)
+std::shared_ptr<UIImage> UIImage::imageWithRGBA(int width, int height, std::vector<uint8_t> rgba, float scale) {
+    if (width <= 0 || height <= 0 || rgba.size() != size_t(width) * size_t(height) * 4 || !(scale > 0) ||
+        !std::isfinite(scale))
         return nullptr;
     auto image = std::make_shared<UIImage>();
     image->pixelWidth = width;
     image->pixelHeight = height;
     image->pixels = std::move(rgba);
+    image->pixelScale = scale;
     return image;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithColor(UIColor color) {
+    std::unique_ptr<UIGraphicsImageRenderer> renderer = UIGraphicsImageRenderer::make(CGSize{1, 1}, 1);
+    if (!renderer)
+        return nullptr;
+    renderer->makeContext()->fillRect(CGRectMake(0, 0, 1, 1), color);
+    return renderer->image();
 }
 
 // ---- UIImageView ----------------------------------------------------------------------------------
 
-void UIImageView::setImage(std::shared_ptr<UIImage> value) { shown = std::move(value); }
+void UIImageView::setImage(std::shared_ptr<UIImage> value) {
+    if (value == shown)
+        return;
+    shown = std::move(value);
+    setNeedsDisplay();
+}
+
+void UIImageView::setContentMode(UIViewContentMode value) {
+    mode = value;
+    setNeedsDisplay();
+}
 
 void UIImageView::drawRect(UIGraphicsContext& context, CGRect rect) {
     if (shown)
-        context.drawImage(*shown, bounds(), UIViewContentMode::ScaleToFill);
+        context.drawImage(*shown, bounds(), mode);
 }
 
 }  // namespace velmo::platform

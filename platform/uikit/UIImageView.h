@@ -30,11 +30,15 @@ public:
     // The file of that name in the application's bundle.
     static std::shared_ptr<UIImage> imageNamed(const std::string& name);
     // Pixels already decoded: width × height × 4 bytes, top row first.
-    static std::shared_ptr<UIImage> imageWithRGBA(int width, int height, std::vector<uint8_t> rgba);
+    static std::shared_ptr<UIImage> imageWithRGBA(int width, int height, std::vector<uint8_t> rgba, float scale = 1);
+    // A one-colour image of 1 × 1 point (UIGraphicsImageRenderer filled with the colour).
+    static std::shared_ptr<UIImage> imageWithColor(UIColor color);
 
     int width() const { return pixelWidth; }
     int height() const { return pixelHeight; }
-    CGSize size() const { return CGSize{float(pixelWidth), float(pixelHeight)}; }
+    // Pixels a point: 2 for a picture drawn at the screen's @2x scale.
+    float scale() const { return pixelScale; }
+    CGSize size() const { return CGSize{float(pixelWidth) / pixelScale, float(pixelHeight) / pixelScale}; }
     const std::vector<uint8_t>& rgba() const { return pixels; }
     // What the drawing keeps with the image between draws (its pixels in the drawing's format,
     // resized copies); the drawing implementation's own type, made on the first draw.
@@ -43,6 +47,7 @@ public:
 private:
     int pixelWidth = 0;
     int pixelHeight = 0;
+    float pixelScale = 1;
     std::vector<uint8_t> pixels;
     mutable std::shared_ptr<void> cache;
 };
@@ -55,12 +60,16 @@ public:
 
     void setImage(std::shared_ptr<UIImage> value);
     const std::shared_ptr<UIImage>& image() const { return shown; }
+    // Scale to fill by default.
+    UIViewContentMode contentMode() const { return mode; }
+    void setContentMode(UIViewContentMode value);
 
     bool hasOverlayContent() const override { return shown != nullptr; }
     void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
 private:
     std::shared_ptr<UIImage> shown;
+    UIViewContentMode mode = UIViewContentMode::ScaleToFill;
 };
 
 }  // namespace velmo::platform

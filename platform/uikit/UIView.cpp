@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIViewAnimation.h"
 
 namespace velmo::platform {
 
@@ -17,9 +19,99 @@ UIView::UIView(CGRect frame)
     : centerPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2},
       boundsRect{{0, 0}, frame.size} {}
 
+namespace {
+
+// The application's first responder; a view clears it when it goes.
+UIView* gFirstResponder = nullptr;
+
+}  // namespace
+
 UIView::~UIView() {
+    if (gFirstResponder == this)
+        gFirstResponder = nullptr;
     for (auto& child : children)
         child->parent = nullptr;
+}
+
+UIView* UIView::firstResponder() { return gFirstResponder; }
+
+bool UIView::becomeFirstResponder() {
+    if (gFirstResponder == this)
+        return true;
+    if (!canBecomeFirstResponder())
+        return false;
+    if (gFirstResponder && !gFirstResponder->resignFirstResponder())
+        return false;
+    gFirstResponder = this;
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool UIView::resignFirstResponder() {
+    if (gFirstResponder != this)
+        return true;
+    if (!canResignFirstResponder())
+        return false;
+    gFirstResponder = nullptr;
+    didResignFirstResponder();
+    return true;
+}
+
+bool UIView::endEditing(bool force) {
+    UIView* responder = gFirstResponder;
+    if (!responder || !responder->isDescendantOfView(this))
+        return true;
+    // Forced, the responder is not asked, as UIKit does it.
+    if (!force)
+        return responder->resignFirstResponder();
+    gFirstResponder = nullptr;
+    responder->didResignFirstResponder();
+    return true;
+}
+
+UIEdgeInsets UIView::safeAreaInsets() {
+    UIWindow* host = window();
+    if (!host)
+        return UIEdgeInsets{};
+    UIEdgeInsets screen = UIScreen::safeAreaInsets();
+    CGRect safe = UIEdgeInsetsInsetRect(host->bounds(), screen);
+    CGRect mine = convertRectToWindow(bounds());
+    return UIEdgeInsets{std::max(0.0f, safe.minY() - mine.minY()), std::max(0.0f, safe.minX() - mine.minX()),
+                        std::max(0.0f, mine.maxY() - safe.maxY()), std::max(0.0f, mine.maxX() - safe.maxX())};
+}
+
+void UIView::setNeedsDisplay() {
+    UIView* root = this;
+    while (root->parent)
+        root = root->parent;
+    root->displayChanged = true;
+}
+
+bool UIView::takeDisplayChange() {
+    bool changed = displayChanged;
+    displayChanged = false;
+    return changed;
+}
+
+void UIView::setCenter(CGPoint center) {
+    if (centerPoint == center)
+        return;
+    UIViewAnimator::willChange(*this);
+    centerPoint = center;
+    setNeedsDisplay();
+}
+
+void UIView::setTransform(CGAffineTransform transform) {
+    UIViewAnimator::willChange(*this);
+    viewTransform = transform;
+    setNeedsDisplay();
+}
+
+void UIView::setHidden(bool value) {
+    if (hidden == value)
+        return;
+    hidden = value;
+    setNeedsDisplay();
 }
 
 CGRect UIView::frame() const {
@@ -30,13 +122,17 @@ CGRect UIView::frame() const {
 }
 
 void UIView::setFrame(CGRect frame) {
-    centerPoint = CGPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2};
+    setCenter(CGPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2});
     setBounds(CGRect{boundsRect.origin, frame.size});
 }
 
 void UIView::setBounds(CGRect bounds) {
+    if (boundsRect == bounds)
+        return;
+    UIViewAnimator::willChange(*this);
     CGSize old = boundsRect.size;
     boundsRect = bounds;
+    setNeedsDisplay();
     if (old.width != bounds.size.width || old.height != bounds.size.height) {
         needsLayout = true;
         if (resizesSubviews)
@@ -85,7 +181,12 @@ void UIView::autoresizeSubviews(CGSize oldSize) {
 }
 
 void UIView::setAlpha(float value) {
-    viewAlpha = std::isnan(value) ? 0 : std::clamp(value, 0.0f, 1.0f);
+    value = std::isnan(value) ? 0 : std::clamp(value, 0.0f, 1.0f);
+    if (value == viewAlpha)
+        return;
+    UIViewAnimator::willChange(*this);
+    viewAlpha = value;
+    setNeedsDisplay();
 }
 
 void UIView::addSubview(const std::shared_ptr<UIView>& view) {
@@ -101,6 +202,7 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) {
     keep->parent = this;
     children.insert(children.begin() + std::ptrdiff_t(std::min(index, children.size())), keep);
     keep->needsLayout = true;
+    setNeedsDisplay();
 }
 
 size_t UIView::indexOf(const UIView* view) const {
@@ -144,6 +246,10 @@ void UIView::sendSubviewToBack(const UIView* view) {
 void UIView::removeFromSuperview() {
     if (!parent)
         return;
+    // A first responder taken out of its window stops being one.
+    if (gFirstResponder && gFirstResponder->isDescendantOfView(this))
+        endEditing(true);
+    parent->setNeedsDisplay();
     auto& siblings = parent->children;
     UIView* self = this;
     parent = nullptr;
@@ -242,64 +348,100 @@ void UIView::layoutIfNeeded() {
         child->layoutIfNeeded();
 }
 
-// ---- Overlay drawing -----------------------------------------------------------------------------
+// ---- Drawing -------------------------------------------------------------------------------------
 
-namespace {
-
-// Draws the view and its subviews; `toRoot` takes the view's coordinates to the root's, `alpha`
-// is the product of its ancestors' alphas. A view that only moves draws through a context made
-// for its frame, so the pixels match what a plain offset draws; under a turn or a scale the
-// context takes the whole transform.
-bool drawTree(UIView& view, CGAffineTransform toRoot, float alpha, CGSize rootSize, UIGraphicsPictureRenderer& renderer) {
+void drawViewHierarchy(UIView& view, UIGraphicsContext& context, float alpha) {
     if (view.isHidden())
-        return false;
-    alpha *= view.alpha();
-    if (alpha <= 0)
-        return false;
-    bool drew = false;
-    CGRect bounds = view.bounds();
-    if (view.hasOverlayContent() && bounds.size.width > 0 && bounds.size.height > 0) {
-        bool moveOnly = toRoot.a == 1 && toRoot.b == 0 && toRoot.c == 0 && toRoot.d == 1;
-        std::unique_ptr<UIGraphicsContext> context;
-        if (moveOnly) {
-            CGPoint origin = CGPointApplyAffineTransform(bounds.origin, toRoot);
-            context = renderer.makeContext(CGRect{origin, bounds.size});
-            context->translateBy(-bounds.origin.x, -bounds.origin.y);
-        } else {
-            context = renderer.makeContext(CGRect{{0, 0}, rootSize});
-            context->concatCTM(toRoot);
-            context->clipToRect(bounds);
-        }
-        if (alpha < 1)
-            context->setAlpha(alpha);
-        view.drawRect(*context, bounds);
-        drew = true;
+        return;
+    alpha *= view.presentationAlpha();
+    if (!(alpha > 0))
+        return;
+    const CALayer& layer = view.layer();
+    CGRect bounds = view.presentationBounds();
+    UIBezierPath shape{bounds, layer.cornerRadius(), layer.maskedCorners()};
+    context.saveGState();
+    context.setAlpha(alpha);
+    if (layer.hasMask()) {
+        const UIBezierPath& mask = layer.mask();
+        context.clipToRoundedRect(mask.rect, mask.cornerRadius, mask.corners);
     }
-    // A view may change its subviews while drawing: walk a copy.
-    std::vector<std::shared_ptr<UIView>> children = view.subviews();
-    for (auto& child : children)
-        drew |= drawTree(*child, CGAffineTransformConcat(child->transformToSuperview(), toRoot), alpha, rootSize, renderer);
-    return drew;
+    if (layer.shadowOpacity() > 0 && !layer.shadowColor().isClear()) {
+        UIColor color = layer.shadowColor();
+        context.drawShadow(shape, color.colorWithAlphaComponent(color.alpha * layer.shadowOpacity()),
+                           layer.shadowRadius(), layer.shadowOffset());
+    }
+    if (!layer.backgroundColor().isClear())
+        context.fillRoundedRect(bounds, shape.cornerRadius, layer.backgroundColor(), shape.corners);
+    if (view.hasOverlayContent() && !bounds.isEmpty()) {
+        context.saveGState();
+        if (layer.masksToBounds())
+            context.clipToRoundedRect(bounds, shape.cornerRadius, shape.corners);
+        else
+            context.clipToRect(bounds);
+        view.drawRect(context, bounds);
+        context.restoreGState();
+    }
+    if (!view.subviews().empty()) {
+        context.saveGState();
+        if (layer.masksToBounds())
+            context.clipToRoundedRect(bounds, shape.cornerRadius, shape.corners);
+        // A view may change its subviews while drawing: walk a copy.
+        std::vector<std::shared_ptr<UIView>> children = view.subviews();
+        for (auto& child : children) {
+            context.saveGState();
+            context.concatCTM(child->presentationTransformToSuperview());
+            drawViewHierarchy(*child, context, alpha);
+            context.restoreGState();
+        }
+        context.restoreGState();
+    }
+    // The border lies inside the bounds, over the subviews.
+    if (float width = layer.borderWidth(); width > 0 && !layer.borderColor().isClear()) {
+        CGRect inner = CGRectInset(bounds, width / 2, width / 2);
+        if (!inner.isEmpty() && inner.size.width > 0 && inner.size.height > 0)
+            context.strokeRoundedRect(inner, std::max(0.0f, shape.cornerRadius - width / 2), layer.borderColor(),
+                                      width, shape.corners);
+        else
+            context.fillRoundedRect(bounds, shape.cornerRadius, layer.borderColor(), shape.corners);
+    }
+    context.restoreGState();
 }
-
-}  // namespace
 
 bool drawOverlayViews(UIView& root, UIScreenPicture& picture) {
     if (!hasOverlayViews(root))
         return false;
-    std::unique_ptr<UIGraphicsPictureRenderer> renderer = UIGraphicsPictureRenderer::open(picture, root.bounds().size);
     CGRect bounds = root.bounds();
-    return renderer && drawTree(root, CGAffineTransformMakeTranslation(-bounds.origin.x, -bounds.origin.y), 1,
-                                bounds.size, *renderer);
+    std::unique_ptr<UIGraphicsPictureRenderer> renderer = UIGraphicsPictureRenderer::open(picture, bounds.size);
+    if (!renderer)
+        return false;
+    std::unique_ptr<UIGraphicsContext> context = renderer->makeContext(CGRect{{0, 0}, bounds.size});
+    context->translateBy(-bounds.origin.x, -bounds.origin.y);
+    drawViewHierarchy(root, *context);
+    return true;
 }
 
 bool hasOverlayViews(const UIView& root) {
-    if (root.isHidden() || root.alpha() <= 0)
+    if (root.isHidden() || root.presentationAlpha() <= 0)
         return false;
-    if (root.hasOverlayContent())
+    if (root.drawsSomething())
         return true;
     return std::any_of(root.subviews().begin(), root.subviews().end(),
                        [](const std::shared_ptr<UIView>& child) { return hasOverlayViews(*child); });
+}
+
+bool writeViewPNG(UIView& view, const std::string& path, float scale) {
+    CGRect bounds = view.bounds();
+    std::unique_ptr<UIGraphicsImageRenderer> renderer = UIGraphicsImageRenderer::make(bounds.size, scale);
+    if (!renderer) {
+        systemLog("writeViewPNG: nothing to snapshot for %s", path.c_str());
+        return false;
+    }
+    {
+        std::unique_ptr<UIGraphicsContext> context = renderer->makeContext();
+        context->translateBy(-bounds.origin.x, -bounds.origin.y);
+        drawViewHierarchy(view, *context);
+    }
+    return renderer->writePNG(path);
 }
 
 // ---- UIWindow -----------------------------------------------------------------------------------
@@ -314,9 +456,56 @@ void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controlle
     }
 }
 
+UIWindow::UIWindow(CGRect frame) : UIView(frame) {}
+
+UIWindow::~UIWindow() { UIApplication::shared().removeWindow(this); }
+
 void UIWindow::makeKeyAndVisible() {
     UIApplication::shared().setKeyWindow(this);
+    UIApplication::shared().orderFront(this);
     setHidden(false);
+    // The root controller appears with the window (once; a controller without a view of its own
+    // has nothing to show).
+    if (root && root->isViewLoaded()) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+void UIWindow::setWindowLevel(float value) {
+    if (level == value || std::isnan(value))
+        return;
+    level = value;
+    setNeedsDisplay();
+}
+
+bool UIWindow::hasTouch(uint64_t identity) const {
+    return std::any_of(live.begin(), live.end(), [&](const UITouch& t) { return t.identity == identity; });
+}
+
+bool UIWindow::composeOver(UIScreenPicture& screen, CGSize points) {
+    bool changed = takeDisplayChange() | UIViewAnimator::treeAnimating(*this);
+    if (!picture || picture->pixelWidth() != screen.width || picture->pixelHeight() != screen.height ||
+        !(picture->points() == points)) {
+        picture.reset();
+        // The picture takes the screen's pixels exactly, whatever its scale's rounding.
+        float scale = points.width > 0 ? float(screen.width) / points.width : 0;
+        picture = UIGraphicsImageRenderer::make(points, scale);
+        if (!picture || picture->pixelWidth() != screen.width || picture->pixelHeight() != screen.height) {
+            picture.reset();
+            return false;
+        }
+        changed = true;
+    }
+    if (changed) {
+        picture->clear();
+        std::unique_ptr<UIGraphicsContext> context = picture->makeContext();
+        context->concatCTM(presentationTransformToSuperview());
+        drawViewHierarchy(*this, *context);
+        ++redraws;
+    }
+    picture->blendOver(screen);
+    return changed;
 }
 
 void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches) {
@@ -333,6 +522,12 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
             UITouch touch = incoming;
             touch.view = hitTest(incoming.windowLocation);
             if (!touch.view)
+                continue;
+            // An exclusive-touch view shares no touches with the other views of its window.
+            bool blocked = std::any_of(live.begin(), live.end(), [&](const UITouch& t) {
+                return t.view != touch.view && (t.view->isExclusiveTouch() || touch.view->isExclusiveTouch());
+            });
+            if (blocked)
                 continue;
             live.push_back(touch);
             continue;
@@ -404,12 +599,43 @@ void UIControl::sendActionsForControlEvents(uint32_t events) {
     }
 }
 
-void UIControl::touchesBegan(const UITouchSet& touches) {
-    if (enabled)
-        sendActionsForControlEvents(UIControlEventTouchDown);
+void UIControl::setEnabled(bool value) {
+    if (enabled == value)
+        return;
+    enabled = value;
+    stateDidChange();
 }
 
+void UIControl::setHighlighted(bool value) {
+    if (highlighted == value)
+        return;
+    highlighted = value;
+    stateDidChange();
+}
+
+void UIControl::setSelected(bool value) {
+    if (selected == value)
+        return;
+    selected = value;
+    stateDidChange();
+}
+
+uint32_t UIControl::state() const {
+    return (highlighted ? UIControlStateHighlighted : 0u) | (enabled ? 0u : UIControlStateDisabled) |
+           (selected ? UIControlStateSelected : 0u);
+}
+
+void UIControl::touchesBegan(const UITouchSet& touches) {
+    if (!enabled)
+        return;
+    setHighlighted(true);
+    sendActionsForControlEvents(UIControlEventTouchDown);
+}
+
+void UIControl::touchesCancelled(const UITouchSet& touches) { setHighlighted(false); }
+
 void UIControl::touchesEnded(const UITouchSet& touches) {
+    setHighlighted(false);
     if (!enabled)
         return;
     for (UITouch* touch : touches) {

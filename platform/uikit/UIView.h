@@ -1,13 +1,14 @@
 #pragma once
 // Stands for the part of UIKit's view system the runtime uses: a retained tree of views placed by
 // centre, bounds and transform (the frame is computed from them, as in UIKit), with alpha, tags,
-// hit testing through transforms, autoresizing, touch delivery, layout passes, windows with a root
-// view controller, and controls with target-action. A view's bounds origin is where its content
-// starts; drawing is clipped to each view's bounds. The game's picture is
-// the GL view's own (its layer presents it); views that show something over it (UIImageView)
-// draw themselves through a UIGraphicsContext over a picture of the screen when the host
-// composes one (drawOverlayViews). Touches are routed as UIKit routes them: a touch goes to the
-// view hit at its begin and stays with it until it ends.
+// hit testing through transforms, autoresizing, touch delivery, layout passes, layer looks
+// (CALayer.h), windows with a root view controller, and controls with target-action. A view's
+// bounds origin is where its content starts. The game's picture is the GL view's own (its layer
+// presents it); what views show over it (layer looks, images, text) each window draws with cairo
+// into a picture of its own, redrawn only when something in its tree changed, and the host blends
+// the windows' pictures over the game's, back to front (UIApplication::composeWindows). Touches
+// are routed as UIKit routes them: a touch goes to the view hit at its begin, in the front-most
+// window that has one there, and stays with it until it ends.
 //
 // Main thread only. Views are shared: a superview keeps its subviews, a subview knows its
 // superview without keeping it.
@@ -15,8 +16,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
+#include "platform/uikit/CALayer.h"
 #include "platform/uikit/CGGeometry.h"
 #include "platform/uikit/UIGraphicsContext.h"
 
@@ -40,6 +44,16 @@ public:
 };
 
 using UITouchSet = std::vector<UITouch*>;
+
+// UIViewAnimationOptions: the ones the views use. The curve is ease-in-out by default.
+enum UIViewAnimationOptions : uint32_t {
+    UIViewAnimationOptionAllowUserInteraction = 1u << 1,
+    UIViewAnimationOptionBeginFromCurrentState = 1u << 2,
+    UIViewAnimationOptionCurveEaseInOut = 0u << 16,
+    UIViewAnimationOptionCurveEaseIn = 1u << 16,
+    UIViewAnimationOptionCurveEaseOut = 2u << 16,
+    UIViewAnimationOptionCurveLinear = 3u << 16,
+};
 
 // UIViewAutoresizing: which of a view's margins and sizes follow its superview's size.
 enum UIViewAutoresizing : uint32_t {
@@ -68,10 +82,10 @@ public:
     CGRect bounds() const { return boundsRect; }
     void setBounds(CGRect bounds);
     CGPoint center() const { return centerPoint; }
-    void setCenter(CGPoint center) { centerPoint = center; }
+    void setCenter(CGPoint center);
     // Applied about the centre.
     CGAffineTransform transform() const { return viewTransform; }
-    void setTransform(CGAffineTransform transform) { viewTransform = transform; }
+    void setTransform(CGAffineTransform transform);
 
     void addSubview(const std::shared_ptr<UIView>& view);
     // Inserts at `index` of the subviews (clamped to their count); below or above a sibling (at
@@ -93,7 +107,7 @@ public:
     UIView* viewWithTag(int tag);
 
     bool isHidden() const { return hidden; }
-    void setHidden(bool value) { hidden = value; }
+    void setHidden(bool value);
     // 0..1 (clamped); multiplies what the view and its subviews draw. Below 0.01 the view takes
     // no touches, as in UIKit.
     float alpha() const { return viewAlpha; }
@@ -104,14 +118,36 @@ public:
     void setAutoresizingMask(uint32_t value) { resizing = value; }
     bool autoresizesSubviews() const { return resizesSubviews; }
     void setAutoresizesSubviews(bool value) { resizesSubviews = value; }
+    // Whether the view says it fills its bounds with opaque colour (UIKit's opaque, true by
+    // default); kept for those who ask (the SDK's choice of a top window), not used to draw.
+    bool isOpaque() const { return opaque; }
+    void setOpaque(bool value) { opaque = value; }
     bool isUserInteractionEnabled() const { return interactive; }
     void setUserInteractionEnabled(bool value) { interactive = value; }
     bool isMultipleTouchEnabled() const { return multipleTouch; }
     void setMultipleTouchEnabled(bool value) { multipleTouch = value; }
+    // While an exclusive-touch view holds a touch, no other view of its window takes a new one
+    // (and it takes none while another view holds one).
+    bool isExclusiveTouch() const { return exclusiveTouch; }
+    void setExclusiveTouch(bool value) { exclusiveTouch = value; }
     float contentScaleFactor() const { return scale; }
     virtual void setContentScaleFactor(float value) { scale = value; }
-    // RGBA, 0..1; what the host clears behind the view. Transparent by default.
+    // RGBA, 0..1; what the host clears behind the GL view (whose picture is the game's, not
+    // drawn by the window). The colour a view shows behind its content is its layer's
+    // (layer().setBackgroundColor), which UIKit's backgroundColor property also sets.
     float backgroundColor[4] = {0, 0, 0, 0};
+
+    // The layer's looks (corners, border, shadow, mask); clipsToBounds is its masksToBounds.
+    CALayer& layer() { return viewLayer; }
+    const CALayer& layer() const { return viewLayer; }
+    bool clipsToBounds() const { return viewLayer.masksToBounds(); }
+    void setClipsToBounds(bool value) { viewLayer.setMasksToBounds(value); }
+
+    // Something this view shows changed: its window's picture is drawn again at the next
+    // composition. The geometry, looks and subview setters call it themselves.
+    void setNeedsDisplay();
+    // Whether anything in the tree rooted here changed since the last call (the root's flag).
+    bool takeDisplayChange();
 
     // From this view's bounds to its superview's bounds, and to the root of its tree.
     CGAffineTransform transformToSuperview() const;
@@ -142,6 +178,58 @@ public:
     // here show nothing of their own by default.
     virtual bool hasOverlayContent() const { return false; }
     virtual void drawRect(UIGraphicsContext& context, CGRect rect) {}
+    // Whether the view draws anything: its own content or its layer's looks.
+    bool drawsSomething() const { return hasOverlayContent() || viewLayer.hasLooks(); }
+
+    // What the drawing uses instead of the model while a block animation runs (UIView::animate,
+    // UIViewAnimation.h): the presentation's alpha and its geometry. The model otherwise.
+    float presentationAlpha() const;
+    CGAffineTransform presentationTransformToSuperview() const;
+    CGRect presentationBounds() const;
+
+    // Block animations (UIViewAnimation.cpp): the changes the block makes to centres, bounds
+    // (frames), alphas and transforms of shared views take effect in the model at once and are
+    // shown moving from where they were over `duration` seconds after `delay`, on the process
+    // clock (platform::Clock, which tests and the headless host step). The completion runs once
+    // every change of the block has ended, with true when none was replaced by a later
+    // animation or set outright; a block that changes nothing completes at the next tick.
+    // Progress is computed, and completions run, in tickAnimations (the host calls it each frame).
+    struct Presentation;
+    using Animations = std::function<void()>;
+    using Completion = std::function<void(bool finished)>;
+    static void animate(double duration, double delay, uint32_t options, Animations animations,
+                        Completion completion = nullptr);
+    static void animate(double duration, Animations animations, Completion completion = nullptr) {
+        animate(duration, 0, 0, std::move(animations), std::move(completion));
+    }
+    // The spring form: `damping` 1 settles without overshoot, less overshoots; `velocity` is the
+    // start speed in whole distances a second.
+    static void animateWithSpring(double duration, double delay, float damping, float velocity, uint32_t options,
+                                  Animations animations, Completion completion = nullptr);
+    // Advances every running animation to the clock's time; true while any runs.
+    static bool tickAnimations();
+
+    // The responder's part (UIResponder): the application has at most one first responder, the
+    // view keyboard text goes to (UIApplication::insertText). Becoming it asks the view
+    // (canBecomeFirstResponder) and makes the current one resign first; a view that will not
+    // resign keeps it. A destroyed or removed first responder stops being it.
+    virtual bool canBecomeFirstResponder() const { return false; }
+    virtual bool becomeFirstResponder();
+    virtual bool canResignFirstResponder() const { return true; }
+    virtual bool resignFirstResponder();
+    bool isFirstResponder() const { return firstResponder() == this; }
+    static UIView* firstResponder();
+    // Makes the first responder in this tree resign (with `force` without asking it); true when
+    // none is left in the tree.
+    bool endEditing(bool force);
+    // UIKeyInput: text typed while this is the first responder ("\n" for the return key) and
+    // the backspace key. Nothing by default.
+    virtual void insertText(std::string_view text) {}
+    virtual void deleteBackward() {}
+
+    // Insets of the window's safe area (the screen profile's, UIScreen::safeAreaInsets), zero
+    // for a view outside a window; as in UIKit, only the parts the view overlaps.
+    UIEdgeInsets safeAreaInsets();
 
     // Touch delivery; nothing by default.
     virtual void touchesBegan(const UITouchSet& touches) {}
@@ -149,11 +237,24 @@ public:
     virtual void touchesEnded(const UITouchSet& touches) {}
     virtual void touchesCancelled(const UITouchSet& touches) {}
 
+protected:
+    // The view's half of becoming and leaving the first responder (its delegate calls).
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
+
 private:
     void autoresizeSubviews(CGSize oldSize);
     size_t indexOf(const UIView* view) const;
     void insertSubviewNextTo(const std::shared_ptr<UIView>& view, const UIView* sibling, bool above);
 
+    friend class UIViewAnimator;
+    friend class CALayer;
+
+    CALayer viewLayer{*this};
+    // Set on the root of a tree when something in it changed (setNeedsDisplay).
+    bool displayChanged = true;
+    // Non-null while a block animation moves one of the view's properties.
+    std::unique_ptr<Presentation> presented;
     CGPoint centerPoint;
     CGRect boundsRect;
     CGAffineTransform viewTransform;
@@ -166,6 +267,8 @@ private:
     bool hidden = false;
     bool interactive = true;
     bool multipleTouch = false;
+    bool exclusiveTouch = false;
+    bool opaque = true;
     bool needsLayout = true;
     float scale = 1;
 };
@@ -179,11 +282,72 @@ enum UIInterfaceOrientationMask : uint32_t {
     UIInterfaceOrientationMaskAll = 0x1eu,
 };
 
-class UIViewController {
+class UINavigationController;
+
+// UIModalPresentationStyle: full screen hides the presenter (it disappears); over full screen
+// leaves it showing under the presented view.
+enum class UIModalPresentationStyle { FullScreen = 0, OverFullScreen = 5 };
+
+// The parts of a UINavigationItem the bars show: the title and custom views for the bar's sides.
+struct UINavigationItem {
+    std::string title;
+    std::shared_ptr<UIView> leftView;
+    std::shared_ptr<UIView> rightView;
+};
+
+// Stands for UIViewController (UIViewController.cpp): a view loaded on demand, the appearance
+// calls in UIKit's order (viewWillAppear, viewDidAppear, viewWillDisappear, viewDidDisappear,
+// each once per change, only while the controller's view is in a window), children, and
+// presenting and dismissing other controllers over the presenter's window with completions.
+// Transitions are not animated here: an animated one takes effect at once, as with animations
+// off; its completion runs after it.
+class UIViewController : public std::enable_shared_from_this<UIViewController> {
 public:
-    virtual ~UIViewController() = default;
+    virtual ~UIViewController();
+    // The view, null until it is loaded or set (the shell sets its own).
     const std::shared_ptr<UIView>& view() const { return rootView; }
     void setView(std::shared_ptr<UIView> view) { rootView = std::move(view); }
+    bool isViewLoaded() const { return rootView != nullptr; }
+    // Loads the view when there is none: loadView, then viewDidLoad.
+    const std::shared_ptr<UIView>& loadViewIfNeeded();
+    // Makes the view: a plain view the size of the screen by default.
+    virtual void loadView();
+    virtual void viewDidLoad() {}
+    virtual void viewWillAppear(bool animated) {}
+    virtual void viewDidAppear(bool animated) {}
+    virtual void viewWillDisappear(bool animated) {}
+    virtual void viewDidDisappear(bool animated) {}
+
+    const std::string& title() const { return controllerTitle; }
+    void setTitle(std::string value);
+    UINavigationItem& navigationItem() { return item; }
+
+    // Children: the parent keeps them; their views are the parent's to place.
+    void addChildViewController(const std::shared_ptr<UIViewController>& child);
+    void removeFromParentViewController();
+    const std::vector<std::shared_ptr<UIViewController>>& childViewControllers() const { return children; }
+    UIViewController* parentViewController() const { return parent; }
+    // The navigation controller this controller is in (itself for one), or null.
+    UINavigationController* navigationController();
+    virtual UINavigationController* asNavigationController() { return nullptr; }
+
+    // Shows `controller`'s view over this controller's window, filling it; the presented
+    // controller appears, the presenter disappears when the style is full screen, then the
+    // completion runs. Refused with a log line (no completion) when this controller's view is in
+    // no window or it already presents one.
+    UIModalPresentationStyle modalPresentationStyle = UIModalPresentationStyle::FullScreen;
+    void presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
+                               std::function<void()> completion = nullptr);
+    // Sent to the presenter or the presented controller: the presented one disappears and goes,
+    // then the completion runs.
+    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
+    const std::shared_ptr<UIViewController>& presentedViewController() const { return presented; }
+    UIViewController* presentingViewController() const { return presenter; }
+
+    // The appearance calls, each only when the state changes (containers forward them).
+    void beginAppearanceTransition(bool appearing, bool animated);
+    void endAppearanceTransition();
+    bool isAppearing() const { return appearance == Appearance::Appearing || appearance == Appearance::Shown; }
 
     // What the controller asks of the screen. Nothing here rotates or draws a status bar; the
     // answers are kept for the host to honour where it can.
@@ -191,20 +355,58 @@ public:
     virtual bool shouldAutorotate() const { return true; }
     virtual uint32_t supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
 
+protected:
+    // The title changed (a navigation controller shows its top one's).
+    virtual void titleDidChange() {
+        if (parent)
+            parent->titleDidChange();
+    }
+
 private:
+    enum class Appearance { Hidden, Appearing, Shown, Disappearing };
+
     std::shared_ptr<UIView> rootView;
+    std::string controllerTitle;
+    UINavigationItem item;
+    UIViewController* parent = nullptr;
+    std::vector<std::shared_ptr<UIViewController>> children;
+    std::shared_ptr<UIViewController> presented;
+    UIViewController* presenter = nullptr;
+    Appearance appearance = Appearance::Hidden;
+    bool appearanceAnimated = false;
 };
 
 enum class UITouchPhase { Began, Moved, Ended, Cancelled };
 
+// UIWindowLevel values: windows of a higher level stand in front.
+inline constexpr float UIWindowLevelNormal = 0;
+inline constexpr float UIWindowLevelStatusBar = 1000;
+inline constexpr float UIWindowLevelAlert = 2000;
+
+class UIGraphicsImageRenderer;
+
 class UIWindow : public UIView {
 public:
-    explicit UIWindow(CGRect frame) : UIView(frame) {}
+    explicit UIWindow(CGRect frame);
+    // The application forgets the window (its key window included).
+    ~UIWindow() override;
 
     void setRootViewController(std::shared_ptr<UIViewController> controller);
     const std::shared_ptr<UIViewController>& rootViewController() const { return root; }
-    // Makes this the application's key window.
+    // Makes this the application's key window, shows it and puts it in front of the windows of
+    // its level.
     void makeKeyAndVisible();
+    float windowLevel() const { return level; }
+    void setWindowLevel(float value);
+    // Whether a touch of that identity is in progress here.
+    bool hasTouch(uint64_t identity) const;
+
+    // Draws the window's tree into its picture (`pixelWidth` × `pixelHeight`, the screen's
+    // `points`) when the tree changed or an animation runs, then blends it over `screen`. True
+    // when the window was drawn again.
+    bool composeOver(UIScreenPicture& screen, CGSize points);
+    // How many times the window's picture was drawn (what an unchanged frame saves).
+    uint64_t redrawCount() const { return redraws; }
 
     // A touch event from the host: the touches of one phase, in window points. Began touches are
     // hit-tested and stay with their view; the others go to the view their touch began in.
@@ -216,11 +418,27 @@ public:
 private:
     std::shared_ptr<UIViewController> root;
     std::vector<UITouch> live;  // touches in progress, each with its view
+    float level = UIWindowLevelNormal;
+    std::unique_ptr<UIGraphicsImageRenderer> picture;
+    uint64_t redraws = 0;
 };
 
 enum UIControlEvents : uint32_t {
     UIControlEventTouchDown = 1u << 0,
     UIControlEventTouchUpInside = 1u << 6,
+    UIControlEventValueChanged = 1u << 12,
+    UIControlEventEditingDidBegin = 1u << 16,
+    UIControlEventEditingChanged = 1u << 17,
+    UIControlEventEditingDidEnd = 1u << 18,
+    UIControlEventEditingDidEndOnExit = 1u << 19,
+};
+
+// UIControlState bits; Normal is none of them.
+enum UIControlState : uint32_t {
+    UIControlStateNormal = 0,
+    UIControlStateHighlighted = 1u << 0,
+    UIControlStateDisabled = 1u << 1,
+    UIControlStateSelected = 1u << 2,
 };
 
 // A view that turns touches into actions sent to its targets. A disabled control still takes the
@@ -234,22 +452,45 @@ public:
     void addTarget(Action action, uint32_t events);
     void sendActionsForControlEvents(uint32_t events);
     bool isEnabled() const { return enabled; }
-    virtual void setEnabled(bool value) { enabled = value; }
+    virtual void setEnabled(bool value);
+    // Highlighted while a touch that began in it is held; selected as its owner says.
+    bool isHighlighted() const { return highlighted; }
+    virtual void setHighlighted(bool value);
+    bool isSelected() const { return selected; }
+    virtual void setSelected(bool value);
+    // The UIControlState bits of the control now.
+    uint32_t state() const;
 
     void touchesBegan(const UITouchSet& touches) override;
     void touchesEnded(const UITouchSet& touches) override;
+    void touchesCancelled(const UITouchSet& touches) override;
+
+protected:
+    // The state changed: subclasses show it.
+    virtual void stateDidChange() { setNeedsDisplay(); }
 
 private:
     std::vector<std::pair<uint32_t, Action>> targets;
     bool enabled = true;
+    bool highlighted = false;
+    bool selected = false;
 };
 
-// Draws every visible view of `root`'s tree that has content of its own over the picture (which
-// shows root's bounds), parents before their subviews and earlier subviews before later ones, as
-// UIKit stacks them, each through a context of its own (UIGraphicsPictureRenderer). A hidden view
-// hides its subviews. True when any view drew; the picture is not touched when none has content.
+// Draws the view and its subviews into the context, whose user space is the view's bounds: for
+// each view its layer's shadow and background, its content (drawRect, cut to its bounds), its
+// subviews in order (cut to the rounded bounds when it clips) and its border, as Core Animation
+// stacks them. A hidden or transparent view draws nothing, its subviews included; alpha
+// multiplies down the tree. Presentation values of running animations are drawn.
+void drawViewHierarchy(UIView& view, UIGraphicsContext& context, float alpha = 1);
+
+// Draws `root`'s tree over the picture (which shows root's bounds) as drawViewHierarchy does.
+// True when any view drew; the picture is not touched when none draws anything.
 bool drawOverlayViews(UIView& root, UIScreenPicture& picture);
 // Whether drawOverlayViews would draw anything.
 bool hasOverlayViews(const UIView& root);
+
+// Snapshots a view and its subviews (the view's bounds at `scale` pixels a point, clear where
+// nothing is drawn) into a PNG file; false, with a log line, when it cannot be made or written.
+bool writeViewPNG(UIView& view, const std::string& path, float scale);
 
 }  // namespace velmo::platform

@@ -70,5 +70,29 @@ TEST(PremultipliedPixelsTest, ColoursBeyondTheirAlphaAreClampedWhenUnpremultipli
     EXPECT_EQ(rgba[3], 0x40);
 }
 
+TEST(PremultipliedPixelsTest, BlendingOverTheScreenMatchesSourceOver) {
+    // Source words (premultiplied) over straight destination bytes, opaque and not: within one
+    // step of source-over computed in floating point; clear sources leave the pixel alone.
+    const uint32_t sources[] = {0x00000000u, 0xffff0000u, 0x80400020u, 0x66000000u, 0x01010101u, 0xfe7f7f7fu};
+    const uint8_t destinations[][4] = {{10, 200, 30, 255}, {0, 0, 0, 255}, {255, 255, 255, 255},
+                                       {90, 40, 200, 128}, {5, 6, 7, 0}};
+    for (uint32_t word : sources) {
+        for (const auto& d : destinations) {
+            uint8_t out[4] = {d[0], d[1], d[2], d[3]};
+            blendPremultipliedOverRGBA(&word, out, 1);
+            double a = (word >> 24) / 255.0, da = d[3] / 255.0;
+            double oa = a + da * (1 - a);
+            EXPECT_NEAR(out[3], oa * 255, 1) << std::hex << word;
+            // Over a pixel that is not opaque the result is rounded twice (premultiplied, then back).
+            double tolerance = d[3] == 255 ? 1.01 : 1.5;
+            for (int c = 0; c < 3; ++c) {
+                double source = ((word >> (16 - 8 * c)) & 0xff) / 255.0;
+                double expected = word == 0 ? d[c] : oa > 0 ? (source + d[c] / 255.0 * da * (1 - a)) / oa * 255 : 0;
+                EXPECT_NEAR(out[c], expected, tolerance) << std::hex << word << " over " << int(d[c]) << " channel " << c;
+            }
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmo::test

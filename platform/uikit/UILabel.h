@@ -1,0 +1,42 @@
+#pragma once
+// Stands for UILabel: text in one font and colour, aligned, wrapped or cut to its number of lines,
+// drawn centred vertically in the label's bounds as UIKit draws it, and measured by
+// sizeThatFits the way the text is drawn (boundingSizeOfText in UIGraphicsContext.h). Attributed
+// runs, shadows, adjusting the font to the width and highlighting are left out. A label takes no
+// touches unless asked. Main thread only.
+
+#include <string>
+
+#include "platform/uikit/UITextStyled.h"
+
+namespace velmo::platform {
+
+class UILabel : public UITextStyled<UIView> {
+public:
+    explicit UILabel(CGRect frame = {});
+
+    const std::string& text() const { return shown; }
+    // UTF-8; bytes that are not become U+FFFD when drawn and measured.
+    void setText(std::string value);
+    // 1 by default; 0 for as many as the text needs.
+    int numberOfLines() const { return attributes.numberOfLines; }
+    void setNumberOfLines(int value);
+    NSLineBreakMode lineBreakMode() const { return attributes.lineBreakMode; }
+    void setLineBreakMode(NSLineBreakMode value);
+
+    // The size the text needs: within `size.width` when the label may wrap (numberOfLines other
+    // than 1) and the width is positive, on one line otherwise; rounded up to whole points.
+    CGSize sizeThatFits(CGSize size) const;
+    // Takes sizeThatFits of the current bounds' size, keeping the origin.
+    void sizeToFit();
+    // The size with no width limit.
+    CGSize intrinsicContentSize() const { return sizeThatFits(CGSize{0, 0}); }
+
+    bool hasOverlayContent() const override { return !shown.empty(); }
+    void drawRect(UIGraphicsContext& context, CGRect rect) override;
+
+private:
+    std::string shown;
+};
+
+}  // namespace velmo::platform

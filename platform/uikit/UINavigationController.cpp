@@ -1,0 +1,157 @@
+#include "platform/uikit/UINavigationController.h"
+
+#include "platform/uikit/UIApplication.h"
+
+namespace velmo::platform {
+
+UINavigationController::UINavigationController(std::shared_ptr<UIViewController> root) {
+    if (root) {
+        addChildViewController(root);
+        stack.push_back(std::move(root));
+    }
+}
+
+void UINavigationController::loadView() {
+    auto container = std::make_shared<UIView>(UIScreen::mainBounds());
+    setView(container);
+    bar = std::make_shared<UIView>(CGRectMake(0, 0, container->bounds().size.width, kBarHeight));
+    bar->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    bar->layer().setBackgroundColor(UIColor::whiteColor());
+    barTitle = std::make_shared<UILabel>(CGRectMake(60, 0, bar->bounds().size.width - 120, kBarHeight));
+    barTitle->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+    barTitle->setFont(UIFont::boldSystemFontOfSize(17));
+    barTitle->setTextAlignment(NSTextAlignment::Center);
+    bar->addSubview(barTitle);
+    back = UIButton::buttonWithType(UIButtonType::System);
+    back->setFrame(CGRectMake(0, 0, 60, kBarHeight));
+    back->setTitle("\u2039", UIControlStateNormal);
+    back->titleLabel().setFont(UIFont::systemFontOfSize(28));
+    back->addTarget([this](UIControl&) { popViewControllerAnimated(true); }, UIControlEventTouchUpInside);
+    bar->addSubview(back);
+    container->addSubview(bar);
+    bar->setHidden(barHidden);
+    if (!stack.empty())
+        show(nullptr, stack.back(), false);
+}
+
+UIView& UINavigationController::navigationBar() {
+    loadViewIfNeeded();
+    return *bar;
+}
+
+void UINavigationController::setNavigationBarHidden(bool value) {
+    barHidden = value;
+    if (bar) {
+        bar->setHidden(value);
+        if (UIViewController* top = topViewController(); top && top->view())
+            top->view()->setFrame(contentFrame());
+    }
+}
+
+CGRect UINavigationController::contentFrame() const {
+    CGRect b = view()->bounds();
+    float top = barHidden ? 0 : kBarHeight;
+    return CGRectMake(0, top, b.size.width, std::max(0.0f, b.size.height - top));
+}
+
+void UINavigationController::showTop() {
+    if (!bar)
+        return;
+    UIViewController* top = topViewController();
+    std::string title = top ? (top->navigationItem().title.empty() ? top->title() : top->navigationItem().title) : "";
+    barTitle->setText(title);
+    back->setHidden(stack.size() < 2);
+}
+
+void UINavigationController::show(const std::shared_ptr<UIViewController>& from,
+                                  const std::shared_ptr<UIViewController>& to, bool animated) {
+    // The new top's view loads first (its viewDidLoad), then the appearance calls go out while
+    // this controller is shown.
+    if (to)
+        to->loadViewIfNeeded();
+    bool shown = isAppearing();
+    if (shown) {
+        if (from)
+            from->beginAppearanceTransition(false, animated);
+        if (to)
+            to->beginAppearanceTransition(true, animated);
+    }
+    if (from && from->view())
+        from->view()->removeFromSuperview();
+    if (to && view()) {
+        to->view()->setFrame(contentFrame());
+        to->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        view()->insertSubviewBelow(to->view(), bar.get());
+    }
+    showTop();
+    if (shown) {
+        if (from)
+            from->endAppearanceTransition();
+        if (to)
+            to->endAppearanceTransition();
+    }
+}
+
+void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {
+    if (!controller || std::find(stack.begin(), stack.end(), controller) != stack.end())
+        return;
+    std::shared_ptr<UIViewController> from = stack.empty() ? nullptr : stack.back();
+    addChildViewController(controller);
+    stack.push_back(controller);
+    if (isViewLoaded())
+        show(from, controller, animated);
+}
+
+std::shared_ptr<UIViewController> UINavigationController::popViewControllerAnimated(bool animated) {
+    if (stack.size() < 2)
+        return nullptr;
+    std::shared_ptr<UIViewController> from = stack.back();
+    stack.pop_back();
+    if (isViewLoaded())
+        show(from, stack.back(), animated);
+    from->removeFromParentViewController();
+    return from;
+}
+
+void UINavigationController::popToRootViewControllerAnimated(bool animated) {
+    if (stack.size() < 2)
+        return;
+    std::shared_ptr<UIViewController> from = stack.back();
+    std::vector<std::shared_ptr<UIViewController>> gone(stack.begin() + 1, stack.end());
+    stack.resize(1);
+    if (isViewLoaded())
+        show(from, stack.back(), animated);
+    for (auto& controller : gone)
+        controller->removeFromParentViewController();
+}
+
+void UINavigationController::viewWillAppear(bool animated) {
+    if (!stack.empty())
+        stack.back()->beginAppearanceTransition(true, animated);
+}
+
+void UINavigationController::viewDidAppear(bool animated) {
+    if (!stack.empty())
+        stack.back()->endAppearanceTransition();
+}
+
+void UINavigationController::viewWillDisappear(bool animated) {
+    if (!stack.empty())
+        stack.back()->beginAppearanceTransition(false, animated);
+}
+
+void UINavigationController::viewDidDisappear(bool animated) {
+    if (!stack.empty())
+        stack.back()->endAppearanceTransition();
+}
+
+bool UINavigationController::shouldAutorotate() const {
+    return stack.empty() ? UIViewController::shouldAutorotate() : stack.back()->shouldAutorotate();
+}
+
+uint32_t UINavigationController::supportedInterfaceOrientations() const {
+    return stack.empty() ? UIViewController::supportedInterfaceOrientations()
+                         : stack.back()->supportedInterfaceOrientations();
+}
+
+}  // namespace velmo::platform

@@ -1,0 +1,58 @@
+#pragma once
+// The SDK's UI categories: colours from hexadecimal numbers and text, one-colour and gradient
+// images, frame accessors and layer looks of views. None keeps state. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string_view>
+#include <vector>
+
+#include "platform/uikit/UIImageView.h"
+
+namespace velmo::sdk {
+
+// Colours (its UIColor category). 0xAARRGGBB: an alpha byte of 0 means opaque.
+platform::UIColor fromHexValue(uint64_t value);
+// 0xRRGGBB with the given alpha; higher bits are ignored.
+platform::UIColor fromHexValue(uint64_t value, float alpha);
+// 0xRGB, each digit over 15.
+platform::UIColor fromShortHexValue(uint64_t value, float alpha = 1);
+// "#RRGGBB", "0XRRGGBB" or "RRGGBB", blanks around it and any case; the clear colour for any
+// other text. A pair that does not begin with a hexadecimal digit reads as 0.
+platform::UIColor colorWithHexString(std::string_view text);
+
+// Images (its UIImage category): the 1 × 1 point colour image, and a linear gradient over an
+// opaque image of `size` points at scale 1 along the type's direction (1 left to right, 2 top
+// left to bottom right, 3 top right to bottom left, any other top to bottom).
+std::shared_ptr<platform::UIImage> imageWithColor(platform::UIColor color);
+std::shared_ptr<platform::UIImage> gradientColorImageFromColors(const std::vector<platform::UIColor>& colors,
+                                                                unsigned gradientType, platform::CGSize size);
+
+// Frame accessors (its UIView category): each reads the frame or centre, changes one part and
+// writes it back.
+void setX(platform::UIView& view, float x);
+void setY(platform::UIView& view, float y);
+void setWidth(platform::UIView& view, float width);
+void setHeight(platform::UIView& view, float height);
+void setCenterX(platform::UIView& view, float x);
+void setCenterY(platform::UIView& view, float y);
+float right(const platform::UIView& view);
+float bottom(const platform::UIView& view);
+// The origin moves so that the right (bottom) edge stands at the value; the size stays.
+void setRight(platform::UIView& view, float right);
+void setBottom(platform::UIView& view, float bottom);
+
+// Layer looks.
+void setLayerBorderWidth(platform::UIView& view, float width, platform::UIColor color);
+// The corner radius, and the view clips to its bounds.
+void setLayerCornerRadius(platform::UIView& view, float radius);
+// Only the given corners rounded: a mask of the view's bounds now (a later resize keeps it).
+void setCornerRadius(platform::UIView& view, float radius, unsigned corners);
+// Opaque grey 230/255, no clipping, opacity 0.9, with the given corner radius, blur and offset.
+void setShadow(platform::UIView& view, float cornerRadius, float shadowRadius, platform::CGSize offset);
+inline void setShadowWithRadius(platform::UIView& view, float cornerRadius) {
+    setShadow(view, cornerRadius, 3, platform::CGSize{0, 0});
+}
+inline void setShadow(platform::UIView& view) { setShadow(view, 5, 3, platform::CGSize{0, 0}); }
+
+}  // namespace velmo::sdk

@@ -1,0 +1,140 @@
+// Controllers: appearance calls in UIKit's order through pushes, pops and presentations, and the
+// alert controller found by its title, tapped, and drawn.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GoldenImage.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+// Writes each life-cycle call, named by the controller, to a shared log.
+class Logged : public UIViewController {
+public:
+    Logged(std::string name, std::vector<std::string>& log) : name(std::move(name)), log(log) { setTitle(this->name); }
+    void viewDidLoad() override { log.push_back(name + " load"); }
+    void viewWillAppear(bool) override { log.push_back(name + " willAppear"); }
+    void viewDidAppear(bool) override { log.push_back(name + " didAppear"); }
+    void viewWillDisappear(bool) override { log.push_back(name + " willDisappear"); }
+    void viewDidDisappear(bool) override { log.push_back(name + " didDisappear"); }
+    bool shouldAutorotate() const override { return name != "B"; }
+    std::string name;
+    std::vector<std::string>& log;
+};
+
+class UIViewControllerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        UIApplication::shared().reset();
+        UIScreen::setMain(375, 667, 1);
+    }
+    void TearDown() override { UIApplication::shared().reset(); }
+    std::vector<std::string> log;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+};
+
+TEST_F(UIViewControllerTest, PushPushPopRunTheLifeCycleInOrder) {
+    auto a = std::make_shared<Logged>("A", log);
+    auto navigation = std::make_shared<UINavigationController>(a);
+    navigation->loadViewIfNeeded();
+    window->setRootViewController(navigation);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (std::vector<std::string>{"A load", "A willAppear", "A didAppear"}));
+
+    auto b = std::make_shared<Logged>("B", log);
+    auto c = std::make_shared<Logged>("C", log);
+    log.clear();
+    navigation->pushViewController(b, true);
+    navigation->pushViewController(c, false);
+    EXPECT_FALSE(navigation->shouldAutorotate() != c->shouldAutorotate()) << "the top decides";
+    navigation->popViewControllerAnimated(true);
+    EXPECT_EQ(log, (std::vector<std::string>{
+                       "B load", "A willDisappear", "B willAppear", "A didDisappear", "B didAppear",  //
+                       "C load", "B willDisappear", "C willAppear", "B didDisappear", "C didAppear",  //
+                       "C willDisappear", "B willAppear", "C didDisappear", "B didAppear"}));
+    EXPECT_EQ(navigation->topViewController(), b.get());
+    EXPECT_FALSE(navigation->shouldAutorotate()) << "B's answer";
+    EXPECT_EQ(b->navigationController(), navigation.get());
+    EXPECT_EQ(c->parentViewController(), nullptr) << "a popped controller leaves its parent";
+    EXPECT_TRUE(b->view()->isDescendantOfView(window.get()));
+    EXPECT_FALSE(c->view()->isDescendantOfView(window.get()));
+    EXPECT_EQ(b->view()->frame(), CGRectMake(0, 44, 375, 623)) << "under the bar";
+
+    log.clear();
+    navigation->popToRootViewControllerAnimated(false);
+    EXPECT_EQ(navigation->popViewControllerAnimated(false), nullptr) << "the root stays";
+    EXPECT_EQ(log, (std::vector<std::string>{"B willDisappear", "A willAppear", "B didDisappear", "A didAppear"}));
+}
+
+TEST_F(UIViewControllerTest, PresentAndDismissWithCompletions) {
+    auto root = std::make_shared<Logged>("Root", log);
+    root->loadViewIfNeeded();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto sheet = std::make_shared<Logged>("Sheet", log);
+    log.clear();
+    root->presentViewController(sheet, true, [&] { log.push_back("presented"); });
+    EXPECT_EQ(root->presentedViewController(), sheet);
+    EXPECT_EQ(sheet->view()->frame(), window->bounds());
+    sheet->dismissViewControllerAnimated(true, [&] { log.push_back("dismissed"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"Sheet load", "Sheet willAppear", "Root willDisappear",
+                                             "Sheet didAppear", "Root didDisappear", "presented",
+                                             "Sheet willDisappear", "Root willAppear", "Sheet didDisappear",
+                                             "Root didAppear", "dismissed"}));
+    EXPECT_EQ(sheet->view()->superview(), nullptr);
+
+    // From a controller whose view is in no window: refused, no completion.
+    log.clear();
+    auto loose = std::make_shared<Logged>("Loose", log);
+    loose->loadViewIfNeeded();
+    loose->presentViewController(std::make_shared<Logged>("Other", log), false, [&] { log.push_back("presented"); });
+    EXPECT_EQ(log, (std::vector<std::string>{"Loose load"}));
+}
+
+TEST_F(UIViewControllerTest, AnAlertIsFoundByTitleTappedAndDrawn) {
+    auto root = std::make_shared<UIViewController>();
+    root->loadViewIfNeeded();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto alert = UIAlertController::alertControllerWithTitle("提示", "确定要退出登录吗？");
+    std::vector<std::string> chosen;
+    alert->addAction({"取消", UIAlertActionStyle::Cancel, [&](const UIAlertAction& a) { chosen.push_back(a.title); }});
+    alert->addAction({"确定", UIAlertActionStyle::Default, [&](const UIAlertAction& a) { chosen.push_back(a.title); }});
+    EXPECT_TRUE(alert->addTextFieldWithConfigurationHandler([](UITextField& f) { f.setPlaceholder("密码"); }));
+    EXPECT_FALSE(alert->addTextFieldWithConfigurationHandler(nullptr)) << "one field at most";
+    root->presentViewController(alert, true);
+    ASSERT_EQ(UIAlertController::presentedAlertWithTitle("提示"), alert.get());
+    EXPECT_EQ(UIAlertController::presentedAlertWithTitle("其他"), nullptr);
+    EXPECT_TRUE(alert->textField()->isFirstResponder()) << "typing goes to the alert's field";
+    EXPECT_TRUE(root->view()->superview()) << "the presenter stays under an alert";
+
+    auto renderer = UIGraphicsImageRenderer::make(CGSize{375, 667}, 1);
+    {
+        auto context = renderer->makeContext();
+        window->layoutIfNeeded();
+        drawViewHierarchy(*window, *context);
+    }
+    std::shared_ptr<UIImage> picture = renderer->image();
+    EXPECT_TRUE(matchesGolden(Picture{picture->width(), picture->height(), picture->rgba()}, "uikit_alert.png", 2));
+
+    // A tap on the button (through the window, as the host sends it): dismissed, then handled.
+    UIView* card = alert->view()->subviews().front().get();
+    CGPoint right = card->convertToWindow(CGPoint{UIAlertController::kWidth * 0.75f, card->bounds().size.height - 20});
+    window->sendTouches(UITouchPhase::Began, {UITouch(1, right, 0)});
+    window->sendTouches(UITouchPhase::Ended, {UITouch(1, right, 0)});
+    EXPECT_EQ(chosen, std::vector<std::string>{"确定"});
+    EXPECT_EQ(UIAlertController::presentedAlertWithTitle("提示"), nullptr);
+    EXPECT_EQ(root->presentedViewController(), nullptr);
+    EXPECT_FALSE(alert->tapActionWithTitle("missing"));
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,83 @@
+// The SDK's UI categories: the colour table, gradient images by pixel probes, frame accessors and
+// a corner mask that keeps the bounds it was made for.
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+#include "sdk/core/PqExtention.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+TEST(UICategoriesTest, ColoursFromHexTextAndNumbers) {
+    const UIColor orange{1, 136.0f / 255, 0, 1};
+    struct Case {
+        const char* text;
+        UIColor expected;
+    };
+    const Case cases[] = {
+        {"#ff8800", orange},      {" 0xff8800\n", orange},         {"ff8800", orange},
+        {"0X#ff8800", orange},    {"#f80", UIColor::clearColor()}, {"#FF880011", UIColor::clearColor()},
+        {"zz8800", {0, 136.0f / 255, 0, 1}},  // a pair without a leading digit reads as 0
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sdk::colorWithHexString(c.text), c.expected) << c.text;
+
+    EXPECT_EQ(sdk::fromHexValue(0x00ff0000u), (UIColor{1, 0, 0, 1})) << "an alpha byte of 0 is opaque";
+    EXPECT_EQ(sdk::fromHexValue(0x80ff0000u), (UIColor{1, 0, 0, 128.0f / 255}));
+    EXPECT_EQ(sdk::fromHexValue(0x1234ff0000ull, 0.5f), (UIColor{1, 0, 0, 0.5f})) << "higher bits ignored";
+    EXPECT_EQ(sdk::fromShortHexValue(0xf80), (UIColor{1, 8.0f / 15, 0, 1}));
+}
+
+TEST(UICategoriesTest, GradientTypesByPixelProbes) {
+    std::vector<UIColor> redToBlue = {UIColor::redColor(), UIColor::blueColor()};
+    auto probe = [](const std::shared_ptr<UIImage>& image, int x, int y) {
+        const uint8_t* p = &image->rgba()[(size_t(y) * size_t(image->width()) + size_t(x)) * 4];
+        return std::array<int, 4>{p[0], p[1], p[2], p[3]};
+    };
+    // Type 7 (unknown) runs top to bottom, as type 0 does: rows are even, columns change.
+    for (unsigned type : {0u, 7u}) {
+        auto image = sdk::gradientColorImageFromColors(redToBlue, type, CGSize{40, 40});
+        ASSERT_TRUE(image);
+        EXPECT_EQ(probe(image, 0, 0), probe(image, 39, 0)) << type;
+        EXPECT_GT(probe(image, 20, 1)[0], 240) << "red at the top";
+        EXPECT_GT(probe(image, 20, 38)[2], 240) << "blue at the bottom";
+        EXPECT_EQ(probe(image, 20, 20)[3], 255) << "opaque";
+    }
+    auto across = sdk::gradientColorImageFromColors(redToBlue, 1, CGSize{40, 10});
+    EXPECT_GT(probe(across, 1, 5)[0], 240);
+    EXPECT_GT(probe(across, 38, 5)[2], 240);
+    auto diagonal = sdk::gradientColorImageFromColors(redToBlue, 3, CGSize{40, 40});
+    EXPECT_GT(probe(diagonal, 38, 1)[0], 240) << "type 3 starts top right";
+    EXPECT_GT(probe(diagonal, 1, 38)[2], 240);
+    auto one = sdk::imageWithColor(UIColor::greenColor());
+    EXPECT_EQ(one->width(), 1);
+    EXPECT_EQ(probe(one, 0, 0), (std::array<int, 4>{0, 255, 0, 255}));
+}
+
+TEST(UICategoriesTest, FrameAccessorsAndCornerMasks) {
+    UIView view(CGRectMake(10, 20, 30, 40));
+    sdk::setRight(view, 100);
+    EXPECT_EQ(view.frame(), CGRectMake(70, 20, 30, 40));
+    sdk::setBottom(view, 100);
+    EXPECT_EQ(view.frame(), CGRectMake(70, 60, 30, 40));
+    sdk::setCenterX(view, 0);
+    EXPECT_EQ(view.center(), (CGPoint{0, 80})) << "centre y kept";
+
+    sdk::setCornerRadius(view, 8, UIRectCornerTopLeft | UIRectCornerTopRight);
+    sdk::setHeight(view, 100);
+    ASSERT_TRUE(view.layer().hasMask());
+    EXPECT_EQ(view.layer().mask().rect, CGRectMake(0, 0, 30, 40)) << "the mask keeps the old bounds";
+    sdk::setLayerCornerRadius(view, 4);
+    EXPECT_TRUE(view.clipsToBounds());
+    sdk::setShadow(view);
+    EXPECT_FALSE(view.clipsToBounds());
+    EXPECT_EQ(view.layer().cornerRadius(), 5);
+    EXPECT_FLOAT_EQ(view.layer().shadowOpacity(), 0.9f);
+}
+
+}  // namespace
+}  // namespace velmo::test
