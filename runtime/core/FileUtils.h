@@ -58,9 +58,12 @@ public:
     ZipEntryStat getArchiveEntryInfo(const std::string& path);
     ArchiveRegistry& archives() { return archiveRegistry; }
 
+    // Text bytes as a text read gives them: the UTF-8 mark dropped, UTF-16 by its mark and
+    // other charsets converted to UTF-8. `path` only names the file in log lines.
+    ByteBuffer decodeText(ByteBuffer bytes, const std::string& path, const std::string& charset);
+
 private:
     FileUtils() = default;
-    ByteBuffer decodeText(ByteBuffer bytes, const std::string& path, const std::string& charset);
 
     std::string workDirectory;
     ArchiveRegistry archiveRegistry;

@@ -439,4 +439,36 @@ uint32_t systemVersion() {
     return v;
 }
 
+std::string toValidUtf8(std::string_view text) {
+    static const char kReplacement[] = "\xEF\xBF\xBD";
+    std::string out;
+    out.reserve(text.size());
+    size_t i = 0;
+    while (i < text.size()) {
+        auto byte = [&](size_t k) { return uint8_t(text[k]); };
+        uint8_t b = byte(i);
+        size_t length = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
+                                   : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        bool ok = length != 0 && i + length <= text.size();
+        for (size_t k = 1; ok && k < length; ++k)
+            ok = (byte(i + k) & 0xC0) == 0x80;
+        if (ok && length == 3) {  // no overlong form, no surrogate
+            uint8_t second = byte(i + 1);
+            ok = !(b == 0xE0 && second < 0xA0) && !(b == 0xED && second >= 0xA0);
+        }
+        if (ok && length == 4) {  // no overlong form, nothing above U+10FFFF
+            uint8_t second = byte(i + 1);
+            ok = !(b == 0xF0 && second < 0x90) && !(b == 0xF4 && second >= 0x90);
+        }
+        if (ok) {
+            out.append(text.substr(i, length));
+            i += length;
+        } else {
+            out += kReplacement;
+            ++i;
+        }
+    }
+    return out;
+}
+
 }  // namespace velmo

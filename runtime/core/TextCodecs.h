@@ -15,8 +15,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace velmo {
+
+// Text valid as UTF-8: every byte that does not belong to a well-formed sequence (overlong
+// forms, surrogates and code points above U+10FFFF are not) becomes U+FFFD.
+std::string toValidUtf8(std::string_view text);
 
 // ---- base64 (RFC 4648 alphabet, "=" padding) -----------------------------------------------
 

@@ -228,6 +228,7 @@ bool ZipArchive::buildIndex() {
                     entry.uncompressedSize = info.uncompressed_size;
                     entry.compressedSize = info.compressed_size;
                     entry.time = dosTimeToSeconds(info.tmu_date);
+                    entry.dosTime = uint32_t(info.dosDate);
                     entry.method = int(info.compression_method);
                     entries.emplace(std::move(entryName), entry);
                 }
@@ -304,6 +305,15 @@ void ZipArchive::getEntryInfo(const std::string& name, ZipEntryStat* out) const 
         return;
     out->size = it->second.uncompressedSize;
     out->time = it->second.time;
+    out->dosTime = it->second.dosTime;
+}
+
+std::vector<std::string> ZipArchive::entryNames() const {
+    std::vector<std::string> names;
+    names.reserve(entries.size());
+    for (const auto& entry : entries)
+        names.push_back(entry.first);
+    return names;
 }
 
 bool isContainedRelativePath(const std::string& path) {

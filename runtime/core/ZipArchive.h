@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace velmo {
 
@@ -29,13 +30,15 @@ struct ZipEntryInfo {
     // The entry's modification time in seconds since the epoch, from its DOS date and time read
     // as local time; 0 when the date is not valid.
     uint64_t time = 0;
-    int method = 0;  // 0 stored, 8 deflated
+    uint32_t dosTime = 0;  // the same stamp as stored: date in the upper 16 bits, time below
+    int method = 0;        // 0 stored, 8 deflated
 };
 
-// What getEntryInfo reports: uncompressed size and time, in that order.
+// What getEntryInfo reports: uncompressed size and time, in that order, and the stored stamp.
 struct ZipEntryStat {
     uint64_t size = 0;
     uint64_t time = 0;
+    uint32_t dosTime = 0;
 };
 
 class ZipArchive {
@@ -62,6 +65,8 @@ public:
     void getEntryInfo(const std::string& name, ZipEntryStat* out) const;
 
     size_t entryCount() const { return entries.size(); }
+    // The indexed names (file entries that stay inside the package), in no particular order.
+    std::vector<std::string> entryNames() const;
 
     // No entry of a package may be larger than this: far beyond any game resource, and small
     // enough that a forged size cannot exhaust memory.

@@ -2,13 +2,17 @@
 
 #include <strings.h>
 
+#include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
 #include <cstdlib>
 #include <cstring>
 
 #include "runtime/core/Logger.h"
 #include "runtime/net/HttpResponseHeader.h"
 #include "runtime/net/HttpTask.h"
-#include "runtime/net/RequestInfo.h"
+#include "runtime/context/seams/RequestInfo.h"
 #include "runtime/net/UrlCacheKey.h"
 
 namespace velmo {
@@ -65,6 +69,32 @@ std::string printable(std::string_view text) {
     return out;
 }
 
+// Each member of the form-data JSON object as a text part: a string as it is, any other value as
+// its JSON text. A body that is no JSON object adds none.
+void addFormFields(const ByteBuffer& body, std::vector<platform::URLFormPart>& parts) {
+    if (body.isNull())
+        return;
+    rapidjson::Document form;
+    form.Parse(body.c_str(), size_t(body.size()));
+    if (form.HasParseError() || !form.IsObject()) {
+        VELMO_LOGW("HTTP: upload form data is no JSON object; no fields sent");
+        return;
+    }
+    for (const auto& member : form.GetObject()) {
+        platform::URLFormPart field;
+        field.name.assign(member.name.GetString(), member.name.GetStringLength());
+        if (member.value.IsString()) {
+            field.data.assign(member.value.GetString(), member.value.GetStringLength());
+        } else {
+            rapidjson::StringBuffer text;
+            rapidjson::Writer<rapidjson::StringBuffer> writer(text);
+            member.value.Accept(writer);
+            field.data.assign(text.GetString(), text.GetSize());
+        }
+        parts.push_back(std::move(field));
+    }
+}
+
 }  // namespace
 
 std::string HttpRequest_oc_impl::encodeUrl(const std::string& url) {
@@ -99,6 +129,7 @@ URLRequest HttpRequest_oc_impl::buildRequest(const RequestInfo& info) {
         size_t slash = info.filePath.rfind('/');
         part.fileName = slash == std::string::npos ? info.filePath : info.filePath.substr(slash + 1);
         r.formParts.push_back(std::move(part));
+        addFormFields(info.body, r.formParts);
     }
     for (const std::string& line : info.headerLines) {
         size_t colon = line.find(':');

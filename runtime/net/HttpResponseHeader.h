@@ -22,6 +22,8 @@
 
 #include "platform/foundation/AsciiText.h"
 
+#include "runtime/core/TextCodecs.h"
+
 namespace velmo {
 
 // The Cache-Control directives the cache acts on.
@@ -106,10 +108,6 @@ std::string parseCharsetParameter(const char* value, size_t length);
 // LF, vertical tab, form feed). Both stop at the other end of the range.
 const char* trimLeadingSpace(const char* begin, const char* end);
 const char* trimTrailingSpace(const char* begin, const char* end);
-
-// Text valid as UTF-8: every byte that does not belong to a well-formed sequence (overlong
-// forms, surrogates and code points above U+10FFFF are not) becomes U+FFFD.
-std::string toValidUtf8(std::string_view text);
 
 inline bool equalsIgnoringCase(std::string_view a, std::string_view b) {
     return platform::equalsIgnoringAsciiCase(a, b);

@@ -33,7 +33,7 @@
 #include <vector>
 
 #include "runtime/net/HttpResponseHeader.h"
-#include "runtime/net/RequestInfo.h"
+#include "runtime/context/seams/RequestInfo.h"
 
 namespace velmo {
 

@@ -51,6 +51,14 @@ void Network::stop() {
     locator.reset();
 }
 
+void Network::addHeaderLines(RequestInfo& info, const std::string& headersJson) {
+    parseHeadersJson(info, headersJson);
+}
+
+std::string Network::downloadResultJson(const std::string& url, const std::string& path, long code) {
+    return makeDownloadResultJson(url, path, code);
+}
+
 int Network::requestAsync(RequestInfo* info, IUrlRequestListener* listener) {
     return request(info, listener, true);
 }

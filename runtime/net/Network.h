@@ -31,9 +31,9 @@
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/net/HttpCache.h"
 #include "runtime/net/HttpRequestRegistry.h"
-#include "runtime/net/RequestInfo.h"
+#include "runtime/context/seams/RequestInfo.h"
 #include "runtime/net/ResourceLocator.h"
-#include "runtime/net/UrlRequestListener.h"
+#include "runtime/context/seams/UrlRequestListener.h"
 
 namespace velmo {
 
@@ -78,7 +78,9 @@ public:
     // Takes ownership of both. The request id of a started transfer, or -1 (answered locally,
     // refused, or failed at once; the listener still hears its outcome later, unless refused
     // after stop).
-    int requestAsync(RequestInfo* info, IUrlRequestListener* listener);
+    int requestAsync(RequestInfo* info, IUrlRequestListener* listener) override;
+    void addHeaderLines(RequestInfo& info, const std::string& headersJson) override;
+    std::string downloadResultJson(const std::string& url, const std::string& path, long code) override;
     // Returns -1 once the listener has received its outcome.
     int requestSync(RequestInfo* info, IUrlRequestListener* listener);
     // Aborts the started transfer of a request id; any other id does nothing.

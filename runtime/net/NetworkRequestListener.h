@@ -4,8 +4,8 @@
 // property that is no function is not called). It keeps a script reference on the callbacks
 // object for its whole life and counts as pending work. Main thread.
 
+#include "runtime/context/seams/UrlRequestListener.h"
 #include "runtime/core/PendingTaskCount.h"
-#include "runtime/net/UrlRequestListener.h"
 #include "runtime/script/CoreObject.h"
 #include "runtime/script/ScriptValue.h"
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "runtime/net/HttpTask.h"
-#include "runtime/net/UrlRequestListener.h"
+#include "runtime/context/seams/UrlRequestListener.h"
 
 namespace velmo {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "runtime/net/RequestInfo.h"
+#include "runtime/context/seams/RequestInfo.h"
 
 namespace velmo {
 

@@ -37,6 +37,16 @@ void invokeJsCallbackCString(CoreObject* target, uint32_t nameIndex, const char*
     invoke(target, nameIndex, ScriptValue::fromCString(text));
 }
 
+void invokeJsCallbackInt32(CoreObject* target, uint32_t nameIndex, int32_t value) {
+    invoke(target, nameIndex, ScriptValue::number(double(value)));
+}
+
+void invokeJsCallbackStringBool(CoreObject* target, uint32_t nameIndex, std::string_view text,
+                                bool flag) {
+    ScriptValue args[2] = {ScriptValue::fromString(text), ScriptValue::boolean(flag)};
+    callScriptMethodById(target, kScriptUndefined, nameIndex, 2, args);
+}
+
 void invokeJsCallbackInt64(CoreObject* target, uint32_t nameIndex, int64_t value) {
     invoke(target, nameIndex, ScriptValue::number(double(value)));
 }

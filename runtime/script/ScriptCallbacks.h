@@ -23,9 +23,13 @@ void invokeJsCallbackString(CoreObject* target, uint32_t nameIndex, std::string_
 // The text as a string, or null for a null text.
 void invokeJsCallbackCString(CoreObject* target, uint32_t nameIndex, const char* text);
 // The number.
+void invokeJsCallbackInt32(CoreObject* target, uint32_t nameIndex, int32_t value);
 void invokeJsCallbackInt64(CoreObject* target, uint32_t nameIndex, int64_t value);
 // The boolean.
 void invokeJsCallbackBool(CoreObject* target, uint32_t nameIndex, bool value);
+// The text as a string, then the flag as a boolean.
+void invokeJsCallbackStringBool(CoreObject* target, uint32_t nameIndex, std::string_view text,
+                                bool flag);
 // The object's script object (made on first hand-out), or null.
 void invokeJsCallbackObject(CoreObject* target, uint32_t nameIndex, CoreObject* object);
 

@@ -31,6 +31,8 @@ Routes (parameters in the query):
   /bigheader          a header of `size` bytes
   /big                `size` bytes fast, ETag "big-<size>" (304 to it)
   /echo               JSON: method, path, headers, bodyLength, bodySha256
+  /upload             a multipart/form-data POST read back as JSON: method, files (field name,
+                      file name, sha256 of the bytes) and fields (name and text of each text part)
   /hits               requests seen for `path`, or for paths starting with `prefix`
   /lastrequest        JSON of the last request's headers for `path`
   /static/<name>      the file <name> of the folder given with --static (a page and its scripts
@@ -39,6 +41,8 @@ Routes (parameters in the query):
 """
 
 import argparse
+import email.parser
+import email.policy
 import email.utils
 import gzip
 import hashlib
@@ -378,6 +382,22 @@ class Handler(http.server.BaseHTTPRequestHandler):
             "bodySha256": hashlib.sha256(body).hexdigest(),
             "body": body[:4096].decode("latin-1"),
         }
+        self.answer(200, json.dumps(report).encode(), [("Content-Type", "application/json")])
+
+    def route_upload(self, rest, q, body):
+        message = email.parser.BytesParser(policy=email.policy.HTTP).parsebytes(
+            b"Content-Type: " + (self.headers.get("Content-Type") or "").encode() + b"\r\n\r\n" + body)
+        files, fields = [], {}
+        if message.is_multipart():
+            for part in message.iter_parts():
+                name = part.get_param("name", header="content-disposition")
+                data = part.get_payload(decode=True) or b""
+                if part.get_filename() is not None:
+                    files.append({"field": name, "fileName": part.get_filename(),
+                                  "sha256": hashlib.sha256(data).hexdigest()})
+                else:
+                    fields[name] = data.decode("utf-8", "replace")
+        report = {"method": self.command, "files": files, "fields": fields}
         self.answer(200, json.dumps(report).encode(), [("Content-Type", "application/json")])
 
     def route_hits(self, rest, q, body):
