@@ -8,12 +8,12 @@
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <GLES2/gl2.h>
-#include <time.h>
 
 #include <cstdio>
 #include <memory>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -32,17 +32,8 @@ constexpr int kSprite = 32;
 constexpr int kSprites = 1000;
 constexpr int kFrames = 60;
 
-double threadMs() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double wallMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using velmo::bench::threadMs;
+using velmo::bench::wallMs;
 
 class BenchHost final : public GraphicsHost {
 public:

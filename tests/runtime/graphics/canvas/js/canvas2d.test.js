@@ -42,6 +42,7 @@
             ['no colour', [255, 255, 255, 255]],
         ];
         cases.forEach(function (c) { T.same(pixelOf(ctx, c[0]), c[1], c[0]); });
+        T.eq(ctx.fillStyle, 'no colour', 'the stored value');
         // Alpha 0.5 packs as 127; the surface stores premultiplied colours, so red comes back
         // within rounding.
         var half = pixelOf(ctx, 'rgba(255,0,0,0.5)');
@@ -51,7 +52,6 @@
             return l.level === 'error' && l.args[0] === 'parseColorString error: ';
         }), 'the hsl error');
         T.eq(lines.filter(function (l) { return l.level === 'warn'; }).length, 2, 'two failures');
-        T.eq(ctx.fillStyle, 'no colour', 'the stored value');
     });
 
     T.test('styles: the default fill is black, objects that are not gradients are ignored', function () {
