@@ -465,9 +465,9 @@ function installCanvasElement() {
             context.drawToDrawingBuffer();
     };
 
-    const createCanvas = native.createCanvas;
-    native.createCanvas = function (main) {
-        const canvas = createCanvas.call(native, main);
+    const nativeCreateCanvas = native.createCanvas;
+    native.createCanvas = function createCanvas(main) {
+        const canvas = nativeCreateCanvas.call(native, main);
         if (main && canvas)
             mainCanvas = canvas;
         return canvas;
