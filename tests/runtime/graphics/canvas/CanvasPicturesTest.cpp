@@ -31,14 +31,17 @@ std::string picturesDir() {
     return std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/runtime/graphics/canvas/pictures";
 }
 
-int premultiplied(const Picture& p, int x, int y, int channel) {
+// `stored`: the picture already holds premultiplied colours (the presented screen does).
+int premultiplied(const Picture& p, int x, int y, int channel, bool stored = false) {
     const uint8_t* px = &p.rgba[(size_t(y) * p.width + x) * 4];
-    return channel == 3 ? px[3] : px[channel] * px[3] / 255;
+    return channel == 3 || stored ? px[channel] : px[channel] * px[3] / 255;
 }
 
-bool differs(const Picture& a, int ax, int ay, const Picture& b, int bx, int by) {
+bool differs(const Picture& a, int ax, int ay, const Picture& b, int bx, int by,
+             bool aStored = false) {
     for (int c = 0; c < 4; ++c)
-        if (std::abs(premultiplied(a, ax, ay, c) - premultiplied(b, bx, by, c)) > kTolerance)
+        if (std::abs(premultiplied(a, ax, ay, c, aStored) - premultiplied(b, bx, by, c)) >
+            kTolerance)
             return true;
     return false;
 }
@@ -54,7 +57,8 @@ bool onEdge(const Picture& reference, int x, int y) {
     return false;
 }
 
-::testing::AssertionResult matchesReference(const Picture& actual, const std::string& name) {
+::testing::AssertionResult matchesReference(const Picture& actual, const std::string& name,
+                                            bool premultipliedActual = false) {
     Picture reference;
     if (!loadPNG(picturesDir() + "/golden/" + name + ".png", reference))
         return ::testing::AssertionFailure() << "no reference " << name;
@@ -64,7 +68,7 @@ bool onEdge(const Picture& reference, int x, int y) {
     int differing = 0;
     for (int y = 0; y < reference.height; ++y)
         for (int x = 0; x < reference.width; ++x) {
-            if (!differs(actual, x, y, reference, x, y))
+            if (!differs(actual, x, y, reference, x, y, premultipliedActual))
                 continue;
             ++differing;
             if (!onEdge(reference, x, y))
@@ -150,7 +154,7 @@ TEST(CanvasPicturesTest, ScenesMatchTheBrowserCanvas) {
 
     Picture presented;
     ASSERT_TRUE(loadPNG(home / "main.png", presented));
-    EXPECT_TRUE(matchesReference(presented, "styles_across_frames"));
+    EXPECT_TRUE(matchesReference(presented, "styles_across_frames", true));
 }
 
 }  // namespace
