@@ -57,7 +57,7 @@ bool onEdge(const Picture& reference, int x, int y) {
     return false;
 }
 
-::testing::AssertionResult matchesReference(const Picture& actual, const std::string& name,
+::testing::AssertionResult matchesSkiaPicture(const Picture& actual, const std::string& name,
                                             bool premultipliedActual = false) {
     Picture reference;
     if (!loadPNG(picturesDir() + "/golden/" + name + ".png", reference))
@@ -147,14 +147,14 @@ TEST(CanvasPicturesTest, ScenesMatchTheBrowserCanvas) {
         ASSERT_TRUE(scenes.count(name)) << name;
         Picture picture = fromHex(scenes[name]);
         ASSERT_EQ(picture.rgba.size(), size_t(kSide * kSide * 4)) << name;
-        EXPECT_TRUE(matchesReference(picture, name));
+        EXPECT_TRUE(matchesSkiaPicture(picture, name));
     }
     ASSERT_TRUE(scenes.count("text"));
     expectTextPlacedAsReference(fromHex(scenes["text"]));
 
     Picture presented;
     ASSERT_TRUE(loadPNG(home / "main.png", presented));
-    EXPECT_TRUE(matchesReference(presented, "styles_across_frames", true));
+    EXPECT_TRUE(matchesSkiaPicture(presented, "styles_across_frames", true));
 }
 
 }  // namespace
