@@ -7,6 +7,7 @@
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/fonts/FontsSystem.h"
 #include "runtime/fs/FileSystemService.h"
+#include "runtime/graphics/canvas/Canvas2dBindings.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
 #include "runtime/images/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
@@ -28,6 +29,8 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useMedia(factories);
     useFileSystem(factories);
     useImages(factories);
+    // After useImages: the 2D context's installer also installs the Image class.
+    useCanvas2d(factories.bindingGroups);
     useDisplayList(factories);
 }
 

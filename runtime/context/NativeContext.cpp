@@ -330,6 +330,7 @@ void NativeContext::stop(bool clearOptions) {
         fonts->clear();
         fonts.reset();
     }
+    releaseOffscreenTarget();
     Logger::closeLogFile();
     if (storage) {
         storage->stop();

@@ -2,9 +2,10 @@
 // What the canvas contexts need of the native context that owns them: the window GL context
 // that WebGL draws into or makes its children under, and the runtime mode (a mini-game never
 // draws straight into the window). The native context implements it; tests implement it with
-// small hosts of their own. There is one host at a time (`current()`), as the native context
-// itself is. Main thread only.
+// small hosts of their own. The host also keeps the shared GL context of the 2D canvases. There
+// is one host at a time (`current()`), as the native context itself is. Main thread only.
 
+#include <memory>
 #include <string>
 
 #include "runtime/core/CurrentInstance.h"
@@ -13,6 +14,7 @@
 namespace velmo {
 
 class GLContext;
+class Shared2dContext;
 
 class GraphicsHost : public CurrentInstance<GraphicsHost> {
 public:
@@ -26,9 +28,19 @@ public:
         return false;
     }
 
+    // The GL context all 2D canvases draw in, a child of the window GL context made on the first
+    // request and kept until releaseOffscreenTarget; null while there is no window GL context.
+    virtual std::shared_ptr<Shared2dContext> getOffscreenTarget();
+    // The host's reference goes (surfaces still alive keep theirs); the host calls it at stop,
+    // while the window GL context still exists.
+    void releaseOffscreenTarget();
+
 protected:
     GraphicsHost() = default;
     virtual ~GraphicsHost() = default;
+
+private:
+    std::shared_ptr<Shared2dContext> offscreenTarget;
 };
 
 }  // namespace velmo

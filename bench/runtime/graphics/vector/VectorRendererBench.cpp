@@ -8,7 +8,6 @@
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0 (LP_NUM_THREADS=2 for a CI-sized machine).
 
 #include <GLES2/gl2.h>
-#include <time.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -16,6 +15,7 @@
 #include <vector>
 
 #include "GLTrace.h"
+#include "bench/BenchClock.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/vector/VectorContext.h"
@@ -35,17 +35,8 @@ constexpr int kStrokePoints = 10;
 constexpr int kFrames = 40;
 constexpr float kPi = 3.14159265358979323846f;
 
-double threadMs() {
-    timespec t;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
-
-double wallMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
-}
+using velmo::bench::threadMs;
+using velmo::bench::wallMs;
 
 // A fixed scene: positions from a small linear congruential generator.
 struct Scene {

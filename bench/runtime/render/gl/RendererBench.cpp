@@ -12,14 +12,13 @@
 
 #include <benchmark/benchmark.h>
 
-#include <time.h>
-
 #include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "bench/BenchClock.h"
 #include "platform/eagl/CAEAGLLayer.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "runtime/core/ScreenMetrics.h"
@@ -48,9 +47,7 @@ constexpr int kSprites = 10000;
 constexpr int kAtlas = 256;
 
 double cpuMilliseconds() {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+    return bench::threadMs();
 }
 
 // What both sides of the comparison count per frame, reported the same way.

@@ -18,6 +18,7 @@ import { makeGetSystemInfo, nativeLoadArchive } from './env/modeZeroExtras.js';
 import { encodeArgs } from './env/consoleEncoding.js';
 import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
 import { installWebGL } from './env/webgl.js';
+import { installCanvas2d } from './env/canvas2d.js';
 import { localStorage, sessionStorage } from './env/storage.js';
 import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
@@ -51,6 +52,7 @@ window.XMLHttpRequest = XMLHttpRequest;
 window.Audio = Audio;
 installCanvasTouchTargets();
 installWebGL();
+installCanvas2d();
 if (typeof nativeRender !== 'undefined' && nativeRender === true)
     installNativeRender();
 

@@ -35,8 +35,22 @@ public:
         return true;
     }
 
+    // Files under `tempDir` named "tmp<n><extension>", seen by scripts as "velmo://tmp<n>...";
+    // none while it is empty.
+    bool makeTempFilePath(const std::string& extension, std::string& filePath,
+                          std::string& scriptPath) override {
+        if (tempDir.empty())
+            return false;
+        std::string name = "tmp" + std::to_string(++tempFiles) + extension;
+        filePath = tempDir + "/" + name;
+        scriptPath = "velmo://" + name;
+        return true;
+    }
+
     std::unique_ptr<IOSWindowGLContext> window;
     ObjectRef<HTMLCanvasElement> mainCanvas;
+    std::string tempDir;
+    int tempFiles = 0;
     RuntimeMode mode = RuntimeMode::Page;
 };
 

@@ -1,0 +1,186 @@
+// The 2D context's state, paths and frames: text codes, the pending move, culling, styles that
+// outlive a frame, gradient heads, transforms.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Canvas2dTestHost.h"
+#include "runtime/graphics/vector/VectorContext.h"
+#include "runtime/graphics/vector/VectorTypes.h"
+
+namespace velmo::test {
+namespace {
+
+using Canvas2dContextTest = Canvas2dTest;
+
+TEST_F(Canvas2dContextTest, TextCodesCompareNamesExactly) {
+    auto ctx = make2d(32, 32);
+    struct Case {
+        const char* name;
+        uint32_t baseline;
+        uint32_t align;
+    } cases[] = {
+        {"alphabetic", 0, 0}, {"top", 1, 0},   {"hanging", 2, 0}, {"middle", 3, 0},
+        {"ideographic", 4, 0}, {"bottom", 5, 0}, {"Top", 3, 0},    {"center", 3, 1},
+        {"right", 3, 2},       {"end", 3, 0},    {"Right", 3, 0},
+    };
+    for (const Case& c : cases) {
+        ctx->setTextBaseline(c.name);
+        ctx->setTextAlign(c.name);
+        EXPECT_EQ(ctx->getTextBaseline(), c.baseline) << c.name;
+        EXPECT_EQ(ctx->getTextAlign(), c.align) << c.name;
+    }
+}
+
+TEST_F(Canvas2dContextTest, PendingMoveReachesTheRendererJustBeforeTheNextSegment) {
+    auto ctx = make2d(32, 32);
+    ctx->moveTo(10, 10);
+    ctx->rect(1, 2, 3, 4);
+    ctx->lineTo(20, 20);
+    VectorContext* v = ctx->getRenderer().getContext();
+    ASSERT_NE(v, nullptr);
+    size_t n = v->commandCount();
+    ASSERT_GE(n, 6u);
+    const float* tail = v->commandData() + n - 6;
+    EXPECT_EQ(tail[0], float(kCommandMoveTo));
+    EXPECT_EQ(tail[1], 10);
+    EXPECT_EQ(tail[2], 10);
+    EXPECT_EQ(tail[3], float(kCommandLineTo));
+    EXPECT_EQ(tail[4], 20);
+    EXPECT_EQ(tail[5], 20);
+    // The rectangle came first, starting at its own corner.
+    EXPECT_EQ(v->commandData()[0], float(kCommandMoveTo));
+    EXPECT_EQ(v->commandData()[1], 1);
+}
+
+TEST_F(Canvas2dContextTest, OperationsThatDrawNothingOpenNoFrame) {
+    auto ctx = make2d(32, 32);
+    ctx->fillRect(-50, 0, 50, 10);  // ends at the left edge
+    ctx->fillRect(0, 40, 10, 10);   // below
+    ctx->clearRect(0, 0, 0, 100);
+    ctx->setFontInfo(0, false, false);
+    ctx->fillText("a", 0, 0);
+    EXPECT_EQ(ctx->getTextWidth("a"), 0);
+    EXPECT_EQ(ctx->cutTextWithWidth("a", 10), 0xFFFFFFFFu);
+    ctx->setFontInfo(12, false, false);
+    ctx->fillText("", 0, 0);
+    ctx->strokeText("", 0, 0);
+    EXPECT_FALSE(ctx->isFrameOpen());
+    // Moved by a transform into view, it draws.
+    ctx->translate(60, 0);
+    ctx->fillRect(-50, 0, 50, 10);
+    EXPECT_TRUE(ctx->isFrameOpen());
+}
+
+TEST_F(Canvas2dContextTest, StylesOutliveFrames) {
+    auto ctx = make2d(32, 32);
+    // A fresh context fills black, as HTML does.
+    ctx->fillRect(0, 0, 4, 4);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 1, 1), 0x000000FFu);
+    ctx->setFillStyle(0xFF0000FF);
+    ctx->setGlobalAlpha(1);
+    ctx->fillRect(8, 0, 4, 4);
+    ctx->flushFrame();
+    ctx->fillRect(16, 0, 4, 4);
+    ctx->flushFrame();
+    ctx->fillRect(24, 0, 4, 4);  // frame 3
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 25, 1), 0xFF0000FFu);
+    // Line width and stroke colour too.
+    ctx->setStrokeStyle(0x0000FFFF);
+    ctx->setLineWidth(6);
+    ctx->flushFrame();
+    ctx->beginPath();
+    ctx->moveTo(0, 20);
+    ctx->lineTo(32, 20);
+    ctx->stroke();
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 10, 18), 0x0000FFFFu);
+    EXPECT_EQ(pixel(*ctx, 10, 22), 0x0000FFFFu);
+}
+
+TEST_F(Canvas2dContextTest, GradientBufferShorterThanItsHeadSetsNothing) {
+    auto ctx = make2d(32, 32);
+    float head[6] = {0, 0, 32, 0, 0, 0};
+    ctx->setFillStyle(0xFF0000FF);
+    ctx->setFillGradient(1, head, 16);  // radial needs 24 bytes
+    ctx->fillRect(0, 0, 8, 8);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 2, 2), 0xFF0000FFu);
+    // A linear head of 16 bytes is a gradient without stops: no longer red.
+    ctx->setFillGradient(0, head, 16);
+    ctx->fillRect(16, 0, 8, 8);
+    ctx->flushFrame();
+    EXPECT_NE(pixel(*ctx, 18, 2), 0xFF0000FFu);
+    // A gradient with stops carries over into the next frame too.
+    struct {
+        float coords[4] = {0, 0, 32, 0};
+        float offset0 = 0;
+        uint32_t colour0 = 0x00FF00FF;
+        float offset1 = 1;
+        uint32_t colour1 = 0x00FF00FF;
+    } green;
+    ctx->setFillGradient(0, &green, sizeof green);
+    ctx->flushFrame();
+    ctx->fillRect(0, 16, 8, 8);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 2, 18), 0x00FF00FFu);
+}
+
+TEST_F(Canvas2dContextTest, TransformsComposeAsMatrices) {
+    auto ctx = make2d(32, 32);
+    auto near = [](const float* m, const float* e) {
+        for (int i = 0; i < 6; ++i)
+            if (std::fabs(m[i] - e[i]) > 1e-4f)
+                return false;
+        return true;
+    };
+    float angle = 0.7f, c = std::cos(angle), s = std::sin(angle);
+    auto other = make2d(32, 32);
+    for (auto* x : {ctx.get(), other.get()})
+        x->setTransform(2, 0.5f, -1, 3, 7, 9);
+    ctx->rotate(angle);
+    other->transform(c, s, -s, c, 0, 0);
+    EXPECT_TRUE(near(ctx->getTransform(), other->getTransform()));
+    ctx->translate(3, 4);
+    other->transform(1, 0, 0, 1, 3, 4);
+    EXPECT_TRUE(near(ctx->getTransform(), other->getTransform()));
+    ctx->scale(2, 5);
+    other->transform(2, 0, 0, 5, 0, 0);
+    EXPECT_TRUE(near(ctx->getTransform(), other->getTransform()));
+    // save/restore, and restore with an empty stack changes nothing.
+    float before[6];
+    memcpy(before, ctx->getTransform(), sizeof before);
+    ctx->save();
+    ctx->translate(100, 100);
+    ctx->restore();
+    ctx->restore();
+    EXPECT_TRUE(near(ctx->getTransform(), before));
+}
+
+TEST_F(Canvas2dContextTest, AlphaAndCompositeSetBetweenFramesApplyInTheNext) {
+    auto ctx = make2d(32, 32);
+    ctx->setFillStyle(0xFFFFFFFF);
+    ctx->fillRect(0, 0, 32, 32);
+    ctx->flushFrame();
+    ctx->setComposite(7);  // destination-out
+    ctx->fillRect(0, 0, 8, 8);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 2, 2) & 0xFF, 0u);
+    ctx->setComposite(1);
+    ctx->setGlobalAlpha(0.5f);
+    ctx->setFillStyle(0x000000FF);
+    ctx->flushFrame();
+    ctx->fillRect(16, 16, 8, 8);
+    ctx->flushFrame();
+    uint32_t p = pixel(*ctx, 18, 18);
+    EXPECT_NEAR(int(p >> 24), 128, 2);
+    EXPECT_EQ(p & 0xFF, 0xFFu);
+}
+
+}  // namespace
+}  // namespace velmo::test

@@ -1,0 +1,262 @@
+// The 2D context's pictures in and out: images and canvases drawn (placement, negative sizes,
+// culling, a canvas without a context), pixels put and got (replacing, straight alpha, outside
+// the surface, short buffers), the texture copy once a frame, flushToTexture, the temporary file,
+// and the main canvas presented in the window.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Canvas2dTestHost.h"
+#include "MainThreadDrain.h"
+#include "TestTempDir.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/image/ImageEncoder.h"
+#include "runtime/graphics/image/NativeTexture.h"
+#include "runtime/graphics/webgl/WebGLObjects.h"
+
+namespace velmo::test {
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000FF, kBlue = 0x0000FFFF, kGreen = 0x00FF00FF;
+
+class Canvas2dPixelsTest : public Canvas2dTest {
+protected:
+    void SetUp() override {
+        Canvas2dTest::SetUp();
+        TaskPool::init();
+        auto* worker = new TaskWorker;
+        ASSERT_TRUE(worker->start());
+        TaskPool::shared()->addWorker(worker);
+    }
+    void TearDown() override {
+        TaskPool::shutdown();
+        Canvas2dTest::TearDown();
+    }
+
+    // A loaded image of the size: the left half `left`, the right half `right`.
+    ObjectRef<NativeTexture> image(int w, int h, uint32_t left, uint32_t right) {
+        std::vector<uint8_t> rgba(size_t(w) * h * 4);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint32_t c = x < w / 2 ? left : right;
+                uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
+                p[0] = uint8_t(c >> 24), p[1] = uint8_t(c >> 16), p[2] = uint8_t(c >> 8),
+                p[3] = uint8_t(c);
+            }
+        auto texture = ObjectRef<NativeTexture>::adopt(new NativeTexture());
+        texture->loadByBase64(encodeDataUrl(rgba.data(), w, h, false, w, h));
+        NativeTexture* t = texture.get();
+        EXPECT_TRUE(drainMainThreadUntil([t] { return t->isLoaded(); }));
+        return texture;
+    }
+
+    // Every pixel of the row span [x0, x1) at y equals `colour`.
+    static bool rowIs(Canvas2dContext& ctx, int x0, int x1, int y, uint32_t colour) {
+        for (int x = x0; x < x1; ++x)
+            if (pixel(ctx, x, y) != colour)
+                return false;
+        return true;
+    }
+};
+
+TEST_F(Canvas2dPixelsTest, ImagePlacementByForm) {
+    auto ctx = make2d(128, 128);
+    auto red = image(64, 32, kRed, kRed);
+    ctx->drawImage(red.get(), 10, 20);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 10, 20), kRed);
+    EXPECT_EQ(pixel(*ctx, 73, 51), kRed);
+    EXPECT_EQ(pixel(*ctx, 9, 20), 0u);
+    EXPECT_EQ(pixel(*ctx, 74, 51), 0u);
+    EXPECT_EQ(pixel(*ctx, 73, 52), 0u);
+
+    // A negative destination width moves the rectangle and does not mirror the picture.
+    auto halves = image(64, 32, kRed, kBlue);
+    auto other = make2d(128, 128);
+    other->drawImage(halves.get(), 0, 0, 64, 32, 100, 100, -50, 20);
+    other->flushFrame();
+    EXPECT_TRUE(rowIs(*other, 51, 74, 110, kRed));
+    EXPECT_TRUE(rowIs(*other, 76, 99, 110, kBlue));
+    EXPECT_EQ(pixel(*other, 49, 110), 0u);
+    EXPECT_EQ(pixel(*other, 75, 99), 0u);
+    EXPECT_EQ(pixel(*other, 75, 120), 0u);
+}
+
+TEST_F(Canvas2dPixelsTest, ImagesThatDrawNothing) {
+    auto ctx = make2d(64, 64);
+    auto red = image(8, 8, kRed, kRed);
+    ctx->drawImage(nullptr, 0, 0);
+    EXPECT_TRUE(logged("nativeDrawImage: image is null"));
+    ctx->drawImage(red.get(), 70, 0);                             // right of the surface
+    ctx->drawImage(red.get(), 0, 0, 0.5f, 8);                     // sub-pixel width
+    ctx->drawImage(red.get(), 0, 0, 8, 8, 0, 0, 8, 0.9f);         // truncates to 0
+    ctx->drawImage(red.get(), 0, 0, 8, 8, 0, 0, 8, std::nanf(""));
+    auto unloaded = ObjectRef<NativeTexture>::adopt(new NativeTexture());
+    ctx->drawImage(unloaded.get(), 0, 0, 8, 8);
+    EXPECT_FALSE(ctx->isFrameOpen());
+}
+
+TEST_F(Canvas2dPixelsTest, CanvasSources) {
+    auto source = make2d(100, 50);
+    source->setFillStyle(kGreen);
+    source->fillRect(0, 0, 100, 50);
+    auto ctx = make2d(128, 128);
+    ctx->drawCanvas(canvases[0].get(), 5, 5);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 5, 5), kGreen);
+    EXPECT_EQ(pixel(*ctx, 104, 54), kGreen);
+    EXPECT_EQ(pixel(*ctx, 105, 54), 0u);
+    EXPECT_EQ(pixel(*ctx, 104, 55), 0u);
+
+    // A canvas without a context clears the destination.
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, 128, 128);
+    auto bare = makeCanvas(false, 16, 16);
+    ctx->drawCanvas(bare.get(), 0, 0, 10, 10);
+    ctx->flushFrame();
+    EXPECT_EQ(pixel(*ctx, 5, 5), 0u);
+    EXPECT_EQ(pixel(*ctx, 15, 15), kRed);
+}
+
+TEST_F(Canvas2dPixelsTest, TextureCopyIsMadeOnceAFrame) {
+    auto ctx = make2d(16, 16);
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, 16, 16);
+    ObjectRef<WebGLTexture> first = ctx->getTexture();
+    ObjectRef<WebGLTexture> again = ctx->getTexture();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first.get(), again.get());
+    ctx->fillRect(0, 0, 4, 4);  // a new frame
+    ObjectRef<WebGLTexture> fresh = ctx->getTexture();
+    EXPECT_NE(fresh.get(), first.get());
+    EXPECT_NE(fresh->name(), first->name());
+}
+
+TEST_F(Canvas2dPixelsTest, PutImageDataReplacesPixelsAndGetReturnsStraightAlpha) {
+    auto ctx = make2d(16, 16);
+    ctx->setFillStyle(0xFFFFFFFF);
+    ctx->fillRect(0, 0, 16, 16);
+    // A short buffer does nothing (2 × 2 needs 16 bytes).
+    uint8_t shortBuffer[15] = {};
+    ctx->putImageData(shortBuffer, sizeof shortBuffer, 2, 2, 0, 0, 0, 0, 2, 2);
+    EXPECT_EQ(pixel(*ctx, 0, 0), 0xFFFFFFFFu);
+
+    // Translucent bytes replace what is there (no blending) and come back within rounding.
+    const uint8_t translucent[4] = {200, 100, 50, 128};
+    std::vector<uint8_t> data;
+    for (int i = 0; i < 4; ++i)
+        data.insert(data.end(), translucent, translucent + 4);
+    ctx->putImageData(data.data(), data.size(), 2, 2, 3, 4, 0, 0, 2, 2);
+    uint8_t got[4];
+    ctx->getImageData(4, 5, 1, 1, got);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_NEAR(int(got[c]), int(translucent[c]), 2) << c;
+    EXPECT_EQ(pixel(*ctx, 5, 5), 0xFFFFFFFFu);
+
+    // The dirty rectangle lands at (dx + dirtyX, dy + dirtyY), clamped to the surface; the
+    // transform does not apply.
+    ctx->translate(5, 5);
+    const uint8_t clear[16] = {};
+    ctx->putImageData(clear, sizeof clear, 2, 2, 14, -1, 1, 1, 5, 5);
+    EXPECT_EQ(pixel(*ctx, 15, 0), 0u);
+    EXPECT_EQ(pixel(*ctx, 14, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(pixel(*ctx, 15, 1), 0xFFFFFFFFu);
+}
+
+TEST_F(Canvas2dPixelsTest, GetImageDataOutsideTheSurfaceIsTransparentBlack) {
+    auto ctx = make2d(4, 4);
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, 4, 4);
+    uint8_t got[2 * 2 * 4];
+    memset(got, 0x55, sizeof got);
+    ctx->getImageData(-1, -1, 2, 2, got);
+    const uint8_t expected[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255, 0, 0, 255};
+    EXPECT_EQ(memcmp(got, expected, sizeof got), 0);
+}
+
+TEST_F(Canvas2dPixelsTest, FlushToTextureHandsTheDrawingOverAndStartsCleared) {
+    auto ctx = make2d(8, 8);
+    ctx->setFillStyle(kBlue);
+    ctx->fillRect(0, 0, 8, 8);
+    ObjectRef<WebGLTexture> texture = ctx->flushToTexture(nullptr);
+    ASSERT_TRUE(texture);
+    EXPECT_EQ(pixel(*ctx, 3, 3), 0u);
+    // The texture holds the drawing.
+    GLuint fbo = GLStateShadow::genFramebuffer();
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                        texture->name(), 0);
+    EXPECT_EQ(readFramebuffer(0, 0, 8, 8).at(3, 3), kBlue);
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLStateShadow::deleteFramebuffer(fbo);
+}
+
+TEST_F(Canvas2dPixelsTest, TempFileQualityIsAPercentage) {
+    TempDir dir;
+    host->tempDir = dir.path();
+    auto ctx = make2d(16, 16);
+    ctx->setFillStyle(0x336699FF);
+    ctx->fillRect(0, 0, 8, 16);
+    std::vector<uint8_t> pixels(16 * 16 * 4);
+    ctx->getImageData(0, 0, 16, 16, pixels.data());
+    auto bytes = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::vector<char>(std::istreambuf_iterator<char>(in), {});
+    };
+    for (float quality : {1.0f, 0.5f}) {
+        std::string scriptPath = ctx->toTempFilePathSync(0, 0, 16, 16, 16, 16, true, quality);
+        ASSERT_EQ(scriptPath.rfind("velmo://", 0), 0u);
+        std::string reference = dir.path() + "/reference.jpg";
+        ASSERT_TRUE(saveImageFile(reference, pixels.data(), 16, 16, false, 16, 16, 4, true,
+                                  quality * 100));
+        EXPECT_EQ(bytes(dir.path() + "/" + scriptPath.substr(8)), bytes(reference)) << quality;
+    }
+    EXPECT_EQ(ctx->toTempFilePathSync(0, 0, 0, 16, 16, 16, false, 1), "");
+}
+
+TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasAsTextureSourceTopRowFirst) {
+    auto gl = makeContext(makeCanvas(true).get());
+    auto ctx = make2d(8, 8);
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, 8, 4);  // the top half
+    ctx->setFillStyle(kBlue);
+    ctx->fillRect(0, 4, 8, 4);
+    ObjectRef<WebGLTexture> texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                             canvases[0].get());
+    gl->makeCurrent();
+    GLuint fbo = GLStateShadow::genFramebuffer();
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
+    GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                        texture->name(), 0);
+    // Texture row 0 (read last, at the picture's bottom) is the canvas's top row.
+    Picture rows = readFramebuffer(0, 0, 8, 8);
+    EXPECT_EQ(rows.at(2, 7), kRed);
+    EXPECT_EQ(rows.at(2, 0), kBlue);
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
+    GLStateShadow::deleteFramebuffer(fbo);
+}
+
+TEST_F(Canvas2dPixelsTest, MainCanvasIsPresentedThroughTheDrawingBuffer) {
+    auto canvas = makeCanvas(true);
+    auto ctx = make2d(canvas.get());
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, kWidth, kHeight / 2);  // the top half
+    ASSERT_TRUE(canvas->prepareFrame());
+    EXPECT_EQ(host->window->getAttached(), ctx.get());
+    host->window->endFrame();
+    host->window->makeCurrent();
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, host->window->getFramebuffer());
+    Picture screen = readFramebuffer(0, 0, kWidth, kHeight);
+    EXPECT_EQ(screen.at(3, 3), kRed);
+    EXPECT_EQ(screen.at(3, kHeight - 3), 0u);
+}
+
+}  // namespace
+}  // namespace velmo::test

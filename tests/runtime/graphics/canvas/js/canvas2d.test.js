@@ -1,0 +1,189 @@
+// The browser script's 2D canvas inside the running game: colour parsing read back as pixels,
+// the font and style send rules, drawImage's errors, getContext's kinds, and images sharing one
+// download.
+(function () {
+    var T = VelmoTest;
+    var N = velmo_native;
+
+    function canvas2d(w, h) {
+        var canvas = N.createCanvas(false);
+        canvas.width = w || 8;
+        canvas.height = h || 8;
+        return canvas.getContext('2d');
+    }
+    // Records the calls of one native function on this context only.
+    function record(ctx, name) {
+        var calls = [];
+        var original = ctx[name];
+        ctx[name] = function () {
+            calls.push(Array.prototype.slice.call(arguments));
+            return original.apply(this, arguments);
+        };
+        return calls;
+    }
+    function pixelOf(ctx, colour) {
+        ctx.clearRect(0, 0, 8, 8);
+        ctx.fillStyle = colour;
+        ctx.fillRect(0, 0, 8, 8);
+        return Array.prototype.slice.call(ctx.getImageData(2, 2, 1, 1).data);
+    }
+
+    T.test('colour strings', function () {
+        var ctx = canvas2d();
+        var lines = T.captureConsole();
+        var cases = [
+            ['#F00', [255, 0, 0, 255]],
+            ['#00ff0080', [0, 255, 0, 128]],
+            ['rgb(0, 0, 255)', [0, 0, 255, 255]],
+            ['hsl(120, 100%, 50%)', [0, 255, 0, 255]],
+            ['Red', [255, 0, 0, 255]],
+            ['navy', [0, 0, 128, 255]],
+            ['hsl(120, 100, 50%)', [255, 255, 255, 255]],
+            ['no colour', [255, 255, 255, 255]],
+        ];
+        cases.forEach(function (c) { T.same(pixelOf(ctx, c[0]), c[1], c[0]); });
+        T.eq(ctx.fillStyle, 'no colour', 'the stored value');
+        // Alpha 0.5 packs as 127; the surface stores premultiplied colours, so red comes back
+        // within rounding.
+        var half = pixelOf(ctx, 'rgba(255,0,0,0.5)');
+        T.eq(half[3], 127, 'alpha');
+        T.ok(half[0] >= 253 && half[1] === 0, 'red ' + half);
+        T.ok(lines.some(function (l) {
+            return l.level === 'error' && l.args[0] === 'parseColorString error: ';
+        }), 'the hsl error');
+        T.eq(lines.filter(function (l) { return l.level === 'warn'; }).length, 2, 'two failures');
+    });
+
+    T.test('styles: the default fill is black, objects that are not gradients are ignored', function () {
+        var ctx = canvas2d();
+        T.eq(ctx.fillStyle, '#000');
+        ctx.fillRect(0, 0, 8, 8);
+        T.same(Array.prototype.slice.call(ctx.getImageData(1, 1, 1, 1).data), [0, 0, 0, 255]);
+        var sent = record(ctx, 'nativeSetFillStyle');
+        ctx.fillStyle = { not: 'a gradient' };
+        T.eq(sent.length, 0, 'nothing sent');
+        T.eq(ctx.fillStyle, '#000', 'unchanged');
+        ctx.fillStyle = '#000';
+        ctx.fillStyle = '#000';
+        T.eq(sent.length, 2, 'colours are sent every time');
+        var g = ctx.createLinearGradient(0, 0, 8, 0);
+        g.addColorStop(0, '#0f0');
+        g.addColorStop(1, '#0f0');
+        ctx.fillStyle = g;
+        T.eq(sent[2].length, 2, 'kind and buffer');
+        T.eq(sent[2][1].byteLength, 4 * (4 + 2 * 2), 'coordinates and two stops');
+        ctx.fillRect(0, 0, 8, 8);
+        T.same(Array.prototype.slice.call(ctx.getImageData(4, 4, 1, 1).data), [0, 255, 0, 255]);
+    });
+
+    T.test('font strings and their send rules', function () {
+        var ctx = canvas2d();
+        var paths = record(ctx, 'nativeSetFontPath');
+        var infos = record(ctx, 'nativeSetFontInfo');
+        ctx.font = 'bold 20px Arial, sans-serif';
+        T.same(paths, [['Arial, sans-serif']], 'the typeface');
+        T.same(infos, [[20, true, false]], 'size, bold, italic');
+        ctx.font = 'bold 20px Arial, sans-serif';
+        T.eq(paths.length, 1, 'the same typeface is not sent again');
+        T.eq(infos.length, 2, 'the info is');
+        ctx.font = 'italic large serif';
+        T.eq(infos.length, 2, 'without px nothing is sent');
+        T.eq(ctx.font, 'italic large serif', 'but the text is kept');
+    });
+
+    T.test('globalAlpha, textAlign and composite are sent when they change', function () {
+        var ctx = canvas2d();
+        var alpha = record(ctx, 'nativeSetGlobalAlpha');
+        ctx.globalAlpha = 0.5;
+        ctx.globalAlpha = 0.5;
+        T.same(alpha, [[0.5]]);
+        var composite = record(ctx, 'nativeSetComposite');
+        ctx.globalCompositeOperation = 'lighter';
+        ctx.globalCompositeOperation = 'no-such-mode';
+        T.same(composite, [[9]]);
+        T.eq(ctx.globalCompositeOperation, 'lighter');
+        var widths = record(ctx, 'nativeSetLineWidth');
+        ctx.lineWidth = 0;
+        ctx.lineWidth = -2;
+        ctx.lineWidth = '3';
+        ctx.lineWidth = [4];
+        T.same(widths, [[3], [4]]);
+    });
+
+    T.test('drawImage errors', function () {
+        var ctx = canvas2d();
+        T.thrown(function () { ctx.drawImage(null, 0, 0); }, 'no source');
+        var image = new Image();
+        T.thrown(function () { ctx.drawImage(image, 0, 0, 4); }, 'four arguments');
+        var calls = record(ctx, 'nativeDrawCanvas');
+        ctx.drawImage(canvas2d().canvas, 0, 0, 4);
+        T.eq(calls.length, 0, 'a canvas with four arguments does nothing');
+        ctx.drawImage(canvas2d().canvas, 0, 0);
+        T.eq(calls.length, 1, 'with three it draws');
+    });
+
+    T.test('getContext kinds', function () {
+        var canvas = N.createCanvas(false);
+        var gl = canvas.getContext('webgl');
+        T.ok(!!gl, 'webgl');
+        T.eq(canvas.getContext('2d'), null, '2d on a WebGL canvas');
+        T.eq(canvas.getContext('webgl'), gl, 'the same context again');
+        T.eq(canvas.getContext('bitmaprenderer'), null, 'unknown kinds');
+        var other = N.createCanvas(false);
+        var ctx = other.getContext('2d');
+        T.ok(ctx instanceof CanvasRenderingContext2D, 'a 2D context');
+        T.eq(ctx.canvas, other, 'its canvas');
+        T.eq(other.getContext('webgl'), null, 'webgl on a 2D canvas');
+        T.thrown(function () { new N.CanvasRenderingContext2D(); }, 'not a constructor');
+    });
+
+    T.test('two images of one URL share one download and both load', function () {
+        var downloads = T.stubNative('loadResource');
+        var a = new Image(), b = new Image();
+        var events = [];
+        a.addEventListener('error', function () { events.push('a error'); });
+        b.addEventListener('error', function () { events.push('b error'); });
+        a.src = 'http://example.invalid/pic.png';
+        b.src = 'http://example.invalid/pic.png';
+        T.eq(downloads.length, 1, 'one request');
+        var callbacks = downloads[0][1];
+        callbacks.onHeader('', 404);
+        callbacks.onSuccess('http://example.invalid/pic.png', '/nowhere');
+        T.same(events, ['a error', 'b error'], 'both hear the failure');
+        T.eq(b.src, 'http://example.invalid/pic.png', 'the source is kept');
+    });
+
+    T.test('base64 images load and draw', function () {
+        var source = canvas2d(2, 2);
+        source.fillStyle = '#00f';
+        source.fillRect(0, 0, 2, 2);
+        var image = new Image();
+        var loaded = false;
+        image.onload = function () { loaded = true; };
+        image.addEventListener('load', function () { loaded = true; });
+        image.src = source.canvas.toDataURL();
+        for (var i = 0; i < 100 && !loaded; i++)
+            T.advance(1);
+        T.ok(loaded, 'loaded');
+        T.eq(image.width, 2);
+        var ctx = canvas2d();
+        ctx.drawImage(image, 0, 0, 8, 8);
+        T.same(Array.prototype.slice.call(ctx.getImageData(4, 4, 1, 1).data), [0, 0, 255, 255]);
+    });
+
+    T.test('image data round trip', function () {
+        var ctx = canvas2d();
+        var data = ctx.createImageData(2, 2);
+        T.eq(data.data.length, 16);
+        for (var i = 0; i < 16; i += 4) {
+            data.data[i] = 10; data.data[i + 1] = 200; data.data[i + 2] = 30; data.data[i + 3] = 255;
+        }
+        ctx.putImageData(data, 3, 3);
+        var back = ctx.getImageData(3, 3, 2, 2).data;
+        T.same(Array.prototype.slice.call(back, 0, 4), [10, 200, 30, 255]);
+        T.same(Array.prototype.slice.call(ctx.getImageData(2, 2, 1, 1).data), [0, 0, 0, 0]);
+        T.eq(ctx.measureText('').width, 0);
+    });
+
+    T.finish();
+})();
