@@ -1,6 +1,7 @@
 #include "app/host/JsTestHost.h"
 
 #include <cstdio>
+#include <iterator>
 
 #include "app/host/HostSession.h"
 #include "runtime/context/NativeContext.h"
@@ -127,7 +128,7 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"collectGarbage", &collectGarbageFunction},
         {"loadPage", &loadPageFunction},
     };
-    host.defineFunctions(functions, 4);
+    host.defineFunctions(functions, std::size(functions));
     ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};
     global.setProperty("VelmoTestHost", host.value);
     JSValueRef recorderArgs[2] = {
