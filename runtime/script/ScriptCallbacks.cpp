@@ -7,6 +7,7 @@
 #include "runtime/script/ScriptConvert.h"
 #include "runtime/script/ScriptException.h"
 #include "runtime/script/ScriptMethodCall.h"
+#include "runtime/script/ScriptNameTable.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -30,7 +31,9 @@ JSObjectRef makeArray(JSContextRef context, const JsValueArray& words) {
 }  // namespace
 
 void invokeJsCallbackString(CoreObject* target, uint32_t nameIndex, std::string_view text) {
-    invoke(target, nameIndex, ScriptValue::fromString(text));
+    // Most reports carry no text (each add's success, say): the table's empty string makes no new
+    // engine string for each.
+    invoke(target, nameIndex, text.empty() ? ScriptValue::name(kScriptNameEmpty) : ScriptValue::fromString(text));
 }
 
 void invokeJsCallbackCString(CoreObject* target, uint32_t nameIndex, const char* text) {

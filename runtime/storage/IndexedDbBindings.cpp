@@ -1,8 +1,14 @@
 #include "runtime/storage/IndexedDbBindings.h"
 
 #include <cmath>
+#include <string>
+#include <vector>
 
+#include "platform/foundation/ProcessReset.h"
+#include "runtime/script/JsString.h"
 #include "runtime/script/ScriptBinding.h"
+#include "runtime/script/ScriptException.h"
+#include "runtime/script/ScriptNameTable.h"
 #include "runtime/storage/IndexedDbDatabase.h"
 
 namespace velmo {
@@ -58,6 +64,118 @@ bool recordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall
     return true;
 }
 
+// The fields of a record are read by one script function rather than by the engine's property-name
+// list: that list copies every name into a new engine string on each call, which cost more than
+// the insert itself. The function walks the value as for-in does (the names and order the list
+// gave: enumerable, the prototype chain's too), reads each field (one that throws reads as
+// undefined, which is not stored) and answers [same, name, value, name, value, ...], where same
+// tells that the names are those of its previous call, so their UTF-8 is kept and not converted
+// again: a game adds records of one shape. The answer is one array used again by every call, so
+// a record leaves no garbage of its own; a getter that adds a record while it is read gets a new
+// array, and the outer call then answers not same, since the kept names were replaced meanwhile.
+constexpr const char* kEntriesSource = R"((function () {
+    var names = [], words = [false], busy = false, replaced = false;
+    function read(value, into, kept) {
+        var n = 0, same = true;
+        for (var name in value) {
+            var field;
+            try { field = value[name]; } catch (e) { field = undefined; }
+            if (kept[n] !== name) {
+                same = false;
+                kept[n] = name;
+            }
+            into[1 + 2 * n] = name;
+            into[2 + 2 * n] = field;
+            n++;
+        }
+        into.length = 1 + 2 * n;
+        into[0] = same && kept.length === n;
+        kept.length = n;
+        return into;
+    }
+    return function (value) {
+        if (busy) {
+            replaced = true;
+            return read(value, [false], []);
+        }
+        busy = true;
+        replaced = false;
+        try {
+            read(value, words, names);
+        } finally {
+            busy = false;
+        }
+        if (replaced)
+            words[0] = false;
+        return words;
+    };
+})())";
+
+// What the bindings keep for the context that registered the class last: the entries function and
+// the names of its last call, and the last store name with its engine string, protected, so that
+// no other string can take its address meanwhile (a game names its store with one literal, which
+// is then converted once, not on every call). Another context starts afresh on first use;
+// registering starts afresh too (a context freed and another made at its address registers again
+// before any database function runs). What the old context protected goes with its heap.
+struct BindingCache {
+    JSGlobalContextRef context = nullptr;
+    JSObjectRef entries = nullptr;
+    std::vector<std::string> names;
+    JSValueRef storeWord = nullptr;
+    std::string storeName;
+};
+
+BindingCache& bindingCache() {
+    static BindingCache cache;
+    static const bool registered = platform::ProcessReset::add([] { bindingCache() = BindingCache(); });
+    (void)registered;
+    return cache;
+}
+
+BindingCache& bindingCacheOf(JSContextRef ctx) {
+    BindingCache& cache = bindingCache();
+    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
+    if (cache.context != global) {
+        cache = BindingCache();
+        cache.context = global;
+    }
+    return cache;
+}
+
+// The store name argument (the first of every store function).
+std::string storeNameArg(const ScriptCall& call) {
+    BindingCache& cache = bindingCacheOf(call.context);
+    JSValueRef word = call.arg(0);
+    if (word && word == cache.storeWord)
+        return cache.storeName;
+    if (cache.storeWord)
+        JSValueUnprotect(call.context, cache.storeWord);
+    cache.storeWord = nullptr;
+    cache.storeName = textArg(call, 0);
+    if (word && jsValueGetType(call.context, word) == kJSTypeString) {
+        JSValueProtect(call.context, word);
+        cache.storeWord = word;
+    }
+    return cache.storeName;
+}
+
+JSObjectRef entriesFunction(JSContextRef ctx) {
+    BindingCache& cache = bindingCacheOf(ctx);
+    if (cache.entries)
+        return cache.entries;
+    JsString source{std::string_view(kEntriesSource)};
+    JSValueRef exception = nullptr;
+    JSValueRef made = JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 1, &exception);
+    if (exception || !jsValueIsObject(ctx, made)) {
+        reportExceptionIfAny(ctx, exception);
+        return nullptr;
+    }
+    JSValueProtect(ctx, made);  // lives as long as its context
+    cache.entries = const_cast<JSObjectRef>(made);
+    cache.names.clear();
+    return cache.entries;
+}
+
 }  // namespace
 
 void parseObjectStoreOptions(JSContextRef ctx, JSValueRef value, ObjectStoreOptions& options) {
@@ -76,22 +194,32 @@ void jsObjectToEntries(JSContextRef ctx, JSValueRef value, IndexedDbRecord& reco
     if (!jsValueIsObject(ctx, value))
         return;
     record.clear();
-    JSObjectRef object = const_cast<JSObjectRef>(value);
-    JSPropertyNameArrayRef names = JSObjectCopyPropertyNames(ctx, object);
-    size_t count = JSPropertyNameArrayGetCount(names);
+    JSObjectRef read = entriesFunction(ctx);
+    if (!read)
+        return;
+    JSValueRef exception = nullptr;
+    JSValueRef answer = JSObjectCallAsFunction(ctx, read, nullptr, 1, &value, &exception);
+    if (exception || !jsValueIsObject(ctx, answer)) {
+        reportExceptionIfAny(ctx, exception);  // for-in on a proxy that throws, say: nothing is stored
+        return;
+    }
+    JSObjectRef words = const_cast<JSObjectRef>(answer);
+    std::vector<std::string>& names = bindingCache().names;
+    size_t count = size_t(jsValueToNumber(ctx, JSObjectGetProperty(ctx, words, ScriptNameTable::get(kScriptNameLength), nullptr))) / 2;
+    bool same = jsValueToBool(ctx, JSObjectGetPropertyAtIndex(ctx, words, 0, nullptr)) && names.size() == count;
+    if (!same)
+        names.resize(count);
     record.reserve(count);
     for (size_t i = 0; i < count; ++i) {
-        JSStringRef name = JSPropertyNameArrayGetNameAtIndex(names, i);
-        JSValueRef exception = nullptr;
-        JSValueRef field = JSObjectGetProperty(ctx, object, name, &exception);
+        unsigned at = unsigned(1 + 2 * i);
+        if (!same)
+            names[i] = jsValueToUtf8(ctx, JSObjectGetPropertyAtIndex(ctx, words, at, nullptr));
         SqlValue stored;
-        if (exception || !storableValue(ctx, field, stored))
+        if (names[i] == SqlQueryBuilder::kValueColumn ||
+            !storableValue(ctx, JSObjectGetPropertyAtIndex(ctx, words, at + 1, nullptr), stored))
             continue;
-        std::string fieldName = jsStringToUtf8(name);
-        if (fieldName != SqlQueryBuilder::kValueColumn)
-            record.emplace_back(std::move(fieldName), std::move(stored));
+        record.emplace_back(names[i], std::move(stored));
     }
-    JSPropertyNameArrayRelease(names);
 }
 
 bool jsValueToKey(JSContextRef ctx, JSValueRef value, SqlValue& key) {
@@ -125,7 +253,7 @@ bool transObjectStore(IndexedDbDatabase& db, std::string name) {
 }
 
 void storeAdd(IndexedDbDatabase& db, const ScriptCall& call) {
-    std::string name = textArg(call, 0);
+    std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
     IndexedDbRecord record;
     if (!recordArg(db, name, call, 2, record))
@@ -138,7 +266,7 @@ void storeClear(IndexedDbDatabase& db, std::string name, CoreObject* callbacks) 
 }
 
 void storeCount(IndexedDbDatabase& db, const ScriptCall& call) {
-    std::string name = textArg(call, 0);
+    std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
     bool everyRow = isAbsent(call, 2) || jsValueGetType(call.context, call.arg(2)) == kJSTypeNull;
     SqlValue key;
@@ -149,7 +277,7 @@ void storeCount(IndexedDbDatabase& db, const ScriptCall& call) {
 }
 
 void storeGet(IndexedDbDatabase& db, const ScriptCall& call) {
-    std::string name = textArg(call, 0);
+    std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
     SqlValue key;
     jsValueToKey(call.context, call.arg(3), key);
@@ -161,7 +289,7 @@ std::string storeGetKeyPath(IndexedDbDatabase& db, std::string name) {
 }
 
 void storePut(IndexedDbDatabase& db, const ScriptCall& call) {
-    std::string name = textArg(call, 0);
+    std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
     std::string keyPath = textArg(call, 2);
     IndexedDbRecord record;
@@ -173,7 +301,7 @@ void storePut(IndexedDbDatabase& db, const ScriptCall& call) {
 }
 
 void storeDelete(IndexedDbDatabase& db, const ScriptCall& call) {
-    std::string name = textArg(call, 0);
+    std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
     SqlValue key;
     jsValueToKey(call.context, call.arg(2), key);
@@ -247,6 +375,7 @@ void registerIndexedDbClass(JSContextRef context, JSObjectRef target) {
     JSClassRef cls = IndexedDbDatabase::scriptClass();
     if (!target)
         return;
+    bindingCache() = BindingCache();
     ScriptConstructor factory(context, cls, "indexedDB", &throwNotAConstructor);
     ScriptObject{context, factory.constructor()}.defineFunctions(kFactoryFunctions, std::size(kFactoryFunctions));
     factory.installOn(target);

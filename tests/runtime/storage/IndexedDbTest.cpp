@@ -115,6 +115,24 @@ TEST_F(IndexedDbTest, RecordsBringTheirColumnsAndKeepTheirKinds) {
     EXPECT_EQ(sqliteTool(databasePath("game"), "SELECT name FROM pragma_table_info(\"people\")"), "id\nname\nscore\nalive\n");
 }
 
+// Records of one shape reuse the names read for the previous one: each record must still keep its
+// own fields when the names change at the same count, between stores, and when a getter adds a
+// record while its own is read; inherited fields count and a getter that throws is left out.
+TEST_F(IndexedDbTest, RecordsOfChangingShapesKeepTheirOwnFields) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); d.db_createObjectStore('t'); }; openDb('game', 1);");
+    EXPECT_EQ(run("db.store_add('s', null, {id: 1, a: 'x'});"
+                  "db.store_add('s', null, {id: 2, b: 'y'});"
+                  "db.store_add('t', null, {id: 3, b: 'z'});"
+                  "db.store_add('s', null, {id: 4, get a() { db.store_add('t', null, {id: 5, c: 'w'}); return 'v'; }});"
+                  "var child = Object.create({id: 6}); child.d = 'own';"
+                  "db.store_add('s', null, child);"
+                  "db.store_add('s', null, {id: 7, get e() { throw new Error('no'); }, f: 'kept'});"
+                  "[[1, 's'], [2, 's'], [3, 't'], [4, 's'], [5, 't'], [6, 's'], [7, 's']].forEach(function (k) {"
+                  "    db.store_get(k[1], cb(String(k[0])), 'id', k[0]); });"),
+              R"(1:{"id":1.0,"a":"x"} 2:{"id":2.0,"b":"y"} 3:{"id":3.0,"b":"z"} 4:{"id":4.0,"a":"v"} )"
+              R"(5:{"id":5.0,"c":"w"} 6:{"id":6.0,"d":"own"} 7:{"id":7.0,"f":"kept"})");
+}
+
 TEST_F(IndexedDbTest, NumbersComeBackAsTheSameDoubles) {
     run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
     // SQLite's own text of a real keeps 15 digits; the rows keep every bit of the double.
