@@ -93,7 +93,13 @@ async function record(chromium) {
         browser.kill();
         await gone;
         server.stdin.end();
-        fs.rmSync(folder, { recursive: true, force: true });
+        // The browser's helper processes can still be writing the profile after it exits: retry,
+        // and leave a stubborn folder in tmp rather than fail a recording that succeeded.
+        try {
+            fs.rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+        } catch (error) {
+            console.warn(`could not remove ${folder}: ${error.message}`);
+        }
     }
 }
 
