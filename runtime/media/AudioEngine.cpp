@@ -306,10 +306,13 @@ void AudioEngine::renderElapsed() {
 }
 
 void AudioEngine::topUpStreams() {
+    toppingUp.clear();
     for (AudioPlayer* player : playingPlayers) {
-        if (player->isStreamingNow())
-            player->topUp();
+        if (player->isStreamingNow() && player->askTopUp())
+            toppingUp.push_back(player);
     }
+    for (AudioPlayer* player : toppingUp)
+        player->awaitTopUp();
 }
 
 // ---- Pause, resume, interruptions ---------------------------------------------------------------

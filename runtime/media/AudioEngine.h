@@ -132,6 +132,8 @@ private:
     // the same order on every run.
     std::vector<AudioPlayer*> players;
     std::vector<AudioPlayer*> playingPlayers;
+    // topUpStreams' players asked for a pass, kept so that a render allocates nothing.
+    std::vector<AudioPlayer*> toppingUp;
     AudioTaskList tasks;
     bool sourceZeroSeen = false;
     size_t sourceTotal = 0;

@@ -382,22 +382,30 @@ void AudioPlayer::startThread(int64_t startFrame) {
     thread = std::thread(&AudioPlayer::streamThread, this, std::move(setup));
 }
 
-void AudioPlayer::topUp() {
-    std::unique_lock<std::mutex> lock(mutex);
-    if (threadExited)
-        return;
-    // Once the thread has queued its buffers, a pass has work only when the source used one up;
-    // waking it for nothing would cost more than the mix.
-    if (passedOnce) {
-        ALint state = AL_INITIAL, processed = 0;
-        alGetSourcei(source, AL_SOURCE_STATE, &state);
-        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-        if (state != AL_PLAYING || processed == 0)
-            return;
+bool AudioPlayer::askTopUp() {
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (threadExited)
+            return false;
+        // Once the thread has queued its buffers, a pass has work only when the source used one
+        // up; waking it for nothing would cost more than the mix.
+        if (passedOnce) {
+            ALint state = AL_INITIAL, processed = 0;
+            alGetSourcei(source, AL_SOURCE_STATE, &state);
+            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+            if (state != AL_PLAYING || processed == 0)
+                return false;
+        }
+        topUpAwaited = ++topUpsAsked;
     }
-    uint64_t target = ++topUpsAsked;
-    wakeUp.notify_all();
-    toppedUp.wait_for(lock, kTopUpLimit, [&] { return topUpsDone >= target || threadExited; });
+    // Woken outside the lock, the thread does not block at once on the mutex its waker holds.
+    wakeUp.notify_one();
+    return true;
+}
+
+void AudioPlayer::awaitTopUp() {
+    std::unique_lock<std::mutex> lock(mutex);
+    toppedUp.wait_for(lock, kTopUpLimit, [&] { return topUpsDone >= topUpAwaited || threadExited; });
 }
 
 void AudioPlayer::streamThread(StreamSetup setup) {
@@ -502,12 +510,16 @@ void AudioPlayer::streamThread(StreamSetup setup) {
                 alSourceQueueBuffers(setup.source, 1, &buffer);
             }
         }
-        std::unique_lock<std::mutex> lock(mutex);
-        topUpsDone = seen;
-        passedOnce = true;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            topUpsDone = seen;
+            passedOnce = true;
+        }
+        // Outside the lock: the engine, woken, takes the mutex without waiting for this thread.
         toppedUp.notify_all();
         if (ended || threadStop)
             break;
+        std::unique_lock<std::mutex> lock(mutex);
         auto asked = [&] { return threadStop || topUpsAsked != seen; };
         // On a loopback device nothing plays between the engine's renders, and the engine asks
         // for every top-up it needs: no need to look by itself.

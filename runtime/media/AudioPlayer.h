@@ -10,8 +10,8 @@
 // the flags stopped, timeDirty, timeUpdated, threadExited and endedEarly (atomic), and the
 // OpenAL source (OpenAL locks its own state). `mutex` serialises the start of playback with the
 // thread's waits. stop wakes the thread and joins it, so no thread outlives its player. On a
-// loopback device the engine asks each thread for a top-up before it renders (topUp) and waits
-// until the thread has gone through its buffers once more.
+// loopback device the engine asks each thread for a top-up before it renders (askTopUp) and waits
+// until the thread has gone through its buffers once more (awaitTopUp).
 
 #include <AL/al.h>
 
@@ -65,9 +65,12 @@ public:
     // device.
     bool reserveSource();
 
-    // Loopback: asks the refill thread to go through its buffers once more and waits until it
-    // has (or has ended). Does nothing without a running thread.
-    void topUp();
+    // Loopback: asks the refill thread to go through its buffers once more when the source has
+    // used one up (or the thread has not been through them yet); true when it was asked.
+    // awaitTopUp then waits until it has (or has ended). Every thread with work is asked before
+    // any is awaited, so their passes overlap and the engine sleeps once, not once a stream.
+    bool askTopUp();
+    void awaitTopUp();
     bool isStreamingNow() const { return streaming && thread.joinable(); }
 
     // ---- State, as the engine, the cache and NativeAudio read it ------------------------------
@@ -101,6 +104,7 @@ private:
     std::condition_variable toppedUp;
     uint64_t topUpsAsked = 0;  // guarded by mutex
     uint64_t topUpsDone = 0;   // guarded by mutex
+    uint64_t topUpAwaited = 0; // guarded by mutex: the pass awaitTopUp waits for
     bool passedOnce = false;   // guarded by mutex: the thread went through its buffers once
     std::atomic<bool> timeDirty{false};
     std::atomic<bool> threadExited{true};

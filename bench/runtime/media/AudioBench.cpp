@@ -4,7 +4,9 @@
 // - one second of mix of 24 playing sources, 12 held and 12 streamed, through the engine on a
 //   loopback device at 60 updates a second (refill threads included: process CPU time), and the
 //   same 24 sounds as whole buffers played by bare OpenAL calls on a loopback device rendered in
-//   the same 735-frame steps (target: within 1.2x).
+//   the same 735-frame steps (target: within 1.2x). The bare side plays whole buffers, so it reads
+//   nothing while it mixes: the engine's streamed reads are measured alone beside them, to split
+//   the engine's figure into reading and mixing.
 // The sounds are made by ffmpeg and sox when the program starts.
 // Run: build/bench/runtime/media/audio_bench
 
@@ -40,6 +42,11 @@ using namespace velmo;
 constexpr uint32_t kChunkFrames = 4410;
 constexpr int kSources = 24;
 constexpr uint32_t kTickFrames = 735;
+// Two minutes of mix: the 40-second streamed sound comes round too, as the held one does twice a
+// second.
+constexpr int kMixSeconds = 120;
+// A streamed player reads its file in blocks of 0.1 s.
+constexpr uint32_t kStreamBlockFrames = 4410;
 
 struct Sounds {
     test::TempDir dir;
@@ -145,7 +152,7 @@ void BM_MixThroughTheEngine(benchmark::State& state) {
     setAudioOutput(AudioOutputSettings());
     platform::Clock::setCurrent(nullptr);
 }
-BENCHMARK(BM_MixThroughTheEngine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(30);
+BENCHMARK(BM_MixThroughTheEngine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
 
 std::vector<int16_t> decodeWhole(const std::string& path) {
     long status = 0;
@@ -197,7 +204,33 @@ void BM_MixBareOpenAL(benchmark::State& state) {
     alcDestroyContext(context);
     alcCloseDevice(device);
 }
-BENCHMARK(BM_MixBareOpenAL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(30);
+BENCHMARK(BM_MixBareOpenAL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
+
+// The part of the engine's mix the bare side has no counterpart for: one second of each of the 12
+// streamed sounds read through AudioFileReader in the players' 0.1 s blocks.
+void BM_StreamedReadsOfOneSecond(benchmark::State& state) {
+    long status = 0;
+    std::vector<std::unique_ptr<platform::AudioFileReader>> readers;
+    platform::AudioStreamFormat format;
+    for (int i = 0; i < kSources / 2; ++i) {
+        readers.push_back(platform::AudioFileReader::open(sounds().streamed, status));
+        readers.back()->getFileDataFormat(format);
+        readers.back()->setClientDataFormat(format);
+    }
+    std::vector<int16_t> block(kStreamBlockFrames * 2);
+    for (auto _ : state) {
+        for (auto& reader : readers) {
+            for (int i = 0; i < 10; ++i) {
+                uint32_t got = kStreamBlockFrames;
+                reader->read(block.data(), got);
+                if (got < kStreamBlockFrames)
+                    reader->seek(0);
+            }
+        }
+        benchmark::DoNotOptimize(block.data());
+    }
+}
+BENCHMARK(BM_StreamedReadsOfOneSecond)->Unit(benchmark::kMillisecond)->Iterations(kMixSeconds);
 
 }  // namespace
 
