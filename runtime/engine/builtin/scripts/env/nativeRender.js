@@ -569,11 +569,8 @@ export class NativeDisplayObject {
             kind = 3;
             value = idOf(source.$nativeBitmapData);
         } else {
-            const report = window.egret && window.egret.$error;
-            if (typeof report === 'function')
-                report('-----bitmapData source error-----');
-            else
-                console.error('-----bitmapData source error-----');
+            // console.error is the runtime's one error path: the log, the board and the shell.
+            console.error('-----bitmapData source error-----');
             return;
         }
         begin(166, id, 4);
