@@ -14,6 +14,8 @@
 
 #include "FaultServer.h"
 #include "TestTempDir.h"
+#include "platform/foundation/MainQueue.h"
+#include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/PendingTaskCount.h"
@@ -218,6 +220,24 @@ TEST_F(NetworkTest, ErrorStatusDeliversItsBodyAndKeepsTheStoredCopy) {
     auto again = get(url);
     EXPECT_EQ(again->events[0], "header 200");
     EXPECT_EQ(server->hits("/seq/e"), 3);
+}
+
+TEST_F(NetworkTest, FailedPageScriptReportsOneLoadErrorAndLetsThePageGoOn) {
+    std::vector<std::string> reports;
+    ExternalInterface::registerHandler("@onError", [&](const std::string& value) { reports.push_back(value); });
+    const std::string url = server->url("/status/404");
+    auto heard = std::make_shared<Heard>();
+    network->loadScript(url, [&](bool ok, const std::string&) { heard->events.push_back(ok ? "loaded" : "failed"); });
+    ASSERT_TRUE(pump(*heard));
+    // The shell hears reports through the main queue; a second would be queued behind the first.
+    platform::MainQueue::drain();
+    TaskPool::runMainThreadTasks();
+    platform::MainQueue::drain();
+    EXPECT_EQ(heard->events, std::vector<std::string>{"failed"});
+    ASSERT_EQ(reports.size(), 1u);
+    EXPECT_NE(reports[0].find("\"load\""), std::string::npos) << reports[0];
+    EXPECT_NE(reports[0].find("404"), std::string::npos) << reports[0];
+    ExternalInterface::reset();
 }
 
 TEST_F(NetworkTest, TimeoutCarriesTheResultTextWithCodeZero) {
