@@ -308,6 +308,9 @@ CURL* Loader::takeHandle() {
         return curl_easy_init();
     CURL* easy = idleHandles.back();
     idleHandles.pop_back();
+    // libcurl 7.88's reset drops the cookie file list without freeing it; emptying the list
+    // first frees it (the cookies themselves live in the shared store).
+    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
     curl_easy_reset(easy);
     return easy;
 }

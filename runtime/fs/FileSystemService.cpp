@@ -3,6 +3,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <array>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -21,7 +22,13 @@ namespace {
 
 struct Roots {
     std::string user, cache, tmp, package, subpacks;
+    // Each root's folder held open beside its text, in the same order.
+    std::shared_ptr<const RootHandle> handles[5];
 };
+
+std::array<const std::string*, 5> rootTexts(const Roots& r) {
+    return {&r.user, &r.cache, &r.tmp, &r.package, &r.subpacks};
+}
 
 Roots& roots() {
     static Roots held;
@@ -83,6 +90,7 @@ void placeUnder(MappedPath& m, const std::string& root, std::vector<std::string>
     m.diskPath = root + joinComponents(components);
     m.disk.root = root;
     m.disk.components = std::move(components);
+    m.disk.handle = FileSystemService::rootHandle(root);
 }
 
 void writeName(rapidjson::Writer<rapidjson::StringBuffer>& writer, const std::string& name) {
@@ -125,6 +133,17 @@ void FileSystemService::initRoots() {
     r.tmp = makeRoot(work, "tmp/");
     r.package = makeRoot(work, "package/");
     r.subpacks = makeRoot(work, "subpacks/");
+    for (size_t i = 0; i < 5; ++i)
+        r.handles[i] = RootHandle::open(*rootTexts(r)[i]);
+}
+
+std::shared_ptr<const RootHandle> FileSystemService::rootHandle(const std::string& root) {
+    Roots& r = roots();
+    for (size_t i = 0; i < 5; ++i) {
+        if (!root.empty() && root == *rootTexts(r)[i])
+            return r.handles[i];
+    }
+    return nullptr;
 }
 
 const std::string& FileSystemService::userRoot() { return roots().user; }

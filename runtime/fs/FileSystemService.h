@@ -63,6 +63,8 @@ public:
     static const std::string& tmpRoot();
     static const std::string& packageRoot();
     static const std::string& subpacksRoot();
+    // The open handle of the root whose text is `root`; null for any other text.
+    static std::shared_ptr<const RootHandle> rootHandle(const std::string& root);
 
     static MappedPath mapPath(const std::string& scriptPath);
     // A place inside a mapped folder: the relative name split on "/" as package paths are (a

@@ -218,7 +218,7 @@ void UnlinkTask::run() {
 
 void GetSavedFileListTask::run() {
     std::vector<std::string> names;
-    if (!rooted::listDirectory(RootedPath{FileSystemService::cacheRoot(), {}}, names))
+    if (!rooted::listDirectory(RootedPath{FileSystemService::cacheRoot(), {}, FileSystemService::rootHandle(FileSystemService::cacheRoot())}, names))
         return;
     result = "[";
     bool first = true;

@@ -225,7 +225,7 @@ int32_t FileSystemService::downloadFile(const std::string& url, const std::strin
     }
     if (!place)
         scriptPath = landingScriptPath;
-    RootedPath landing{tmpRoot(), {landingPath.substr(tmpRoot().size())}};
+    RootedPath landing{tmpRoot(), {landingPath.substr(tmpRoot().size())}, rootHandle(tmpRoot())};
 
     auto* info = new RequestInfo();
     info->url = url;
@@ -252,6 +252,7 @@ void FileSystemService::downloadSubpack(const std::string& url, CoreObject* call
     MappedPath folder;
     folder.kind = PathKind::User;  // a place of ours, written only by the runtime
     folder.disk.root = subpacksRoot();
+    folder.disk.handle = rootHandle(subpacksRoot());
     folder.path = folder.diskPath = subpacksRoot() + platform::Md5::hex(url);
     folder.disk.components = {platform::Md5::hex(url)};
     std::optional<MappedPath> place = childPath(folder, name);

@@ -18,24 +18,27 @@ namespace {
 
 std::atomic<int> gWalk{int(Walk::Auto)};
 
-// A descriptor closed when it goes out of scope.
+// A descriptor closed when it goes out of scope, unless it is borrowed from a root handle.
 class Fd {
 public:
     explicit Fd(int fd = -1) : fd(fd) {}
-    ~Fd() {
-        if (fd >= 0)
-            ::close(fd);
+    static Fd borrow(int fd) {
+        Fd borrowed(fd);
+        borrowed.owned = false;
+        return borrowed;
     }
-    Fd(Fd&& other) noexcept : fd(other.release()) {}
+    ~Fd() { closeOwned(); }
+    Fd(Fd&& other) noexcept : owned(other.owned), fd(other.release()) {}
     Fd& operator=(Fd&& other) noexcept {
         if (this != &other) {
-            if (fd >= 0)
-                ::close(fd);
+            closeOwned();
+            owned = other.owned;
             fd = other.release();
         }
         return *this;
     }
     int get() const { return fd; }
+    // Only for an owned descriptor: the caller closes it.
     int release() {
         int f = fd;
         fd = -1;
@@ -44,6 +47,11 @@ public:
     explicit operator bool() const { return fd >= 0; }
 
 private:
+    void closeOwned() {
+        if (fd >= 0 && owned)
+            ::close(fd);
+    }
+    bool owned = true;
     int fd;
 };
 
@@ -62,6 +70,8 @@ Fd openRoot(const RootedPath& path) {
         errno = EACCES;
         return Fd();
     }
+    if (path.handle)
+        return Fd::borrow(path.handle->descriptor());
     return Fd(::open(path.root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
 }
 
@@ -156,6 +166,25 @@ bool removeTree(int parent, const char* name) {
 }
 
 }  // namespace
+
+}  // namespace velmo::rooted
+
+namespace velmo {
+
+std::shared_ptr<const RootHandle> RootHandle::open(const std::string& root) {
+    if (root.empty() || root[0] != '/')
+        return nullptr;
+    int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::shared_ptr<const RootHandle>(new RootHandle(fd));
+}
+
+RootHandle::~RootHandle() { ::close(fd); }
+
+}  // namespace velmo
+
+namespace velmo::rooted {
 
 void setWalk(Walk walk) { gWalk.store(int(walk), std::memory_order_relaxed); }
 

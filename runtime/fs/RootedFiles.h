@@ -8,6 +8,7 @@
 // Thread-safe: no state but the probe of openat2, made once.
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,29 @@
 
 namespace velmo {
 
+// A descriptor of a root folder kept open by whoever made the roots, so that a call starts
+// beneath it instead of walking the root's own path again. It keeps naming the folder it opened:
+// a root replaced from outside afterwards is not seen until the roots are made again.
+class RootHandle {
+public:
+    // Null when `root` is no absolute path or cannot be opened as a folder.
+    static std::shared_ptr<const RootHandle> open(const std::string& root);
+    ~RootHandle();
+    RootHandle(const RootHandle&) = delete;
+    RootHandle& operator=(const RootHandle&) = delete;
+    int descriptor() const { return fd; }
+
+private:
+    explicit RootHandle(int fd) : fd(fd) {}
+    int fd;
+};
+
 struct RootedPath {
     std::string root;                     // the root folder's absolute path; empty: no root
     std::vector<std::string> components;  // beneath it; empty names the root itself
+    // The root's open handle when its owner keeps one; shared so that a path copied into a
+    // worker's task keeps the descriptor alive after the roots are reset.
+    std::shared_ptr<const RootHandle> handle = nullptr;
 };
 
 struct DiskStat {

@@ -1,5 +1,5 @@
 // The script file system's resolver beside plain open(): 10,000 opens (and closes) of the same
-// files four folders deep, through openat2 beneath the root, through the per-component openat
+// files four folders deep, through openat2 beneath the root's held handle, through the per-component openat
 // walk the resolver falls back to on kernels without openat2, and through open() of the full
 // path, interleaved round by round in one run. Prints the median and fastest round of each and
 // the ratios of the medians to open().
@@ -59,6 +59,7 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl))
         return 1;
     const std::string root = std::string(tmpl) + "/user/";
+    std::shared_ptr<const RootHandle> handle;
     std::vector<RootedPath> rootedPaths;
     std::vector<std::string> fullPaths;
     for (int i = 0; i < kFiles; ++i) {
@@ -67,7 +68,9 @@ int main(int argc, char** argv) {
         FILE* f = fopen((root + relative).c_str(), "w");
         fputs("{}", f);
         fclose(f);
-        rootedPaths.push_back(RootedPath{root, {"save", "level" + std::to_string(i % 4), "slot", "file" + std::to_string(i) + ".json"}});
+        if (!handle)
+            handle = RootHandle::open(root);
+        rootedPaths.push_back(RootedPath{root, {"save", "level" + std::to_string(i % 4), "slot", "file" + std::to_string(i) + ".json"}, handle});
         fullPaths.push_back(root + relative);
     }
     printf("openat2 available: %s\n", rooted::kernelHasOpenat2() ? "yes" : "no");

@@ -47,6 +47,7 @@ TEST_F(FileSystemServiceTest, MapsScriptPathsToKindsAndPlacesBeneathTheirRoots) 
         EXPECT_EQ(int(m.kind), int(row.kind)) << row.script;
         if (row.kind != PathKind::Invalid) {
             EXPECT_EQ(m.diskPath, row.disk) << row.script;
+            EXPECT_TRUE(m.disk.handle) << row.script << ": opened beneath the root's held handle";
         }
     }
     EXPECT_EQ(FileSystemService::mapPath("/images/a.png").path, "images/a.png");
