@@ -13,6 +13,7 @@
 #include "runtime/render/GraphicsContainerNode.h"
 #include "runtime/render/GraphicsNode.h"
 #include "runtime/render/MeshNode.h"
+#include "runtime/render/NodeTexture.h"
 #include "runtime/render/ParticleSystemNode.h"
 #include "runtime/render/RenderCommandBuilder.h"
 #include "runtime/render/TextNode.h"
@@ -288,6 +289,16 @@ int32_t RenderCommandBuilder::drawMesh(DisplayObject* node, RenderState* state) 
 // =============================================================================================
 // Text and graphics
 
+void RenderCommandBuilder::addPictureQuad(const NodeTexture* texture, float x, float y, float w, float h) {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (texture && texture->u1 > texture->u0 && texture->v1 > texture->v0) {
+        u0 = texture->u0, v0 = texture->v0, u1 = texture->u1, v1 = texture->v1;
+    }
+    // The texture's size in node units, so that the picture's part spans w × h.
+    const float texW = w / (u1 - u0), texH = h / (v1 - v0);
+    addQuad(false, u0 * texW, v0 * texH, w, h, x, y, w, h, texW, texH);
+}
+
 int32_t RenderCommandBuilder::drawText(TextNode* node, RenderState* state, float offsetX,
                                        float offsetY) {
     if (node->textureDirty == 1)
@@ -299,13 +310,14 @@ int32_t RenderCommandBuilder::drawText(TextNode* node, RenderState* state, float
     drawOffsetX = offsetX;
     drawOffsetY = offsetY;
     float w = right - left, h = bottom - top;
-    addQuad(false, 0, 0, w, h, left, top, w, h, w, h);
+    // Painted first: where the picture lands in its texture places the quad's corners.
+    if (node->textureDirty != 0)
+        node->textReady = painter->rasteriseText(*node);
+    addPictureQuad(node->texture.get(), left, top, w, h);
     if (state->filter)
         emitDrawTextFiltered(node->id, 2, state->filter);
     else
         emitDrawText(node->id, 2);
-    if (node->textureDirty != 0)
-        node->textReady = painter->rasteriseText(*node);
     drawOffsetX = drawOffsetY = 0;
     return 1;
 }
@@ -317,13 +329,13 @@ int32_t RenderCommandBuilder::drawGraphics(GraphicsNode* graphics, RenderState* 
         return 0;
     drawOffsetX = offsetX;
     drawOffsetY = offsetY;
-    addQuad(false, 0, 0, b.width, b.height, b.x, b.y, b.width, b.height, b.width, b.height);
+    if (graphics->graphicsDirty != 0)
+        graphics->graphicsReady = painter->rasteriseGraphics(*graphics);
+    addPictureQuad(graphics->texture.get(), b.x, b.y, b.width, b.height);
     if (state->filter)
         emitDrawGraphicsFiltered(graphics->ownerId, 2, state->filter);
     else
         emitDrawGraphics(graphics->ownerId, 2);
-    if (graphics->graphicsDirty != 0)
-        graphics->graphicsReady = painter->rasteriseGraphics(*graphics);
     drawOffsetX = drawOffsetY = 0;
     return 1;
 }

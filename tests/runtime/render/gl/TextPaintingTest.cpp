@@ -205,6 +205,56 @@ TEST_F(TextPaintingTest, TextBetweenSpritesAndARenderBufferDrawsRightAndOnlyChan
     destroyRenderTarget(buffer->id);
 }
 
+// Small pictures share an atlas page, each drawn from its own part; a picture past a slot keeps
+// a texture of its own; a node that grows moves to a slot of its new size and the slot it left
+// serves the next picture of that size.
+TEST_F(TextPaintingTest, SmallPicturesShareAnAtlasPageAndLargeOnesKeepTheirOwn) {
+    auto solid = [&](uint32_t colour, float x, float y, float w, float h) {
+        auto* g = node<GraphicsNode>(ScriptTypeGraphics, x, y);
+        g->beginFill(colour, 1);
+        g->drawRect(0, 0, w, h);
+        g->endFill();
+        g->bounds = {0, 0, w, h};
+        return g;
+    };
+    GraphicsNode* red = solid(0xFF0000, 0, 0, 8, 8);
+    GraphicsNode* blue = solid(0x0000FF, 8, 0, 8, 8);
+    GraphicsNode* wide = solid(0x00FF00, 0, 26, 600, 4);
+    TextNode* label = text("I", 16, 18, 0);
+    Picture screen = frame();
+    auto held = [](GraphicsNode* g) { return static_cast<GLNodeTexture*>(g->texture.get()); };
+    ASSERT_TRUE(held(red) && held(blue) && held(wide));
+    EXPECT_TRUE(held(red)->atlas);
+    EXPECT_EQ(held(red)->texture.get(), held(blue)->texture.get()) << "one page";
+    EXPECT_EQ(static_cast<GLNodeTexture*>(label->texture.get())->texture.get(), held(red)->texture.get());
+    EXPECT_FALSE(held(wide)->atlas) << "600 wide takes a texture of its own";
+    for (int x : {0, 7})
+        EXPECT_EQ(screen.at(x, 4), 0xFF0000FFu) << x << ": nothing of the neighbouring slot";
+    for (int x : {8, 15})
+        EXPECT_EQ(screen.at(x, 4), 0x0000FFFFu) << x;
+    EXPECT_EQ(screen.at(20, 27), 0x00FF00FFu);
+    int ink = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 18; x < 32; ++x)
+            ink += (screen.at(x, y) & 0xFF) > 128;
+    EXPECT_GT(ink, 10) << "the text from its part of the page";
+    EXPECT_EQ(pixels(red->texture).at(4, 4), 0xFF0000FFu);
+
+    const NodeAtlas::Slot left = held(red)->slot;
+    red->beginFill(0xFF0000, 1);
+    red->drawRect(0, 0, 8, 20);
+    red->endFill();
+    red->bounds = {0, 0, 8, 20};
+    red->graphicsDirty = 1;
+    screen = frame();
+    EXPECT_NE(held(red)->slot.classHeight, left.classHeight) << "a slot of the new size";
+    EXPECT_EQ(screen.at(4, 16), 0xFF0000FFu);
+    GraphicsNode* next = solid(0xFFFF00, 20, 20, 8, 8);
+    frame();
+    EXPECT_EQ(held(next)->slot.x, left.x) << "the slot red left";
+    EXPECT_EQ(held(next)->slot.y, left.y);
+}
+
 TEST_F(TextPaintingTest, DrawnAdvancesMatchMeasuredWidthsAndInkStaysInsideTheRectangle) {
     const std::string sample = "Hello, world";
     TextNode* bar = text("|", 20);
