@@ -31,6 +31,7 @@
 
 #include "runtime/graphics/vector/PodArray.h"
 #include "runtime/graphics/vector/VectorBackend.h"
+#include "runtime/graphics/vector/VectorShader.h"
 
 namespace velmo {
 
@@ -203,6 +204,9 @@ private:
     ImageDrawCommand* imageCommandOf(const Call& call);
     // Draws the image call at `first` with those after it that can join it; the last drawn.
     size_t drawImages(size_t first);
+    // Puts the image-only program in use with this flush's uniforms; false (the main program
+    // stays) when it cannot be made.
+    bool useImageProgram();
     void compositeClip();
     void clearClipTarget();
     void endFrame();
@@ -218,6 +222,12 @@ private:
 
     GLuint shaderProgram = 0, fragmentShader = 0, vertexShader = 0;
     GLint viewSizeLocation = -1, texLocation = -1, fragLocation = -1, flipYLocation = -1;
+    // The image-only program, made on the first image draw; its uniforms are set once a flush.
+    VectorProgram imageProgram;
+    GLint imageViewSizeLocation = -1, imageTexLocation = -1, imageFragLocation = -1,
+          imageFlipYLocation = -1;
+    bool imageProgramFailed = false;
+    bool imageProgramReady = false;  // its view size and flip are this flush's
     GLuint vertexBuffer = 0, indexBuffer = 0;
     float viewSize[2] = {0, 0};
 

@@ -271,6 +271,28 @@ void VectorRenderBackend::drawText(const Call& call) {
     command = nullptr;
 }
 
+bool VectorRenderBackend::useImageProgram() {
+    if (!imageProgram.program) {
+        if (imageProgramFailed ||
+            !buildVectorProgram((flags & kAntialias) != 0, yDown >= 1, imageProgram, true)) {
+            imageProgramFailed = true;
+            return false;
+        }
+        imageViewSizeLocation = S::getUniformLocation(imageProgram.program, "viewSize");
+        imageTexLocation = S::getUniformLocation(imageProgram.program, "tex");
+        imageFragLocation = S::getUniformLocation(imageProgram.program, "frag");
+        imageFlipYLocation = S::getUniformLocation(imageProgram.program, "flipY");
+    }
+    S::useProgram(imageProgram.program);
+    if (!imageProgramReady) {
+        S::uniform1i(imageTexLocation, 0);
+        S::uniform2fv(imageViewSizeLocation, 1, viewSize);
+        S::uniform1i(imageFlipYLocation, flipYValue);
+        imageProgramReady = true;
+    }
+    return true;
+}
+
 ImageDrawCommand* VectorRenderBackend::imageCommandOf(const Call& call) {
     if (call.type != kCallImage || call.image < 0 || size_t(call.image) >= commands.size())
         return nullptr;
@@ -286,7 +308,11 @@ size_t VectorRenderBackend::drawImages(size_t first) {
     ImageDrawCommand* command = imageCommandOf(head);
     if (!command)
         return first;
-    setUniforms(head.uniformOffset, 0);
+    const bool ownProgram = useImageProgram();
+    if (ownProgram)
+        S::uniform4fv(imageFragLocation, kUniformVec4s, uniformBlock(head.uniformOffset));
+    else
+        setUniforms(head.uniformOffset, 0);
     checkError("imageCmd");
     const GLuint texture = command->resolveTexture();
     const float* paint = uniformBlock(head.uniformOffset);
@@ -330,6 +356,8 @@ size_t VectorRenderBackend::drawImages(size_t first) {
                         batchIndices.data());
     }
     S::enable(GL_CULL_FACE);
+    if (ownProgram)
+        S::useProgram(shaderProgram);
     // Only now: a command that owns its texture deletes it with itself.
     for (size_t i = first; i <= last; ++i) {
         ImageDrawCommand*& drawn = commands[size_t(calls[i].image)].image;
@@ -395,6 +423,8 @@ void VectorRenderBackend::flush(int flipY) {
         S::uniform1i(texLocation, 0);
         S::uniform2fv(viewSizeLocation, 1, viewSize);
         S::uniform1i(flipYLocation, flipY);
+        flipYValue = flipY;
+        imageProgramReady = false;
 
         for (size_t i = 0; i < calls.size(); ++i) {
             const Call& call = calls[i];
