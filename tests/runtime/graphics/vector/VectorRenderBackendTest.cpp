@@ -366,16 +366,18 @@ struct CountedTexture : CountedGLTexture {
     GLuint textureName() const override { return name; }
 };
 
-// A new 1 x 1 opaque blue texture, sampled nearest; nothing left bound.
-GLuint blueTexture() {
+// A new 1 x 1 opaque texture of one colour, sampled nearest; nothing left bound.
+GLuint solidTexture(uint8_t r, uint8_t g, uint8_t b) {
     GLuint name = S::genTexture();
-    const uint8_t blueTexel[4] = {0, 0, 255, 255};
+    const uint8_t texel[4] = {r, g, b, 255};
     S::bindTexture(GL_TEXTURE_2D, name);
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     S::bindTexture(GL_TEXTURE_2D, 0);
     return name;
 }
+
+GLuint blueTexture() { return solidTexture(0, 0, 255); }
 
 TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
     int destroyed = 0;
@@ -426,12 +428,7 @@ TEST_F(VectorRenderBackendTest, ImagesInARowOfOneTextureDrawAsOne) {
         quad(*command, x, y);
         return command;
     };
-    GLuint redName = S::genTexture();
-    const uint8_t redTexel[4] = {255, 0, 0, 255};
-    S::bindTexture(GL_TEXTURE_2D, redName);
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, redTexel);
-    S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    S::bindTexture(GL_TEXTURE_2D, 0);
+    GLuint redName = solidTexture(255, 0, 0);
     S::resetDrawCalls();
     frame([&](VectorRenderer& r) {
         r.setFillColor(0x00000080);

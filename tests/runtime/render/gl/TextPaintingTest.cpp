@@ -11,6 +11,7 @@
 #include "NodeTexturePixels.h"
 #include "ShadowAudit.h"
 #include "SolidImages.h"
+#include "TextRendererTest.h"
 #include "SystemFonts.h"
 #include "platform/text/TextServices.h"
 #include "runtime/core/ScreenMetrics.h"
@@ -37,18 +38,11 @@ namespace {
 
 using S = GLStateShadow;
 
-class TextPaintingTest : public WebGLTest {
+class TextPaintingTest : public TextRendererTest {
 protected:
     void SetUp() override {
-        WebGLTest::SetUp();
-        auto source = makeSystemFontSource();
-        ASSERT_TRUE(source);
-        platform::TextServices::install(std::move(source));
-        ASSERT_TRUE(resetDisplayListTables());
-        root = NativeRender::createDisplayList();
-        renderer = std::make_unique<OpenGLRenderer>();
+        TextRendererTest::SetUp();
         renderer->setImageSource(&images);
-        renderer->initGL();
         renderer->resize(kWidth, kHeight);
         stage = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeStage));
         nodes.push_back(stage->id);
@@ -57,12 +51,7 @@ protected:
         for (uint32_t id : nodes)
             NativeRender::destroyNode(int32_t(id));
         handles.clear();
-        renderer->context()->makeCurrent();
-        FontCache::shared().clear();
-        renderer.reset();
-        NativeRender::destroyDisplayList();
-        platform::TextServices::reset();
-        WebGLTest::TearDown();
+        TextRendererTest::TearDown();
     }
 
     template <typename T>
@@ -120,9 +109,7 @@ protected:
                 }
     }
 
-    DisplayListRoot* root = nullptr;
     SolidImages images;
-    std::unique_ptr<OpenGLRenderer> renderer;
     ContainerNode* stage = nullptr;
     std::vector<uint32_t> nodes;
     std::vector<CountedRef<BitmapDataRef>> handles;

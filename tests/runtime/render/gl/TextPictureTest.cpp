@@ -23,6 +23,7 @@
 #include "NodeTexturePixels.h"
 #include "RecordingTextCanvas.h"
 #include "ShadowAudit.h"
+#include "TextRendererTest.h"
 #include "SystemFonts.h"
 #include "platform/text/TextServices.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -142,30 +143,14 @@ const Fixture kFixtures[] = {
     {"text_align_right", [](Setter& s) { boxed(s, 1); }, true},
 };
 
-class TextPictureTest : public WebGLTest, public ::testing::WithParamInterface<Fixture> {
+class TextPictureTest : public TextRendererTest, public ::testing::WithParamInterface<Fixture> {
 protected:
-    void SetUp() override {
-        WebGLTest::SetUp();
-        auto source = makeSystemFontSource();
-        ASSERT_TRUE(source);
-        platform::TextServices::install(std::move(source));
-        ASSERT_TRUE(resetDisplayListTables());
-        NativeRender::createDisplayList();
-        renderer = std::make_unique<OpenGLRenderer>();
-        renderer->initGL();
-    }
     void TearDown() override {
         if (node)
             NativeRender::destroyNode(int32_t(node->id));
-        renderer->context()->makeCurrent();
-        FontCache::shared().clear();
-        renderer.reset();
-        NativeRender::destroyDisplayList();
-        platform::TextServices::reset();
-        WebGLTest::TearDown();
+        TextRendererTest::TearDown();
     }
 
-    std::unique_ptr<OpenGLRenderer> renderer;
     TextNode* node = nullptr;
 };
 
