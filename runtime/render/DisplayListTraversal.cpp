@@ -10,6 +10,7 @@
 #include "runtime/render/BitmapBatchNode.h"
 #include "runtime/render/BitmapNode.h"
 #include "runtime/render/ContainerNode.h"
+#include "runtime/render/FilterRecord.h"
 #include "runtime/render/GraphicsContainerNode.h"
 #include "runtime/render/GraphicsNode.h"
 #include "runtime/render/MeshNode.h"
@@ -289,6 +290,17 @@ int32_t RenderCommandBuilder::drawMesh(DisplayObject* node, RenderState* state) 
 // =============================================================================================
 // Text and graphics
 
+// A custom filter's program draws the picture straight from its texture and may read it by
+// texture coordinates: such a picture is painted into a texture of its own, and one on a shared
+// page is painted again.
+bool RenderCommandBuilder::needsWholeTexture(const NodeTexture* texture, const RenderState* state,
+                                             bool& repaint) {
+    if (!state->filter || state->filter->type != FilterCustom)
+        return false;
+    repaint = texture && (texture->u0 != 0 || texture->v0 != 0 || texture->u1 != 1 || texture->v1 != 1);
+    return true;
+}
+
 void RenderCommandBuilder::addPictureQuad(const NodeTexture* texture, float x, float y, float w, float h) {
     float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
     if (texture && texture->u1 > texture->u0 && texture->v1 > texture->v0) {
@@ -311,8 +323,15 @@ int32_t RenderCommandBuilder::drawText(TextNode* node, RenderState* state, float
     drawOffsetY = offsetY;
     float w = right - left, h = bottom - top;
     // Painted first: where the picture lands in its texture places the quad's corners.
-    if (node->textureDirty != 0)
+    bool repaint = false;
+    const bool whole = needsWholeTexture(node->texture.get(), state, repaint);
+    if (repaint)
+        node->textureDirty = 1;
+    if (node->textureDirty != 0) {
+        painter->setWholeTexture(whole);
         node->textReady = painter->rasteriseText(*node);
+        painter->setWholeTexture(false);
+    }
     addPictureQuad(node->texture.get(), left, top, w, h);
     if (state->filter)
         emitDrawTextFiltered(node->id, 2, state->filter);
@@ -329,8 +348,15 @@ int32_t RenderCommandBuilder::drawGraphics(GraphicsNode* graphics, RenderState* 
         return 0;
     drawOffsetX = offsetX;
     drawOffsetY = offsetY;
-    if (graphics->graphicsDirty != 0)
+    bool repaint = false;
+    const bool whole = needsWholeTexture(graphics->texture.get(), state, repaint);
+    if (repaint)
+        graphics->graphicsDirty = 1;
+    if (graphics->graphicsDirty != 0) {
+        painter->setWholeTexture(whole);
         graphics->graphicsReady = painter->rasteriseGraphics(*graphics);
+        painter->setWholeTexture(false);
+    }
     addPictureQuad(graphics->texture.get(), b.x, b.y, b.width, b.height);
     if (state->filter)
         emitDrawGraphicsFiltered(graphics->ownerId, 2, state->filter);

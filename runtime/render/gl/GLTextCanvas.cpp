@@ -159,7 +159,7 @@ int32_t GLTextCanvas::getMaxTextureSize() { return gl.getMaxTextureSize(); }
 GLNodeTexture* GLTextCanvas::textureFor(CountedRef<NodeTexture>& texture) {
     auto* held = static_cast<GLNodeTexture*>(texture.get());
     int32_t classWidth = 0, classHeight = 0;
-    const bool fits = NodeAtlas::classOf(surfaceWidth, surfaceHeight, classWidth, classHeight);
+    const bool fits = !wholeTexture && NodeAtlas::classOf(surfaceWidth, surfaceHeight, classWidth, classHeight);
     if (held && held->atlas) {
         if (fits && held->atlas == atlas && held->slot.classWidth == classWidth && held->slot.classHeight == classHeight &&
             atlas->page(held->slot.page) == held->texture.get())

@@ -56,6 +56,7 @@ public:
     int32_t cutTextWithWidth(const std::string& text, float width) override;
     void flushToTexture(CountedRef<NodeTexture>& texture) override;
     int32_t getMaxTextureSize() override;
+    void setWholeTexture(bool whole) override { wholeTexture = whole; }
 
     int32_t width() const { return surfaceWidth; }
     int32_t height() const { return surfaceHeight; }
@@ -70,6 +71,7 @@ private:
     ObjectRef<WebGLRenderbuffer> stencil;
     std::unique_ptr<VectorRenderer> vector;
     std::shared_ptr<NodeAtlas> atlas;  // small pictures share its pages
+    bool wholeTexture = false;
     int32_t surfaceWidth = 1;
     int32_t surfaceHeight = 1;
     int32_t stencilWidth = 0;

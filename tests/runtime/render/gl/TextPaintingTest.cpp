@@ -24,6 +24,7 @@
 #include "runtime/render/DisplayListHandle.h"
 #include "runtime/render/DisplayListRoot.h"
 #include "runtime/render/DisplayListTables.h"
+#include "runtime/render/FilterRecord.h"
 #include "runtime/render/GraphicsNode.h"
 #include "runtime/render/NativeRender.h"
 #include "runtime/render/NodeCommand.h"
@@ -240,6 +241,32 @@ TEST_F(TextPaintingTest, SmallPicturesShareAnAtlasPageAndLargeOnesKeepTheirOwn) 
     frame();
     EXPECT_EQ(held(next)->slot.x, left.x) << "the slot red left";
     EXPECT_EQ(held(next)->slot.y, left.y);
+}
+
+// A custom filter's program reads the picture by texture coordinates: under one the picture
+// has a texture of its own, and one already on a shared page is painted again.
+TEST_F(TextPaintingTest, APictureUnderACustomFilterHasATextureOfItsOwn) {
+    auto* shape = node<GraphicsNode>(ScriptTypeGraphics, 0, 0);
+    shape->beginFill(0xFF0000, 1);
+    shape->drawRect(0, 0, 8, 8);
+    shape->endFill();
+    shape->bounds = {0, 0, 8, 8};
+    frame();
+    ASSERT_TRUE(static_cast<GLNodeTexture*>(shape->texture.get())->atlas);
+    auto* custom = new FilterRecord();
+    custom->type = FilterCustom;
+    shape->setFilters({custom});
+    renderer->rasteriser()->takePaintings();
+    frame();
+    EXPECT_EQ(renderer->rasteriser()->takePaintings(), 1u) << "painted again";
+    auto* held = static_cast<GLNodeTexture*>(shape->texture.get());
+    EXPECT_FALSE(held->atlas);
+    EXPECT_EQ(held->u1, 1);
+    EXPECT_EQ(pixels(shape->texture).at(4, 4), 0xFF0000FFu);
+    frame();
+    EXPECT_EQ(renderer->rasteriser()->takePaintings(), 0u) << "and kept";
+    shape->setFilters({});
+    destroyFilterRecord(int32_t(custom->id));
 }
 
 TEST_F(TextPaintingTest, DrawnAdvancesMatchMeasuredWidthsAndInkStaysInsideTheRectangle) {
