@@ -10,9 +10,11 @@
 #include "runtime/render/BitmapBatchNode.h"
 #include "runtime/render/BitmapNode.h"
 #include "runtime/render/ContainerNode.h"
+#include "runtime/render/FilterRecord.h"
 #include "runtime/render/GraphicsContainerNode.h"
 #include "runtime/render/GraphicsNode.h"
 #include "runtime/render/MeshNode.h"
+#include "runtime/render/NodeTexture.h"
 #include "runtime/render/ParticleSystemNode.h"
 #include "runtime/render/RenderCommandBuilder.h"
 #include "runtime/render/TextNode.h"
@@ -288,6 +290,27 @@ int32_t RenderCommandBuilder::drawMesh(DisplayObject* node, RenderState* state) 
 // =============================================================================================
 // Text and graphics
 
+// A custom filter's program draws the picture straight from its texture and may read it by
+// texture coordinates: such a picture is painted into a texture of its own, and one on a shared
+// page is painted again.
+bool RenderCommandBuilder::needsWholeTexture(const NodeTexture* texture, const RenderState* state,
+                                             bool& repaint) {
+    if (!state->filter || state->filter->type != FilterCustom)
+        return false;
+    repaint = texture && (texture->u0 != 0 || texture->v0 != 0 || texture->u1 != 1 || texture->v1 != 1);
+    return true;
+}
+
+void RenderCommandBuilder::addPictureQuad(const NodeTexture* texture, float x, float y, float w, float h) {
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
+    if (texture && texture->u1 > texture->u0 && texture->v1 > texture->v0) {
+        u0 = texture->u0, v0 = texture->v0, u1 = texture->u1, v1 = texture->v1;
+    }
+    // The texture's size in node units, so that the picture's part spans w × h.
+    const float texW = w / (u1 - u0), texH = h / (v1 - v0);
+    addQuad(false, u0 * texW, v0 * texH, w, h, x, y, w, h, texW, texH);
+}
+
 int32_t RenderCommandBuilder::drawText(TextNode* node, RenderState* state, float offsetX,
                                        float offsetY) {
     if (node->textureDirty == 1)
@@ -299,13 +322,21 @@ int32_t RenderCommandBuilder::drawText(TextNode* node, RenderState* state, float
     drawOffsetX = offsetX;
     drawOffsetY = offsetY;
     float w = right - left, h = bottom - top;
-    addQuad(false, 0, 0, w, h, left, top, w, h, w, h);
+    // Painted first: where the picture lands in its texture places the quad's corners.
+    bool repaint = false;
+    const bool whole = needsWholeTexture(node->texture.get(), state, repaint);
+    if (repaint)
+        node->textureDirty = 1;
+    if (node->textureDirty != 0) {
+        painter->setWholeTexture(whole);
+        node->textReady = painter->rasteriseText(*node);
+        painter->setWholeTexture(false);
+    }
+    addPictureQuad(node->texture.get(), left, top, w, h);
     if (state->filter)
         emitDrawTextFiltered(node->id, 2, state->filter);
     else
         emitDrawText(node->id, 2);
-    if (node->textureDirty != 0)
-        node->textReady = painter->rasteriseText(*node);
     drawOffsetX = drawOffsetY = 0;
     return 1;
 }
@@ -317,13 +348,20 @@ int32_t RenderCommandBuilder::drawGraphics(GraphicsNode* graphics, RenderState* 
         return 0;
     drawOffsetX = offsetX;
     drawOffsetY = offsetY;
-    addQuad(false, 0, 0, b.width, b.height, b.x, b.y, b.width, b.height, b.width, b.height);
+    bool repaint = false;
+    const bool whole = needsWholeTexture(graphics->texture.get(), state, repaint);
+    if (repaint)
+        graphics->graphicsDirty = 1;
+    if (graphics->graphicsDirty != 0) {
+        painter->setWholeTexture(whole);
+        graphics->graphicsReady = painter->rasteriseGraphics(*graphics);
+        painter->setWholeTexture(false);
+    }
+    addPictureQuad(graphics->texture.get(), b.x, b.y, b.width, b.height);
     if (state->filter)
         emitDrawGraphicsFiltered(graphics->ownerId, 2, state->filter);
     else
         emitDrawGraphics(graphics->ownerId, 2);
-    if (graphics->graphicsDirty != 0)
-        graphics->graphicsReady = painter->rasteriseGraphics(*graphics);
     drawOffsetX = drawOffsetY = 0;
     return 1;
 }

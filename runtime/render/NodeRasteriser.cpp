@@ -110,6 +110,8 @@ void NodeRasteriser::drawPaths(const GraphicsNode& node) {
     }
 }
 
+void NodeRasteriser::setWholeTexture(bool whole) { canvas.setWholeTexture(whole); }
+
 bool NodeRasteriser::rasteriseGraphics(GraphicsNode& node) {
     const Rect b = node.bounds;
     if (!(b.width > 0 && b.height > 0) || node.paths.empty())

@@ -19,6 +19,7 @@ public:
 
     bool rasteriseText(TextNode& node) override;
     bool rasteriseGraphics(GraphicsNode& node) override;
+    void setWholeTexture(bool whole) override;
     // Replays every path of the node on the canvas.
     void drawPaths(const GraphicsNode& node);
     // The canvas path of one record; a command code outside 1..4 ends it with an ERROR.

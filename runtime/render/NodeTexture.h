@@ -16,6 +16,9 @@ public:
     // How the texture is sampled: 1 linear (as made), 0 nearest. The traversal compares it with
     // a node's smoothing to know when to record a change; the renderer applies it.
     uint8_t filterFlag = 1;
+    // The picture's part of the texture (a page of many pictures, or the whole texture), in
+    // texture coordinates; v = 0 is the picture's top.
+    float u0 = 0, v0 = 0, u1 = 1, v1 = 1;
 
 protected:
     ~NodeTexture() = default;

@@ -37,6 +37,7 @@ class TextCanvas;
 class FilterRecord;
 class GraphicsNode;
 class TextNode;
+class NodeTexture;
 
 // Paints text and graphics nodes into their textures during the traversal.
 class NodePainter {
@@ -46,6 +47,8 @@ public:
     // clears the node's dirty flag; a node with nothing to paint keeps it.
     virtual bool rasteriseText(TextNode& node);
     virtual bool rasteriseGraphics(GraphicsNode& node);
+    // Paintings from now on into textures of their own (TextCanvas::setWholeTexture).
+    virtual void setWholeTexture(bool whole) {}
 };
 
 class RenderCommandBuilder {
@@ -106,7 +109,13 @@ public:
     // rectangle at (destX, destY) of the current node's space, coloured by the current state.
     void addQuad(bool rotated, float srcX, float srcY, float srcW, float srcH, float destX,
                  float destY, float destW, float destH, float texW, float texH);
-    void addQuad(bool rotated, const float (&quad)[kQuadFloats]) {
+    // The quad of a text or graphics picture at (x, y), w × h in node units, sampling the part
+    // of its texture the picture lies in (all of it without a texture yet).
+    void addPictureQuad(const NodeTexture* texture, float x, float y, float w, float h);
+    // Whether a text or graphics picture drawn under `state` needs a texture of its own;
+    // `repaint` when the one it has is shared.
+    static bool needsWholeTexture(const NodeTexture* texture, const RenderState* state, bool& repaint);
+        void addQuad(bool rotated, const float (&quad)[kQuadFloats]) {
         addQuad(rotated, quad[0], quad[1], quad[2], quad[3], quad[4], quad[5], quad[6], quad[7],
                 quad[8], quad[9]);
     }

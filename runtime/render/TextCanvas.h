@@ -62,6 +62,11 @@ public:
     // Draws what is pending into `texture` (a new one when it holds none), sized to the surface.
     virtual void flushToTexture(CountedRef<NodeTexture>& texture) = 0;
     virtual int32_t getMaxTextureSize() = 0;
+
+    // Whether the pictures flushed from now on need a texture of their own, because a filter's
+    // program samples them across the whole texture; otherwise a small picture may share one
+    // with others. A canvas that never shares ignores it.
+    virtual void setWholeTexture(bool whole) {}
 };
 
 }  // namespace velmo

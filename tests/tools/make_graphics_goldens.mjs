@@ -1,6 +1,7 @@
-// Makes the golden pictures of the graphics painting tests: every fixture's canvas calls (as
-// tests/runtime/render/gl/graphics_calls.json records them) are replayed on a canvas in headless
-// chromium, and each canvas's PNG is written to tests/runtime/render/gl/golden/<fixture>.png.
+// Makes the golden pictures of the graphics and text painting tests: every fixture's canvas
+// calls (as tests/runtime/render/gl/graphics_calls.json and text_calls.json record them) are
+// replayed on a canvas in headless chromium, and each canvas's PNG is written to
+// tests/runtime/render/gl/golden/<fixture>.png.
 // Run from the repository root (chromium is a development tool: apt-get install chromium):
 //   node tests/tools/make_graphics_goldens.mjs
 // and look at the pictures before committing them.
@@ -11,7 +12,9 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
 const here = 'tests/runtime/render/gl';
-const scenes = JSON.parse(readFileSync(join(here, 'graphics_calls.json'), 'utf8'));
+const scenes = {};
+for (const file of ['graphics_calls.json', 'text_calls.json'])
+  Object.assign(scenes, JSON.parse(readFileSync(join(here, file), 'utf8')));
 
 // Runs inside the page: each recorded call line on a 2D canvas.
 function replayAll(scenes) {
@@ -19,13 +22,37 @@ function replayAll(scenes) {
   const out = {};
   for (const [name, calls] of Object.entries(scenes)) {
     const canvas = document.createElement('canvas');
-    let ctx = canvas.getContext('2d');
+    const ctx = canvas.getContext('2d');
+    // The painter's canvas draws text from its left edge about the middle of the glyph box.
+    const textDefaults = () => { ctx.textAlign = 'left'; ctx.textBaseline = 'middle'; };
+    textDefaults();
     let gradient = null;
+    let family = 'Arial', size = 10, bold = false, italic = false;
+    const setFont = () => {
+      ctx.font = (italic ? 'italic ' : '') + (bold ? 'bold ' : '') + size + 'px "' + family + '"';
+    };
     for (const line of calls) {
       const [op, ...a] = line.split(' ');
       const n = a.map(Number);
       switch (op) {
-        case 'resize': canvas.width = n[0]; canvas.height = n[1]; ctx = canvas.getContext('2d'); break;
+        case 'resize': {
+          // The painter's resize changes the surface only: its drawing state stays.
+          const kept = { transform: ctx.getTransform(), fill: ctx.fillStyle, stroke: ctx.strokeStyle,
+                         lineWidth: ctx.lineWidth };
+          canvas.width = n[0];
+          canvas.height = n[1];
+          ctx.setTransform(kept.transform);
+          ctx.fillStyle = kept.fill;
+          ctx.strokeStyle = kept.stroke;
+          ctx.lineWidth = kept.lineWidth;
+          textDefaults();
+          setFont();
+          break;
+        }
+        case 'setFontPath': family = a.join(' '); setFont(); break;
+        case 'setFontInfo': size = n[0]; bold = n[1] === 1; italic = n[2] === 1; setFont(); break;
+        case 'fillText': ctx.fillText(a.slice(2).join(' '), n[0], n[1]); break;
+        case 'strokeText': ctx.strokeText(a.slice(2).join(' '), n[0], n[1]); break;
         case 'setTransform': case 'transform': case 'translate': case 'moveTo': case 'lineTo':
         case 'quadraticCurveTo': case 'bezierCurveTo':
           ctx[op](...n); break;

@@ -159,6 +159,11 @@ VectorRenderBackend::~VectorRenderBackend() {
         S::deleteShader(vertexShader);
     if (fragmentShader)
         S::deleteShader(fragmentShader);
+    if (imageProgram.program) {
+        S::deleteProgram(imageProgram.program);
+        S::deleteShader(imageProgram.vertexShader);
+        S::deleteShader(imageProgram.fragmentShader);
+    }
     if (vertexBuffer)
         S::deleteBuffer(vertexBuffer);
     if (indexBuffer)

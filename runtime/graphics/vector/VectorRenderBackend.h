@@ -17,7 +17,8 @@
 //                frame end that texture is copied onto the target through the clips on the
 //                stack: bit 7 of the stencil holds "inside every clip so far" while the low 7
 //                bits count the next clip's winding, so nested clips intersect;
-//   text, image  drawn by their commands from client memory with the fill alpha.
+//   text, image  drawn by their commands from client memory with the fill alpha; image calls in
+//                a row of one texture, blending and paint as one draw.
 // Every GL state change and draw goes through GLStateShadow's wrappers, so the shared context's
 // record stays equal to GL and draws are counted; small caches skip repeated texture, stencil
 // and blend calls. Indices are 16-bit and relative to each call's first vertex, so a frame may
@@ -30,6 +31,7 @@
 
 #include "runtime/graphics/vector/PodArray.h"
 #include "runtime/graphics/vector/VectorBackend.h"
+#include "runtime/graphics/vector/VectorShader.h"
 
 namespace velmo {
 
@@ -199,7 +201,12 @@ private:
     void drawClip(const Call& call);
     void drawPopClip();
     void drawText(const Call& call);
-    void drawImage(const Call& call);
+    ImageDrawCommand* imageCommandOf(const Call& call);
+    // Draws the image call at `first` with those after it that can join it; the last drawn.
+    size_t drawImages(size_t first);
+    // Puts the image-only program in use with this flush's uniforms; false (the main program
+    // stays) when it cannot be made.
+    bool useImageProgram();
     void compositeClip();
     void clearClipTarget();
     void endFrame();
@@ -215,6 +222,12 @@ private:
 
     GLuint shaderProgram = 0, fragmentShader = 0, vertexShader = 0;
     GLint viewSizeLocation = -1, texLocation = -1, fragLocation = -1, flipYLocation = -1;
+    // The image-only program, made on the first image draw; its uniforms are set once a flush.
+    VectorProgram imageProgram;
+    GLint imageViewSizeLocation = -1, imageTexLocation = -1, imageFragLocation = -1,
+          imageFlipYLocation = -1;
+    bool imageProgramFailed = false;
+    bool imageProgramReady = false;  // its view size and flip are this flush's
     GLuint vertexBuffer = 0, indexBuffer = 0;
     float viewSize[2] = {0, 0};
 
@@ -246,6 +259,14 @@ private:
         ImageDrawCommand* image;
     };
     PodArray<Command> commands;
+
+    // The corners of image calls drawn as one, and their indices (16-bit: 16,384 quads a draw).
+    struct Quad {
+        VectorVertex corners[4];
+    };
+    static constexpr size_t kMaxBatchQuads = 16384;
+    PodArray<Quad> batchQuads;
+    PodArray<uint16_t> batchIndices;
 
     // The paint, blending, scissor and fringe of the last fill or stroke call.
     MergeKey lastKey = {};

@@ -271,22 +271,100 @@ void VectorRenderBackend::drawText(const Call& call) {
     command = nullptr;
 }
 
-void VectorRenderBackend::drawImage(const Call& call) {
-    if (call.image < 0 || size_t(call.image) >= commands.size() ||
-        !commands[size_t(call.image)].image)
-        return;
-    ImageDrawCommand*& command = commands[size_t(call.image)].image;
-    setUniforms(call.uniformOffset, 0);
+bool VectorRenderBackend::useImageProgram() {
+    if (!imageProgram.program) {
+        if (imageProgramFailed ||
+            !buildVectorProgram((flags & kAntialias) != 0, yDown >= 1, imageProgram, true)) {
+            imageProgramFailed = true;
+            return false;
+        }
+        imageViewSizeLocation = S::getUniformLocation(imageProgram.program, "viewSize");
+        imageTexLocation = S::getUniformLocation(imageProgram.program, "tex");
+        imageFragLocation = S::getUniformLocation(imageProgram.program, "frag");
+        imageFlipYLocation = S::getUniformLocation(imageProgram.program, "flipY");
+    }
+    S::useProgram(imageProgram.program);
+    if (!imageProgramReady) {
+        S::uniform1i(imageTexLocation, 0);
+        S::uniform2fv(imageViewSizeLocation, 1, viewSize);
+        S::uniform1i(imageFlipYLocation, flipYValue);
+        imageProgramReady = true;
+    }
+    return true;
+}
+
+ImageDrawCommand* VectorRenderBackend::imageCommandOf(const Call& call) {
+    if (call.type != kCallImage || call.image < 0 || size_t(call.image) >= commands.size())
+        return nullptr;
+    return commands[size_t(call.image)].image;
+}
+
+// Image calls in a row that draw one texture with the same blending and paint go to GL as one
+// draw: every draw from client memory costs the driver a copy of its vertices and a state check,
+// which for many small sprites cost far more than the pixels. GL draws a draw's triangles in
+// order, so overlapping quads blend exactly as they did one by one.
+size_t VectorRenderBackend::drawImages(size_t first) {
+    const Call& head = calls[first];
+    ImageDrawCommand* command = imageCommandOf(head);
+    if (!command)
+        return first;
+    const bool ownProgram = useImageProgram();
+    if (ownProgram)
+        S::uniform4fv(imageFragLocation, kUniformVec4s, uniformBlock(head.uniformOffset));
+    else
+        setUniforms(head.uniformOffset, 0);
     checkError("imageCmd");
+    const GLuint texture = command->resolveTexture();
+    const float* paint = uniformBlock(head.uniformOffset);
+    batchQuads.clear();
+    size_t last = first;
+    for (size_t next = first; next < calls.size() && batchQuads.size() < kMaxBatchQuads; ++next) {
+        const Call& call = calls[next];
+        ImageDrawCommand* drawn = imageCommandOf(call);
+        if (!drawn)
+            break;
+        if (next != first &&
+            (memcmp(call.blend, head.blend, sizeof head.blend) != 0 ||
+             memcmp(uniformBlock(call.uniformOffset), paint, kUniformVec4s * 4 * sizeof(float)) != 0 ||
+             drawn->resolveTexture() != texture))
+            break;
+        if (!batchQuads.push(Quad{}, 64))
+            break;
+        memcpy(batchQuads.back().corners, drawn->vertices, sizeof drawn->vertices);
+        last = next;
+    }
+    const size_t quads = batchQuads.size();
+    if (quads > 1 && !batchIndices.ensure(quads * 6)) {
+        last = first;  // no room for the indices: this one quad alone
+        batchQuads.resize(1);
+    }
     S::disable(GL_CULL_FACE);
-    GLuint texture = command->resolveTexture();
-    S::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kVertexStride, &command->vertices[0].x);
-    S::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kVertexStride, &command->vertices[0].u);
+    const VectorVertex* vertices = batchQuads.empty() ? command->vertices : batchQuads[0].corners;
+    S::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kVertexStride, &vertices[0].x);
+    S::vertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, kVertexStride, &vertices[0].u);
+    // Resolving a texture may upload an image, which binds it: bind ours whatever the cache says.
+    boundTexture = ~GLuint(0);
     bindTexture(texture);
-    S::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
+    if (batchQuads.size() <= 1) {
+        S::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
+    } else {
+        batchIndices.resize(batchQuads.size() * 6);
+        for (size_t q = 0; q < batchQuads.size(); ++q)
+            for (size_t k = 0; k < 6; ++k)
+                batchIndices[q * 6 + k] = uint16_t(q * 4 + kQuadIndices[k]);
+        S::drawElements(GL_TRIANGLES, GLsizei(batchIndices.size()), GL_UNSIGNED_SHORT,
+                        batchIndices.data());
+    }
     S::enable(GL_CULL_FACE);
-    delete command;
-    command = nullptr;
+    if (ownProgram)
+        S::useProgram(shaderProgram);
+    // Only now: a command that owns its texture deletes it with itself.
+    for (size_t i = first; i <= last; ++i) {
+        ImageDrawCommand*& drawn = commands[size_t(calls[i].image)].image;
+        delete drawn;
+        drawn = nullptr;
+    }
+    return last;
 }
 
 // ---- Flush ------------------------------------------------------------------------------------
@@ -345,6 +423,8 @@ void VectorRenderBackend::flush(int flipY) {
         S::uniform1i(texLocation, 0);
         S::uniform2fv(viewSizeLocation, 1, viewSize);
         S::uniform1i(flipYLocation, flipY);
+        flipYValue = flipY;
+        imageProgramReady = false;
 
         for (size_t i = 0; i < calls.size(); ++i) {
             const Call& call = calls[i];
@@ -385,7 +465,7 @@ void VectorRenderBackend::flush(int flipY) {
                 drawText(call);
                 break;
             case kCallImage:
-                drawImage(call);
+                i = drawImages(i);
                 break;
             default:
                 break;

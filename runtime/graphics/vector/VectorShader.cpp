@@ -93,6 +93,9 @@ float gradientPosition(vec2 pt) {
 }
 
 void main(void) {
+#ifdef IMAGE_ONLY
+    gl_FragColor = texel(ftcoord) * frag[6].a;
+#else
     vec4 inner = frag[6];
     vec4 outer = frag[7];
     int kind = int(frag[10].w);
@@ -121,6 +124,7 @@ void main(void) {
         result = texel(ftcoord) * inner.a;
     }
     gl_FragColor = result;
+#endif
 }
 )";
 
@@ -142,10 +146,12 @@ GLuint compile(GLenum type, const char* defines, const char* text, const char* k
 
 }  // namespace
 
-bool buildVectorProgram(bool antialias, bool yDown, VectorProgram& out) {
+bool buildVectorProgram(bool antialias, bool yDown, VectorProgram& out, bool imageOnly) {
     std::string defines = antialias ? "#define EDGE_AA 1\n" : "";
     if (yDown)
         defines += "#define Y_DOWN 1\n";
+    if (imageOnly)
+        defines += "#define IMAGE_ONLY 1\n";
     GLuint vert = compile(GL_VERTEX_SHADER, defines.c_str(), kVertexShader, "vert");
     if (!vert)
         return false;

@@ -31,7 +31,9 @@ struct VectorProgram {
 
 // Compiles and links the program (attribute 0 "vertex", 1 "tcoord"), y down when `yDown`. On
 // failure logs "Shader shader/vert error:", "Shader shader/frag error:" or "Program shader
-// error:" with GL's log, deletes what was made and returns false.
-bool buildVectorProgram(bool antialias, bool yDown, VectorProgram& out);
+// error:" with GL's log, deletes what was made and returns false. `imageOnly` makes the same
+// program with only the texture-times-alpha kind: a software rasteriser runs every kind's code
+// for every pixel, so image draws take this one.
+bool buildVectorProgram(bool antialias, bool yDown, VectorProgram& out, bool imageOnly = false);
 
 }  // namespace velmo

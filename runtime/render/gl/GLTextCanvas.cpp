@@ -22,10 +22,12 @@ GLTextCanvas::GLTextCanvas(WebGLContext& context) : gl(context) {
         VELMO_LOGE("text canvas: the vector renderer could not be made; text and graphics stay blank");
     vector->beginFrame(float(surfaceWidth), float(surfaceHeight));
     font.setTypeface("Arial");
+    atlas = std::make_shared<NodeAtlas>(gl);
 }
 
 GLTextCanvas::~GLTextCanvas() {
     gl.makeCurrent();
+    atlas->dropPages();
     vector.reset();
     gl.deleteRenderbuffer(stencil.get());
     gl.deleteFramebuffer(framebuffer.get());
@@ -152,43 +154,85 @@ int32_t GLTextCanvas::cutTextWithWidth(const std::string& text, float width) {
 
 int32_t GLTextCanvas::getMaxTextureSize() { return gl.getMaxTextureSize(); }
 
+// A held texture that cannot take this picture is replaced: an own texture for a picture that
+// now fits a slot, a slot of another size class, a slot on a page that is gone.
+GLNodeTexture* GLTextCanvas::textureFor(CountedRef<NodeTexture>& texture) {
+    auto* held = static_cast<GLNodeTexture*>(texture.get());
+    int32_t classWidth = 0, classHeight = 0;
+    const bool fits = !wholeTexture && NodeAtlas::classOf(surfaceWidth, surfaceHeight, classWidth, classHeight);
+    if (held && held->atlas) {
+        if (fits && held->atlas == atlas && held->slot.classWidth == classWidth && held->slot.classHeight == classHeight &&
+            atlas->page(held->slot.page) == held->texture.get())
+            return held;
+        held = nullptr;
+    } else if (held && fits) {
+        held = nullptr;
+    }
+    if (held)
+        return held;
+    if (fits) {
+        NodeAtlas::Slot slot = atlas->allocate(classWidth, classHeight);
+        if (slot.valid()) {
+            held = new GLNodeTexture(ObjectRef<WebGLTexture>(atlas->page(slot.page)), atlas, slot);
+            texture = CountedRef<NodeTexture>(held);
+            return held;
+        }
+    }
+    held = new GLNodeTexture(gl.createTexture());
+    texture = CountedRef<NodeTexture>(held);
+    gl.bindTexture(GL_TEXTURE_2D, held->texture.get());
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    return held;
+}
+
 void GLTextCanvas::flushToTexture(CountedRef<NodeTexture>& texture) {
     gl.makeCurrent();
-    auto* held = static_cast<GLNodeTexture*>(texture.get());
-    if (!held) {
-        held = new GLNodeTexture(gl.createTexture());
-        texture = CountedRef<NodeTexture>(held);
-        gl.bindTexture(GL_TEXTURE_2D, held->texture.get());
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        gl.texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    }
-    if (held->width != surfaceWidth || held->height != surfaceHeight) {
+    GLNodeTexture* held = textureFor(texture);
+    // Where the picture goes: its own texture whole, or inside its slot, a pixel in.
+    int32_t x = 0, y = 0, targetSize[2] = {surfaceWidth, surfaceHeight};
+    if (held->atlas) {
+        x = held->slot.x + 1;
+        y = held->slot.y + 1;
+        targetSize[0] = targetSize[1] = NodeAtlas::kPageSize;
+        held->u0 = float(x) / NodeAtlas::kPageSize;
+        held->v0 = float(y) / NodeAtlas::kPageSize;
+        held->u1 = float(x + surfaceWidth) / NodeAtlas::kPageSize;
+        held->v1 = float(y + surfaceHeight) / NodeAtlas::kPageSize;
+    } else if (held->width != surfaceWidth || held->height != surfaceHeight) {
         gl.bindTexture(GL_TEXTURE_2D, held->texture.get());
         gl.texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, surfaceWidth, surfaceHeight, 0, GL_RGBA,
                       GL_UNSIGNED_BYTE, nullptr, 0);
-        held->width = surfaceWidth;
-        held->height = surfaceHeight;
     }
+    held->width = surfaceWidth;
+    held->height = surfaceHeight;
     gl.bindFramebuffer(GL_FRAMEBUFFER, framebuffer.get());
     gl.framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
                             held->texture.get(), 0);
-    if (stencilWidth != surfaceWidth || stencilHeight != surfaceHeight) {
+    if (stencilWidth != targetSize[0] || stencilHeight != targetSize[1]) {
         gl.bindRenderbuffer(GL_RENDERBUFFER, stencil.get());
-        gl.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, surfaceWidth, surfaceHeight);
+        gl.renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, targetSize[0], targetSize[1]);
         gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                    stencil.get());
-        stencilWidth = surfaceWidth;
-        stencilHeight = surfaceHeight;
+        stencilWidth = targetSize[0];
+        stencilHeight = targetSize[1];
     }
-    gl.viewport(0, 0, surfaceWidth, surfaceHeight);
-    gl.disable(GL_SCISSOR_TEST);
+    gl.viewport(x, y, surfaceWidth, surfaceHeight);
     gl.disable(GL_STENCIL_TEST);
     gl.colorMask(true, true, true, true);
     gl.stencilMask(0xFF);
     gl.clearColor(0, 0, 0, 0);
+    if (held->atlas) {
+        // The whole slot: the picture and the transparent pixels around it.
+        gl.enable(GL_SCISSOR_TEST);
+        gl.scissor(held->slot.x, held->slot.y, held->slot.classWidth, held->slot.classHeight);
+    } else {
+        gl.disable(GL_SCISSOR_TEST);
+    }
     gl.clear(GL_COLOR_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    gl.disable(GL_SCISSOR_TEST);
     gl.enable(GL_BLEND);
     gl.blendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     VectorContext* context = vector->getContext();

@@ -3,8 +3,9 @@
 // text's fonts (the same font cache measures and draws, so laid-out widths are drawn widths).
 // A painting is recorded between resize and flushToTexture and drawn then, on the renderer's GL
 // context, premultiplied, into the node's texture through a framebuffer of its own with a
-// stencil the vector renderer fills with. The texture's first row is the picture's top, which
-// is where the renderer's quads sample v = 0. Main thread only.
+// stencil the vector renderer fills with. A small picture goes into a slot of an atlas page
+// shared with other nodes (NodeAtlas), a large one into a texture of its own. The picture's first
+// row is its top, which is where the renderer's quads sample v0. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -17,6 +18,8 @@
 
 namespace velmo {
 
+class GLNodeTexture;
+class NodeAtlas;
 class VectorRenderer;
 
 class GLTextCanvas final : public TextCanvas {
@@ -53,17 +56,22 @@ public:
     int32_t cutTextWithWidth(const std::string& text, float width) override;
     void flushToTexture(CountedRef<NodeTexture>& texture) override;
     int32_t getMaxTextureSize() override;
+    void setWholeTexture(bool whole) override { wholeTexture = whole; }
 
     int32_t width() const { return surfaceWidth; }
     int32_t height() const { return surfaceHeight; }
 
 private:
     void text(const std::string& text, float x, float y, bool stroke);
+    // The texture the next picture goes into, replacing `texture` when it cannot take it.
+    GLNodeTexture* textureFor(CountedRef<NodeTexture>& texture);
 
     WebGLContext& gl;
     ObjectRef<WebGLFramebuffer> framebuffer;
     ObjectRef<WebGLRenderbuffer> stencil;
     std::unique_ptr<VectorRenderer> vector;
+    std::shared_ptr<NodeAtlas> atlas;  // small pictures share its pages
+    bool wholeTexture = false;
     int32_t surfaceWidth = 1;
     int32_t surfaceHeight = 1;
     int32_t stencilWidth = 0;

@@ -21,6 +21,7 @@
 #include "runtime/graphics/webgl/WebGLObjects.h"
 #include "runtime/render/NodeTexture.h"
 #include "runtime/render/RenderCommandBuilder.h"
+#include "runtime/render/gl/NodeAtlas.h"
 #include "runtime/render/gl/ShaderPrograms.h"
 
 namespace velmo {
@@ -38,10 +39,13 @@ public:
     virtual bool uploadImage(WebGLContext& gl, int32_t imageId) = 0;
 };
 
-// A WebGL texture held by a bitmap data or a text or graphics node.
+// A WebGL texture held by a bitmap data or a text or graphics node; a node's picture may be a
+// slot of a shared atlas page, which goes back to the atlas with the texture.
 class GLNodeTexture final : public NodeTexture {
 public:
     explicit GLNodeTexture(ObjectRef<WebGLTexture> made) : texture(std::move(made)) {}
+    GLNodeTexture(ObjectRef<WebGLTexture> page, std::shared_ptr<NodeAtlas> from, const NodeAtlas::Slot& taken)
+        : texture(std::move(page)), atlas(std::move(from)), slot(taken) {}
     void retain() override { ++references; }
     void release() override {
         if (--references == 0)
@@ -50,9 +54,14 @@ public:
     ObjectRef<WebGLTexture> texture;
     int32_t width = 0;  // the size its image was given, 0 x 0 before
     int32_t height = 0;
+    std::shared_ptr<NodeAtlas> atlas;  // null: the texture is the picture's own
+    NodeAtlas::Slot slot;
 
 private:
-    ~GLNodeTexture() = default;
+    ~GLNodeTexture() {
+        if (atlas)
+            atlas->release(slot);
+    }
     uint32_t references = 0;
 };
 

@@ -366,16 +366,18 @@ struct CountedTexture : CountedGLTexture {
     GLuint textureName() const override { return name; }
 };
 
-// A new 1 x 1 opaque blue texture, sampled nearest; nothing left bound.
-GLuint blueTexture() {
+// A new 1 x 1 opaque texture of one colour, sampled nearest; nothing left bound.
+GLuint solidTexture(uint8_t r, uint8_t g, uint8_t b) {
     GLuint name = S::genTexture();
-    const uint8_t blueTexel[4] = {0, 0, 255, 255};
+    const uint8_t texel[4] = {r, g, b, 255};
     S::bindTexture(GL_TEXTURE_2D, name);
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, blueTexel);
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
     S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     S::bindTexture(GL_TEXTURE_2D, 0);
     return name;
 }
+
+GLuint blueTexture() { return solidTexture(0, 0, 255); }
 
 TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
     int destroyed = 0;
@@ -407,6 +409,51 @@ TEST_F(VectorRenderBackendTest, TextAndImagesDrawInCallOrder) {
     uint32_t image = target->pixel(30, 30);
     EXPECT_NEAR(blue(image), 128, 2);
     EXPECT_NEAR(alpha(image), 128, 2);
+    S::deleteTexture(canvasTexture.name);
+}
+
+// Image calls in a row of one texture and paint go to GL as one draw, overlapping quads blending
+// as they did one by one; another texture or alpha starts a new draw, and a command owning its
+// texture keeps it until its quad is drawn.
+TEST_F(VectorRenderBackendTest, ImagesInARowOfOneTextureDrawAsOne) {
+    CountedTexture canvasTexture;
+    canvasTexture.name = blueTexture();
+    auto quad = [](ImageDrawCommand& command, float x, float y) {
+        const VectorVertex corners[4] = {{x, y + 40, 0, 1}, {x, y, 0, 0}, {x + 40, y + 40, 1, 1}, {x + 40, y, 1, 0}};
+        memcpy(command.vertices, corners, sizeof(corners));
+    };
+    auto shared = [&](float x, float y) {
+        auto command = std::make_unique<ImageDrawCommand>();
+        command->setCanvasTexture(&canvasTexture);
+        quad(*command, x, y);
+        return command;
+    };
+    GLuint redName = solidTexture(255, 0, 0);
+    S::resetDrawCalls();
+    frame([&](VectorRenderer& r) {
+        r.setFillColor(0x00000080);
+        r.drawImage(shared(10, 10));
+        r.drawImage(shared(30, 10));  // over the right half of the first
+        r.drawImage(shared(50, 10));
+        auto own = std::make_unique<ImageDrawCommand>();
+        own->texture = int32_t(redName);  // deleted with the command, after its draw
+        quad(*own, 10, 100);
+        r.drawImage(std::move(own));
+        r.drawImage(shared(10, 150));
+        r.setFillColor(0x000000FF);
+        r.drawImage(shared(60, 150));
+    });
+    EXPECT_EQ(S::drawCallsThisFrame, 4u) << "three blue in a row, the red, then two alphas";
+    EXPECT_NEAR(blue(target->pixel(20, 20)), 128, 2) << "one layer";
+    EXPECT_NEAR(blue(target->pixel(40, 20)), 191, 2) << "two layers blend in order";
+    EXPECT_NEAR(alpha(target->pixel(40, 20)), 191, 2);
+    EXPECT_NEAR(red(target->pixel(30, 120)), 128, 2) << "the owned texture drew before it went";
+    EXPECT_EQ(blue(target->pixel(30, 120)), 0);
+    EXPECT_NEAR(blue(target->pixel(20, 160)), 128, 2);
+    EXPECT_EQ(target->pixel(80, 160), 0x0000FFFFu) << "the opaque one in a draw of its own";
+    EXPECT_EQ(canvasTexture.references, 0);
+    EXPECT_FALSE(glIsTexture(redName)) << "the command deleted its texture";
+    EXPECT_EQ(velmo::test::auditShadow(*S::current()), "");
     S::deleteTexture(canvasTexture.name);
 }
 

@@ -1,29 +1,16 @@
 // Pictures of graphics nodes: each fixture is painted by the renderer's text canvas into its
-// texture and compared with what headless chromium's canvas draws from the same canvas calls.
-// The calls are recorded here (a recording canvas standing in) and kept in graphics_calls.json,
-// from which tests/tools/make_graphics_goldens.mjs makes the golden pictures; a change of the
-// calls fails until the goldens are made again. VELMO_WRITE_CANVAS_CALLS=1 rewrites the file.
+// texture and compared with what headless chromium's canvas draws from the same canvas calls,
+// recorded here (a recording canvas standing in) into graphics_calls.json.
 
 #include <gtest/gtest.h>
 
-#include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
-
-#include <cmath>
-#include <cstdlib>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 
 #include "../FakeTextCanvas.h"
-#include "GoldenImage.h"
+#include "CanvasCallGoldens.h"
 #include "HeadlessGL.h"
 #include "NodeTexturePixels.h"
-#include "PictureCompare.h"
-#include "platform/eagl/EAGLCaptureBuffer.h"
 #include "ShadowAudit.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/webgl/WebGLTestHost.h"
@@ -40,11 +27,6 @@ using S = GLStateShadow;
 constexpr float kPi = 3.14159265f;
 constexpr int kTolerance = 6;     // as the vector renderer's pictures
 constexpr int kEdgeContrast = 24;
-
-std::string sourcePath(const std::string& relative) {
-    const char* source = getenv("VELMO_SOURCE_DIR");
-    return std::string(source ? source : ".") + "/tests/runtime/render/gl/" + relative;
-}
 
 // The gradient words: the box's matrix (a to d scaled as the script sends them), then stops.
 std::vector<uint32_t> gradient(float x, float y, float w, float h,
@@ -134,74 +116,19 @@ protected:
     std::vector<uint32_t> nodes;
 };
 
-// The calls of every fixture, as recorded; rewritten on request.
-rapidjson::Document& recordedCalls() {
-    static rapidjson::Document document = [] {
-        rapidjson::Document d;
-        std::ifstream file(sourcePath("graphics_calls.json"));
-        std::stringstream text;
-        text << file.rdbuf();
-        d.Parse(text.str().c_str());
-        if (!d.IsObject())
-            d.SetObject();
-        return d;
-    }();
-    return document;
-}
-
-void writeRecordedCalls() {
-    rapidjson::StringBuffer buffer;
-    rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-    writer.SetIndent(' ', 1);
-    recordedCalls().Accept(writer);
-    std::ofstream(sourcePath("graphics_calls.json")) << buffer.GetString() << "\n";
-}
-
 TEST_P(GraphicsPictureTest, MatchesChromiumDrawingTheSameCalls) {
     const Fixture& fixture = GetParam();
     FakeTextCanvas recorder;
     NodeRasteriser recording(recorder);
     ASSERT_TRUE(recording.rasteriseGraphics(*made()));
-    rapidjson::Document& all = recordedCalls();
-    if (getenv("VELMO_WRITE_CANVAS_CALLS")) {
-        rapidjson::Value calls(rapidjson::kArrayType);
-        for (const std::string& call : recorder.calls)
-            calls.PushBack(rapidjson::Value(call.c_str(), all.GetAllocator()), all.GetAllocator());
-        all.RemoveMember(fixture.name);
-        all.AddMember(rapidjson::Value(fixture.name, all.GetAllocator()), calls, all.GetAllocator());
-        writeRecordedCalls();
-    }
-    ASSERT_TRUE(all.HasMember(fixture.name)) << "no recorded calls: run with VELMO_WRITE_CANVAS_CALLS=1";
-    std::vector<std::string> kept;
-    for (const auto& call : all[fixture.name].GetArray())
-        kept.emplace_back(call.GetString());
-    ASSERT_EQ(recorder.calls, kept)
-        << "the calls changed: record them again and run tests/tools/make_graphics_goldens.mjs";
+    static RecordedCanvasCalls recorded("graphics_calls.json");
+    ASSERT_TRUE(recorded.matches(fixture.name, recorder.calls));
 
     GraphicsNode* painted = made();
     ASSERT_TRUE(renderer->rasteriser()->rasteriseGraphics(*painted));
     Picture ours = pixels(painted->texture);
     EXPECT_EQ(auditShadow(*renderer->context()->getGLContext()->getStateShadow()), "");
-    Picture reference;
-    ASSERT_TRUE(loadPNG(sourcePath(std::string("golden/") + fixture.name + ".png"), reference));
-    ASSERT_EQ(ours.width, reference.width);
-    ASSERT_EQ(ours.height, reference.height);
-    Picture diff;
-    PictureComparison c = comparePictures(ours, reference, diff, kTolerance, kEdgeContrast);
-    if (c.offEdge != 0 || c.differing > fixture.maxDiffering || getenv("VELMO_GRAPHICS_PICTURES")) {
-        std::filesystem::path dir = std::filesystem::current_path() / "golden-failures";
-        std::filesystem::create_directories(dir);
-        platform::writeRGBAPNG((dir / (std::string(fixture.name) + ".actual.png")).string(),
-                               ours.width, ours.height, ours.rgba.data());
-        platform::writeRGBAPNG((dir / (std::string(fixture.name) + ".diff.png")).string(),
-                               diff.width, diff.height, diff.rgba.data());
-    }
-    EXPECT_EQ(c.offEdge, 0) << fixture.name << ": pixels beyond " << kTolerance
-                            << " away from any edge, first at " << c.firstOffEdgeX << ","
-                            << c.firstOffEdgeY << " (diff in golden-failures/)";
-    EXPECT_LE(c.differing, fixture.maxDiffering) << fixture.name << ": largest " << c.worst;
-    printf("%s: %d x %d, %d pixels beyond %d on edges, largest difference %d\n", fixture.name,
-           ours.width, ours.height, c.differing, kTolerance, c.worst);
+    expectMatchesChromium(fixture.name, ours, kTolerance, kEdgeContrast, fixture.maxDiffering);
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixtures, GraphicsPictureTest, ::testing::ValuesIn(kFixtures),

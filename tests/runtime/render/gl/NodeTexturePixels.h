@@ -1,6 +1,6 @@
 #pragma once
-// Reads what a text or graphics node's texture holds, its first row first (the picture's top,
-// as the renderer samples it), premultiplied as painted.
+// Reads a text or graphics node's picture (its own texture, or its part of an atlas page), its
+// first row first (the picture's top, as the renderer samples it), premultiplied as painted.
 
 #include <cstring>
 
@@ -21,7 +21,9 @@ inline Picture nodeTexturePixels(::velmo::OpenGLRenderer& renderer,
     S::bindFramebuffer(GL_FRAMEBUFFER, fbo);
     S::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, held->texture->name(), 0);
     // readFramebuffer puts GL's last row first; the texture's first row is GL's row 0.
-    Picture glRows = readFramebuffer(0, 0, held->width, held->height);
+    // A picture on an atlas page lies a pixel inside its slot.
+    const int x = held->atlas ? held->slot.x + 1 : 0, y = held->atlas ? held->slot.y + 1 : 0;
+    Picture glRows = readFramebuffer(x, y, held->width, held->height);
     S::bindFramebuffer(GL_FRAMEBUFFER, 0);
     S::deleteFramebuffer(fbo);
     Picture rows = glRows;

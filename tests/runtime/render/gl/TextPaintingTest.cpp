@@ -11,6 +11,7 @@
 #include "NodeTexturePixels.h"
 #include "ShadowAudit.h"
 #include "SolidImages.h"
+#include "TextRendererTest.h"
 #include "SystemFonts.h"
 #include "platform/text/TextServices.h"
 #include "runtime/core/ScreenMetrics.h"
@@ -23,6 +24,7 @@
 #include "runtime/render/DisplayListHandle.h"
 #include "runtime/render/DisplayListRoot.h"
 #include "runtime/render/DisplayListTables.h"
+#include "runtime/render/FilterRecord.h"
 #include "runtime/render/GraphicsNode.h"
 #include "runtime/render/NativeRender.h"
 #include "runtime/render/NodeCommand.h"
@@ -37,18 +39,11 @@ namespace {
 
 using S = GLStateShadow;
 
-class TextPaintingTest : public WebGLTest {
+class TextPaintingTest : public TextRendererTest {
 protected:
     void SetUp() override {
-        WebGLTest::SetUp();
-        auto source = makeSystemFontSource();
-        ASSERT_TRUE(source);
-        platform::TextServices::install(std::move(source));
-        ASSERT_TRUE(resetDisplayListTables());
-        root = NativeRender::createDisplayList();
-        renderer = std::make_unique<OpenGLRenderer>();
+        TextRendererTest::SetUp();
         renderer->setImageSource(&images);
-        renderer->initGL();
         renderer->resize(kWidth, kHeight);
         stage = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeStage));
         nodes.push_back(stage->id);
@@ -57,12 +52,7 @@ protected:
         for (uint32_t id : nodes)
             NativeRender::destroyNode(int32_t(id));
         handles.clear();
-        renderer->context()->makeCurrent();
-        FontCache::shared().clear();
-        renderer.reset();
-        NativeRender::destroyDisplayList();
-        platform::TextServices::reset();
-        WebGLTest::TearDown();
+        TextRendererTest::TearDown();
     }
 
     template <typename T>
@@ -120,9 +110,7 @@ protected:
                 }
     }
 
-    DisplayListRoot* root = nullptr;
     SolidImages images;
-    std::unique_ptr<OpenGLRenderer> renderer;
     ContainerNode* stage = nullptr;
     std::vector<uint32_t> nodes;
     std::vector<CountedRef<BitmapDataRef>> handles;
@@ -203,6 +191,82 @@ TEST_F(TextPaintingTest, TextBetweenSpritesAndARenderBufferDrawsRightAndOnlyChan
     EXPECT_EQ(renderer->rasteriser()->takePaintings(), 0u);
     EXPECT_EQ(label->textReady, 1);
     destroyRenderTarget(buffer->id);
+}
+
+// Small pictures share an atlas page, each drawn from its own part; a picture past a slot keeps
+// a texture of its own; a node that grows moves to a slot of its new size and the slot it left
+// serves the next picture of that size.
+TEST_F(TextPaintingTest, SmallPicturesShareAnAtlasPageAndLargeOnesKeepTheirOwn) {
+    auto solid = [&](uint32_t colour, float x, float y, float w, float h) {
+        auto* g = node<GraphicsNode>(ScriptTypeGraphics, x, y);
+        g->beginFill(colour, 1);
+        g->drawRect(0, 0, w, h);
+        g->endFill();
+        g->bounds = {0, 0, w, h};
+        return g;
+    };
+    GraphicsNode* red = solid(0xFF0000, 0, 0, 8, 8);
+    GraphicsNode* blue = solid(0x0000FF, 8, 0, 8, 8);
+    GraphicsNode* wide = solid(0x00FF00, 0, 26, 600, 4);
+    TextNode* label = text("I", 16, 18, 0);
+    Picture screen = frame();
+    auto held = [](GraphicsNode* g) { return static_cast<GLNodeTexture*>(g->texture.get()); };
+    ASSERT_TRUE(held(red) && held(blue) && held(wide));
+    EXPECT_TRUE(held(red)->atlas);
+    EXPECT_EQ(held(red)->texture.get(), held(blue)->texture.get()) << "one page";
+    EXPECT_EQ(static_cast<GLNodeTexture*>(label->texture.get())->texture.get(), held(red)->texture.get());
+    EXPECT_FALSE(held(wide)->atlas) << "600 wide takes a texture of its own";
+    for (int x : {0, 7})
+        EXPECT_EQ(screen.at(x, 4), 0xFF0000FFu) << x << ": nothing of the neighbouring slot";
+    for (int x : {8, 15})
+        EXPECT_EQ(screen.at(x, 4), 0x0000FFFFu) << x;
+    EXPECT_EQ(screen.at(20, 27), 0x00FF00FFu);
+    int ink = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 18; x < 32; ++x)
+            ink += (screen.at(x, y) & 0xFF) > 128;
+    EXPECT_GT(ink, 10) << "the text from its part of the page";
+    EXPECT_EQ(pixels(red->texture).at(4, 4), 0xFF0000FFu);
+
+    const NodeAtlas::Slot left = held(red)->slot;
+    red->beginFill(0xFF0000, 1);
+    red->drawRect(0, 0, 8, 20);
+    red->endFill();
+    red->bounds = {0, 0, 8, 20};
+    red->graphicsDirty = 1;
+    screen = frame();
+    EXPECT_NE(held(red)->slot.classHeight, left.classHeight) << "a slot of the new size";
+    EXPECT_EQ(screen.at(4, 16), 0xFF0000FFu);
+    GraphicsNode* next = solid(0xFFFF00, 20, 20, 8, 8);
+    frame();
+    EXPECT_EQ(held(next)->slot.x, left.x) << "the slot red left";
+    EXPECT_EQ(held(next)->slot.y, left.y);
+}
+
+// A custom filter's program reads the picture by texture coordinates: under one the picture
+// has a texture of its own, and one already on a shared page is painted again.
+TEST_F(TextPaintingTest, APictureUnderACustomFilterHasATextureOfItsOwn) {
+    auto* shape = node<GraphicsNode>(ScriptTypeGraphics, 0, 0);
+    shape->beginFill(0xFF0000, 1);
+    shape->drawRect(0, 0, 8, 8);
+    shape->endFill();
+    shape->bounds = {0, 0, 8, 8};
+    frame();
+    ASSERT_TRUE(static_cast<GLNodeTexture*>(shape->texture.get())->atlas);
+    auto* custom = new FilterRecord();
+    custom->type = FilterCustom;
+    shape->setFilters({custom});
+    renderer->rasteriser()->takePaintings();
+    frame();
+    EXPECT_EQ(renderer->rasteriser()->takePaintings(), 1u) << "painted again";
+    auto* held = static_cast<GLNodeTexture*>(shape->texture.get());
+    EXPECT_FALSE(held->atlas);
+    EXPECT_EQ(held->u1, 1);
+    EXPECT_EQ(pixels(shape->texture).at(4, 4), 0xFF0000FFu);
+    frame();
+    EXPECT_EQ(renderer->rasteriser()->takePaintings(), 0u) << "and kept";
+    shape->setFilters({});
+    destroyFilterRecord(int32_t(custom->id));
 }
 
 TEST_F(TextPaintingTest, DrawnAdvancesMatchMeasuredWidthsAndInkStaysInsideTheRectangle) {

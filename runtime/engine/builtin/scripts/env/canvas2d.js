@@ -346,8 +346,9 @@ function installContext() {
     window.CanvasRenderingContext2D = Context;
 }
 
+// The display list lays text out natively: while it is active it learns the mapping too.
 export function registerFontMapping(name, path) {
-    if (native.isNativeRenderEnabled && native.isNativeRenderEnabled() && native.nrSetCustomFont)
+    if (native.nativeRenderActive)
         native.nrSetCustomFont(name, path);
     fontMapping[name] = path;
 }
@@ -575,6 +576,30 @@ export function installCanvas2d() {
     window.HTMLImageElement = Image;
     window.ImageData = ImageData;
     native.fontMapping = fontMapping;
-    if (native.mode !== 1 && window.velmo)
-        window.velmo.registerFontMapping = registerFontMapping;
+    if (native.mode !== 1)
+        offerFontMapping();
+}
+
+// The game framework makes the global `velmo` object after these scripts ran: whichever object it
+// sets gets registerFontMapping. Until then `velmo` stays undefined, which the rest of the
+// browser script reads as "no framework".
+function offerFontMapping() {
+    const held = Object.getOwnPropertyDescriptor(window, 'velmo');
+    if (held && !held.configurable)
+        return;
+    let framework = window.velmo;
+    const equip = (value) => {
+        if ((value !== null && typeof value === 'object') || typeof value === 'function')
+            value.registerFontMapping = registerFontMapping;
+    };
+    equip(framework);
+    Object.defineProperty(window, 'velmo', {
+        configurable: true,
+        enumerable: true,
+        get() { return framework; },
+        set(value) {
+            framework = value;
+            equip(value);
+        },
+    });
 }

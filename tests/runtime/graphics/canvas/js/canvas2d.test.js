@@ -91,6 +91,36 @@
         T.eq(ctx.font, 'italic large serif', 'but the text is kept');
     });
 
+    T.test('registerFontMapping: the 2D font path, and the display list only while it is active', function () {
+        T.eq(window.velmo, undefined, 'no framework yet');
+        var framework = {};
+        T.setGlobal('velmo', framework);
+        var register = framework.registerFontMapping;
+        T.eq(typeof register, 'function', 'the framework\'s object gains it');
+        var custom = [];
+        var original = N.nrSetCustomFont;
+        var wasActive = N.nativeRenderActive;
+        N.nrSetCustomFont = function (name, path) { custom.push([name, path]); };
+        try {
+            N.nativeRenderActive = false;
+            register('Mapped Face', 'fonts/mapped.ttf');
+            T.same(custom, [], 'no display list: nothing sent');
+            N.nativeRenderActive = true;
+            register('Other Face', 'fonts/other.ttf');
+            T.same(custom, [['Other Face', 'fonts/other.ttf']], 'sent while the display list is active');
+        } finally {
+            N.nrSetCustomFont = original;
+            N.nativeRenderActive = wasActive;
+        }
+        T.eq(N.fontMapping['Mapped Face'], 'fonts/mapped.ttf', 'recorded either way');
+        T.eq(N.fontMapping['Other Face'], 'fonts/other.ttf');
+        var ctx = canvas2d();
+        var paths = record(ctx, 'nativeSetFontPath');
+        ctx.font = '12px Mapped Face';
+        ctx.font = '12px Unmapped';
+        T.same(paths, [['fonts/mapped.ttf'], ['Unmapped']], 'the mapped path, else the family');
+    });
+
     T.test('globalAlpha, textAlign and composite are sent when they change', function () {
         var ctx = canvas2d();
         var alpha = record(ctx, 'nativeSetGlobalAlpha');
