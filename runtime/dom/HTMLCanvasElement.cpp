@@ -33,6 +33,21 @@ CanvasContextFactory canvasContextFactory(uint32_t type) {
     return type < CanvasRenderingContext::kTypeCount ? gContextFactories[type] : nullptr;
 }
 
+namespace {
+
+// Offers the canvas as the main canvas. A page usually sizes its canvas before adding it, when
+// the size reached no screen metrics: a canvas that becomes main tells them its size now, or the
+// screen would scale it to nothing.
+void adoptAsMain(HTMLCanvasElement* canvas) {
+    CanvasHost* host = CanvasHost::current();
+    if (!host || canvas->isMain || !host->adoptMainCanvas(canvas) || !canvas->isMain)
+        return;
+    ScreenMetrics::setCanvasWidth(canvas->width);
+    ScreenMetrics::setCanvasHeight(canvas->height);
+}
+
+}  // namespace
+
 HTMLCanvasElement::~HTMLCanvasElement() {
     if (CanvasHost* host = CanvasHost::current())
         host->canvasDestroyed(this);
@@ -50,8 +65,7 @@ bool HTMLCanvasElement::prepareFrame() {
 void HTMLCanvasElement::onAddToDocument() {
     if (JSObjectRef object = scriptObject())
         ScriptObject{scriptContext(), object}.callMethod("onAddToDocument", 0, nullptr);
-    if (CanvasHost* host = CanvasHost::current())
-        host->adoptMainCanvas(this);
+    adoptAsMain(this);
     added = true;
 }
 
@@ -59,10 +73,8 @@ ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElemen
                                                                 int32_t type, uint32_t attributes) {
     if (!canvas)
         return {};
-    if (!canvas->added && canvas->isInDocument()) {
-        if (CanvasHost* host = CanvasHost::current())
-            host->adoptMainCanvas(canvas);
-    }
+    if (!canvas->added && canvas->isInDocument())
+        adoptAsMain(canvas);
     if (canvas->context) {
         if (canvas->context->contextType() == uint32_t(type))
             return ObjectRef<CanvasRenderingContext>(canvas->context);
