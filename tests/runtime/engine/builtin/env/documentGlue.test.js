@@ -370,5 +370,21 @@
         });
     });
 
+    T.test('the main canvas sends what its page set of its style to the screen, and later changes too', function () {
+        var canvas = document.createElement('canvas');
+        canvas.width = 200;
+        canvas.height = 100;
+        canvas.style.left = '5px';
+        canvas.style.transform = 'matrix(2, 0, 0, 2, 0, 0)';
+        document.body.appendChild(canvas);
+        T.same([N.getCanvasStyleLeft(), N.getCanvasStyleWidth(), N.getCanvasStyleHeight()], [5, 400, 200],
+            'the offset and the matrix reached the screen');
+        T.eq(canvas.style.width, '400', 'the width is the screen\'s');
+        canvas.style.width = '300px';
+        canvas.style.top = 9;
+        T.same([N.getCanvasStyleWidth(), N.getCanvasStyleTop()], [300, 9]);
+        T.eq(canvas.style.width, '300');
+    });
+
     T.finish();
 })();
