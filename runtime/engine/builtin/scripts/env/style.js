@@ -32,6 +32,19 @@ function transformNumbers(text, start, count) {
     return numbers.every(Number.isFinite) ? numbers : null;
 }
 
+// [scaleX, scaleY, translateX, translateY] of a matrix or scale transform; null for any other.
+function transformValues(text) {
+    if (text.startsWith('matrix')) {
+        const m = transformNumbers(text, 7, 6);
+        return m && [m[0], m[3], m[4], m[5]];
+    }
+    if (text.startsWith('scale')) {
+        const s = transformNumbers(text, 6, 2);
+        return s && [s[0], s[1], 0, 0];
+    }
+    return null;
+}
+
 function callOwner(style, name, value) {
     const owner = style.owner;
     if (owner && typeof owner[name] === 'function')
@@ -106,23 +119,9 @@ export class Style {
             return;
         this.transformText = text;
         callOwner(this, 'onTransformChanged', text);
-        if (text.startsWith('matrix')) {
-            const m = transformNumbers(text, 7, 6);
-            if (m) {
-                this.scaleX = m[0];
-                this.scaleY = m[3];
-                this.translateX = m[4];
-                this.translateY = m[5];
-            }
-        } else if (text.startsWith('scale')) {
-            const s = transformNumbers(text, 6, 2);
-            if (s) {
-                this.scaleX = s[0];
-                this.scaleY = s[1];
-                this.translateX = 0;
-                this.translateY = 0;
-            }
-        }
+        const values = transformValues(text);
+        if (values)
+            [this.scaleX, this.scaleY, this.translateX, this.translateY] = values;
     }
 
     get color() { return this.colorText; }
