@@ -51,9 +51,10 @@ TEST_P(EnginePagesTest, TheSceneMatchesTheBrowsersFrame) {
     ASSERT_TRUE(loadPNG(home / "frame.png", frame)) << out;
     ::testing::AssertionResult matched = matchesBrowserFrame(frame, scene.golden, 30, 16, 0.01);
     printf("%s\n", matched.message());
-    // Known gaps of the runtime's WebGL keep these frames from the browser's for now (a canvas
-    // texture is uploaded unflipped under UNPACK_FLIP_Y_WEBGL, Phaser's clear is lost, pixi.js's
-    // frames reach the window black): the scenes must run, the match is reported.
+    // Known gaps of the runtime's WebGL keep these frames from the browser's for now: a context
+    // made before its canvas became the main one loses what was set on it before (Phaser's clear
+    // colour; pixi.js's frames reach the window black), and a 2D canvas source is uploaded
+    // without UNPACK_FLIP_Y_WEBGL. The scenes must run; the match is reported.
     if (!matched)
         GTEST_SKIP() << "the frame does not match the browser's yet: " << matched.message();
 }

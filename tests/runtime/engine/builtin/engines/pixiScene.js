@@ -1,15 +1,13 @@
 // A still scene drawn by pixi.js: filled shapes, a line of text and a sprite whose texture was
 // drawn on a 2D canvas. No asset loader; no antialiasing.
-// The canvas is in the page before the engine makes its context on it, as Phaser's is.
 (async function () {
-    var canvas = document.createElement('canvas');
-    canvas.style.display = 'block';
-    document.body.appendChild(canvas);
     var app = new PIXI.Application();
     await app.init({
-        canvas: canvas, width: SCENE_WIDTH, height: SCENE_HEIGHT, antialias: false, resolution: 1,
+        width: SCENE_WIDTH, height: SCENE_HEIGHT, antialias: false, resolution: 1,
         background: '#1d2b53', preference: 'webgl',
     });
+    app.canvas.style.display = 'block';
+    document.body.appendChild(app.canvas);
 
     var shapes = new PIXI.Graphics()
         .rect(20, 20, 100, 60).fill(0xff004d)
