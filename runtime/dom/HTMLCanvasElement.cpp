@@ -35,12 +35,14 @@ CanvasContextFactory canvasContextFactory(uint32_t type) {
 
 namespace {
 
-// Offers the canvas as the main canvas. A page usually sizes its canvas before adding it, when
-// the size reached no screen metrics: a canvas that becomes main tells them its size now, or the
-// screen would scale it to nothing.
+// Offers the canvas as the main canvas. An engine often sizes its canvas before adding it, when
+// the size reached no screen metrics: a canvas sized before it became main tells them its size
+// now, or the screen would scale it to nothing. One still at its first size is left to tell them
+// when it is sized, as a canvas made main does.
 void adoptAsMain(HTMLCanvasElement* canvas) {
     CanvasHost* host = CanvasHost::current();
-    if (!host || canvas->isMain || !host->adoptMainCanvas(canvas) || !canvas->isMain)
+    if (!host || canvas->isMain || !host->adoptMainCanvas(canvas) || !canvas->isMain ||
+        !canvas->sizedBeforeMain)
         return;
     ScreenMetrics::setCanvasWidth(canvas->width);
     ScreenMetrics::setCanvasHeight(canvas->height);
@@ -99,6 +101,8 @@ void setSide(HTMLCanvasElement* canvas, int32_t value, int32_t HTMLCanvasElement
     canvas->*side = value;
     if (canvas->isMain)
         tellMetrics(value);
+    else
+        canvas->sizedBeforeMain = true;
     if (canvas->context)
         canvas->context->resize(canvas->width, canvas->height);
 }
