@@ -33,6 +33,23 @@ CanvasContextFactory canvasContextFactory(uint32_t type) {
     return type < CanvasRenderingContext::kTypeCount ? gContextFactories[type] : nullptr;
 }
 
+namespace {
+
+// Offers the canvas as the main canvas. An engine often sizes its canvas before adding it, when
+// the size reached no screen metrics: a canvas sized before it became main tells them its size
+// now, or the screen would scale it to nothing. One still at its first size is left to tell them
+// when it is sized, as a canvas made main does.
+void adoptAsMain(HTMLCanvasElement* canvas) {
+    CanvasHost* host = CanvasHost::current();
+    if (!host || canvas->isMain || !host->adoptMainCanvas(canvas) || !canvas->isMain ||
+        !canvas->sizedBeforeMain)
+        return;
+    ScreenMetrics::setCanvasWidth(canvas->width);
+    ScreenMetrics::setCanvasHeight(canvas->height);
+}
+
+}  // namespace
+
 HTMLCanvasElement::~HTMLCanvasElement() {
     if (CanvasHost* host = CanvasHost::current())
         host->canvasDestroyed(this);
@@ -50,8 +67,7 @@ bool HTMLCanvasElement::prepareFrame() {
 void HTMLCanvasElement::onAddToDocument() {
     if (JSObjectRef object = scriptObject())
         ScriptObject{scriptContext(), object}.callMethod("onAddToDocument", 0, nullptr);
-    if (CanvasHost* host = CanvasHost::current())
-        host->adoptMainCanvas(this);
+    adoptAsMain(this);
     added = true;
 }
 
@@ -59,10 +75,8 @@ ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElemen
                                                                 int32_t type, uint32_t attributes) {
     if (!canvas)
         return {};
-    if (!canvas->added && canvas->isInDocument()) {
-        if (CanvasHost* host = CanvasHost::current())
-            host->adoptMainCanvas(canvas);
-    }
+    if (!canvas->added && canvas->isInDocument())
+        adoptAsMain(canvas);
     if (canvas->context) {
         if (canvas->context->contextType() == uint32_t(type))
             return ObjectRef<CanvasRenderingContext>(canvas->context);
@@ -87,6 +101,8 @@ void setSide(HTMLCanvasElement* canvas, int32_t value, int32_t HTMLCanvasElement
     canvas->*side = value;
     if (canvas->isMain)
         tellMetrics(value);
+    else
+        canvas->sizedBeforeMain = true;
     if (canvas->context)
         canvas->context->resize(canvas->width, canvas->height);
 }

@@ -52,6 +52,7 @@ class HTMLCanvasElement : public ScriptClass<HTMLCanvasElement, HTMLElement> {
 
     bool isMain = false;
     bool added = false;
+    bool sizedBeforeMain = false;  // its size has not reached the screen metrics yet
     int32_t width = 300;
     int32_t height = 150;
     CanvasRenderingContext* context = nullptr;  // not counted

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 
@@ -54,6 +55,31 @@ bool onEdge(const Picture& picture, int x, int y, int tolerance) {
     return false;
 }
 
+// Writes the actual picture and the diff beside the test's output; answers where, for a message.
+std::string writeFailurePictures(const Picture& actual, const Picture& diff, const std::string& name) {
+    std::string stem = name.substr(0, name.rfind('.'));
+    std::string actualOut = outputPath(stem + ".actual.png");
+    std::string diffOut = outputPath(stem + ".diff.png");
+    platform::writeRGBAPNG(actualOut, actual.width, actual.height, actual.rgba.data());
+    platform::writeRGBAPNG(diffOut, diff.width, diff.height, diff.rgba.data());
+    return "actual " + actualOut + ", diff " + diffOut;
+}
+
+// The golden of that name, or the reason the picture cannot be compared with it.
+::testing::AssertionResult loadGoldenFor(const Picture& actual, const std::string& name, Picture& golden) {
+    std::string path = goldenPath(name);
+    if (!loadPNG(path, golden))
+        return ::testing::AssertionFailure() << "no golden picture " << path;
+    if (golden.width != actual.width || golden.height != actual.height) {
+        std::string out = outputPath(name);
+        platform::writeRGBAPNG(out, actual.width, actual.height, actual.rgba.data());
+        return ::testing::AssertionFailure()
+               << "size " << actual.width << "x" << actual.height << " but the golden is "
+               << golden.width << "x" << golden.height << "; actual written to " << out;
+    }
+    return ::testing::AssertionSuccess();
+}
+
 }  // namespace
 
 bool loadPNG(const std::string& path, Picture& picture) {
@@ -82,17 +108,9 @@ bool loadPNG(const std::string& path, Picture& picture) {
 
 ::testing::AssertionResult matchesReference(const Picture& actual, const std::string& name,
                                             int tolerance, double edgeShare) {
-    std::string path = goldenPath(name);
     Picture golden;
-    if (!loadPNG(path, golden))
-        return ::testing::AssertionFailure() << "no golden picture " << path;
-    if (golden.width != actual.width || golden.height != actual.height) {
-        std::string out = outputPath(name);
-        platform::writeRGBAPNG(out, actual.width, actual.height, actual.rgba.data());
-        return ::testing::AssertionFailure()
-               << "size " << actual.width << "x" << actual.height << " but the golden is "
-               << golden.width << "x" << golden.height << "; actual written to " << out;
-    }
+    if (::testing::AssertionResult loaded = loadGoldenFor(actual, name, golden); !loaded)
+        return loaded;
     Picture diff = golden;
     int differing = 0, onEdges = 0, worst = 0, firstX = -1, firstY = -1;
     for (int y = 0; y < actual.height; ++y) {
@@ -120,11 +138,7 @@ bool loadPNG(const std::string& path, Picture& picture) {
     const double allowedOnEdges = edgeShare * double(actual.width) * double(actual.height);
     if (differing == 0 && double(onEdges) <= allowedOnEdges)
         return ::testing::AssertionSuccess();
-    std::string stem = name.substr(0, name.rfind('.'));
-    std::string actualOut = outputPath(stem + ".actual.png");
-    std::string diffOut = outputPath(stem + ".diff.png");
-    platform::writeRGBAPNG(actualOut, actual.width, actual.height, actual.rgba.data());
-    platform::writeRGBAPNG(diffOut, diff.width, diff.height, diff.rgba.data());
+    std::string written = writeFailurePictures(actual, diff, name);
     ::testing::AssertionResult failure = ::testing::AssertionFailure();
     if (differing > 0)
         failure << differing << " pixels differ from " << name << " by more than " << tolerance
@@ -134,7 +148,44 @@ bool loadPNG(const std::string& path, Picture& picture) {
     if (double(onEdges) > allowedOnEdges)
         failure << (differing > 0 ? "; " : "") << onEdges << " pixels on edges differ from " << name
                 << ", more than the " << allowedOnEdges << " allowed";
-    return failure << "; actual " << actualOut << ", diff " << diffOut;
+    return failure << "; " << written;
+}
+
+::testing::AssertionResult matchesBrowserFrame(const Picture& actual, const std::string& name,
+                                               double minPsnr, int tolerance, double share) {
+    Picture golden;
+    if (::testing::AssertionResult loaded = loadGoldenFor(actual, name, golden); !loaded)
+        return loaded;
+    Picture diff = golden;
+    double squares = 0;
+    int beyond = 0;
+    const size_t pixels = size_t(actual.width) * size_t(actual.height);
+    for (size_t p = 0; p < pixels; ++p) {
+        const size_t i = p * 4;
+        int worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            const int delta = std::abs(int(actual.rgba[i + c]) - int(golden.rgba[i + c]));
+            squares += double(delta) * delta;
+            worst = std::max(worst, delta);
+        }
+        uint8_t* d = &diff.rgba[i];
+        if (worst > tolerance) {
+            ++beyond;
+            d[0] = 255, d[1] = 0, d[2] = 0, d[3] = 255;
+        } else {
+            d[0] /= 3, d[1] /= 3, d[2] /= 3, d[3] = 255;
+        }
+    }
+    const double mse = pixels ? squares / (3.0 * double(pixels)) : 0;
+    const double psnr = mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : INFINITY;
+    const double beyondShare = pixels ? double(beyond) / double(pixels) : 0;
+    char figures[160];
+    snprintf(figures, sizeof figures, "PSNR %.2f dB (at least %.1f), %.3f %% of pixels beyond %d (at most %.3f %%)",
+             psnr, minPsnr, beyondShare * 100, tolerance, share * 100);
+    if (psnr >= minPsnr || beyondShare <= share)
+        return ::testing::AssertionSuccess() << name << ": " << figures;
+    return ::testing::AssertionFailure() << name << ": " << figures << "; "
+                                         << writeFailurePictures(actual, diff, name);
 }
 
 }  // namespace velmo::test

@@ -30,4 +30,12 @@ bool loadPNG(const std::string& path, Picture& picture);
 ::testing::AssertionResult matchesReference(const Picture& actual, const std::string& name,
                                             int tolerance, double edgeShare);
 
+// A frame of the whole program against a frame a browser drew of the same page (tests/tools makes
+// them; never rewritten from ours). The browser's rasteriser and fonts differ from ours, so the
+// frame passes by either measure over the colour channels: a peak signal-to-noise ratio of at
+// least `minPsnr` dB, or at most `share` (0.01 for 1 %) of all pixels beyond `tolerance` in some
+// channel. Both figures are in the result's message.
+::testing::AssertionResult matchesBrowserFrame(const Picture& actual, const std::string& name,
+                                               double minPsnr, int tolerance, double share);
+
 }  // namespace velmo::test

@@ -417,14 +417,8 @@ function toTempFilePathSync(options) {
         quality) : '';
 }
 
-function routeStyle(canvas) {
-    const style = canvas.style || {};
-    const number = (value) => parseFloat(value) || 0;
-    if (style.width !== undefined) native.setCanvasStyleWidth(number(style.width));
-    if (style.height !== undefined) native.setCanvasStyleHeight(number(style.height));
-    if (style.top !== undefined) native.setCanvasStyleTop(number(style.top));
-    if (style.left !== undefined) native.setCanvasStyleLeft(number(style.left));
-    const transform = typeof style.transform === 'string' ? style.transform : '';
+// The main canvas's CSS transform on the screen: a quarter turn or a matrix; others are ignored.
+function routeTransform(transform) {
     if (transform.startsWith('rotate(')) {
         let degrees = parseFloat(transform.slice(7, transform.indexOf('deg)')));
         if (degrees < 0)
@@ -437,6 +431,38 @@ function routeStyle(canvas) {
     }
 }
 
+// What the page set of the main canvas's style before it was added goes to the screen. The
+// document's style object knows which of its values were set; any other object says so by
+// having the property.
+function routeStyle(canvas) {
+    const style = canvas.style || {};
+    if ('boxWidth' in style) {
+        if (style.boxWidth > 0) native.setCanvasStyleWidth(style.boxWidth);
+        if (style.boxHeight > 0) native.setCanvasStyleHeight(style.boxHeight);
+        if (style.topValue !== null) native.setCanvasStyleTop(style.topValue);
+        if (style.leftValue !== null) native.setCanvasStyleLeft(style.leftValue);
+        routeTransform(style.transformText);
+        return;
+    }
+    const number = (value) => parseFloat(value) || 0;
+    if (style.width !== undefined) native.setCanvasStyleWidth(number(style.width));
+    if (style.height !== undefined) native.setCanvasStyleHeight(number(style.height));
+    if (style.top !== undefined) native.setCanvasStyleTop(number(style.top));
+    if (style.left !== undefined) native.setCanvasStyleLeft(number(style.left));
+    routeTransform(typeof style.transform === 'string' ? style.transform : '');
+}
+
+// From then on the main canvas's style reads its size from the screen and sends its changes there.
+function hookStyle(canvas) {
+    canvas.getStyleWidth = function getStyleWidth() { return native.getCanvasStyleWidth(); };
+    canvas.getStyleHeight = function getStyleHeight() { return native.getCanvasStyleHeight(); };
+    canvas.onWidthChanged = function onWidthChanged(value) { native.setCanvasStyleWidth(value); };
+    canvas.onHeightChanged = function onHeightChanged(value) { native.setCanvasStyleHeight(value); };
+    canvas.onLeftChanged = function onLeftChanged(value) { native.setCanvasStyleLeft(value); };
+    canvas.onTopChanged = function onTopChanged(value) { native.setCanvasStyleTop(value); };
+    canvas.onTransformChanged = routeTransform;
+}
+
 function installCanvasElement() {
     const Element = native.HTMLCanvasElement;
     if (!Element || !Element.prototype)
@@ -447,7 +473,12 @@ function installCanvasElement() {
     proto.nativeTypeMarker = CANVAS_TYPE_MARKER;
     proto.getContext = getContext;
     proto.toTempFilePathSync = toTempFilePathSync;
+    // Once per canvas, whether the page made it or the document found it: glContext marks it
+    // set up.
     proto.nativeDomInit = function nativeDomInit() {
+        if (this.glContext !== undefined)
+            return;
+        Object.defineProperty(this, 'glContext', { value: null, writable: true, configurable: true });
         this.innerWidth = window.innerWidth;
         this.innerHeight = window.innerHeight;
     };
@@ -461,6 +492,7 @@ function installCanvasElement() {
             return;
         replaceFrameworkFpsDisplay();
         routeStyle(this);
+        hookStyle(this);
         const context = remembered.get(this);
         if (context && typeof context.drawToDrawingBuffer === 'function')
             context.drawToDrawingBuffer();
