@@ -7,6 +7,7 @@
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
+#include "runtime/core/TrustedUrl.h"
 #include "runtime/net/HttpRequest_oc_impl.h"
 #include "runtime/net/HttpTask.h"
 #include "runtime/net/NetworkTaskCallback.h"
@@ -23,7 +24,7 @@ void addBoardLine(const std::string& text) { seams::fpsBoard().addLog(text, kBoa
 
 }  // namespace
 
-Network::Network(int32_t mode) : locator(mode, cache) {
+Network::Network(int32_t mode, bool entryPage) : locator(mode, cache), entryPage(entryPage) {
     int timeout = Options::shared().getInt("defaultTimeout", 0);
     defaultTimeout = timeout > 0 ? static_cast<uint32_t>(timeout) : 0;
     VELMO_LOGD("Network defaultTimeout: %u", defaultTimeout);
@@ -60,11 +61,15 @@ std::string Network::downloadResultJson(const std::string& url, const std::strin
 }
 
 int Network::requestAsync(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, true);
+    return request(info, listener, true, false);
+}
+
+int Network::requestCode(RequestInfo* info, IUrlRequestListener* listener) {
+    return request(info, listener, true, true);
 }
 
 int Network::requestSync(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, false);
+    return request(info, listener, false, false);
 }
 
 int Network::prepare(HttpTask* task, std::string* redirect) {
@@ -78,7 +83,7 @@ int Network::prepare(HttpTask* task, std::string* redirect) {
     return location.kind;
 }
 
-int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool async) {
+int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool async, bool code) {
     if (stopped || !registry.isRunning()) {
         VELMO_LOGW("Network: request of %s while the network is stopped; dropped", info ? info->url.c_str() : "");
         delete info;
@@ -97,6 +102,13 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
     if (resolved.empty()) {
         // The error's result text names the URL as the caller gave it.
         VELMO_LOGW("Network: the request URL \"%s\" cannot be parsed", info->url.c_str());
+        result = kResultError;
+        local = true;
+    } else if (code && !isTrustedEntryUrl(resolved)) {
+        // Code runs with every native binding: from elsewhere it is not even asked for.
+        VELMO_LOGW("Network: %s refused: code comes over https, or http from this machine only",
+                   resolved.c_str());
+        info->url = std::move(resolved);
         result = kResultError;
         local = true;
     } else {
@@ -247,6 +259,12 @@ bool Network::resolveLocalFile(const std::string& url, std::string& path, std::s
 void useNetwork(NativeContextFactories& factories) {
     factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
         return std::make_unique<Network>(static_cast<int32_t>(context.getMode()));
+    };
+}
+
+void useNetworkWithoutEntryPage(NativeContextFactories& factories) {
+    factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
+        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()), false);
     };
 }
 

@@ -1,0 +1,127 @@
+// The launch's download as the network manager carries it, against the loopback fault server:
+// code (the entry page, page scripts) is asked for only from trusted URLs, and a refused or
+// missing entry fails as a download with code 0.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "FaultServer.h"
+#include "LogCapture.h"
+#include "TestTempDir.h"
+#include "runtime/core/FileUtils.h"
+#include "runtime/core/Options.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/core/TrustedUrl.h"
+#include "runtime/net/EntryLaunch.h"
+#include "runtime/net/Network.h"
+
+namespace velmo::test {
+namespace {
+
+class LaunchTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { server = new FaultServer(); }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override {
+        ASSERT_TRUE(server->ok()) << server->error();
+        ASSERT_TRUE(TaskPool::init());
+        FileUtils::shared().setWorkDirectory(work.path());
+    }
+    void TearDown() override {
+        network.reset();
+        TaskPool::shutdown();
+        Options::shared().clear();
+    }
+    void makeNetwork() {
+        network = std::make_unique<Network>(0);
+        ASSERT_TRUE(network->init());
+    }
+    // Runs the main-thread list until `done` holds; false after a minute.
+    static bool pumpUntil(const std::function<bool()>& done) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            TaskPool::runMainThreadTasks();
+            std::this_thread::yield();
+        }
+        return true;
+    }
+    // The server's port in a form curl reaches but the trust rule refuses.
+    static std::string untrusted(const std::string& path) {
+        return "http://127.1:" + std::to_string(server->httpPort()) + path;
+    }
+
+    static FaultServer* server;
+    TempDir work;
+    LogCapture log;
+    std::unique_ptr<Network> network;
+};
+
+FaultServer* LaunchTest::server = nullptr;
+
+TEST(TrustedUrlTest, OnlyTlsOrThisMachineOverPlainHttp) {
+    struct Case {
+        const char* url;
+        bool trusted;
+    } cases[] = {
+        {"HTTPS://game.example/", true},
+        {"http://127.0.0.1:8000/", true},
+        {"http://127.255.1.2/", true},
+        {"http://LOCALHOST/", true},
+        {"http://127.1/", false},           // another parser's idea of an address
+        {"http://2130706433/", false},
+        {"http://0x7f.0.0.1/", false},
+        {"http://128.0.0.1/", false},
+        {"http://127.0.0.1:/", true},       // an empty port is the default one
+        {"https:///nohost", false},
+        {"file:///etc/passwd", false},
+        {"index.html", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(isTrustedEntryUrl(c.url), c.trusted) << c.url;
+}
+
+TEST_F(LaunchTest, RefusedCodeFailsAsADownloadWithoutAConnection) {
+    Options::shared().set("Entry", untrusted("/res/page.html"));
+    makeNetwork();
+    int before = server->hits("/res/page.html");
+    EXPECT_EQ(startLaunch(*network), -1);
+    const std::string line = "Downloading " + untrusted("/res/page.html") + " FAILED. errorCode: 0";
+    ASSERT_TRUE(pumpUntil([&] { return log.contains(line); }));
+
+    bool loaded = true, heard = false;
+    network->loadScript(untrusted("/res/script.js"), [&](bool ok, const std::string&) {
+        loaded = ok;
+        heard = true;
+    });
+    ASSERT_TRUE(pumpUntil([&] { return heard; }));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(server->hits("/res/page.html"), before);
+    EXPECT_EQ(server->hits("/res/script.js"), 0);
+}
+
+TEST_F(LaunchTest, EntryOptionAbsentFailsAtOnceWithAnEmptyUrl) {
+    makeNetwork();
+    EXPECT_EQ(startLaunch(*network), -1);
+    EXPECT_TRUE(log.contains("no entry page"));
+    EXPECT_EQ(network->requestCount(), 0u);
+}
+
+TEST_F(LaunchTest, LoadingTimeoutBecomesTheRequestsTimeOut) {
+    Options::shared().set("Entry", server->url("/stall"));
+    Options::shared().set("loadingTimeout", "300");
+    makeNetwork();
+    EXPECT_GE(startLaunch(*network), 1);
+    ASSERT_TRUE(pumpUntil([&] { return network->requestCount() == 0; }));
+    EXPECT_FALSE(log.contains("Downloading ")) << "a time-out logs nothing";
+}
+
+}  // namespace
+}  // namespace velmo::test
