@@ -104,18 +104,21 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
         VELMO_LOGW("Network: the request URL \"%s\" cannot be parsed", info->url.c_str());
         result = kResultError;
         local = true;
-    } else if (code && !isTrustedEntryUrl(resolved)) {
-        // Code runs with every native binding: from elsewhere it is not even asked for.
-        VELMO_LOGW("Network: %s refused: code comes over https, or http from this machine only",
-                   resolved.c_str());
-        info->url = std::move(resolved);
-        result = kResultError;
-        local = true;
     } else {
         info->url = std::move(resolved);
         std::string redirect;
         int kind = prepare(task, &redirect);
-        if (kind > ResourceLocation::kNotLocal) {
+        // The application's own copies (preload folder, opened packages, asset root) are code it
+        // shipped or opened; anything else must come from a trusted URL.
+        bool ownCopy = kind == ResourceLocation::kPreload || kind == ResourceLocation::kPackage ||
+                       kind == ResourceLocation::kAssetRoot;
+        if (code && !ownCopy && !isTrustedEntryUrl(info->url)) {
+            // Code runs with every native binding: from elsewhere it is not even asked for.
+            VELMO_LOGW("Network: %s refused: code comes over https, or http from this machine only",
+                       info->url.c_str());
+            result = kResultError;
+            local = true;
+        } else if (kind > ResourceLocation::kNotLocal) {
             local = true;
             if (kind == ResourceLocation::kStoredRedirect) {
                 info->url = ResourceLocator::resolveUrl(locator.getBaseUrl(), redirect);

@@ -84,7 +84,8 @@ public:
     int requestAsync(RequestInfo* info, IUrlRequestListener* listener) override;
     void addHeaderLines(RequestInfo& info, const std::string& headersJson) override;
     std::string downloadResultJson(const std::string& url, const std::string& path, long code) override;
-    // requestAsync of code to run: the URL, resolved against the page, must be trusted
+    // requestAsync of code to run: unless the application's own copy answers it (preload folder,
+    // opened package, asset root), the URL, resolved against the page, must be trusted
     // (isTrustedEntryUrl), else the request fails as a download with code 0 and connects nowhere.
     int requestCode(RequestInfo* info, IUrlRequestListener* listener);
     // Returns -1 once the listener has received its outcome.

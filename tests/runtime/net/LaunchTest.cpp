@@ -11,6 +11,7 @@
 #include "FaultServer.h"
 #include "LogCapture.h"
 #include "TestTempDir.h"
+#include "ZipTestData.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
@@ -121,6 +122,33 @@ TEST_F(LaunchTest, LoadingTimeoutBecomesTheRequestsTimeOut) {
     EXPECT_GE(startLaunch(*network), 1);
     ASSERT_TRUE(pumpUntil([&] { return network->requestCount() == 0; }));
     EXPECT_FALSE(log.contains("Downloading ")) << "a time-out logs nothing";
+}
+
+// Mode 2's entry page is the package's own index page, under a placeholder address that only
+// the opened package answers: code the application opened itself, taken though the address is
+// plain http to another host.
+TEST_F(LaunchTest, PackageIndexPageIsAnsweredFromThePackage) {
+    ASSERT_TRUE(ZipTestData::get().ok());
+    ASSERT_TRUE(FileUtils::shared().loadArchive(ZipTestData::get().path("game-page.zip")));
+    network = std::make_unique<Network>(2);
+    ASSERT_TRUE(network->init());
+    struct PageListener final : IUrlRequestListener {
+        std::string* heard;
+        explicit PageListener(std::string* heard) : heard(heard) {}
+        void onComplete(const std::string&, const std::string& path) override {
+            *heard = "complete " + std::string(FileUtils::shared().readFileWithCharset(path, true, "").c_str());
+        }
+        void onError(const std::string& result) override { *heard = "error " + result; }
+        void onTimeout(const std::string& result) override { *heard = "timeout " + result; }
+        void onHeader(const std::string&, int) override {}
+    };
+    std::string heard;
+    auto* info = new RequestInfo();
+    info->url = "http://velmo.package/index.html";
+    network->requestCode(info, new PageListener(&heard));
+    ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+    EXPECT_EQ(heard, "complete <!DOCTYPE html><p>package page");
+    FileUtils::shared().closeArchives();
 }
 
 }  // namespace
