@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "FaultServer.h"
 #include "LogCapture.h"
+#include "MainThreadDrain.h"
 #include "TestTempDir.h"
 #include "ZipTestData.h"
 #include "runtime/core/FileUtils.h"
@@ -42,17 +41,6 @@ protected:
     void makeNetwork() {
         network = std::make_unique<Network>(0);
         ASSERT_TRUE(network->init());
-    }
-    // Runs the main-thread list until `done` holds; false after a minute.
-    static bool pumpUntil(const std::function<bool()>& done) {
-        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > limit)
-                return false;
-            TaskPool::runMainThreadTasks();
-            std::this_thread::yield();
-        }
-        return true;
     }
     // The server's port in a form curl reaches but the trust rule refuses.
     static std::string untrusted(const std::string& path) {
@@ -95,14 +83,14 @@ TEST_F(LaunchTest, RefusedCodeFailsAsADownloadWithoutAConnection) {
     int before = server->hits("/res/page.html");
     EXPECT_EQ(startLaunch(*network), -1);
     const std::string line = "Downloading " + untrusted("/res/page.html") + " FAILED. errorCode: 0";
-    ASSERT_TRUE(pumpUntil([&] { return log.contains(line); }));
+    ASSERT_TRUE(drainMainThreadUntil([&] { return log.contains(line); }));
 
     bool loaded = true, heard = false;
     network->loadScript(untrusted("/res/script.js"), [&](bool ok, const std::string&) {
         loaded = ok;
         heard = true;
     });
-    ASSERT_TRUE(pumpUntil([&] { return heard; }));
+    ASSERT_TRUE(drainMainThreadUntil([&] { return heard; }));
     EXPECT_FALSE(loaded);
     EXPECT_EQ(server->hits("/res/page.html"), before);
     EXPECT_EQ(server->hits("/res/script.js"), 0);
@@ -120,7 +108,7 @@ TEST_F(LaunchTest, LoadingTimeoutBecomesTheRequestsTimeOut) {
     Options::shared().set("loadingTimeout", "300");
     makeNetwork();
     EXPECT_GE(startLaunch(*network), 1);
-    ASSERT_TRUE(pumpUntil([&] { return network->requestCount() == 0; }));
+    ASSERT_TRUE(drainMainThreadUntil([&] { return network->requestCount() == 0; }));
     EXPECT_FALSE(log.contains("Downloading ")) << "a time-out logs nothing";
 }
 
@@ -146,7 +134,7 @@ TEST_F(LaunchTest, PackageIndexPageIsAnsweredFromThePackage) {
     auto* info = new RequestInfo();
     info->url = "http://velmo.package/index.html";
     network->requestCode(info, new PageListener(&heard));
-    ASSERT_TRUE(pumpUntil([&] { return !heard.empty(); }));
+    ASSERT_TRUE(drainMainThreadUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, "complete <!DOCTYPE html><p>package page");
     FileUtils::shared().closeArchives();
 }
