@@ -94,6 +94,7 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
         info->timeout = defaultTimeout;
     auto* callback = new NetworkTaskCallback(this, async, listener, info->headerLines);
     auto* task = new HttpTask(info, callback);
+    task->code = code;
     callback->bind(task);
     std::string resolved = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);
 
@@ -179,6 +180,12 @@ int Network::waitForOutcome(HttpTask* task, std::unique_lock<std::mutex>& lock) 
 bool Network::restart(HttpTask* task) {
     if (task->redirects > HttpTask::kMaxRedirects) {
         VELMO_LOGW("Network: more than %d redirects for %s", HttpTask::kMaxRedirects, task->info->url.c_str());
+        task->result = kResultError;
+        return false;
+    }
+    if (task->code && !isTrustedEntryUrl(task->info->url)) {
+        VELMO_LOGW("Network: redirect to %s refused: code comes over https, or http from this machine only",
+                   task->info->url.c_str());
         task->result = kResultError;
         return false;
     }

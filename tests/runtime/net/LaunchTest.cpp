@@ -92,8 +92,18 @@ TEST_F(LaunchTest, RefusedCodeFailsAsADownloadWithoutAConnection) {
     });
     ASSERT_TRUE(drainMainThreadUntil([&] { return heard; }));
     EXPECT_FALSE(loaded);
+    // A trusted address that sends the download elsewhere is followed only to trusted ones.
+    heard = false;
+    loaded = true;
+    network->loadScript(server->url("/redirect/302?to=" + untrusted("/res/moved.js")), [&](bool ok, const std::string&) {
+        loaded = ok;
+        heard = true;
+    });
+    ASSERT_TRUE(drainMainThreadUntil([&] { return heard; }));
+    EXPECT_FALSE(loaded);
     EXPECT_EQ(server->hits("/res/page.html"), before);
     EXPECT_EQ(server->hits("/res/script.js"), 0);
+    EXPECT_EQ(server->hits("/res/moved.js"), 0);
 }
 
 TEST_F(LaunchTest, EntryOptionAbsentFailsAtOnceWithAnEmptyUrl) {
