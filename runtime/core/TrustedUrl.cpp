@@ -2,6 +2,11 @@
 
 #include <arpa/inet.h>
 
+#include <mutex>
+#include <set>
+
+#include "platform/foundation/ProcessReset.h"
+
 #include "runtime/core/Url.h"
 
 namespace velmo {
@@ -33,6 +38,30 @@ bool isTrustedEntryUrl(const std::string& text) {
         return true;
     in_addr address;
     return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
+}
+
+namespace {
+
+std::mutex gOriginMutex;
+std::set<std::string> gUntrustedDownloads;
+const bool gOriginsReset = platform::ProcessReset::add([] {
+    std::lock_guard<std::mutex> lock(gOriginMutex);
+    gUntrustedDownloads.clear();
+});
+
+}  // namespace
+
+void recordDownloadOrigin(const std::string& path, bool trusted) {
+    std::lock_guard<std::mutex> lock(gOriginMutex);
+    if (trusted)
+        gUntrustedDownloads.erase(path);
+    else
+        gUntrustedDownloads.insert(path);
+}
+
+bool isUntrustedDownload(const std::string& path) {
+    std::lock_guard<std::mutex> lock(gOriginMutex);
+    return gUntrustedDownloads.count(path) != 0;
 }
 
 }  // namespace velmo

@@ -14,4 +14,11 @@ namespace velmo {
 // information or a backslash is refused: which host it names depends on the parser reading it.
 bool isTrustedEntryUrl(const std::string& text);
 
+// The files downloads were delivered in, by whether their URL was trusted: a zip package that a
+// script downloads with a plain resource request and then opens (the page's nativeLoadArchive)
+// is code too, and only the network manager knew where it came from. The manager records each
+// file it delivers; opening a package refuses one delivered from an untrusted URL. Any thread.
+void recordDownloadOrigin(const std::string& path, bool trusted);
+bool isUntrustedDownload(const std::string& path);
+
 }  // namespace velmo

@@ -22,6 +22,11 @@ constexpr int kBoardErrorLine = 2;
 
 void addBoardLine(const std::string& text) { seams::fpsBoard().addLog(text, kBoardErrorLine); }
 
+bool isOwnCopyKind(int kind) {
+    return kind == ResourceLocation::kPreload || kind == ResourceLocation::kPackage ||
+           kind == ResourceLocation::kAssetRoot;
+}
+
 }  // namespace
 
 Network::Network(int32_t mode, bool entryPage) : locator(mode, cache), entryPage(entryPage) {
@@ -72,6 +77,11 @@ int Network::requestSync(RequestInfo* info, IUrlRequestListener* listener) {
     return request(info, listener, false, false);
 }
 
+bool Network::isOwnCopy(const std::string& url) {
+    ResourceLocation location;
+    return locator.locate(url, &location, nullptr) && isOwnCopyKind(location.kind);
+}
+
 int Network::prepare(HttpTask* task, std::string* redirect) {
     RequestInfo& info = *task->info;
     if (!info.filePath.empty() || !info.keepsBodyInFile())
@@ -111,9 +121,7 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
         int kind = prepare(task, &redirect);
         // The application's own copies (preload folder, opened packages, asset root) are code it
         // shipped or opened; anything else must come from a trusted URL.
-        bool ownCopy = kind == ResourceLocation::kPreload || kind == ResourceLocation::kPackage ||
-                       kind == ResourceLocation::kAssetRoot;
-        if (code && !ownCopy && !isTrustedEntryUrl(info->url)) {
+        if (code && !isOwnCopyKind(kind) && !isTrustedEntryUrl(info->url)) {
             // Code runs with every native binding: from elsewhere it is not even asked for.
             VELMO_LOGW("Network: %s refused: code comes over https, or http from this machine only",
                        info->url.c_str());
@@ -214,6 +222,7 @@ void Network::onTaskFinished(int result, HttpTask* task) {
             // An error status of a GET arrives here too: its body is no cached copy of the URL.
             listener->onData(info.url, task->body.data(), task->body.size(), info.binary);
         } else {
+            recordDownloadOrigin(task->path, isOwnCopy(info.url) || isTrustedEntryUrl(info.url));
             locator.markDownloaded(info.url);
             listener->onComplete(info.url, task->path);
         }

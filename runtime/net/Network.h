@@ -109,6 +109,9 @@ private:
     // Looks the task's URL up and gives it its result path and validators, on top of the
     // caller's own header lines. The location's kind, or -1 when it does not look (not a GET).
     int prepare(HttpTask* task, std::string* redirect);
+    // The URL is answered by a copy the application shipped or opened (preload folder, opened
+    // package, asset root).
+    bool isOwnCopy(const std::string& url);
     // Result 1: the next URL's lookup and transfer. False when the redirect limit is passed.
     bool restart(HttpTask* task);
     // Waits (waitMutex held by `lock`) until the task's transfer, and every restart, is over.

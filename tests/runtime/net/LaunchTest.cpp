@@ -122,6 +122,29 @@ TEST_F(LaunchTest, LoadingTimeoutBecomesTheRequestsTimeOut) {
     EXPECT_FALSE(log.contains("Downloading ")) << "a time-out logs nothing";
 }
 
+// A package a page downloads as plain data and then opens (nativeLoadArchive): the file is
+// marked by the URL it came from, and the untrusted one is not opened as a package.
+TEST_F(LaunchTest, DownloadedFilesRememberWhetherTheirUrlWasTrusted) {
+    makeNetwork();
+    struct FileListener final : IUrlRequestListener {
+        std::string* path;
+        explicit FileListener(std::string* path) : path(path) {}
+        void onComplete(const std::string&, const std::string& file) override { *path = file; }
+        void onError(const std::string&) override { *path = "error"; }
+        void onTimeout(const std::string&) override { *path = "timeout"; }
+        void onHeader(const std::string&, int) override {}
+    };
+    for (const std::string& url : {untrusted("/res/pack-a"), server->url("/res/pack-b")}) {
+        std::string path;
+        auto* info = new RequestInfo();
+        info->url = url;
+        network->requestAsync(info, new FileListener(&path));
+        ASSERT_TRUE(drainMainThreadUntil([&] { return !path.empty(); }));
+        ASSERT_NE(path, "error");
+        EXPECT_EQ(isUntrustedDownload(path), url == untrusted("/res/pack-a")) << url;
+    }
+}
+
 // Mode 2's entry page is the package's own index page, under a placeholder address that only
 // the opened package answers: code the application opened itself, taken though the address is
 // plain http to another host.
