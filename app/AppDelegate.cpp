@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include <arpa/inet.h>
-
 #include "app/CacheFolder.h"
 #include "app/NativeShellRuntime.h"
 #include "app/UIKitShellHost.h"
@@ -11,48 +9,12 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Uuid.h"
-#include "runtime/core/Url.h"
+#include "runtime/core/TrustedUrl.h"
 
 namespace velmo {
 
 using platform::AggregationClient;
 
-namespace {
-
-// The game's scripts run with everything the runtime offers, so they come over TLS; plain http is
-// for a server on this machine (development and tests).
-bool isTrustedEntryUrl(const std::string& text) {
-    Url url(text);
-    if (!url.isValid() || !url.host() || !*url.host())
-        return false;
-    std::string scheme = url.scheme();
-    if (scheme == "https")
-        return true;
-    if (scheme != "http")
-        return false;
-    // The host part holds user information and port too. User information, or a backslash that
-    // other parsers read as the path's start, makes the real host a matter of which parser reads
-    // the text: such a URL is not trusted. What is left is judged exactly: a name, then at most
-    // ":" and a port number.
-    std::string host = url.host();
-    if (host.find_first_of("@\\") != std::string::npos)
-        return false;
-    size_t nameEnd = host[0] == '[' ? host.find(']') : host.find(':');
-    if (host[0] == '[' && nameEnd != std::string::npos)
-        ++nameEnd;
-    if (nameEnd == std::string::npos)
-        nameEnd = host.size();
-    std::string port = host.substr(nameEnd);
-    if (!port.empty() && (port[0] != ':' || port.find_first_not_of("0123456789", 1) != std::string::npos))
-        return false;
-    host.resize(nameEnd);
-    if (host == "[::1]" || host == "localhost")
-        return true;
-    in_addr address;
-    return inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127;
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<ShellRuntime> runtime, ShellHost& host, ShellSettings settings,
                          platform::UserDefaults& defaults, std::string bundleFolder, std::string cachesFolder)
@@ -100,7 +62,8 @@ bool AppDelegate::didFinishLaunching(const platform::Value::Dictionary& options)
     config.fpsLogTime = 30;
     config.disableNativeRender = false;
     config.clearCache = false;
-    config.loadingTimeout = 0;
+    config.loadingTimeout = settings.loadingTimeoutSeconds;
+    config.preloadPath = settings.preloadPath;
     config.useCutout = true;
     native->applyConfig(config);
     if (!native->attachRootViewController())

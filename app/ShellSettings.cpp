@@ -25,6 +25,12 @@ ShellSettings ShellSettings::load() {
         if (s.*f.member == "")
             platform::systemLog("ShellSettings: no value for %s", f.key);
     }
+    s.preloadPath = platform::Settings::getString("shell.preloadPath");
+    std::string timeout = platform::Settings::getString("shell.loadingTimeout");
+    if (!timeout.empty() && timeout.size() <= 9 && timeout.find_first_not_of("0123456789") == std::string::npos)
+        s.loadingTimeoutSeconds = std::stoull(timeout);
+    else if (!timeout.empty())
+        platform::systemLog("ShellSettings: shell.loadingTimeout is whole seconds; %s ignored", timeout.c_str());
     return s;
 }
 

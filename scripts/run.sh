@@ -7,6 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 build=${VELMO_BUILD_DIR:-$root/build}
 # Without a game of its own the program runs the sample.
 case " $* " in
-  *" --game "*|*" --entry-script "*) exec "$build/app/velmo" "$@" ;;
+  *" --game "*|*" --entry-script "*|*" --entry "*) exec "$build/app/velmo" "$@" ;;
   *) exec "$build/app/velmo" --game "$root/examples/sample" "$@" ;;
 esac

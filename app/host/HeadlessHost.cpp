@@ -23,6 +23,8 @@ namespace velmo::host {
 int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
     constexpr int kDefaultFrames = 180;
     constexpr int64_t kFrameMicros = 1000000 / 60;
+    // The longest wait for a downloaded entry page before the frames run anyway.
+    constexpr double kEntryPageWaitSeconds = 90;
 
     // Stepped time: every frame is exactly 1/60 s apart, whatever the machine's speed, so runs
     // are repeatable.
@@ -119,6 +121,9 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                     session.firstEntryScriptError().c_str());
             status = 1;
         } else {
+            // The stepped clock runs frames faster than a download: the page comes first.
+            if (!options.realClock)
+                session.waitForEntryPage(kEntryPageWaitSeconds);
             for (int i = 0; i < frames; ++i) {
                 displayFrame();
                 ++framesRun;

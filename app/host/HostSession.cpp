@@ -1,7 +1,9 @@
 #include "app/host/HostSession.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <thread>
 
 #include "app/ShellTranscript.h"
 #include "app/host/RuntimeSystems.h"
@@ -21,9 +23,11 @@
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Options.h"
+#include "runtime/core/TaskPool.h"
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
+#include "runtime/net/Network.h"
 
 namespace velmo::host {
 
@@ -218,6 +222,9 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
     }
 
     useRuntimeSystems(NativeContextFactories::shared());
+    // The entry script is the page: nothing is downloaded for it.
+    if (standsForPage)
+        useNetworkWithoutEntryPage(NativeContextFactories::shared());
 
     platform::UIScreen::setMain(options.widthPoints, options.heightPoints, options.scale);
     auto& application = platform::UIApplication::shared();
@@ -324,6 +331,23 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
     case InputEvent::Type::Network:
         platform::NetworkReachability::internet().injectFlags(event.reachability);
         break;
+    }
+}
+
+void HostSession::waitForEntryPage(double limitSeconds) {
+    auto waiting = [this] {
+        VelmoNativePlayer_ios* p = player();
+        NativeContext* context = p ? p->getContext() : nullptr;
+        return !standsForPage && context && context->isRunning() && hasBrowserEnvironment(context->getMode()) &&
+               context->getState() == kStateInitial;
+    };
+    auto limit = std::chrono::steady_clock::now() + std::chrono::duration<double>(limitSeconds);
+    while (waiting() && std::chrono::steady_clock::now() < limit) {
+        player()->enterEAGLContext();
+        TaskPool::runMainThreadTasks();
+        player()->exitEAGLContext();
+        platform::MainQueue::drain();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
 

@@ -82,6 +82,11 @@ public:
     void apply(const InputEvent& event, double timestamp);
     // The window changed size, in points.
     void resize(float widthPoints, float heightPoints);
+    // A host whose frames do not follow the wall clock: while a downloaded entry page is still on
+    // its way (the game neither starting nor failed), the completions that arrive are run, so the
+    // first counted frame finds the page loaded, however long the download takes in real time.
+    // Gives up after `limitSeconds`.
+    void waitForEntryPage(double limitSeconds);
     // Ends the application. False when the transcript asked for could not be written whole.
     bool stop();
 

@@ -1,5 +1,6 @@
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 
 #include "app/host/Hosts.h"
@@ -13,8 +14,9 @@ namespace velmo::host {
 
 namespace {
 
-// A game folder's velmo.json: {"entryScript": "main.js", "options": {"key": "value", ...}}. The
-// entry script is taken relative to the folder; the command line's own options win.
+// A game folder's velmo.json: {"entryPage": URL or "entryScript": "main.js", "options": {"key":
+// "value", ...}}. The entry script is taken relative to the folder; the command line's own options
+// win.
 bool readGameFolder(HostOptions& options, std::string& error) {
     std::string folder = options.sampleFolder;
     if (!folder.empty() && folder.back() == '/')
@@ -43,13 +45,28 @@ bool readGameFolder(HostOptions& options, std::string& error) {
         if (options.entryScript.empty())
             options.entryScript = folder + "/" + *entry->second.string();
     }
+    // A page game: the entry page's URL, answered from the folder itself (the shell's preload
+    // folder), so no server is needed. The command line's entry wins.
+    std::vector<std::pair<std::string, std::string>> fromFile;
+    auto page = fields.find("entryPage");
+    if (page != fields.end()) {
+        if (!page->second.string() || page->second.string()->empty()) {
+            error = folder + "/velmo.json: \"entryPage\" is the entry page's URL";
+            return false;
+        }
+        if (options.entryUrl.empty() && options.entryScript.empty()) {
+            options.entryUrl = *page->second.string();
+            std::error_code ignored;
+            options.settings.insert(options.settings.begin(),
+                                    {"shell.preloadPath", std::filesystem::absolute(folder, ignored).string()});
+        }
+    }
     auto table = fields.find("options");
     if (table != fields.end()) {
         if (!table->second.dictionary()) {
             error = folder + "/velmo.json: \"options\" is an object of strings";
             return false;
         }
-        std::vector<std::pair<std::string, std::string>> fromFile;
         for (const auto& [key, value] : *table->second.dictionary()) {
             if (!value.string()) {
                 error = folder + "/velmo.json: option values are strings";
@@ -57,9 +74,9 @@ bool readGameFolder(HostOptions& options, std::string& error) {
             }
             fromFile.emplace_back(key, *value.string());
         }
-        fromFile.insert(fromFile.end(), options.options.begin(), options.options.end());
-        options.options = std::move(fromFile);
     }
+    fromFile.insert(fromFile.end(), options.options.begin(), options.options.end());
+    options.options = std::move(fromFile);
     return true;
 }
 

@@ -1,7 +1,6 @@
 // The sample game: a triangle with red, green and blue corners spinning over a dark blue ground,
 // drawn with WebGL through the runtime's bindings, one frame per requestAnimationFrame. A tap on
-// the screen reverses the spin. It is evaluated after the built-in scripts, as a page's script
-// would be.
+// the screen reverses the spin. The sample's page (index.html) loads it.
 (function () {
     var width = window.innerWidth, height = window.innerHeight, ratio = window.devicePixelRatio;
     var canvas = velmo_native.createCanvas(true);

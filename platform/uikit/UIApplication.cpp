@@ -193,6 +193,7 @@ void UIApplication::reset() {
     key = nullptr;
     windowList.clear();
     statusBarHidden = false;
+    statusBarOrientation = 0;
     ScreenControls::setIdleTimerDisabled(false);
     urlOpener = nullptr;
     urlCanOpen = nullptr;

@@ -92,6 +92,11 @@ public:
     // runs); kept for whoever can act on them.
     void setStatusBarHidden(bool hidden) { statusBarHidden = hidden; }
     bool isStatusBarHidden() const { return statusBarHidden; }
+    // setStatusBarOrientation: with UIKit's interface orientation values (1 portrait, 3 landscape
+    // right, 4 landscape left; 0 unknown until set). No window turns here: the value is kept for
+    // the host and the tests to read.
+    void setStatusBarOrientation(int orientation) { statusBarOrientation = orientation; }
+    int getStatusBarOrientation() const { return statusBarOrientation; }
     void setIdleTimerDisabled(bool disabled);
     bool isIdleTimerDisabled() const;
 
@@ -150,6 +155,7 @@ private:
     UIWindow* key = nullptr;
     std::vector<UIWindow*> windowList;
     bool statusBarHidden = false;
+    int statusBarOrientation = 0;
     URLOpener urlOpener;
     URLCanOpenCheck urlCanOpen;
 };

@@ -66,11 +66,11 @@ bool ScriptEngineSystem::callFunction(const char* name, std::initializer_list<do
         .toBool();
 }
 
-bool ScriptEngineSystem::invokeCallback(const std::string& json) {
+bool ScriptEngineSystem::callFunctionWithString(const char* name, const std::string& text) {
     if (!hasScriptGlobal())
         return false;
-    ScriptValue text = ScriptValue::fromString(json);
-    callScriptMethod(scriptGlobalRef.get(), kScriptUndefined, "invokeCallback", 1, &text);
+    ScriptValue value = ScriptValue::fromString(text);
+    callScriptMethod(scriptGlobalRef.get(), kScriptUndefined, name, 1, &value);
     return true;
 }
 

@@ -47,7 +47,8 @@ public:
     void enableConsole(bool on) override;
     bool hasScriptGlobal() const override;
     bool callFunction(const char* name, std::initializer_list<double> args) override;
-    bool invokeCallback(const std::string& json) override;
+    bool callFunctionWithString(const char* name, const std::string& text) override;
+    bool invokeCallback(const std::string& json) override { return callFunctionWithString("invokeCallback", json); }
     void advanceScriptFrame() override;
 
     // -- ScriptMessageTarget

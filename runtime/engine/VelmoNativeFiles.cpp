@@ -10,11 +10,19 @@
 
 #include "runtime/context/Seams.h"
 #include "runtime/core/FileUtils.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/TrustedUrl.h"
 #include "runtime/engine/VelmoNative.h"
 
 namespace velmo {
 
 bool VelmoNative::loadArchive(const std::string& path) {
+    // A package is code: one downloaded from an untrusted URL is not opened.
+    if (isUntrustedDownload(path)) {
+        VELMO_LOGW("loadArchive: %s came from an untrusted URL (https, or http from this machine only); not opened",
+                   path.c_str());
+        return false;
+    }
     return FileUtils::shared().loadArchive(path);
 }
 

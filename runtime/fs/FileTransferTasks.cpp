@@ -11,6 +11,7 @@
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/PendingTaskCount.h"
+#include "runtime/core/TrustedUrl.h"
 #include "runtime/core/Url.h"
 #include "runtime/fs/FileSystemService.h"
 #include "runtime/script/CoreObject.h"
@@ -163,25 +164,6 @@ bool isHttpUrl(const std::string& url) {
     return lower.rfind("http://", 0) == 0 || lower.rfind("https://", 0) == 0;
 }
 
-// Downloaded code comes over https, or over http from this device only.
-bool isTrustedCodeUrl(const std::string& url) {
-    std::string lower = lowerCopy(url);
-    if (lower.rfind("https://", 0) == 0)
-        return true;
-    if (lower.rfind("http://", 0) != 0)
-        return false;
-    size_t end = lower.find_first_of("/?#", 7);
-    std::string host = lower.substr(7, end == std::string::npos ? std::string::npos : end - 7);
-    size_t at = host.rfind('@');
-    if (at != std::string::npos)
-        host = host.substr(at + 1);
-    if (host.rfind("[", 0) == 0)
-        host = host.substr(0, host.find(']') + 1);
-    else
-        host = host.substr(0, host.find(':'));
-    return host == "localhost" || host == "[::1]" || host.rfind("127.", 0) == 0;
-}
-
 std::string permissionText(const std::string& target) {
     return "downloadFile:fail permission denied, open \"" + target + "\"";
 }
@@ -238,7 +220,7 @@ int32_t FileSystemService::downloadFile(const std::string& url, const std::strin
 void FileSystemService::downloadSubpack(const std::string& url, CoreObject* callback) {
     if (!callback)
         return;
-    if (!isTrustedCodeUrl(url)) {
+    if (!isTrustedEntryUrl(url)) {
         VELMO_LOGW("downloadSubpack: refused %s (only https, or http to this device)", url.c_str());
         answerError(callback, "downloadSubpack:fail insecure url");
         return;

@@ -18,6 +18,7 @@
 #include "runtime/core/Options.h"
 #include "runtime/core/PendingTaskCount.h"
 #include "runtime/core/ScreenMetrics.h"
+#include "runtime/dom/GamePackage.h"
 #include "runtime/engine/builtin/BuiltinScripts.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/ios/IOSWindowGLContext.h"
@@ -183,6 +184,9 @@ void VelmoNativePlayer_ios::setupRuntimePaths(const std::string& libraryFolder) 
         base += "games";
     createDirectories(base);
     files.setWorkDirectory(base);
+    if (mode == 0)
+        return;
+    loadGamePackageConfig();
     if (mode == 2)
         options.set("Entry", kPackageIndexUrl);
 }
@@ -214,6 +218,9 @@ void VelmoNativePlayer_ios::bootScripts() {
         }
         if (hasMiniGameAdapter(mode)) {
             evaluate(BuiltinScriptId::WAGame);
+            loadPlugin([engine](std::string_view code, const std::string& sourceName) {
+                engine->evaluate(code, sourceName, 0);
+            });
             if (mode == RuntimeMode::MiniGame)
                 engine->callFunction("launch", {});
         }

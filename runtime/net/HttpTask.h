@@ -113,6 +113,7 @@ public:
     std::string tempPath;
     FILE* file = nullptr;
     int32_t redirects = 0;  // restarts so far, kind-6 restarts of the manager included
+    bool code = false;      // the body is code to run: every URL it moves to must be trusted
 
 private:
     friend void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step);

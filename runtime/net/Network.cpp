@@ -7,6 +7,7 @@
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
+#include "runtime/core/TrustedUrl.h"
 #include "runtime/net/HttpRequest_oc_impl.h"
 #include "runtime/net/HttpTask.h"
 #include "runtime/net/NetworkTaskCallback.h"
@@ -21,9 +22,14 @@ constexpr int kBoardErrorLine = 2;
 
 void addBoardLine(const std::string& text) { seams::fpsBoard().addLog(text, kBoardErrorLine); }
 
+bool isOwnCopyKind(int kind) {
+    return kind == ResourceLocation::kPreload || kind == ResourceLocation::kPackage ||
+           kind == ResourceLocation::kAssetRoot;
+}
+
 }  // namespace
 
-Network::Network(int32_t mode) : locator(mode, cache) {
+Network::Network(int32_t mode, bool entryPage) : locator(mode, cache), entryPage(entryPage) {
     int timeout = Options::shared().getInt("defaultTimeout", 0);
     defaultTimeout = timeout > 0 ? static_cast<uint32_t>(timeout) : 0;
     VELMO_LOGD("Network defaultTimeout: %u", defaultTimeout);
@@ -60,11 +66,20 @@ std::string Network::downloadResultJson(const std::string& url, const std::strin
 }
 
 int Network::requestAsync(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, true);
+    return request(info, listener, true, false);
+}
+
+int Network::requestCode(RequestInfo* info, IUrlRequestListener* listener) {
+    return request(info, listener, true, true);
 }
 
 int Network::requestSync(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, false);
+    return request(info, listener, false, false);
+}
+
+bool Network::isOwnCopy(const std::string& url) {
+    ResourceLocation location;
+    return locator.locate(url, &location, nullptr) && isOwnCopyKind(location.kind);
 }
 
 int Network::prepare(HttpTask* task, std::string* redirect) {
@@ -78,7 +93,7 @@ int Network::prepare(HttpTask* task, std::string* redirect) {
     return location.kind;
 }
 
-int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool async) {
+int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool async, bool code) {
     if (stopped || !registry.isRunning()) {
         VELMO_LOGW("Network: request of %s while the network is stopped; dropped", info ? info->url.c_str() : "");
         delete info;
@@ -89,6 +104,7 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
         info->timeout = defaultTimeout;
     auto* callback = new NetworkTaskCallback(this, async, listener, info->headerLines);
     auto* task = new HttpTask(info, callback);
+    task->code = code;
     callback->bind(task);
     std::string resolved = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);
 
@@ -103,7 +119,15 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
         info->url = std::move(resolved);
         std::string redirect;
         int kind = prepare(task, &redirect);
-        if (kind > ResourceLocation::kNotLocal) {
+        // The application's own copies (preload folder, opened packages, asset root) are code it
+        // shipped or opened; anything else must come from a trusted URL.
+        if (code && !isOwnCopyKind(kind) && !isTrustedEntryUrl(info->url)) {
+            // Code runs with every native binding: from elsewhere it is not even asked for.
+            VELMO_LOGW("Network: %s refused: code comes over https, or http from this machine only",
+                       info->url.c_str());
+            result = kResultError;
+            local = true;
+        } else if (kind > ResourceLocation::kNotLocal) {
             local = true;
             if (kind == ResourceLocation::kStoredRedirect) {
                 info->url = ResourceLocator::resolveUrl(locator.getBaseUrl(), redirect);
@@ -167,6 +191,12 @@ bool Network::restart(HttpTask* task) {
         task->result = kResultError;
         return false;
     }
+    if (task->code && !isTrustedEntryUrl(task->info->url)) {
+        VELMO_LOGW("Network: redirect to %s refused: code comes over https, or http from this machine only",
+                   task->info->url.c_str());
+        task->result = kResultError;
+        return false;
+    }
     // The old URL's validators would ask the new server about a body it never sent.
     task->info->headerLines = NetworkTaskCallback::of(task).callerHeaderLines();
     prepare(task, nullptr);
@@ -192,6 +222,7 @@ void Network::onTaskFinished(int result, HttpTask* task) {
             // An error status of a GET arrives here too: its body is no cached copy of the URL.
             listener->onData(info.url, task->body.data(), task->body.size(), info.binary);
         } else {
+            recordDownloadOrigin(task->path, isOwnCopy(info.url) || isTrustedEntryUrl(info.url));
             locator.markDownloaded(info.url);
             listener->onComplete(info.url, task->path);
         }
@@ -247,6 +278,12 @@ bool Network::resolveLocalFile(const std::string& url, std::string& path, std::s
 void useNetwork(NativeContextFactories& factories) {
     factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
         return std::make_unique<Network>(static_cast<int32_t>(context.getMode()));
+    };
+}
+
+void useNetworkWithoutEntryPage(NativeContextFactories& factories) {
+    factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
+        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()), false);
     };
 }
 

@@ -43,7 +43,8 @@ class NetworkTaskCallback;
 class Network final : public ContextNetwork {
 public:
     // Reads the option "defaultTimeout" (milliseconds, 0 when absent). Not running until init.
-    explicit Network(int32_t mode);
+    // entryPage false: loadEntryPage does nothing (a host that stands in for the page).
+    explicit Network(int32_t mode, bool entryPage = true);
     // Frees what stop did not.
     ~Network() override;
     Network(const Network&) = delete;
@@ -52,6 +53,8 @@ public:
     // -- ContextNetwork
     // Takes the option "preloadPath" and starts the registry's queue.
     bool init() override;
+    // The launch: the entry page's download (EntryLaunch.h).
+    void loadEntryPage() override;
     void loadScript(const std::string& url, ScriptLoadCallback done) override;
     void pauseRequests() override { registry.pauseAll(); }
     void resumeRequests() override { registry.resumeAll(); }
@@ -81,6 +84,10 @@ public:
     int requestAsync(RequestInfo* info, IUrlRequestListener* listener) override;
     void addHeaderLines(RequestInfo& info, const std::string& headersJson) override;
     std::string downloadResultJson(const std::string& url, const std::string& path, long code) override;
+    // requestAsync of code to run: unless the application's own copy answers it (preload folder,
+    // opened package, asset root), the URL, resolved against the page, must be trusted
+    // (isTrustedEntryUrl), else the request fails as a download with code 0 and connects nowhere.
+    int requestCode(RequestInfo* info, IUrlRequestListener* listener);
     // Returns -1 once the listener has received its outcome.
     int requestSync(RequestInfo* info, IUrlRequestListener* listener);
     // Aborts the started transfer of a request id; any other id does nothing.
@@ -96,10 +103,15 @@ public:
 private:
     friend class NetworkTaskCallback;
 
-    int request(RequestInfo* info, IUrlRequestListener* listener, bool async);
+    // code: the body is code to run (the entry page, page scripts); an untrusted URL then fails
+    // as a download with code 0 in a later tick, without a connection.
+    int request(RequestInfo* info, IUrlRequestListener* listener, bool async, bool code);
     // Looks the task's URL up and gives it its result path and validators, on top of the
     // caller's own header lines. The location's kind, or -1 when it does not look (not a GET).
     int prepare(HttpTask* task, std::string* redirect);
+    // The URL is answered by a copy the application shipped or opened (preload folder, opened
+    // package, asset root).
+    bool isOwnCopy(const std::string& url);
     // Result 1: the next URL's lookup and transfer. False when the redirect limit is passed.
     bool restart(HttpTask* task);
     // Waits (waitMutex held by `lock`) until the task's transfer, and every restart, is over.
@@ -114,9 +126,12 @@ private:
     std::set<HttpTask*> localTasks;  // answered locally or failed at once, delivery pending
     uint32_t defaultTimeout = 0;
     bool stopped = false;
+    bool entryPage = true;
 };
 
 // The network manager behind the context's network seam. The one start-up place calls it.
 void useNetwork(NativeContextFactories& factories);
+// The same without the entry page's download: for a host whose own script stands for the page.
+void useNetworkWithoutEntryPage(NativeContextFactories& factories);
 
 }  // namespace velmo

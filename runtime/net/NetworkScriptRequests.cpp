@@ -120,7 +120,7 @@ struct ReadResourceTask {
 void Network::loadScript(const std::string& url, ScriptLoadCallback done) {
     auto* info = new RequestInfo();
     info->url = url;
-    requestAsync(info, new ScriptDownloadListener(std::move(done)));
+    requestCode(info, new ScriptDownloadListener(std::move(done)));
 }
 
 void Network::loadResource(const std::string& url, CoreObject* callbacks) {

@@ -10,6 +10,7 @@
 
 #include "GoldenImage.h"
 #include "ProgramRun.h"
+#include "ProgramTranscript.h"
 #include "TestTempDir.h"
 #include "platform/foundation/Value.h"
 
@@ -18,16 +19,14 @@ namespace {
 
 using platform::Value;
 
-struct Entry {
-    int frame = -1;  // -1 before the first frame
-    std::string op, name, value;
-};
+using Entry = TranscriptEntry;
 
 class ShellRunTest : public ::testing::Test {
 protected:
     TempDir home;
     std::string data = std::string(getenv("VELMO_TEST_DATA")) + "/shell";
-    std::vector<Entry> transcript;
+    ProgramTranscript record;
+    std::vector<Entry>& transcript = record.entries;
 
     // Runs velmo headless on the fixture game for `frames` frames with the fake client and the
     // given extra arguments; reads the transcript. Returns the exit status.
@@ -43,44 +42,14 @@ protected:
         args.insert(args.end(), extra.begin(), extra.end());
         int status = runProgram(args, {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
                                 {"VELMO_BUNDLE=", "DISPLAY="});
-        transcript.clear();
-        std::ifstream in(transcriptPath);
-        for (std::string line; std::getline(in, line);) {
-            Value v;
-            EXPECT_TRUE(Value::fromJson(line, v)) << line;
-            if (!v.dictionary())
-                continue;
-            const Value::Dictionary& d = *v.dictionary();
-            Entry entry;
-            auto text = [&](const char* key) {
-                auto it = d.find(key);
-                return it == d.end() ? std::string() : it->second.asString();
-            };
-            if (auto it = d.find("frame"); it != d.end())
-                entry.frame = int(it->second.asInteger());
-            entry.op = text("op");
-            entry.name = text("name");
-            entry.value = text("value");
-            transcript.push_back(std::move(entry));
-        }
+        record.read(transcriptPath);
         return status;
     }
 
-    // Index of the first entry at or after `from` that matches; transcript.size() when none.
     size_t find(const std::string& op, const std::string& name, size_t from = 0) const {
-        for (size_t i = from; i < transcript.size(); ++i) {
-            const Entry& e = transcript[i];
-            if (e.op == op && (op == "log" ? e.value.find(name) != std::string::npos : e.name == name))
-                return i;
-        }
-        return transcript.size();
+        return record.find(op, name, from);
     }
-    size_t count(const std::string& op, const std::string& name) const {
-        size_t n = 0;
-        for (size_t i = find(op, name); i < transcript.size(); i = find(op, name, i + 1))
-            ++n;
-        return n;
-    }
+    size_t count(const std::string& op, const std::string& name) const { return record.count(op, name); }
     // The shell's messages and the client's steps, in order: "callnative X", "calljs Y".
     std::vector<std::string> conversation() const {
         std::vector<std::string> out;

@@ -74,10 +74,12 @@ std::string rawHttpRequest(int port, const std::string& method, const std::strin
 
 std::string rawHttpGet(int port, const std::string& pathAndQuery) { return rawHttpRequest(port, "GET", pathAndQuery); }
 
-FaultServer::FaultServer(bool withTls) {
+FaultServer::FaultServer(bool withTls, const std::string& staticFolder) {
     const char* source = getenv("VELMO_SOURCE_DIR");
     std::string script = std::string(source ? source : VELMO_SOURCE_ROOT) + "/tests/support/http_fault_server.py";
     std::vector<std::string> args = {"python3", script};
+    if (!staticFolder.empty())
+        args.insert(args.end(), {"--static", staticFolder});
     if (withTls) {
         std::string cert = certificateDir / "cert.pem";
         std::string key = certificateDir / "key.pem";

@@ -15,7 +15,8 @@ namespace velmo::test {
 
 class FaultServer {
 public:
-    explicit FaultServer(bool withTls = false);
+    // staticFolder: the folder served under /static/ (none when empty).
+    explicit FaultServer(bool withTls = false, const std::string& staticFolder = std::string());
     ~FaultServer();
     FaultServer(const FaultServer&) = delete;
     FaultServer& operator=(const FaultServer&) = delete;

@@ -36,7 +36,8 @@ Routes (parameters in the query):
   /hits               requests seen for `path`, or for paths starting with `prefix`
   /lastrequest        JSON of the last request's headers for `path`
   /static/<name>      the file <name> of the folder given with --static (a page and its scripts
-                      for a browser that records reference behaviour); no subfolders
+                      for a browser that records reference behaviour, or for the runtime's
+                      launch); no subfolders; Cache-Control from cc (default no-store)
   /report, /reported  a POST body kept; the last one kept (empty before any)
 """
 
@@ -358,7 +359,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, self.error_body(404))
             return
         kind = "text/html" if rest[0].endswith(".html") else "text/javascript"
-        self.answer(200, data, [("Content-Type", kind + "; charset=utf-8"), ("Cache-Control", "no-store")])
+        self.answer(200, data, [("Content-Type", kind + "; charset=utf-8"), ("Cache-Control", q.get("cc", "no-store"))])
 
     def route_report(self, rest, q, body):
         global reported

@@ -119,6 +119,24 @@ def main():
     write("raw-ok.zip", raw_zip([dict(name="f.bin", data=body, method=8)]))
     write("not-a-zip.zip", b"PK\x03\x04 but nothing else of a zip")
 
+    # Mini-game packages: a game.json each (or none), and plug-in packages.
+    def game(name, json_text):
+        write(name, make_zip([("game.json", json_text), ("game.js", b"// the game")]))
+    game("game-landscape.zip", b'{"deviceOrientation": "landscape", "subpackagesurl": "sub/v2"}')
+    game("game-capitals.zip", b'{"deviceOrientation": "LANDSCAPE"}')
+    game("game-left.zip", b'{"deviceOrientation": "landscapeLeft"}')
+    game("game-portrait.zip", b'{"deviceOrientation": "portrait"}')
+    game("game-number.zip", b'{"deviceOrientation": 3, "subpackagesurl": 7}')
+    game("game-array.zip", b'["landscape"]')
+    game("game-malformed.zip", b'{"deviceOrientation": "landscape"')
+    game("game-empty.zip", b"")
+    write("game-nojson.zip", make_zip([("game.js", b"// the game")]))
+    write("game-page.zip", make_zip([("game.json", b'{}'), ("index.html", b"<!DOCTYPE html><p>package page")]))
+    write("plugin.zip", make_zip([("plugin.js", b"velmoPluginRan = (typeof velmoPluginRan === 'number' ? velmoPluginRan : 0) + 1;"),
+                                  ("secret.txt", b"plug-in only")]))
+    write("plugin-throws.zip", make_zip([("plugin.js", b"throw new Error('plug-in fails');")]))
+    write("plugin-none.zip", make_zip([("other.js", b"// no plugin.js")]))
+
 
 if __name__ == "__main__":
     main()

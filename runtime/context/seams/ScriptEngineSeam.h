@@ -37,6 +37,9 @@ public:
     // Calls the named function of velmo_native with number arguments; the result converted to
     // bool. False without velmo_native or such a function.
     virtual bool callFunction(const char* name, std::initializer_list<double> args) { return false; }
+    // Calls the named function of velmo_native with one text argument ("launch" with the page's
+    // URL); false without velmo_native.
+    virtual bool callFunctionWithString(const char* name, const std::string& text) { return false; }
     // Calls velmo_native.invokeCallback with one JSON text (a shell message for the scripts).
     virtual bool invokeCallback(const std::string& json) { return false; }
     // A frame was presented: natives handed to scripts 5 or more presented frames ago are let go.

@@ -59,6 +59,10 @@ public:
             options.onCall(name);
         return std::string(name) == "onTick" ? options.tickResult : false;
     }
+    bool callFunctionWithString(const char* name, const std::string& text) override {
+        log.add(std::string("call ") + name + " " + text);
+        return options.hasScriptGlobal;
+    }
     bool invokeCallback(const std::string& json) override {
         log.add("invokeCallback " + json);
         return true;

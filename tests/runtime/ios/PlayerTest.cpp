@@ -9,6 +9,7 @@
 #include "HeadlessGL.h"
 #include "RecordingSystems.h"
 #include "TestTempDir.h"
+#include "ZipTestData.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
 #include "platform/uikit/UIApplication.h"
@@ -175,6 +176,36 @@ TEST_F(PlayerTest, EachModeEvaluatesItsBuiltInScripts) {
         }
         p.destroy();
     }
+}
+
+// A package game: the package named by "Entry" is read before the context starts (its game.json
+// turns the status bar), and the plug-in runs right after the mini-game adapter.
+TEST_F(PlayerTest, PackageModesReadTheirPackageAndRunThePluginAfterTheAdapter) {
+    ASSERT_TRUE(ZipTestData::get().ok());
+    struct Case {
+        const char* mode;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"1", {"evaluate velmo://native/WAGame.js", "evaluate velmo://native/plugin.js", "call launch"}},
+        {"2",
+         {"network loadEntryPage", "evaluate velmo://native/ZXMLParser.js", "evaluate velmo://native/WebGame.js",
+          "evaluate velmo://native/WAGame.js", "evaluate velmo://native/plugin.js", "document ready"}},
+    };
+    for (const Case& k : cases) {
+        Options::shared().clear();
+        Options::shared().set("runtime.mode", k.mode);
+        Options::shared().set("Entry", ZipTestData::get().path("game-landscape.zip"));
+        Options::shared().set("wx.pluginPath", ZipTestData::get().path("plugin.zip"));
+        platform::UIApplication::shared().setStatusBarOrientation(0);
+        log.clear();
+        VelmoNativePlayer_ios& p = started();
+        EXPECT_EQ(log.only({"network loadEntryPage", "evaluate", "call launch", "document ready"}), k.expected)
+            << "mode " << k.mode;
+        EXPECT_EQ(platform::UIApplication::shared().getStatusBarOrientation(), 3) << "mode " << k.mode;
+        p.destroy();
+    }
+    Options::shared().clear();
 }
 
 TEST_F(PlayerTest, FrameIntervalFromTheScriptsFrameRate) {

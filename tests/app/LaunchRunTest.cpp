@@ -1,0 +1,129 @@
+// The program `velmo --entry URL` against a loopback server: the entry page is downloaded,
+// parsed, its scripts run in document order and the game draws; a failed, stalled, cached or
+// untrusted entry takes the road the shell expects, as the transcript records it.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "FaultServer.h"
+#include "GoldenImage.h"
+#include "ProgramRun.h"
+#include "ProgramTranscript.h"
+#include "TestTempDir.h"
+
+namespace velmo::test {
+namespace {
+
+class LaunchRunTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        server = new FaultServer(false, std::string(getenv("VELMO_TEST_DATA")) + "/launch");
+    }
+    static void TearDownTestSuite() {
+        delete server;
+        server = nullptr;
+    }
+    void SetUp() override { ASSERT_TRUE(server->ok()) << server->error(); }
+
+    // Runs velmo headless on the entry URL for `frames` frames; reads the transcript.
+    int run(const std::string& entry, int frames, std::vector<std::string> extra = {}) {
+        std::string path = home / "transcript.jsonl";
+        std::vector<std::string> args = {VELMO_PROGRAM, "--headless", "--frames", std::to_string(frames),
+                                         "--size", "16x16", "--scale", "2", "--entry", entry,
+                                         "--transcript", path, "--option", "runtime.mode=0"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int status = runProgram(args, {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                                {"VELMO_BUNDLE=", "DISPLAY="});
+        transcript.read(path);
+        return status;
+    }
+    // The page's own console lines ("page: ...") and the runtime's "onHtmlLoaded", in order.
+    std::vector<std::string> pageLines() const {
+        std::vector<std::string> lines;
+        for (const TranscriptEntry& e : transcript.entries) {
+            if (e.op != "log")
+                continue;
+            size_t at = e.value.find("page: ");
+            if (at != std::string::npos)
+                lines.push_back(e.value.substr(at));
+            else if (e.value.find("onHtmlLoaded") != std::string::npos)
+                lines.push_back("onHtmlLoaded");
+        }
+        return lines;
+    }
+
+    static FaultServer* server;
+    TempDir home;
+    ProgramTranscript transcript;
+};
+
+FaultServer* LaunchRunTest::server = nullptr;
+
+const std::vector<std::string> kStartedStates = {R"({"state":"starting"})", R"({"state":"running"})"};
+
+TEST_F(LaunchRunTest, PageRunsItsScriptsInDocumentOrderAndDraws) {
+    std::string frame = home / "frame.png";
+    ASSERT_EQ(run(server->url("/static/index.html"), 10, {"--dump-frame", "10:" + frame}), 0);
+    EXPECT_EQ(pageLines(), (std::vector<std::string>{
+                               "page: inline 1 at /static/index.html",  // "launch" came before parsing
+                               "page: external first.js", "page: written.js", "page: inline 2",
+                               "page: draw.js", "onHtmlLoaded", "page: DOMContentLoaded", "page: load"}));
+    EXPECT_EQ(transcript.values("callnative", "@onState"), kStartedStates);
+    EXPECT_EQ(transcript.count("callnative", "@onError"), 0u);
+    Picture picture;
+    ASSERT_TRUE(loadPNG(frame, picture));
+    EXPECT_EQ(picture.width, 32);
+    // One colour all over: exact.
+    EXPECT_TRUE(matchesGolden(picture, "launch_page.png", 0));
+}
+
+TEST_F(LaunchRunTest, FailedEntryIsReportedOnceAndNothingRuns) {
+    struct Case {
+        std::string path;
+        std::vector<std::string> extra;
+        const char* logged;  // the ERROR line, or null for none
+        const char* code;
+    } cases[] = {
+        {"/status/404", {}, "FAILED. errorCode: 404", "\"code\":\"404\""},
+        // A time-out (the shell's is in whole seconds) is reported without a log line.
+        {"/stall", {"--setting", "shell.loadingTimeout=1"}, nullptr, "\"error\":\"load\""},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(run(server->url(c.path), 3, c.extra), 0) << c.path;
+        EXPECT_EQ(transcript.count("log", "Downloading "), c.logged ? 1u : 0u) << c.path;
+        if (c.logged) {
+            EXPECT_EQ(transcript.count("log", "Downloading " + server->url(c.path) + " " + c.logged), 1u);
+        }
+        std::vector<std::string> errors = transcript.values("callnative", "@onError");
+        ASSERT_EQ(errors.size(), 1u) << c.path;
+        EXPECT_NE(errors[0].find(c.code), std::string::npos) << errors[0];
+        EXPECT_TRUE(transcript.values("callnative", "@onState").empty()) << c.path;
+        EXPECT_TRUE(pageLines().empty()) << c.path;
+    }
+}
+
+TEST_F(LaunchRunTest, FreshCachedEntryTakesThePageRoad) {
+    const std::string entry = server->url("/static/index.html?cc=max-age%3D600");
+    int before = server->hits("/static/index.html");
+    ASSERT_EQ(run(entry, 3), 0);
+    int hits = server->hits("/static/index.html");
+    ASSERT_EQ(hits, before + 1);
+    ASSERT_EQ(run(entry, 3), 0);
+    EXPECT_EQ(server->hits("/static/index.html"), hits) << "answered from the cache";
+    EXPECT_EQ(transcript.count("log", "page: inline 1"), 1u);
+    EXPECT_EQ(transcript.values("callnative", "@onState"), kStartedStates);
+}
+
+TEST_F(LaunchRunTest, UntrustedEntryMakesNoConnection) {
+    // 127.1 reaches the server, but only the exact loopback forms are trusted over plain http.
+    std::string entry = "http://127.1:" + std::to_string(server->httpPort()) + "/static/index.html";
+    int before = server->hits("/static/index.html");
+    ASSERT_EQ(run(entry, 3), 0);
+    EXPECT_EQ(server->hits("/static/index.html"), before);
+    EXPECT_TRUE(pageLines().empty());
+}
+
+}  // namespace
+}  // namespace velmo::test
