@@ -52,7 +52,15 @@ protected:
         return *p;
     }
 
-    TempDir home;
+    // The home sits one folder down in a folder of this test, so what a hostile cache path could
+    // make beside it lands where the test looks and nowhere shared.
+    struct NestedHome {
+        NestedHome() { std::filesystem::create_directory(dir); }
+        const std::string& path() const { return dir; }
+        std::string operator/(const std::string& rel) const { return dir + "/" + rel; }
+        TempDir outer;
+        std::string dir = outer / "home";
+    } home;
     platform::SteppedClock clock;
     SystemLog log;
     RecordingOptions options;
