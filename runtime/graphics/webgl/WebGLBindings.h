@@ -5,6 +5,8 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdint>
+
 #include "runtime/script/BindingGroups.h"
 
 namespace velmo {
@@ -19,5 +21,9 @@ void useWebGL(BindingGroupTable& groups);
 // under the class name.
 void registerWebGLBindings(JSContextRef context, JSObjectRef target);
 void registerWebGLRenderingContextClass(JSContextRef context, JSObjectRef target);
+
+// The program and shader parameters answered as booleans, as WebGL does: engines test
+// `=== false`, which 0 never is. Every other name answers its number.
+bool isWebGLStatusQuery(uint32_t pname);
 
 }  // namespace velmo
