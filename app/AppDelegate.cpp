@@ -11,6 +11,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Uuid.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/Url.h"
 
 namespace velmo {
@@ -102,6 +103,8 @@ bool AppDelegate::didFinishLaunching(const platform::Value::Dictionary& options)
     config.clearCache = false;
     config.loadingTimeout = 0;
     config.useCutout = true;
+    // Batch mode is the device's choice (the runtime option "nativeGLBatch").
+    config.enableGLBatch = Options::shared().getBool("nativeGLBatch", false);
     native->applyConfig(config);
     if (!native->attachRootViewController())
         return false;
