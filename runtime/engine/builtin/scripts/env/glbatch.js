@@ -159,7 +159,7 @@ export const CANVAS2D_SPECIAL_COMMANDS = {
     nativeSetFontPath: [3022, 's'],
     nativeSetTextBaseline: [3024, 's'],
     nativeSetTextAlign: [3025, 's'],
-    nativeDrawImage: [3027, 'ui'],
+    nativeDrawImage: [3027, 'u'],  // then n words: the image id and n - 1 floats
     nativeSetFillStyle: [3029, 'u'],
     nativeSetStrokeStyle: [3032, 'u'],
     strokeText: [3038, 'ffs'],
