@@ -43,20 +43,12 @@ JSValueRef nativeCreateBatchObj(GLBatch& batch, const ScriptCall& call) {
     return makeJsObjectIdArray(call.context, uint32_t(made.size()), objects.data(), ids.data());
 }
 
-JSValueRef makeActiveInfo(JSContextRef ctx, const ActiveInfo& info) {
-    ScriptObject object = ScriptObject::makePlain(ctx);
-    object.setProperty("name", makeJsStringValue(ctx, info.name));
-    object.setProperty("size", jsValueMakeNumber(ctx, info.size));
-    object.setProperty("type", jsValueMakeNumber(ctx, info.type));
-    return object.value;
-}
-
 template <bool (GLBatch::*Query)(BatchObject*, uint32_t, ActiveInfo&)>
 JSValueRef activeInfo(GLBatch& batch, const ScriptCall& call) {
     auto program = binding::readArg<BatchObject*>(call, 0);
     ActiveInfo info;
     (batch.*Query)(program.get(), binding::readArg<uint32_t>(call, 1), info);
-    return makeActiveInfo(call.context, info);
+    return makeActiveInfoObject(call.context, info);
 }
 
 // Status queries answer booleans, as the direct bindings do, so a game's `=== false` test reads

@@ -50,14 +50,6 @@ void compressedTexSubImage2D(WebGLContext& gl, uint32_t target, int32_t level, i
                                data.byteLength(), data.data());
 }
 
-JSValueRef makeActiveInfoObject(JSContextRef ctx, const ActiveInfo& info) {
-    ScriptObject object = ScriptObject::makePlain(ctx);
-    object.setProperty("name", makeJsStringValue(ctx, info.name));
-    object.setProperty("size", jsValueMakeNumber(ctx, info.size));
-    object.setProperty("type", jsValueMakeNumber(ctx, info.type));
-    return object.value;
-}
-
 JSValueRef getActiveAttrib(WebGLContext& gl, const ScriptCall& call) {
     auto program = readArg<WebGLProgram*>(call, 0);
     ActiveInfo info;
@@ -363,6 +355,14 @@ void installConstructor(JSContextRef context, JSObjectRef target, JSClassRef cls
 }
 
 }  // namespace
+
+JSValueRef makeActiveInfoObject(JSContextRef ctx, const ActiveInfo& info) {
+    ScriptObject object = ScriptObject::makePlain(ctx);
+    object.setProperty("name", makeJsStringValue(ctx, info.name));
+    object.setProperty("size", jsValueMakeNumber(ctx, info.size));
+    object.setProperty("type", jsValueMakeNumber(ctx, info.type));
+    return object.value;
+}
 
 bool isWebGLStatusQuery(uint32_t pname) {
     return pname == GL_LINK_STATUS || pname == GL_COMPILE_STATUS || pname == GL_DELETE_STATUS ||

@@ -11,6 +11,8 @@
 
 namespace velmo {
 
+struct ActiveInfo;
+
 // WebGL joins the runtime: canvases make WebGL contexts for getContext's type 1, and the script
 // engine installs the classes below (the WebGL binding group). The one start-up place calls it.
 void useWebGL(BindingGroupTable& groups);
@@ -21,6 +23,9 @@ void useWebGL(BindingGroupTable& groups);
 // under the class name.
 void registerWebGLBindings(JSContextRef context, JSObjectRef target);
 void registerWebGLRenderingContextClass(JSContextRef context, JSObjectRef target);
+
+// A new plain object {name, size, type}: what getActiveAttrib and getActiveUniform answer.
+JSValueRef makeActiveInfoObject(JSContextRef context, const ActiveInfo& info);
 
 // The program and shader parameters answered as booleans, as WebGL does: engines test
 // `=== false`, which 0 never is. Every other name answers its number.

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "runtime/core/Logger.h"
-#include "runtime/graphics/canvas/Canvas2dTestHost.h"
-#include "runtime/graphics/glbatch/GLBatch.h"
+#include "GLBatchTestHost.h"
 #include "runtime/graphics/glbatch/GLBatchExecutor.h"
 
 namespace velmo::test {
@@ -35,12 +34,11 @@ std::vector<uint32_t> operator+(std::vector<uint32_t> a, const std::vector<uint3
     return a;
 }
 
-class GLBatchExecutorTest : public Canvas2dTest {
+class GLBatchExecutorTest : public GLBatchTestBase {
 protected:
     void SetUp() override {
-        Canvas2dTest::SetUp();
+        GLBatchTestBase::SetUp();
         Logger::setLevel(LOG_DEBUG);
-        batch = ObjectRef<GLBatch>::adopt(new GLBatch());
         canvas = makeCanvas(true);
         gl = makeContext(canvas.get());
         glId = batch->getContextBatchId(gl.get());
@@ -49,36 +47,22 @@ protected:
     }
     void TearDown() override {
         Logger::setLevel(LOG_WARNING);
-        objects.clear();
         ctx2d = nullptr;
         gl = nullptr;
         canvas = nullptr;
-        batch = nullptr;
-        Canvas2dTest::TearDown();
+        GLBatchTestBase::TearDown();
     }
 
-    // Runs the words as one flush of exactly their count.
-    void run(const std::vector<uint32_t>& words) {
-        batch->flushCommands(words.data(), int32_t(words.size()), words.size());
-    }
-    // A fresh batch object's id.
-    uint32_t newObject() {
-        std::vector<BatchObject*> made = batch->createBatchObjects(1);
-        objects.push_back(ObjectRef<BatchObject>::adopt(made[0]));
-        return made[0]->batchId();
-    }
     uint32_t windowPixel() {
         gl->makeCurrent();
         return readFramebuffer(0, 0, 1, 1).at(0, 0);
     }
 
-    ObjectRef<GLBatch> batch;
     ObjectRef<HTMLCanvasElement> canvas;
     ObjectRef<WebGLContext> gl;
     ObjectRef<Canvas2dContext> ctx2d;
     uint32_t glId = 0;
     uint32_t ctx2dId = 0;
-    std::vector<ObjectRef<BatchObject>> objects;
 };
 
 TEST_F(GLBatchExecutorTest, TheSelectedContextStaysSelectedAcrossFlushes) {

@@ -5,36 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "runtime/graphics/canvas/Canvas2dTestHost.h"
-#include "runtime/graphics/glbatch/GLBatch.h"
+#include "GLBatchTestHost.h"
 
 namespace velmo::test {
 namespace {
 
-class GLBatchTest : public Canvas2dTest {
-protected:
-    void SetUp() override {
-        Canvas2dTest::SetUp();
-        batch = ObjectRef<GLBatch>::adopt(new GLBatch());
-    }
-    void TearDown() override {
-        objects.clear();
-        batch = nullptr;
-        Canvas2dTest::TearDown();
-    }
-    void run(const std::vector<uint32_t>& words) {
-        batch->flushCommands(words.data(), int32_t(words.size()), words.size());
-    }
-    uint32_t newObject() {
-        std::vector<BatchObject*> made = batch->createBatchObjects(1);
-        objects.push_back(ObjectRef<BatchObject>::adopt(made[0]));
-        return made[0]->batchId();
-    }
-    BatchObject* object(uint32_t id) { return batch->batchObject(id); }
-
-    ObjectRef<GLBatch> batch;
-    std::vector<ObjectRef<BatchObject>> objects;
-};
+using GLBatchTest = GLBatchTestBase;
 
 TEST_F(GLBatchTest, BatchObjectsGetIncreasingIdsAndGiveThemBack) {
     int32_t before = batch->refCountForTesting();
