@@ -71,10 +71,8 @@ uint32_t GLBatch::getContextBatchId(RenderContext* context) {
     // context has replaced (and so deleted) it.
     if (BatchRecord* record = context->getBatchRecord(); record && record->batch() == this)
         return record->batchId();
-    WebGLContext* webgl = context->contextType() == CanvasRenderingContext::kTypeWebGL
-                              ? static_cast<WebGLContext*>(context)
-                              : nullptr;
-    Canvas2dContext* canvas2d = webgl ? nullptr : nativeCast<Canvas2dContext>(context);
+    WebGLContext* webgl = nativeCast<WebGLContext>(context);
+    Canvas2dContext* canvas2d = nativeCast<Canvas2dContext>(context);
     if (!webgl && !canvas2d)
         return 0;
     auto entry = std::make_unique<BatchContextEntry>(this, webgl, canvas2d);

@@ -73,10 +73,6 @@ std::string answersEmpty(GLBatch&) {
     return std::string();
 }
 
-uint32_t getContextBatchId(GLBatch& batch, CoreObject* context) {
-    return batch.getContextBatchId(nativeCast<RenderContext>(context));
-}
-
 using K = BatchObjectKind;
 
 constexpr JSStaticFunction kGLBatchFunctions[] = {
@@ -101,7 +97,7 @@ constexpr JSStaticFunction kGLBatchFunctions[] = {
     bindFunction<&isKind<K::Shader>>("isShader"),
     bindFunction<&isKind<K::Texture>>("isTexture"),
     bindFunction<&GLBatch::shaderSource>("shaderSource"),
-    bindFunction<&getContextBatchId>("getContextBatchId"),
+    bindFunction<&GLBatch::getContextBatchId>("getContextBatchId"),
     kEndOfFunctions,
 };
 static_assert(std::size(kGLBatchFunctions) == 22 + 1, "GLBatch has 22 functions");

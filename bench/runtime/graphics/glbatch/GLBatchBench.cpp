@@ -5,7 +5,7 @@
 //   stream costs;
 // - from script: ms per frame of 2,000 sprites x 6 WebGL calls on a 256 x 256 canvas
 //   (sprites.bench.js), run in the program with nativeGLBatch false and true, alternately, the
-//   best of three runs each. Target: batch mode at least 1.5x faster than the direct bindings.
+//   best of five runs each. Target: batch mode at least 1.5x faster than the direct bindings.
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <GLES2/gl2.h>
@@ -139,7 +139,7 @@ double scriptFrameMs(bool batch) {
 int main() {
     executorFigures();
     double direct = 1e30, batch = 1e30;
-    for (int round = 0; round < 3; ++round) {
+    for (int round = 0; round < 5; ++round) {
         double d = scriptFrameMs(false), b = scriptFrameMs(true);
         if (d < 0 || b < 0) {
             fprintf(stderr, "the script scene did not run\n");

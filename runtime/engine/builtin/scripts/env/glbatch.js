@@ -187,8 +187,9 @@ let words = null;
 let floats = null;
 let bytes = null;
 // Words written since the last flush, and the context selected by the last 4001 written since
-// (-1 right after a flush).
-const S = { count: 0, last: -1, uploadNeedsFlush: false, pool: [] };
+// (-1 right after a flush) with its script object: the methods compare the object, which costs
+// no property read of a native object on every call.
+const S = { count: 0, last: -1, context: null, uploadNeedsFlush: false, pool: [] };
 // The buffer object bound to each (context, target) by bindBuffer.
 const boundBuffers = new Map();
 
@@ -196,6 +197,7 @@ export function flushBatch() {
     batch.nativeFlushCmd(buffer, S.count);
     S.count = 0;
     S.last = -1;
+    S.context = null;
 }
 
 // The context's id in the batch, taken on first use for a context made before batch mode knew
@@ -211,14 +213,15 @@ function contextId(context) {
 
 function selectContext(context) {
     const nid = contextId(context);
-    if (nid === S.last)
-        return;
-    if (CAPACITY - S.count < 2)
-        flushBatch();
-    words[S.count] = SELECT_CONTEXT;
-    words[S.count + 1] = nid;
-    S.count += 2;
-    S.last = nid;
+    if (nid !== S.last) {
+        if (CAPACITY - S.count < 2)
+            flushBatch();
+        words[S.count] = SELECT_CONTEXT;
+        words[S.count + 1] = nid;
+        S.count += 2;
+        S.last = nid;
+    }
+    S.context = context;
 }
 
 // Flushes with the context selected, so the batch's queries answer for it.
@@ -327,7 +330,7 @@ function makeCommand(opcode, kinds, after) {
     const length = kinds.length + 1;
     const source =
         `return function (${args.join(', ')}) {\n` +
-        `  if (this.nid !== S.last) select(this);\n` +
+        `  if (this !== S.context) select(this);\n` +
         `  if (S.count + ${length} > ${CAPACITY}) flush();\n` +
         `  const c = S.count;\n` +
         `  W[c] = ${opcode};\n  ${body.join('\n  ')}\n` +
@@ -340,7 +343,8 @@ function makeCommand(opcode, kinds, after) {
 
 // Room for `length` words after selecting the context; answers where they go.
 function reserve(context, length) {
-    selectContext(context);
+    if (context !== S.context)
+        selectContext(context);
     if (S.count + length > CAPACITY)
         flushBatch();
     const c = S.count;
