@@ -3,7 +3,8 @@
 // VELMO_GL_TRACE and then calls the real function (found with dlsym(RTLD_NEXT)). Preloaded into
 // the program, it records every GL call the runtime makes, so that two runs can be compared call
 // for call. Pointers are logged by what they point at (a string, the floats of a uniform, a hash
-// of uploaded bytes), as the offset they stand for ("@client" for a client array's address); read-back destinations as "*".
+// of uploaded bytes) or as the offset they stand for ("@client" for a client array's address,
+// which differs from run to run); read-back destinations as "*".
 //
 //     node make_gl_trace.mjs <gl2.h> <output.c>
 

@@ -506,44 +506,30 @@ function installWebGLMethods(proto) {
         source.nativeImage ? source.nativeImage.imageId : 0;
     const isCanvasSource = (source) => source !== null && typeof source === 'object' &&
         source.nativeTypeMarker === CANVAS_TYPE_MARKER;
-    proto.texImage2D = function (...args) {
-        if (args.length === 6) {
-            if (isCanvasSource(args[5])) {
+    // The image form (sourceCount arguments) is a command with the image's id; a canvas source
+    // and the 9-argument data form go to the native after a flush.
+    const imageUpload = (name, opcode, sourceCount) => function (...args) {
+        if (args.length === sourceCount) {
+            const source = args[sourceCount - 1];
+            if (isCanvasSource(source)) {
                 flushBatch();
-                return direct.texImage2D_canvas.apply(this, args);
+                return direct[name + '_canvas'].apply(this, args);
             }
-            const c = reserve(this, 7);
-            words[c] = 96;
-            for (let k = 0; k < 5; k++)
+            const c = reserve(this, sourceCount + 1);
+            words[c] = opcode;
+            for (let k = 0; k < sourceCount - 1; k++)
                 words[c + 1 + k] = args[k];
-            words[c + 6] = imageId(args[5]);
+            words[c + sourceCount] = imageId(source);
             return;
         }
         if (args.length === 9) {
             flushBatch();
-            return direct.texImage2D.apply(this, args);
+            return direct[name].apply(this, args);
         }
-        console.error('texImage2D numargs = ' + args.length);
+        console.error(name + ' numargs = ' + args.length);
     };
-    proto.texSubImage2D = function (...args) {
-        if (args.length === 7) {
-            if (isCanvasSource(args[6])) {
-                flushBatch();
-                return direct.texSubImage2D_canvas.apply(this, args);
-            }
-            const c = reserve(this, 8);
-            words[c] = 97;
-            for (let k = 0; k < 6; k++)
-                words[c + 1 + k] = args[k];
-            words[c + 7] = imageId(args[6]);
-            return;
-        }
-        if (args.length === 9) {
-            flushBatch();
-            return direct.texSubImage2D.apply(this, args);
-        }
-        console.error('texSubImage2D numargs = ' + args.length);
-    };
+    proto.texImage2D = imageUpload('texImage2D', 96, 6);
+    proto.texSubImage2D = imageUpload('texSubImage2D', 97, 7);
 
     installFlushing(proto, WEBGL_FLUSHING);
 
