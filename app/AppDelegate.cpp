@@ -9,6 +9,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/Uuid.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/TrustedUrl.h"
 
 namespace velmo {
@@ -65,6 +66,8 @@ bool AppDelegate::didFinishLaunching(const platform::Value::Dictionary& options)
     config.loadingTimeout = settings.loadingTimeoutSeconds;
     config.preloadPath = settings.preloadPath;
     config.useCutout = true;
+    // Batch mode is the device's choice (the runtime option "nativeGLBatch").
+    config.enableGLBatch = Options::shared().getBool("nativeGLBatch", false);
     native->applyConfig(config);
     if (!native->attachRootViewController())
         return false;

@@ -8,6 +8,7 @@
 #include "runtime/fonts/FontsSystem.h"
 #include "runtime/fs/FileSystemService.h"
 #include "runtime/graphics/canvas/Canvas2dBindings.h"
+#include "runtime/graphics/glbatch/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
 #include "runtime/images/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
@@ -31,6 +32,7 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useImages(factories);
     // After useImages: the 2D context's installer also installs the Image class.
     useCanvas2d(factories.bindingGroups);
+    useGLBatch(factories.bindingGroups);
     useDisplayList(factories);
 }
 

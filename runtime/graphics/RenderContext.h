@@ -14,6 +14,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "runtime/dom/CanvasRenderingContext.h"
@@ -24,6 +25,20 @@ namespace velmo {
 class GraphicsHost;
 class HTMLCanvasElement;
 class WebGLTexture;
+
+// What the glbatch stream keeps of a context: the context's id in one GLBatch's table. The
+// context owns it, so destroying the context also takes the id out of that table.
+class BatchRecord {
+public:
+    virtual ~BatchRecord() = default;
+    const void* batch() const { return owner; }
+    uint32_t batchId() const { return id; }
+
+protected:
+    explicit BatchRecord(const void* batch) : owner(batch) {}
+    const void* owner;
+    uint32_t id = 0;
+};
 
 class RenderContext : public CanvasRenderingContext, public GLContextAttachment {
     VELMO_NATIVE_CLASS(RenderContext, CanvasRenderingContext)
@@ -49,6 +64,9 @@ class RenderContext : public CanvasRenderingContext, public GLContextAttachment 
     HTMLCanvasElement* canvas() const { return ownerCanvas.get(); }
     uint32_t contextType() const override { return type; }
     uint32_t serial() const { return serialNumber; }
+    // The glbatch record of this context (null: none); a new one deletes the one before.
+    void setBatchRecord(std::unique_ptr<BatchRecord> record) { batchRecord = std::move(record); }
+    BatchRecord* getBatchRecord() const { return batchRecord.get(); }
 
 protected:
     GraphicsHost* nativeContext;
@@ -59,6 +77,7 @@ private:
     ScriptRef<HTMLCanvasElement> ownerCanvas;
     uint32_t type;
     uint32_t serialNumber;
+    std::unique_ptr<BatchRecord> batchRecord;
 };
 
 }  // namespace velmo

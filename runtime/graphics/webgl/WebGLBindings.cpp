@@ -50,14 +50,6 @@ void compressedTexSubImage2D(WebGLContext& gl, uint32_t target, int32_t level, i
                                data.byteLength(), data.data());
 }
 
-JSValueRef makeActiveInfoObject(JSContextRef ctx, const ActiveInfo& info) {
-    ScriptObject object = ScriptObject::makePlain(ctx);
-    object.setProperty("name", makeJsStringValue(ctx, info.name));
-    object.setProperty("size", jsValueMakeNumber(ctx, info.size));
-    object.setProperty("type", jsValueMakeNumber(ctx, info.type));
-    return object.value;
-}
-
 JSValueRef getActiveAttrib(WebGLContext& gl, const ScriptCall& call) {
     auto program = readArg<WebGLProgram*>(call, 0);
     ActiveInfo info;
@@ -72,19 +64,12 @@ JSValueRef getActiveUniform(WebGLContext& gl, const ScriptCall& call) {
     return makeActiveInfoObject(call.context, info);
 }
 
-// The status queries answer booleans, as WebGL does: engines test `=== false`, which 0 never
-// is. Every other name answers its number; a missing object the operation's -1.
-bool isStatusQuery(uint32_t pname) {
-    return pname == GL_LINK_STATUS || pname == GL_COMPILE_STATUS || pname == GL_DELETE_STATUS ||
-           pname == GL_VALIDATE_STATUS;
-}
-
 template <class Object, int32_t (WebGLContext::*Query)(Object*, GLenum)>
 JSValueRef objectParameter(WebGLContext& gl, const ScriptCall& call) {
     auto object = readArg<Object*>(call, 0);
     uint32_t pname = readArg<uint32_t>(call, 1);
     int32_t value = (gl.*Query)(object.get(), pname);
-    if (object && isStatusQuery(pname))
+    if (object && isWebGLStatusQuery(pname))
         return jsValueMakeBool(call.context, value != 0);
     return jsValueMakeNumber(call.context, value);
 }
@@ -370,6 +355,19 @@ void installConstructor(JSContextRef context, JSObjectRef target, JSClassRef cls
 }
 
 }  // namespace
+
+JSValueRef makeActiveInfoObject(JSContextRef ctx, const ActiveInfo& info) {
+    ScriptObject object = ScriptObject::makePlain(ctx);
+    object.setProperty("name", makeJsStringValue(ctx, info.name));
+    object.setProperty("size", jsValueMakeNumber(ctx, info.size));
+    object.setProperty("type", jsValueMakeNumber(ctx, info.type));
+    return object.value;
+}
+
+bool isWebGLStatusQuery(uint32_t pname) {
+    return pname == GL_LINK_STATUS || pname == GL_COMPILE_STATUS || pname == GL_DELETE_STATUS ||
+           pname == GL_VALIDATE_STATUS;
+}
 
 // ---- Script classes --------------------------------------------------------------------------
 

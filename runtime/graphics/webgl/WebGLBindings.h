@@ -5,9 +5,13 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstdint>
+
 #include "runtime/script/BindingGroups.h"
 
 namespace velmo {
+
+struct ActiveInfo;
 
 // WebGL joins the runtime: canvases make WebGL contexts for getContext's type 1, and the script
 // engine installs the classes below (the WebGL binding group). The one start-up place calls it.
@@ -19,5 +23,12 @@ void useWebGL(BindingGroupTable& groups);
 // under the class name.
 void registerWebGLBindings(JSContextRef context, JSObjectRef target);
 void registerWebGLRenderingContextClass(JSContextRef context, JSObjectRef target);
+
+// A new plain object {name, size, type}: what getActiveAttrib and getActiveUniform answer.
+JSValueRef makeActiveInfoObject(JSContextRef context, const ActiveInfo& info);
+
+// The program and shader parameters answered as booleans, as WebGL does: engines test
+// `=== false`, which 0 never is. Every other name answers its number.
+bool isWebGLStatusQuery(uint32_t pname);
 
 }  // namespace velmo

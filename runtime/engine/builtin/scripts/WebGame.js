@@ -20,6 +20,7 @@ import { encodeArgs } from './env/consoleEncoding.js';
 import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
 import { installWebGL } from './env/webgl.js';
 import { installCanvas2d } from './env/canvas2d.js';
+import { installGLBatch } from './env/glbatch.js';
 import { localStorage, sessionStorage } from './env/storage.js';
 import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
@@ -55,6 +56,7 @@ installElements();
 installCanvasTouchTargets();
 installWebGL();
 installCanvas2d();
+installGLBatch();
 if (typeof nativeRender !== 'undefined' && nativeRender === true)
     installNativeRender();
 

@@ -8,6 +8,7 @@
 import { native, window } from './native.js';
 import { dispatchNew, eventTargetMethods } from './events.js';
 import { replaceFrameworkFpsDisplay } from './fpsDisplay.js';
+import { contextBatchId } from './glbatch.js';
 
 const CANVAS_TYPE_MARKER = 1;
 const KIND_2D = 0;
@@ -389,8 +390,9 @@ function getContext(type, attributes) {
     const context = native.getContext(this, kind, attributeFlags(attributes));
     if (!context)
         return null;
-    if (native.nativeGLBatch === true && native.getContextBatchId)
-        context.batchId = native.getContextBatchId(context);
+    const nid = contextBatchId(context);
+    if (nid !== undefined)
+        context.nid = nid;
     remembered.set(this, context);
     context.canvas = this;
     return context;

@@ -23,6 +23,9 @@
     var loaded = false;
     sprite.onload = function () { loaded = true; };
     sprite.src = drawSpriteCanvas(make).toDataURL();
+    // A fixed number of frames first, whatever the decoder's timing: runs compared call for call
+    // (batch mode against direct calls) must present the same frames.
+    T.advance(60);
     for (var i = 0; i < 100 && !loaded; i++)
         T.advance(1);
 

@@ -1,0 +1,93 @@
+// 2,000 sprites a frame from script, six WebGL calls each (bindTexture, four uniforms,
+// drawElements) on a 256 x 256 canvas, so that the calls, not the fill, take the time; each frame
+// ended by a one-pixel read-back (which runs what is batched and waits for GL). Prints wall ms
+// per frame and the mode. bench_glbatch runs it in both modes, side by side:
+//   velmo --headless --real-clock --mode 0 --option nativeGLBatch=true|false
+//         --js-test tests/runtime/engine/builtin/lib/testing.js
+//         --js-test bench/runtime/graphics/glbatch/sprites.bench.js
+(function () {
+    var T = VelmoTest;
+    var N = velmo_native;
+    var SPRITES = 2000;
+    var canvas = N.createCanvas(false);
+    canvas.width = canvas.height = 256;
+    var gl = canvas.getContext('webgl');
+
+    function shader(type, text) {
+        var s = gl.createShader(type);
+        gl.shaderSource(s, text);
+        gl.compileShader(s);
+        return s;
+    }
+    var program = gl.createProgram();
+    gl.attachShader(program, shader(gl.VERTEX_SHADER,
+        'attribute vec2 p; uniform vec2 at; uniform float size; varying vec2 t;' +
+        ' void main() { t = p; gl_Position = vec4((at + p * size) / 128.0 - 1.0, 0.0, 1.0); }'));
+    gl.attachShader(program, shader(gl.FRAGMENT_SHADER,
+        'precision mediump float; varying vec2 t; uniform sampler2D s; uniform vec4 tint;' +
+        ' uniform float alpha; void main() { gl_FragColor = texture2D(s, t) * tint * alpha; }'));
+    gl.bindAttribLocation(program, 0, 'p');
+    gl.linkProgram(program);
+    gl.useProgram(program);
+    var at = gl.getUniformLocation(program, 'at');
+    var size = gl.getUniformLocation(program, 'size');
+    var tint = gl.getUniformLocation(program, 'tint');
+    var alpha = gl.getUniformLocation(program, 'alpha');
+
+    var quad = gl.createBuffer();
+    gl.bindBuffer(gl.ARRAY_BUFFER, quad);
+    gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([0, 0, 1, 0, 0, 1, 1, 1]), gl.STATIC_DRAW);
+    gl.vertexAttribPointer(0, 2, gl.FLOAT, false, 0, 0);
+    gl.enableVertexAttribArray(0);
+    var indices = gl.createBuffer();
+    gl.bindBuffer(gl.ELEMENT_ARRAY_BUFFER, indices);
+    gl.bufferData(gl.ELEMENT_ARRAY_BUFFER, new Uint16Array([0, 1, 2, 2, 1, 3]), gl.STATIC_DRAW);
+
+    var textures = [];
+    for (var k = 0; k < 4; k++) {
+        var texture = gl.createTexture();
+        gl.bindTexture(gl.TEXTURE_2D, texture);
+        var pixels = new Uint8Array(8 * 8 * 4);
+        for (var i = 0; i < pixels.length; i++)
+            pixels[i] = (i * (k + 3)) & 255;
+        gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, 8, 8, 0, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MIN_FILTER, gl.NEAREST);
+        gl.texParameteri(gl.TEXTURE_2D, gl.TEXTURE_MAG_FILTER, gl.NEAREST);
+        textures.push(texture);
+    }
+    var places = [];
+    var seed = 777;
+    for (i = 0; i < SPRITES * 2; i++) {
+        seed = (Math.imul(seed, 1664525) + 1013904223) >>> 0;
+        places.push((seed >>> 8) / (1 << 24) * 252);
+    }
+    var pixel = new Uint8Array(4);
+    function frame() {
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        for (var s = 0; s < SPRITES; s++) {
+            gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
+            gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
+            gl.uniform1f(size, 4);
+            gl.uniform4f(tint, 1, 0.5, 0.25, 1);
+            gl.uniform1f(alpha, 0.75);
+            gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
+        }
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    }
+
+    T.test('sprites from script', function () {
+        frame();
+        T.eq(gl.getError(), gl.NO_ERROR);
+        var best = Infinity;
+        for (var round = 0; round < 5; round++) {
+            var frames = 10;
+            var start = N.performanceNow();
+            for (var f = 0; f < frames; f++)
+                frame();
+            best = Math.min(best, (N.performanceNow() - start) / frames);
+        }
+        VelmoTestHost.print('SPRITES ' + (N.nativeGLBatch === true ? 'batch' : 'direct') + ' ' +
+            best.toFixed(3));
+    });
+    T.finish();
+})();
