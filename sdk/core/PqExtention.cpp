@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "sdk/core/URLEncode.h"
+
 namespace velmo::sdk {
 
 using namespace platform;
@@ -60,6 +62,10 @@ UIColor colorWithHexString(std::string_view text) {
 }
 
 std::shared_ptr<UIImage> imageWithColor(UIColor color) { return UIImage::imageWithColor(color); }
+
+std::shared_ptr<UIImage> sdkImageNamed(std::string_view name) {
+    return UIImage::imageNamed(URLEncode::getImagePath(name));
+}
 
 std::shared_ptr<UIImage> gradientColorImageFromColors(const std::vector<UIColor>& colors, unsigned gradientType,
                                                       CGSize size) {
