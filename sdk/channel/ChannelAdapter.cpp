@@ -30,6 +30,17 @@ const Value* channelType(const Value::Dictionary& config) {
     return it == config.end() ? nullptr : &it->second;
 }
 
+// The session ends (from the user centre or the client): the logout notice empties the stored
+// ids and tells the client.
+void signedOut() {
+    helper().hasShowLogin = false;
+    helper().rzStatus = "0";
+    cooperater().isLogin = false;
+    ChannelLoginNotifyInfo info = ChannelLoginNotifyInfo::info();
+    info.state = 2;
+    cooperater().loginStateChange(info);
+}
+
 const char* roleResultText(int64_t code, std::string& other) {
     switch (code) {
     case 1:
@@ -102,26 +113,15 @@ int ChannelAdapter::login() {
         [](int64_t code, const OptionalText&) {
             // Other failures leave the window open for another try; -10 (forced update) keeps
             // hasShowLogin, so no later login opens anything while the update prompt stands.
-            if (code != -9)
-                return;
-            helper().hasShowLogin = false;
-            helper().rzStatus = "0";
-            cooperater().isLogin = false;
-            ChannelLoginNotifyInfo info = ChannelLoginNotifyInfo::info();
-            info.state = 2;
-            cooperater().loginStateChange(info);
+            if (code == -9)
+                signedOut();
         });
     return 0;
 }
 
 int ChannelAdapter::logout() {
     QxplSDK::LoginOut();
-    helper().hasShowLogin = false;
-    helper().rzStatus = "0";
-    cooperater().isLogin = false;
-    ChannelLoginNotifyInfo info = ChannelLoginNotifyInfo::info();
-    info.state = 2;
-    cooperater().loginStateChange(info);
+    signedOut();
     return 0;
 }
 

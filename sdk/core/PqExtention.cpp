@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "platform/foundation/Bundle.h"
 #include "sdk/core/URLEncode.h"
 
 namespace velmo::sdk {
@@ -64,7 +65,10 @@ UIColor colorWithHexString(std::string_view text) {
 std::shared_ptr<UIImage> imageWithColor(UIColor color) { return UIImage::imageWithColor(color); }
 
 std::shared_ptr<UIImage> sdkImageNamed(std::string_view name) {
-    return UIImage::imageNamed(URLEncode::getImagePath(name));
+    std::string folder = Bundle::resourcePath();
+    if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos)
+        return nullptr;
+    return UIImage::imageWithContentsOfFile(folder + "/" + URLEncode::getImagePath(name));
 }
 
 std::shared_ptr<UIImage> gradientColorImageFromColors(const std::vector<UIColor>& colors, unsigned gradientType,

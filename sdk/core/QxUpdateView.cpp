@@ -15,6 +15,7 @@ std::shared_ptr<QxUpdateView> QxUpdateView::make() {
     auto view = std::make_shared<QxUpdateView>();
     view->layer().setBackgroundColor(UIColor::whiteColor());
     setLayerCornerRadius(*view, 10);
+    setLayerBorderWidth(*view, 1, colorWithHexString("#E5E5E5"));  // stands apart from a light game
 
     auto title = std::make_shared<UILabel>(CGRect{{0, 20}, {kWidth, 26}});
     title->setText(kTitle);

@@ -220,7 +220,7 @@ TEST_F(ChannelAdapterTest, RoleReportLogsItsOutcome) {
     adapter().updateRoleInfoWith(role, true);
     settle();
     EXPECT_TRUE(log.contains("渠道上传角色信息：提交成功"));
-    EXPECT_EQ(member(member(onlyEntry(), "fields"), "ext"), Value(""));
+    EXPECT_EQ(member(member(onlyEntry(), "fields"), "h"), Value("")) << "the adapter's attach is the empty text";
 
     role.setFightPower(Value());
     role.setPartyName(Value());

@@ -87,9 +87,9 @@ TEST_F(FacadeTest, RoleReportChecksItsFiveFieldsBeforeSending) {
     Value entry = onlyEntry();
     EXPECT_EQ(member(entry, "path").asString(), "User/setRole");
     Value fields = member(entry, "fields");
-    EXPECT_EQ(member(fields, "roleId").asString(), "r1");
-    EXPECT_EQ(member(fields, "zoneName").asString(), "Zone");
-    EXPECT_EQ(member(fields, "ext"), Value("")) << "a missing attach goes as the empty text";
+    EXPECT_EQ(member(fields, "c").asString(), "r1") << "role id";
+    EXPECT_EQ(member(fields, "x").asString(), "Zone") << "zone name";
+    EXPECT_EQ(member(fields, "h"), Value("")) << "a missing attach goes as the empty text";
 
     setReplies({{"User/setRole", Value(Value::Dictionary{{"code", 0}, {"msg", "no"}})}});
     QxplSDK::SetUserInfoDataWithRoleId("r1", "Ann", "3", "z1", "Zone", "o1", record);

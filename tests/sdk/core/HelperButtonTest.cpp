@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "GoldenImage.h"
 #include "SdkFacadeFixture.h"
 #include "sdk/core/BVMHelperBtn.h"
@@ -31,7 +33,10 @@ protected:
     void touch(UITouchPhase phase, CGPoint at) { window->sendTouches(phase, {UITouch(1, at, double(clock.steadyNanos()) / 1e9)}); }
     // A finger put on the button's visible half, moved through `moves`, lifted at the last point.
     void drag(std::vector<CGPoint> moves) {
-        CGPoint start{button().center().x - 10, button().center().y};
+        // On the button and inside the window, whichever edge the button stands on.
+        CGPoint c = button().center();
+        platform::CGSize screen = platform::UIScreen::mainBounds().size;
+        CGPoint start{std::clamp(c.x, 10.0f, screen.width - 10), std::clamp(c.y, 10.0f, screen.height - 10)};
         touch(UITouchPhase::Began, start);
         for (CGPoint p : moves)
             touch(UITouchPhase::Moved, p);
@@ -39,9 +44,12 @@ protected:
         step(2);  // the snap's animation ends
     }
     // Drags the button to `release` (arming first) and lets go.
-    void dragTo(CGPoint release) {
-        CGPoint c = button().center();
-        drag({CGPoint{c.x - 10, c.y + 1}, release});
+    void dragTo(CGPoint release) { drag({release, release}); }
+    // Starts the report; the host's loop drains the main queue right after, when the tick at
+    // the start (skipped) fires.
+    void startTimer() {
+        button().startTimer();
+        runDue();
     }
     size_t reports() const {
         size_t n = 0;
@@ -137,9 +145,8 @@ TEST_F(HelperButtonTest, ATapOpensTheUserCentre) {
 }
 
 TEST_F(HelperButtonTest, OnlineTimeIsReportedEvery120SecondsAfterTheStart) {
-    button().startTimer();
+    startTimer();
     EXPECT_TRUE(log.contains("开启定时器"));
-    at(0);
     at(119.9);
     EXPECT_EQ(reports(), 0u) << "none at the start, none before 120 s";
     at(120);
@@ -153,7 +160,7 @@ TEST_F(HelperButtonTest, OnlineTimeIsReportedEvery120SecondsAfterTheStart) {
 TEST_F(HelperButtonTest, ATimeUpReplyStopsTheReportsAndCoversTheGame) {
     setReplies({{"login/setTime",
                  Value(Value::Array{Value::Dictionary{{"z", 1}}, Value::Dictionary{{"z", -2}, {"b", "到点了"}}})}});
-    button().startTimer();
+    startTimer();
     at(120);
     EXPECT_EQ(window->subviews().size(), 1u) << "z 1 changes nothing: only the button";
     at(240);
@@ -174,7 +181,7 @@ TEST_F(HelperButtonTest, TheUserCentreLogoutEndsTheSessionBeforeTheAdapterHearsI
         heard = *message + "|" + *code + (button().timer() ? " timer running" : " timer cancelled") +
                 " loginStyle " + std::to_string(sdk::ShareVale::sharedInstance()->loginStyle());
     });
-    button().startTimer();
+    startTimer();
     auto timer = button().timer();
     at(120);
     drag({});
@@ -187,10 +194,10 @@ TEST_F(HelperButtonTest, TheUserCentreLogoutEndsTheSessionBeforeTheAdapterHearsI
 }
 
 TEST_F(HelperButtonTest, ASecondStartLeavesOneTimer) {
-    button().startTimer();
+    startTimer();
     auto first = button().timer();
     at(60);
-    button().startTimer();
+    startTimer();
     EXPECT_TRUE(first->isCancelled());
     at(180);
     EXPECT_EQ(reports(), 1u) << "one report at 60 + 120 s, none from the first timer at 120 s";

@@ -46,8 +46,9 @@ protected:
         sdk::QxplSDK::loadLoginViewResultSuccess(nullptr, [&](int64_t c, const OptionalText& m) {
             heard = std::to_string(c) + "|" + m.value_or("nil");
         });
-        if (heard == "window")
+        if (heard == "window") {
             EXPECT_EQ(screens->calls.size(), before + 1);
+        }
         return heard;
     }
 };
@@ -113,7 +114,9 @@ TEST_F(StartupTest, NoKeyWindowNoPrompt) {
 }
 
 TEST_F(StartupTest, GoldenPrompt) {
+    window->layer().setBackgroundColor(platform::UIColor::colorWithRed(0.25f, 0.5f, 0.75f));  // a game behind
     startWith(kefu(1, Value("https://example.com/app")));
+    window->layoutIfNeeded();
     auto renderer = platform::UIGraphicsImageRenderer::make(platform::CGSize{375, 667}, 1);
     {
         auto context = renderer->makeContext();
