@@ -103,6 +103,7 @@ public:
 class ChannelAdapterRegistry {
 public:
     using DefaultChannel = ChannelAdapterInterface& (*)();
+    // A null entry forgets the class.
     static void registerClass(const std::string& className, DefaultChannel defaultChannel);
     // Null when no class of that name was registered.
     static ChannelAdapterInterface* defaultChannel(const std::string& className);

@@ -15,7 +15,10 @@ std::map<std::string, ChannelAdapterRegistry::DefaultChannel, std::less<>>& clas
 }  // namespace
 
 void ChannelAdapterRegistry::registerClass(const std::string& className, DefaultChannel defaultChannel) {
-    classes().insert_or_assign(className, defaultChannel);
+    if (defaultChannel)
+        classes().insert_or_assign(className, defaultChannel);
+    else
+        classes().erase(className);
 }
 
 ChannelAdapterInterface* ChannelAdapterRegistry::defaultChannel(const std::string& className) {

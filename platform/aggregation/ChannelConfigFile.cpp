@@ -28,6 +28,10 @@ bool looksLikePropertyList(std::string_view bytes) {
 }  // namespace
 
 std::optional<std::string> ChannelConfigFile::decrypt(std::string_view data, std::string_view keyText) {
+    if (keyText.empty()) {
+        systemLog("ChannelConfigFile: no configuration key (setting %s); the file cannot be deciphered", kKeySetting);
+        return std::nullopt;
+    }
     if (keyText.size() > 8) {
         systemLog("ChannelConfigFile: the configuration key is longer than 8 characters; refused");
         return std::nullopt;

@@ -4,7 +4,7 @@
 // archive of one, deciphered with single DES (ECB, PKCS7) under the key text of the setting
 // "sdk.channelConfigKey". The key is a short ASCII text of at most eight characters, the eight
 // bytes of the DES key zero-padded: a longer or non-ASCII key would become a key of zero bytes,
-// so it is refused with a log line and the file reads as empty. DES here is obfuscation only;
+// so it is refused with a log line and the file reads as empty, as it does without a key. DES here is obfuscation only;
 // nothing secret belongs in the file. Any thread.
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include "platform/aggregation/ChannelConfigFile.h"
 #include "platform/foundation/SystemLog.h"
 #include "sdk/channel/ChannelAdapterCooperater.h"
+#include "sdk/channel/ChannelAdapterHelper.h"
 #include "sdk/core/QxplSDK.h"
 
 namespace velmo::sdk {

@@ -28,11 +28,4 @@ void ChannelAdapterCooperater::loginStateChange(const ChannelLoginNotifyInfo& in
     info.post();
 }
 
-ChannelAdapterHelper& ChannelAdapterHelper::sharedInstance() {
-    static ChannelAdapterHelper helper;
-    static const bool registered = platform::ProcessReset::add([] { helper = ChannelAdapterHelper(); });
-    (void)registered;
-    return helper;
-}
-
 }  // namespace velmo::sdk

@@ -247,6 +247,7 @@ TEST_F(ChannelAdapterTest, ChannelCodeFromTheDictionaryOrTheFile) {
         {"DES keyed archive", {}, fixture("platform/plist/archive.des"), "vlmcfg", Value("1001"), false},
         {"DES with a key over 8 characters", {}, fixture("platform/plist/archive.des"), "vlmcfg123", Value("977"), true},
         {"DES with another key", {}, fixture("platform/plist/archive.des"), "other", Value("977"), true},
+        {"DES without a key", {}, fixture("platform/plist/archive.des"), "", Value("977"), true},
         {"neither", {}, std::string("not a configuration"), "vlmcfg", Value("977"), true},
         {"no file", {}, std::nullopt, "vlmcfg", Value("977"), false},
     };
