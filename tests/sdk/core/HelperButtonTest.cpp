@@ -6,7 +6,6 @@
 
 #include <algorithm>
 
-#include "GoldenImage.h"
 #include "SdkFacadeFixture.h"
 #include "sdk/core/BVMHelperBtn.h"
 #include "sdk/core/QxGameOverView.h"
@@ -205,13 +204,7 @@ TEST_F(HelperButtonTest, ASecondStartLeavesOneTimer) {
 
 TEST_F(HelperButtonTest, GoldenStopNotice) {
     window->addSubview(sdk::QxGameOverView::make(platform::UIScreen::mainBounds()));
-    auto renderer = platform::UIGraphicsImageRenderer::make(platform::CGSize{375, 667}, 1);
-    {
-        auto context = renderer->makeContext();
-        platform::drawViewHierarchy(*window, *context);
-    }
-    std::shared_ptr<platform::UIImage> picture = renderer->image();
-    EXPECT_TRUE(matchesGolden(Picture{picture->width(), picture->height(), picture->rgba()}, "sdk_game_over.png", 2));
+    EXPECT_TRUE(matchesGolden(windowPicture(), "sdk_game_over.png", 2));
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenImage.h"
 #include "LogCapture.h"
 #include "SdkServerFixture.h"
 #include "platform/foundation/Clock.h"
@@ -18,6 +19,7 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/uikit/RecordingURLOpener.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIView.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/SdkScreens.h"
@@ -116,6 +118,18 @@ protected:
         platform::MainQueue::drain();
         platform::UIView::tickAnimations();
         settle();
+    }
+
+    // The key window drawn at one pixel a point, as the screen shows it.
+    Picture windowPicture() {
+        platform::CGSize size = window->bounds().size;
+        auto renderer = platform::UIGraphicsImageRenderer::make(size, 1);
+        {
+            auto context = renderer->makeContext();
+            platform::drawViewHierarchy(*window, *context);
+        }
+        std::shared_ptr<platform::UIImage> picture = renderer->image();
+        return Picture{picture->width(), picture->height(), picture->rgba()};
     }
 
     // The journal's paths, in order.

@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include "GoldenImage.h"
 #include "SdkFacadeFixture.h"
 #include "platform/foundation/URLCache.h"
 #include "sdk/core/QxUpdateView.h"
@@ -117,13 +116,7 @@ TEST_F(StartupTest, GoldenPrompt) {
     window->layer().setBackgroundColor(platform::UIColor::colorWithRed(0.25f, 0.5f, 0.75f));  // a game behind
     startWith(kefu(1, Value("https://example.com/app")));
     window->layoutIfNeeded();
-    auto renderer = platform::UIGraphicsImageRenderer::make(platform::CGSize{375, 667}, 1);
-    {
-        auto context = renderer->makeContext();
-        platform::drawViewHierarchy(*window, *context);
-    }
-    std::shared_ptr<platform::UIImage> picture = renderer->image();
-    EXPECT_TRUE(matchesGolden(Picture{picture->width(), picture->height(), picture->rgba()}, "sdk_update_prompt.png", 2));
+    EXPECT_TRUE(matchesGolden(windowPicture(), "sdk_update_prompt.png", 2));
 }
 
 }  // namespace
