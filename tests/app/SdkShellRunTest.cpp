@@ -93,6 +93,13 @@ TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginReachesTheLoginWindowsSeam) {
               Value(Value::Dictionary{{"z", "101"}, {"x", "ios"}, {"v", "4"}, {"g", "1001"}, {"f", "vlmo"}}));
 }
 
+TEST_F(SdkShellRunTest, TheFakeClientsScriptStillWins) {
+    ASSERT_EQ(run(40, {"--size", "40x60", "--fake-aggregation", source + "/tests/data/shell/aggregation.json"}), 0);
+    EXPECT_TRUE(said("fixture: onUserInfo uid"));
+    EXPECT_FALSE(said("QxLoginVC"));
+    EXPECT_TRUE(journal().empty()) << "the SDK never started";
+}
+
 TEST_F(SdkShellRunTest, AnUpdateAddressPutsThePromptOverTheGame) {
     ASSERT_EQ(rawHttpRequest(port, "POST", "/__velmo/replies",
                              R"({"Service/getkefu": {"code": 1, "msg": "ok", "data": {"url": "https://example.com/app"}}})"),
