@@ -7,6 +7,7 @@
 
 #include "app/ShellTranscript.h"
 #include "app/host/RuntimeSystems.h"
+#include "platform/aggregation/ChannelAggregationClient.h"
 #include "platform/aggregation/ScriptedAggregationClient.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/foundation/MainQueue.h"
@@ -28,6 +29,7 @@
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
 #include "runtime/net/Network.h"
+#include "sdk/channel/ChannelAdapter.h"
 
 namespace velmo::host {
 
@@ -209,6 +211,13 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
     }
     for (const auto& [key, value] : options.settings)
         platform::Settings::override(key, value);
+    // The channel adapter's client when the settings choose it; the fake client's script wins.
+    if (options.fakeAggregationPath.empty() &&
+        platform::Settings::getString(platform::ChannelAggregationClient::kSetting) ==
+            platform::ChannelAggregationClient::kSettingValue) {
+        sdk::registerChannelAdapter();
+        platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
+    }
     if (!options.entryUrl.empty())
         platform::Settings::override("shell.entryUrl", options.entryUrl);
     // The device's runtime options, under those the shell's start sets.

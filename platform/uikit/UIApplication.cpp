@@ -211,6 +211,8 @@ UIEdgeInsets UIScreen::safeAreaInsets() {
     CGSize size = gScreenBounds.size;
     if (size.width == 375 && size.height == 812)
         return UIEdgeInsets{0, 0, 34, 0};
+    if (size.width == 812 && size.height == 375)  // the same phone held sideways
+        return UIEdgeInsets{0, 44, 21, 44};
     return UIEdgeInsets{};
 }
 

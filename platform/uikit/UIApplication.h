@@ -167,7 +167,8 @@ public:
     static float mainScale();
     static void setMain(float widthPoints, float heightPoints, float scale);
     // The safe area's insets of the screen's profile: the 375 × 812 profile keeps 34 points at
-    // the bottom for the home indicator; other profiles (375 × 667 among them) have none.
+    // the bottom for the home indicator, and held sideways (812 × 375) 44 points on either side
+    // and 21 at the bottom; other profiles (375 × 667 among them) have none.
     static UIEdgeInsets safeAreaInsets();
 };
 

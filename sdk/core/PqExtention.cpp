@@ -3,6 +3,9 @@
 #include <cctype>
 #include <string>
 
+#include "platform/foundation/Bundle.h"
+#include "sdk/core/URLEncode.h"
+
 namespace velmo::sdk {
 
 using namespace platform;
@@ -60,6 +63,13 @@ UIColor colorWithHexString(std::string_view text) {
 }
 
 std::shared_ptr<UIImage> imageWithColor(UIColor color) { return UIImage::imageWithColor(color); }
+
+std::shared_ptr<UIImage> sdkImageNamed(std::string_view name) {
+    std::string folder = Bundle::resourcePath();
+    if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos)
+        return nullptr;
+    return UIImage::imageWithContentsOfFile(folder + "/" + URLEncode::getImagePath(name));
+}
 
 std::shared_ptr<UIImage> gradientColorImageFromColors(const std::vector<UIColor>& colors, unsigned gradientType,
                                                       CGSize size) {

@@ -25,6 +25,9 @@ platform::UIColor colorWithHexString(std::string_view text);
 // opaque image of `size` points at scale 1 along the type's direction (1 left to right, 2 top
 // left to bottom right, 3 top right to bottom left, any other top to bottom).
 std::shared_ptr<platform::UIImage> imageWithColor(platform::UIColor color);
+// sdkImageNamed: an image file of the SDK's resource bundle ("VaVAV.bundle"), or of the main
+// bundle when the SDK bundle is missing; null when neither holds it.
+std::shared_ptr<platform::UIImage> sdkImageNamed(std::string_view name);
 std::shared_ptr<platform::UIImage> gradientColorImageFromColors(const std::vector<platform::UIColor>& colors,
                                                                 unsigned gradientType, platform::CGSize size);
 

@@ -1,0 +1,119 @@
+// The program `velmo` run headless around the fixture game with the channel aggregation client
+// and the SDK against the loopback SDK server: the start-up, the login request reaching the
+// screens' seam, and the forced-update prompt over the game.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ChildProgram.h"
+#include "FaultServer.h"
+#include "GoldenImage.h"
+#include "ProgramRun.h"
+#include "TestTempDir.h"
+#include "platform/foundation/Value.h"
+
+namespace velmo::test {
+namespace {
+
+using platform::Value;
+
+class SdkShellRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The server shares the bundle's shift table and sign key.
+        server = std::make_unique<ChildProgram>(std::vector<std::string>{
+            "python3", source + "/tests/sdk/server/sdk_server.py", "--settings", source + "/app/bundle/settings.json",
+            "--exit-on-stdin-close"});
+        ASSERT_TRUE(server->started());
+        std::string line = server->readLine();
+        const std::string prefix = "listening 127.0.0.1:";
+        ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+        port = atoi(line.c_str() + prefix.size());
+    }
+
+    // Runs velmo headless on the fixture game with the channel client; returns the exit status
+    // and keeps the transcript's lines.
+    int run(int frames, std::vector<std::string> extra = {}) {
+        std::string transcriptPath = home / "transcript.jsonl";
+        std::vector<std::string> args = {
+            VELMO_PROGRAM, "--headless", "--frames", std::to_string(frames), "--entry-script",
+            source + "/tests/data/shell/game/game.js", "--transcript", transcriptPath, "--option", "runtime.mode=0",
+            "--setting", "aggregation.client=channel", "--setting",
+            "sdk.baseUrl=http://127.0.0.1:" + std::to_string(port) + "/", "--setting",
+            "shell.entryUrl=https://fixture.example/index.html"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        int status = runProgram(args, {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                                {"VELMO_BUNDLE=", "DISPLAY="});
+        lines.clear();
+        std::ifstream in(transcriptPath);
+        for (std::string line; std::getline(in, line);)
+            lines.push_back(line);
+        return status;
+    }
+    bool said(const std::string& text) const {
+        for (const std::string& line : lines)
+            if (line.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    bool saidBoth(const std::string& a, const std::string& b) const {
+        for (const std::string& line : lines)
+            if (line.find(a) != std::string::npos && line.find(b) != std::string::npos)
+                return true;
+        return false;
+    }
+    std::vector<Value> journal() const {
+        Value entries;
+        EXPECT_TRUE(Value::fromJson(rawHttpGet(port, "/__velmo/journal"), entries));
+        return entries.array() ? *entries.array() : std::vector<Value>();
+    }
+
+    std::string source = getenv("VELMO_SOURCE_DIR");
+    TempDir home;
+    std::unique_ptr<ChildProgram> server;
+    int port = 0;
+    std::vector<std::string> lines;
+};
+
+TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginReachesTheLoginWindowsSeam) {
+    ASSERT_EQ(run(40, {"--size", "40x60"}), 0);
+    EXPECT_TRUE(said("初始化成功"));
+    EXPECT_TRUE(saidBoth(R"("name":"@onClickLogin")", R"("op":"callnative")"));
+    EXPECT_TRUE(said("QxLoginVC: login window requested"));
+    EXPECT_FALSE(said("登录失败"));
+    std::vector<Value> entries = journal();
+    ASSERT_EQ(entries.size(), 1u);
+    const Value::Dictionary& entry = *entries[0].dictionary();
+    EXPECT_EQ(entry.at("path"), Value("Service/getkefu"));
+    EXPECT_EQ(entry.at("fields"),
+              Value(Value::Dictionary{{"z", "101"}, {"x", "ios"}, {"v", "4"}, {"g", "1001"}, {"f", "vlmo"}}));
+}
+
+TEST_F(SdkShellRunTest, TheFakeClientsScriptStillWins) {
+    ASSERT_EQ(run(40, {"--size", "40x60", "--fake-aggregation", source + "/tests/data/shell/aggregation.json"}), 0);
+    EXPECT_TRUE(said("fixture: onUserInfo uid"));
+    EXPECT_FALSE(said("QxLoginVC"));
+    EXPECT_TRUE(journal().empty()) << "the SDK never started";
+}
+
+TEST_F(SdkShellRunTest, AnUpdateAddressPutsThePromptOverTheGame) {
+    ASSERT_EQ(rawHttpRequest(port, "POST", "/__velmo/replies",
+                             R"({"Service/getkefu": {"code": 1, "msg": "ok", "data": {"url": "https://example.com/app"}}})"),
+              "{\"ok\": true}");
+    // The reply comes back over the loopback within the run's first frames; the last frame shows
+    // what stands once it has.
+    std::string frame = home / "prompt.png";
+    ASSERT_EQ(run(90, {"--size", "375x667", "--scale", "1", "--dump-frame", "90:" + frame}), 0);
+    Picture picture;
+    ASSERT_TRUE(loadPNG(frame, picture));
+    // Tolerance 3 a channel: the prompt's text and rounded edges are drawn by the same fonts and
+    // rasteriser as the golden; only the blending over the game's picture may round apart.
+    EXPECT_TRUE(matchesGolden(picture, "sdk_update_prompt_over_game.png", 3));
+}
+
+}  // namespace
+}  // namespace velmo::test
