@@ -12,6 +12,9 @@
 #include "runtime/images/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
+#include "runtime/periphery/FPSBoardIos.h"
+#include "runtime/periphery/Sensors.h"
+#include "runtime/periphery/TextInput.h"
 #include "runtime/storage/StorageSystem.h"
 #include "runtime/websocket/WebSocketSystem.h"
 
@@ -32,6 +35,9 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     // After useImages: the 2D context's installer also installs the Image class.
     useCanvas2d(factories.bindingGroups);
     useDisplayList(factories);
+    useTextInput(factories);
+    useSensors(factories);
+    useFpsBoard(factories);
 }
 
 }  // namespace velmo
