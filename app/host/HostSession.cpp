@@ -1,6 +1,7 @@
 #include "app/host/HostSession.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 #include "app/ShellTranscript.h"
@@ -14,7 +15,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/sensors/MotionManager.h"
 #include "platform/uikit/CADisplayLink.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/NativeContextFactories.h"
@@ -48,7 +51,62 @@ constexpr TypeName kTypes[] = {
     {"network", InputEvent::Type::Network},
     {"text", InputEvent::Type::Text},
     {"key", InputEvent::Type::Key},
+    {"compose", InputEvent::Type::Compose},
+    {"keyboardFrame", InputEvent::Type::KeyboardFrame},
+    {"sensor", InputEvent::Type::Sensor},
 };
+
+// The sensors a "sensor" event names.
+struct SensorName {
+    const char* name;
+    int sensor;
+};
+constexpr SensorName kSensors[] = {
+    {"accelerometer", int(platform::MotionKind::Accelerometer)},
+    {"gyroscope", int(platform::MotionKind::Gyroscope)},
+    {"deviceMotion", int(platform::MotionKind::DeviceMotion)},
+    {"compass", InputEvent::kCompassSensor},
+};
+
+bool finiteNumber(const platform::Value* value, double& out) {
+    if (!value || !value->isNumber() || !std::isfinite(value->asDouble()))
+        return false;
+    out = value->asDouble();
+    return true;
+}
+
+// The sensor event's fields: "kind" and "values" (three numbers) or "error" (a text).
+bool parseSensorEvent(const platform::Value::Dictionary& fields, InputEvent& event) {
+    auto field = [&](const char* name) -> const platform::Value* {
+        auto it = fields.find(name);
+        return it == fields.end() ? nullptr : &it->second;
+    };
+    const platform::Value* kind = field("kind");
+    bool known = false;
+    for (const SensorName& s : kSensors) {
+        if (kind && kind->string() && *kind->string() == s.name) {
+            event.sensor = s.sensor;
+            known = true;
+        }
+    }
+    if (!known)
+        return false;
+    if (const platform::Value* error = field("error")) {
+        if (!error->string())
+            return false;
+        event.failed = true;
+        event.text = *error->string();
+        return true;
+    }
+    const platform::Value* values = field("values");
+    if (!values || !values->array() || values->array()->size() != 3)
+        return false;
+    for (size_t i = 0; i < 3; ++i) {
+        if (!finiteNumber(&(*values->array())[i], event.values[i]))
+            return false;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -109,13 +167,38 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
             error = where + ": a network event wants \"state\": ReachableViaWiFi, ReachableViaWWAN or NotReachable";
             return false;
         }
-        if (event.type == InputEvent::Type::Text) {
+        if (event.type == InputEvent::Type::Text || event.type == InputEvent::Type::Compose) {
             const platform::Value* text = field("text");
             if (!text || !text->string() || !platform::isValidUtf8(*text->string())) {
-                error = where + ": a text event wants \"text\": the typed UTF-8 text";
+                error = where + ": a text or compose event wants \"text\": UTF-8 text";
                 return false;
             }
             event.text = *text->string();
+        }
+        if (event.type == InputEvent::Type::KeyboardFrame) {
+            double frame[4];
+            const char* names[] = {"x", "y", "width", "height"};
+            for (int i = 0; i < 4; ++i) {
+                if (!finiteNumber(field(names[i]), frame[i]) || std::fabs(frame[i]) > 1e5) {
+                    error = where + ": a keyboardFrame event wants numbers x, y, width and height (screen points)";
+                    return false;
+                }
+            }
+            event.x = float(frame[0]);
+            event.y = float(frame[1]);
+            event.width = float(frame[2]);
+            event.height = float(frame[3]);
+            double duration = 0;
+            if (field("duration") && (!finiteNumber(field("duration"), duration) || duration < 0 || duration > 60)) {
+                error = where + ": a keyboardFrame event's duration is seconds, 0 to 60";
+                return false;
+            }
+            event.duration = duration;
+        }
+        if (event.type == InputEvent::Type::Sensor && !parseSensorEvent(*fields, event)) {
+            error = where + ": a sensor event wants \"kind\" (accelerometer, gyroscope, deviceMotion or compass) "
+                            "and \"values\" (three finite numbers) or \"error\" (a text)";
+            return false;
         }
         if (event.type == InputEvent::Type::Key) {
             const platform::Value* key = field("key");
@@ -172,6 +255,14 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         if (!parseInputEvents(std::string(reinterpret_cast<const char*>(text.data()), text.size()),
                               input, error))
             return false;
+        // Sensor events stand for the device's motion hardware, which the desktop lacks: the
+        // file's readings are the one source then.
+        for (const InputEvent& event : input) {
+            if (event.type == InputEvent::Type::Sensor) {
+                platform::MotionSource::install(std::make_shared<platform::ScriptedMotionSource>());
+                break;
+            }
+        }
     }
     standsForPage = !options.entryScript.empty() || !options.jsTests.empty();
     if (!options.entryScript.empty()) {
@@ -321,10 +412,29 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
         else
             application.deleteBackward();
         break;
+    case InputEvent::Type::Compose: application.setMarkedText(event.text); break;
+    case InputEvent::Type::KeyboardFrame:
+        platform::postKeyboardFrameChange(
+            {platform::CGRectMake(event.x, event.y, event.width, event.height), event.duration});
+        break;
+    case InputEvent::Type::Sensor: deliverSensorEvent(event); break;
     case InputEvent::Type::Network:
         platform::NetworkReachability::internet().injectFlags(event.reachability);
         break;
     }
+}
+
+void HostSession::deliverSensorEvent(const InputEvent& event) {
+    if (event.sensor == InputEvent::kCompassSensor) {
+        if (!event.failed)
+            platform::MotionSource::deliverHeading({event.values[0], event.values[1], event.values[2]});
+        return;
+    }
+    auto kind = platform::MotionKind(event.sensor);
+    if (event.failed)
+        platform::MotionSource::fail(kind, event.text);
+    else
+        platform::MotionSource::deliver(kind, {event.values[0], event.values[1], event.values[2]});
 }
 
 void HostSession::runFrame(int frame, double timestamp) {

@@ -36,7 +36,7 @@ struct InputEvent {
     enum class Type {
         TouchBegan, TouchMoved, TouchEnded, TouchCancelled,
         Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
-        Text, Key,
+        Text, Key, Compose, KeyboardFrame, Sensor,
     };
     // The keys a "key" event names besides text: the return key types "\n".
     enum class Key { Return, Backspace };
@@ -45,8 +45,18 @@ struct InputEvent {
     uint64_t id = 0;
     float x = 0, y = 0;  // window points
     uint32_t reachability = 0;  // Network: the reachability flags of the new state
-    std::string text;           // Text: what was typed (UTF-8)
+    std::string text;           // Text: what was typed; Compose: the marked text; Sensor: an error
     Key key = Key::Return;      // Key
+    // KeyboardFrame: the keyboard's end frame in screen points (x, y as x, y; width, height) and
+    // the animation's seconds.
+    float width = 0, height = 0;
+    double duration = 0;
+    // Sensor: the sensor (platform::MotionKind; the compass as kCompassSensor) and its values
+    // (x, y, z; a heading's true and magnetic heading and accuracy), or `text` as its failure.
+    static constexpr int kCompassSensor = -1;
+    int sensor = 0;
+    double values[3] = {0, 0, 0};
+    bool failed = false;
 
     static InputEvent of(Type type) {
         InputEvent event;
@@ -94,6 +104,7 @@ private:
     // The game started: the entry script. False with
     // the reason when the entry script cannot be read.
     bool setUpStartedGame(std::string& error);
+    void deliverSensorEvent(const InputEvent& event);
     bool gameStarted() const;
 
     std::unique_ptr<platform::UIApplicationDelegate> delegate;

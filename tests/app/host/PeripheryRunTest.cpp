@@ -1,0 +1,131 @@
+// The text input box and the sensors in a headless run driven by an input file: what the game's
+// scripts hear.
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "HeadlessGL.h"
+#include "TestTempDir.h"
+#include "app/AppDelegate.h"
+#include "app/host/HostSession.h"
+#include "app/host/Hosts.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Value.h"
+
+namespace velmo::test {
+namespace {
+
+int runProgramHere(std::vector<std::string> args) {
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    return host::UIApplicationMain(int(argv.size()), argv.data(),
+                                   [] { return AppDelegate::makeForApplication(); });
+}
+
+// The values of the "@onTips" messages in the transcript, in order.
+std::vector<std::string> tips(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+        platform::Value v;
+        if (!platform::Value::fromJson(line, v) || !v.dictionary())
+            continue;
+        const auto& entry = *v.dictionary();
+        auto op = entry.find("op");
+        auto name = entry.find("name");
+        auto value = entry.find("value");
+        if (op != entry.end() && op->second.asString() == "callnative" && name != entry.end() &&
+            name->second.asString() == "@onTips" && value != entry.end())
+            out.push_back(value->second.asString());
+    }
+    return out;
+}
+
+TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    std::string script = home / "entry.js";
+    std::ofstream(script) << R"(
+        function tip(text) {
+            velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips', value: text}));
+        }
+        var input = velmo_native.textInput;
+        input.notify = function (code, value) { tip('notify ' + code + ' ' + value); };
+        var shellCallback = velmo_native.invokeCallback;
+        velmo_native.invokeCallback = function (json) {
+            var message = JSON.parse(json);
+            if (message.functionName === 'RTGlobalEvent')
+                tip(message.value);
+            else if (shellCallback)
+                shellCallback.call(velmo_native, json);
+        };
+        input.show(1, 42, JSON.stringify({x: 10, y: 20, w: 200, h: 30, maxLength: -1, font_size: 16}));
+        velmo_native.startSensor(1, 1);
+    )";
+    std::string input = home / "input.json";
+    std::ofstream(input) << R"([
+        {"frame": 3, "type": "text", "text": "a"},
+        {"frame": 4, "type": "text", "text": "bc"},
+        {"frame": 5, "type": "key", "key": "return"},
+        {"frame": 6, "type": "sensor", "kind": "accelerometer", "values": [0, -1, 0]},
+        {"frame": 7, "type": "sensor", "kind": "gyroscope", "values": [1, 2, 3]}
+    ])";
+    std::string transcript = home / "transcript.jsonl";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--size", "320x480", "--frames", "10", "--input", input,
+                                      "--transcript", transcript};
+    ASSERT_EQ(runProgramHere(args), 0);
+    EXPECT_EQ(tips(transcript), (std::vector<std::string>{
+                                    "notify 1 a",
+                                    "notify 1 abc",
+                                    "notify 2 42",
+                                    R"({"cmd": "AccelerometerChange","data":{"x":0.0,"y":-1.0,"z":0.0}})",
+                                }));
+    platform::AppFolders::useHome("");
+}
+
+TEST(PeripheryRunTest, MalformedPeripheryEventsAreRefusedWithTheirReason) {
+    struct Case {
+        const char* json;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {R"([{"frame": 1, "type": "compose"}])", "wants \"text\""},
+        {R"([{"frame": 1, "type": "keyboardFrame", "x": 0, "y": 1, "width": 2}])", "x, y, width and height"},
+        {R"([{"frame": 1, "type": "keyboardFrame", "x": 0, "y": 1, "width": 2, "height": 1e9}])", "width and height"},
+        {R"([{"frame": 1, "type": "keyboardFrame", "x": 0, "y": 1, "width": 2, "height": 3, "duration": -1}])",
+         "duration"},
+        {R"([{"frame": 1, "type": "sensor", "kind": "barometer", "values": [1, 2, 3]}])", "a sensor event wants"},
+        {R"([{"frame": 1, "type": "sensor", "kind": "gyroscope", "values": [1, 2]}])", "a sensor event wants"},
+        {R"([{"frame": 1, "type": "sensor", "kind": "gyroscope", "values": [1, "2", 3]}])", "a sensor event wants"},
+        {R"([{"frame": 1, "type": "sensor", "kind": "gyroscope", "error": 5}])", "a sensor event wants"},
+    };
+    for (const Case& k : cases) {
+        std::vector<host::InputEvent> events;
+        std::string error;
+        EXPECT_FALSE(host::parseInputEvents(k.json, events, error)) << k.json;
+        EXPECT_NE(error.find(k.reason), std::string::npos) << k.json << ": " << error;
+    }
+    std::vector<host::InputEvent> events;
+    std::string error;
+    ASSERT_TRUE(host::parseInputEvents(
+        R"([{"frame": 1, "type": "sensor", "kind": "compass", "values": [-1, 42, 5]},
+            {"frame": 2, "type": "sensor", "kind": "gyroscope", "error": "broken"},
+            {"frame": 3, "type": "keyboardFrame", "x": 0, "y": 260, "width": 320, "height": 220, "duration": 0.25},
+            {"frame": 4, "type": "compose", "text": "ni"}])",
+        events, error))
+        << error;
+    EXPECT_EQ(events[0].sensor, host::InputEvent::kCompassSensor);
+    EXPECT_DOUBLE_EQ(events[0].values[1], 42);
+    EXPECT_TRUE(events[1].failed);
+    EXPECT_EQ(events[1].text, "broken");
+    EXPECT_FLOAT_EQ(events[2].height, 220);
+    EXPECT_DOUBLE_EQ(events[2].duration, 0.25);
+    EXPECT_EQ(events[3].text, "ni");
+}
+
+}  // namespace
+}  // namespace velmo::test
