@@ -217,8 +217,8 @@ void FPSBoardIos::removeAllViews() {
 
 // ---- The context's side -----------------------------------------------------------------------
 
-FpsBoardSystem::FpsBoardSystem(std::shared_ptr<platform::UIView> container)
-    : fpsBoard(std::make_unique<FPSBoardIos>(std::move(container))),
+FpsBoardSystem::FpsBoardSystem(SwitchedContainer container)
+    : switchedContainer(std::move(container)),
       mainThread(std::this_thread::get_id()),
       alive(std::make_shared<FpsBoardSystem*>(this)) {}
 
@@ -226,9 +226,20 @@ FpsBoardSystem::~FpsBoardSystem() = default;
 
 void FpsBoardSystem::update(NativeContext& context) {
     int native = context.isDebugMode() ? context.getTickCounter().getRoundedFps() : -1;
-    int present = context.getPresentCounter().getRoundedFps();
-    fpsBoard->updateFPS(native, present, int(GLStateShadow::drawCallsLastFrame));
-    fpsBoard->log().update(context.getFrameSeconds());
+    update(native, context.getPresentCounter().getRoundedFps(), int(GLStateShadow::drawCallsLastFrame),
+           context.getFrameSeconds());
+}
+
+void FpsBoardSystem::update(int nativeFPS, int presentFPS, int drawCalls, double frameSeconds) {
+    std::shared_ptr<platform::UIView> container = switchedContainer ? switchedContainer() : nullptr;
+    if (!container) {
+        fpsBoard.reset();
+        return;
+    }
+    if (!fpsBoard)
+        fpsBoard = std::make_unique<FPSBoardIos>(std::move(container));
+    fpsBoard->updateFPS(nativeFPS, presentFPS, drawCalls);
+    fpsBoard->log().update(frameSeconds);
 }
 
 void FpsBoardSystem::addLog(const std::string& text, int type) {
@@ -241,20 +252,22 @@ void FpsBoardSystem::addLog(const std::string& text, int type) {
         });
         return;
     }
-    fpsBoard->log().sendLog(text + "\n", type);
+    if (fpsBoard)
+        fpsBoard->log().sendLog(text + "\n", type);
 }
 
 void FpsBoardSystem::onNativeRenderInitialized() {
-    fpsBoard->setBackgroundColor(UIColor{0, 1, 0, 0.25f});
+    if (fpsBoard)
+        fpsBoard->setBackgroundColor(UIColor{0, 1, 0, 0.25f});
 }
 
 void useFpsBoard(NativeContextFactories& factories) {
     factories.fpsBoard = [](NativeContext&) -> std::unique_ptr<ContextFpsBoard> {
-        VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
-        VelmoRTRootView* root = player ? player->getRootView().get() : nullptr;
-        if (!root || !root->isFPSBoardEnabled())
-            return nullptr;
-        return std::make_unique<FpsBoardSystem>(root->containerView());
+        return std::make_unique<FpsBoardSystem>([]() -> std::shared_ptr<platform::UIView> {
+            VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
+            VelmoRTRootView* root = player ? player->getRootView().get() : nullptr;
+            return root && root->isFPSBoardEnabled() ? root->containerView() : nullptr;
+        });
     };
 }
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -111,18 +112,26 @@ private:
     int fpsUpdates = 0;
 };
 
-// The context's board: the per-tick update and the log lines, from any thread.
+// The context's board: made over the container when the root view's switch turns on and
+// removed when it turns off (checked each tick), updated each tick, and fed log lines from any
+// thread. Without a board the lines are dropped.
 class FpsBoardSystem final : public ContextFpsBoard {
 public:
-    explicit FpsBoardSystem(std::shared_ptr<platform::UIView> container);
+    // The container view while the switch is on, null while it is off.
+    using SwitchedContainer = std::function<std::shared_ptr<platform::UIView>()>;
+    explicit FpsBoardSystem(SwitchedContainer container);
     ~FpsBoardSystem() override;
 
     void update(NativeContext& context) override;
+    // The board's own step: the rates, the draw calls and the frame's seconds.
+    void update(int nativeFPS, int presentFPS, int drawCalls, double frameSeconds);
     void addLog(const std::string& text, int type) override;
     void onNativeRenderInitialized() override;
-    FPSBoardIos& board() { return *fpsBoard; }
+    // Null while the switch is off.
+    FPSBoardIos* board() { return fpsBoard.get(); }
 
 private:
+    SwitchedContainer switchedContainer;
     std::unique_ptr<FPSBoardIos> fpsBoard;
     std::thread::id mainThread;
     // Lines posted from other threads reach the board only while it lives.

@@ -108,15 +108,26 @@ TEST_F(FPSBoardTest, LinesThatDoNotFitWaitAndAppearInOrder) {
     EXPECT_LE(log.label().frame().size.height, log.maxHeight());
 }
 
-TEST_F(FPSBoardTest, LinesFromOtherThreadsArriveOnTheMainQueueWhileTheBoardLives) {
-    auto system = std::make_unique<FpsBoardSystem>(container(450));
+TEST_F(FPSBoardTest, TheSwitchMakesAndRemovesTheBoardAndOtherThreadsPostTheirLines) {
+    auto view = container(450);
+    bool on = false;
+    auto system = std::make_unique<FpsBoardSystem>([&] { return on ? view : nullptr; });
+    system->addLog("dropped", 2);
+    system->update(-1, 60, 1, 0.016);
+    EXPECT_EQ(system->board(), nullptr);
+    on = true;
+    system->update(-1, 60, 1, 0.016);
+    ASSERT_NE(system->board(), nullptr);
+    EXPECT_EQ(system->board()->fpsLabel().text(), "FPS: 60\nDraw: 1");
     std::thread([&] { system->addLog("Network Timeout: x", 2); }).join();
-    EXPECT_EQ(system->board().log().lineCount(), 0u);
+    EXPECT_EQ(system->board()->log().lineCount(), 0u);
     platform::MainQueue::drain();
-    EXPECT_EQ(system->board().log().labelText(), "Network Timeout: x\n");
+    EXPECT_EQ(system->board()->log().labelText(), "Network Timeout: x\n");
     std::thread([&] { system->addLog("late", 2); }).join();
     system.reset();
     platform::MainQueue::drain();  // nothing left to reach
+    EXPECT_TRUE(view->subviews().empty());
+    on = false;
 }
 
 }  // namespace
