@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "GoldenImage.h"
 #include "HeadlessGL.h"
 #include "TestTempDir.h"
 #include "app/AppDelegate.h"
@@ -84,6 +85,35 @@ TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
                                     "notify 2 42",
                                     R"({"cmd": "AccelerometerChange","data":{"x":0.0,"y":-1.0,"z":0.0}})",
                                 }));
+    platform::AppFolders::useHome("");
+}
+
+// The open box over the game's picture: the typed text in the box's colour with the caret after
+// it, at the script's place.
+TEST(PeripheryRunTest, TheOpenBoxShowsOverTheGame) {
+    keepMesaDriverLoaded();
+    TempDir home;
+    platform::AppFolders::useHome(home.path());
+    std::string script = home / "entry.js";
+    std::ofstream(script) << R"(
+        var canvas = velmo_native.createCanvas(true);
+        var ctx = canvas.getContext('2d');
+        ctx.fillStyle = '#336699';
+        ctx.fillRect(0, 0, 4000, 4000);
+        velmo_native.textInput.show(1, 1, JSON.stringify({x: 20, y: 40, w: 200, h: 30, maxLength: -1,
+                                                          font_size: 18, font_color: 0xffffff}));
+    )";
+    std::string input = home / "input.json";
+    std::ofstream(input) << R"([{"frame": 3, "type": "text", "text": "abc"}])";
+    std::string shot = home / "box.png";
+    std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
+                                      "--size", "120x80", "--scale", "1", "--frames", "6", "--input", input,
+                                      "--dump-frame", "6:" + shot};
+    ASSERT_EQ(runProgramHere(args), 0);
+    Picture picture;
+    ASSERT_TRUE(loadPNG(shot, picture));
+    // Text edges may fall differently with another pango or freetype: a few edge pixels may.
+    EXPECT_TRUE(matchesGolden(picture, "textinput_open_box.png", 2, 0.01));
     platform::AppFolders::useHome("");
 }
 
