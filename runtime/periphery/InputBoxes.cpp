@@ -1,7 +1,5 @@
 #include "runtime/periphery/InputBoxes.h"
 
-#include <rapidjson/document.h>
-
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +7,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/core/TextCodecs.h"
+#include "runtime/periphery/InputBoxOptions.h"
 #include "runtime/periphery/TextInput.h"
 
 namespace velmo {
@@ -29,37 +28,6 @@ double clampPoints(double value) {
 
 float clampTextSize(double value) {
     return std::isfinite(value) ? float(std::clamp(value, 0.0, double(kMaxTextSize))) : 0;
-}
-
-double numberMember(const rapidjson::Value& doc, const char* name) {
-    if (!doc.IsObject())
-        return 0;
-    auto it = doc.FindMember(name);
-    return it != doc.MemberEnd() && it->value.IsNumber() ? it->value.GetDouble() : 0;
-}
-
-int intMember(const rapidjson::Value& doc, const char* name, int absent = 0) {
-    if (!doc.IsObject() || !doc.HasMember(name) || !doc[name].IsNumber())
-        return absent;
-    double value = doc[name].GetDouble();
-    if (!std::isfinite(value))
-        return 0;
-    return int(std::clamp(std::trunc(value), double(INT32_MIN), double(INT32_MAX)));
-}
-
-std::string stringMember(const rapidjson::Value& doc, const char* name) {
-    if (!doc.IsObject())
-        return {};
-    auto it = doc.FindMember(name);
-    return it != doc.MemberEnd() && it->value.IsString()
-               ? std::string(it->value.GetString(), it->value.GetStringLength())
-               : std::string();
-}
-
-void parseOptions(const std::string& text, rapidjson::Document& doc) {
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError())
-        doc.SetNull();
 }
 
 float pointsPerScriptPixel(int surface, int window, float contentScale) {
@@ -221,24 +189,20 @@ void VelmoInputBoxIOS::enterEditing(const std::string& options, int id, bool mul
         exitEditing();
     inputId = id;
     open = multiLine ? static_cast<VelmoInputEdit*>(multi.get()) : static_cast<VelmoInputEdit*>(single.get());
-    rapidjson::Document doc;
-    parseOptions(options, doc);
+    InputBoxOptions o = InputBoxOptions::parse(options);
     float content = player.contentScaleFactor();
     float scaleX = pointsPerScriptPixel(ScreenMetrics::getSurfaceWidth(), ScreenMetrics::getWindowWidth(), content);
     float scaleY = pointsPerScriptPixel(ScreenMetrics::getSurfaceHeight(), ScreenMetrics::getWindowHeight(), content);
     lastScaleY = scaleY;
 
-    open->setInputType(stringMember(doc, "inputType"));
-    std::string align = stringMember(doc, "textAlign");
-    open->view().setTextAlignment(align == "center"  ? platform::NSTextAlignment::Center
-                                  : align == "right" ? platform::NSTextAlignment::Right
-                                                     : platform::NSTextAlignment::Left);
-    open->view().setText(stringMember(doc, "text"));
-    // A box whose options name no limit has none (a limit of 0 would empty it at every change).
-    open->startEdit(clampPoints(scaleX * numberMember(doc, "x")), clampPoints(scaleY * numberMember(doc, "y")),
-                    clampPoints(scaleX * numberMember(doc, "w")), clampPoints(scaleY * numberMember(doc, "h")),
-                    clampTextSize(scaleX * numberMember(doc, "font_size")), colorFromRGB(intMember(doc, "font_color")),
-                    intMember(doc, "maxLength", -1), intMember(doc, "returnType"));
+    open->setInputType(o.inputType);
+    open->view().setTextAlignment(o.textAlign == "center"  ? platform::NSTextAlignment::Center
+                                  : o.textAlign == "right" ? platform::NSTextAlignment::Right
+                                                           : platform::NSTextAlignment::Left);
+    open->view().setText(o.text);
+    open->startEdit(clampPoints(scaleX * o.x), clampPoints(scaleY * o.y), clampPoints(scaleX * o.w),
+                    clampPoints(scaleY * o.h), clampTextSize(scaleX * o.fontSize), colorFromRGB(o.fontColor),
+                    o.maxLength, o.returnType);
     std::shared_ptr<platform::UIView> box =
         multiLine ? std::static_pointer_cast<platform::UIView>(multi) : std::static_pointer_cast<platform::UIView>(single);
     if (root)
@@ -261,10 +225,8 @@ void VelmoInputBoxIOS::exitEditing() {
 void VelmoInputBoxIOS::updateBound(const std::string& options) {
     if (!open)
         return;
-    rapidjson::Document doc;
-    parseOptions(options, doc);
-    open->updateBound(float(clampPoints(lastScaleY * numberMember(doc, "y"))),
-                      float(clampPoints(lastScaleY * numberMember(doc, "height"))));
+    BoundOptions bound = BoundOptions::parse(options);
+    open->updateBound(float(clampPoints(lastScaleY * bound.y)), float(clampPoints(lastScaleY * bound.height)));
 }
 
 void VelmoInputBoxIOS::setText(const std::string& text, int color) {
