@@ -1,0 +1,80 @@
+// The desktop host in an X window under xvfb-run, driven by xdotool as a user: a click opens the
+// game's text box, typing "abc" and Return give the scripts the same notifies as a headless run.
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ProgramRun.h"
+#include "TestTempDir.h"
+#include "platform/foundation/Value.h"
+
+namespace velmo::test {
+namespace {
+
+std::string findOnPath(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::stringstream dirs(path ? path : "");
+    for (std::string dir; std::getline(dirs, dir, ':');) {
+        std::string candidate = dir + "/" + name;
+        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return "";
+}
+
+std::vector<std::string> tips(const std::string& path) {
+    std::ifstream in(path);
+    std::vector<std::string> out;
+    for (std::string line; std::getline(in, line);) {
+        platform::Value v;
+        if (!platform::Value::fromJson(line, v) || !v.dictionary())
+            continue;
+        const auto& entry = *v.dictionary();
+        auto op = entry.find("op");
+        auto name = entry.find("name");
+        auto value = entry.find("value");
+        if (op != entry.end() && op->second.asString() == "callnative" && name != entry.end() &&
+            name->second.asString() == "@onTips" && value != entry.end())
+            out.push_back(value->second.asString());
+    }
+    return out;
+}
+
+TEST(DesktopTextInputTest, AClickOpensTheBoxAndTypingReachesTheGame) {
+    std::string xvfbRun = findOnPath("xvfb-run");
+    if (xvfbRun.empty() || findOnPath("xdotool").empty())
+        GTEST_SKIP() << "xvfb-run or xdotool is absent: the desktop host is not driven";
+    TempDir home;
+    std::string script = home / "entry.js";
+    std::ofstream(script) << R"(
+        function tip(text) {
+            velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips', value: text}));
+        }
+        var input = velmo_native.textInput;
+        input.notify = function (code, value) { tip('notify ' + code + ' ' + value); };
+        var canvas = velmo_native.createCanvas(true);
+        canvas.addEventListener('touchstart', function () {
+            input.show(1, 7, JSON.stringify({x: 10, y: 10, w: 150, h: 30, maxLength: -1, font_size: 16}));
+            tip('shown');
+        });
+        tip('ready');
+    )";
+    std::string transcript = home / "transcript.jsonl";
+    int status = runProgram({xvfbRun, "-a", "-s", "-screen 0 320x240x24", VELMO_TEST_DRIVER, transcript,
+                             VELMO_PROGRAM, "--desktop", "--entry-script", script, "--mode", "0", "--size",
+                             "200x120", "--scale", "1", "--transcript", transcript},
+                            {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                            {"VELMO_BUNDLE=", "DISPLAY="});
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(tips(transcript), (std::vector<std::string>{"ready", "shown", "notify 1 a", "notify 1 ab",
+                                                          "notify 1 abc", "notify 2 7"}));
+}
+
+}  // namespace
+}  // namespace velmo::test
