@@ -8,7 +8,9 @@
 
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ProcessReset.h"
+#include "GoldenImage.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "runtime/periphery/FPSBoardIos.h"
 
 namespace velmo {
@@ -128,6 +130,27 @@ TEST_F(FPSBoardTest, TheSwitchMakesAndRemovesTheBoardAndOtherThreadsPostTheirLin
     platform::MainQueue::drain();  // nothing left to reach
     EXPECT_TRUE(view->subviews().empty());
     on = false;
+}
+
+// The board over a container, as it draws: the rates in orange on red, the version, and a warning
+// and an error line on the half-black panel.
+TEST_F(FPSBoardTest, TheBoardDrawsItsLabelsAndLines) {
+    auto view = container(450);
+    FPSBoardIos board(view);
+    board.updateFPS(-1, 60, 12);
+    board.log().sendLog("warning: slow\n", 1);
+    board.log().sendLog("error: lost\n", 2);
+    auto renderer = platform::UIGraphicsImageRenderer::make(platform::CGSize{160, 90}, 1);
+    ASSERT_NE(renderer, nullptr);
+    {
+        auto context = renderer->makeContext();
+        context->fillRect(CGRectMake(0, 0, 160, 90), platform::UIColor{0.2f, 0.4f, 0.6f, 1});
+        platform::drawViewHierarchy(*view, *context);
+    }
+    auto image = renderer->image();
+    // Text edges may fall differently with another pango or freetype.
+    EXPECT_TRUE(test::matchesGolden(test::Picture{image->width(), image->height(), image->rgba()},
+                                    "fps_board.png", 2, 0.01));
 }
 
 }  // namespace
