@@ -3,48 +3,15 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "HostRunSupport.h"
 #include "ProgramRun.h"
 #include "TestTempDir.h"
-#include "platform/foundation/Value.h"
 
 namespace velmo::test {
 namespace {
-
-std::string findOnPath(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string candidate = dir + "/" + name;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
-
-std::vector<std::string> tips(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) {
-        platform::Value v;
-        if (!platform::Value::fromJson(line, v) || !v.dictionary())
-            continue;
-        const auto& entry = *v.dictionary();
-        auto op = entry.find("op");
-        auto name = entry.find("name");
-        auto value = entry.find("value");
-        if (op != entry.end() && op->second.asString() == "callnative" && name != entry.end() &&
-            name->second.asString() == "@onTips" && value != entry.end())
-            out.push_back(value->second.asString());
-    }
-    return out;
-}
 
 TEST(DesktopTextInputTest, AClickOpensTheBoxAndTypingReachesTheGame) {
     std::string xvfbRun = findOnPath("xvfb-run");
@@ -72,7 +39,7 @@ TEST(DesktopTextInputTest, AClickOpensTheBoxAndTypingReachesTheGame) {
                             {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
                             {"VELMO_BUNDLE=", "DISPLAY="});
     EXPECT_EQ(status, 0);
-    EXPECT_EQ(tips(transcript), (std::vector<std::string>{"ready", "shown", "notify 1 a", "notify 1 ab",
+    EXPECT_EQ(shellTips(transcript), (std::vector<std::string>{"ready", "shown", "notify 1 a", "notify 1 ab",
                                                           "notify 1 abc", "notify 2 7"}));
 }
 

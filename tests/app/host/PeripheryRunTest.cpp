@@ -7,42 +7,13 @@
 
 #include "GoldenImage.h"
 #include "HeadlessGL.h"
+#include "HostRunSupport.h"
 #include "TestTempDir.h"
-#include "app/AppDelegate.h"
 #include "app/host/HostSession.h"
-#include "app/host/Hosts.h"
 #include "platform/foundation/AppFolders.h"
-#include "platform/foundation/Value.h"
 
 namespace velmo::test {
 namespace {
-
-int runProgramHere(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    return host::UIApplicationMain(int(argv.size()), argv.data(),
-                                   [] { return AppDelegate::makeForApplication(); });
-}
-
-// The values of the "@onTips" messages in the transcript, in order.
-std::vector<std::string> tips(const std::string& path) {
-    std::ifstream in(path);
-    std::vector<std::string> out;
-    for (std::string line; std::getline(in, line);) {
-        platform::Value v;
-        if (!platform::Value::fromJson(line, v) || !v.dictionary())
-            continue;
-        const auto& entry = *v.dictionary();
-        auto op = entry.find("op");
-        auto name = entry.find("name");
-        auto value = entry.find("value");
-        if (op != entry.end() && op->second.asString() == "callnative" && name != entry.end() &&
-            name->second.asString() == "@onTips" && value != entry.end())
-            out.push_back(value->second.asString());
-    }
-    return out;
-}
 
 TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
     keepMesaDriverLoaded();
@@ -79,7 +50,7 @@ TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
                                       "--size", "320x480", "--frames", "10", "--input", input,
                                       "--transcript", transcript};
     ASSERT_EQ(runProgramHere(args), 0);
-    EXPECT_EQ(tips(transcript), (std::vector<std::string>{
+    EXPECT_EQ(shellTips(transcript), (std::vector<std::string>{
                                     "notify 1 a",
                                     "notify 1 abc",
                                     "notify 2 42",

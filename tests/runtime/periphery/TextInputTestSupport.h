@@ -72,17 +72,10 @@ protected:
         eval("log = []");
         return text;
     }
+    // The options reach the script as a string of their own, whatever they hold.
     void show(int kind, int id, const std::string& options) {
-        eval("ti.show(" + std::to_string(kind) + ", " + std::to_string(id) + ", " + quoted(options) + ")");
-    }
-    static std::string quoted(const std::string& text) {
-        std::string out = "'";
-        for (char c : text) {
-            if (c == '\'' || c == '\\')
-                out += '\\';
-            out += c;
-        }
-        return out + "'";
+        setGlobal("options", makeJsStringValue(ctx, options));
+        eval("ti.show(" + std::to_string(kind) + ", " + std::to_string(id) + ", options)");
     }
     void type(const std::string& text) { platform::UIApplication::shared().insertText(text); }
     InputBoxImp& imp() { return system->inputBox(); }
