@@ -19,12 +19,7 @@ TEST(DesktopTextInputTest, AClickOpensTheBoxAndTypingReachesTheGame) {
         GTEST_SKIP() << "xvfb-run or xdotool is absent: the desktop host is not driven";
     TempDir home;
     std::string script = home / "entry.js";
-    std::ofstream(script) << R"(
-        function tip(text) {
-            velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips', value: text}));
-        }
-        var input = velmo_native.textInput;
-        input.notify = function (code, value) { tip('notify ' + code + ' ' + value); };
+    std::ofstream(script) << kTipsScript << R"(
         var canvas = velmo_native.createCanvas(true);
         canvas.addEventListener('touchstart', function () {
             input.show(1, 7, JSON.stringify({x: 10, y: 10, w: 150, h: 30, maxLength: -1, font_size: 16}));

@@ -37,6 +37,16 @@ inline std::string findOnPath(const std::string& name) {
     return "";
 }
 
+// A game script's start: tip(text) tells the shell "@onTips" with the text, and the text box's
+// notifies become tips "notify <code> <value>" (`input` is velmo_native.textInput).
+inline constexpr const char* kTipsScript = R"(
+    function tip(text) {
+        velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips', value: text}));
+    }
+    var input = velmo_native.textInput;
+    input.notify = function (code, value) { tip('notify ' + code + ' ' + value); };
+)";
+
 // The values of the game's "@onTips" messages to the shell in a transcript, in order.
 inline std::vector<std::string> shellTips(const std::string& transcript) {
     std::ifstream in(transcript);

@@ -20,12 +20,7 @@ TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
     TempDir home;
     platform::AppFolders::useHome(home.path());
     std::string script = home / "entry.js";
-    std::ofstream(script) << R"(
-        function tip(text) {
-            velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@onTips', value: text}));
-        }
-        var input = velmo_native.textInput;
-        input.notify = function (code, value) { tip('notify ' + code + ' ' + value); };
+    std::ofstream(script) << kTipsScript << R"(
         var shellCallback = velmo_native.invokeCallback;
         velmo_native.invokeCallback = function (json) {
             var message = JSON.parse(json);
