@@ -40,6 +40,7 @@ namespace {
     X(SDL_GL_SwapWindow) \
     X(SDL_GetClipboardText) \
     X(SDL_GetError) \
+    X(SDL_GetModState) \
     X(SDL_GetTicks) \
     X(SDL_GetTicks64) \
     X(SDL_HasClipboardText) \
@@ -49,7 +50,10 @@ namespace {
     X(SDL_Quit) \
     X(SDL_SetClipboardText) \
     X(SDL_SetHint) \
+    X(SDL_SetTextInputRect) \
     X(SDL_ShowMessageBox) \
+    X(SDL_StartTextInput) \
+    X(SDL_StopTextInput) \
     X(SDL_free)
 struct SDLFunctions {
 #define VELMO_SDL_POINTER(name) decltype(&::name) name = nullptr;
@@ -197,6 +201,24 @@ void useDesktopServices(SDL_Window* window) {
     });
 }
 
+// Text input (and the input method's window) is on while a view is the first responder, at
+// that view's place.
+void followFirstResponder(bool& on) {
+    platform::UIView* responder = platform::UIView::firstResponder();
+    if (!responder) {
+        if (on)
+            sdl.SDL_StopTextInput();
+        on = false;
+        return;
+    }
+    if (!on)
+        sdl.SDL_StartTextInput();
+    on = true;
+    platform::CGRect at = responder->convertRectToWindow(responder->bounds());
+    SDL_Rect rect{int(at.origin.x), int(at.origin.y), int(at.size.width), int(at.size.height)};
+    sdl.SDL_SetTextInputRect(&rect);
+}
+
 void dropDesktopServices() {
     platform::UIAlertView::setPresenter(nullptr);
     platform::Pasteboard::general().setBackend({});
@@ -256,6 +278,9 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         } else {
             bool quit = false;
             bool mouseDown = false;
+            // SDL starts with text input on; it is on only while a view edits.
+            bool textInputOn = true;
+            followFirstResponder(textInputOn);
             for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
                 double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9
                                                   : double(sdl.SDL_GetTicks64()) / 1000.0;
@@ -282,14 +307,28 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                                               float(event.button.y), now);
                         }
                         break;
-                    // Typed text and the editing keys go to the first responder.
+                    // Typed text, the input method's composition and the editing keys go to the
+                    // first responder.
                     case SDL_TEXTINPUT: {
                         InputEvent typed = InputEvent::of(InputEvent::Type::Text);
                         typed.text = event.text.text;
                         session.apply(typed, now);
                         break;
                     }
+                    case SDL_TEXTEDITING: {
+                        InputEvent composed = InputEvent::of(InputEvent::Type::Compose);
+                        composed.text = event.edit.text;
+                        session.apply(composed, now);
+                        break;
+                    }
                     case SDL_KEYDOWN:
+                        if (event.key.keysym.sym == SDLK_v && (sdl.SDL_GetModState() & KMOD_CTRL)) {
+                            InputEvent pasted = InputEvent::of(InputEvent::Type::Text);
+                            pasted.text = platform::Pasteboard::general().string().value_or("");
+                            if (!pasted.text.empty())
+                                session.apply(pasted, now);
+                            break;
+                        }
                         if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
                             event.key.keysym.sym == SDLK_BACKSPACE) {
                             InputEvent key = InputEvent::of(InputEvent::Type::Key);
@@ -337,6 +376,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                     off ? sdl.SDL_DisableScreenSaver() : sdl.SDL_EnableScreenSaver();
                 }
                 session.runFrame(frame, now);
+                followFirstResponder(textInputOn);
                 // Back in the window's context: show what the runtime presented (or the last
                 // picture again) with the application's own views over it, then wait for the
                 // vertical blank.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <thread>
 
@@ -17,7 +18,9 @@
 #include "platform/foundation/Value.h"
 #include "platform/foundation/Utf8.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/sensors/MotionManager.h"
 #include "platform/uikit/CADisplayLink.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/NativeContextFactories.h"
@@ -32,116 +35,6 @@
 #include "sdk/channel/ChannelAdapter.h"
 
 namespace velmo::host {
-
-namespace {
-
-struct TypeName {
-    const char* name;
-    InputEvent::Type type;
-};
-constexpr TypeName kTypes[] = {
-    {"touchBegan", InputEvent::Type::TouchBegan},
-    {"touchMoved", InputEvent::Type::TouchMoved},
-    {"touchEnded", InputEvent::Type::TouchEnded},
-    {"touchCancelled", InputEvent::Type::TouchCancelled},
-    {"pause", InputEvent::Type::Pause},
-    {"resume", InputEvent::Type::Resume},
-    {"activate", InputEvent::Type::Activate},
-    {"resign", InputEvent::Type::Resign},
-    {"background", InputEvent::Type::Background},
-    {"foreground", InputEvent::Type::Foreground},
-    {"memoryWarning", InputEvent::Type::MemoryWarning},
-    {"network", InputEvent::Type::Network},
-    {"text", InputEvent::Type::Text},
-    {"key", InputEvent::Type::Key},
-};
-
-}  // namespace
-
-bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, std::string& error) {
-    platform::Value doc;
-    std::string reason;
-    if (!platform::Value::fromJson(json, doc, &reason) || !doc.array()) {
-        error = "the input file is not a JSON array" + (reason.empty() ? "" : " (" + reason + ")");
-        return false;
-    }
-    std::vector<InputEvent> parsed;
-    int index = 0;
-    for (const platform::Value& item : *doc.array()) {
-        std::string where = "input event " + std::to_string(index++);
-        const platform::Value::Dictionary* fields = item.dictionary();
-        auto field = [&](const char* name) -> const platform::Value* {
-            auto it = fields->find(name);
-            return it == fields->end() ? nullptr : &it->second;
-        };
-        const platform::Value* frame = fields ? field("frame") : nullptr;
-        const platform::Value* type = fields ? field("type") : nullptr;
-        if (!frame || frame->type() != platform::Value::Type::Integer || frame->asInteger() < 0 ||
-            frame->asInteger() > INT32_MAX || !type || !type->string()) {
-            error = where + ": wants {\"frame\": N, \"type\": name}";
-            return false;
-        }
-        InputEvent event;
-        event.frame = int(frame->asInteger());
-        bool known = false;
-        for (const TypeName& t : kTypes) {
-            if (*type->string() == t.name) {
-                event.type = t.type;
-                known = true;
-            }
-        }
-        if (!known) {
-            error = where + ": unknown type \"" + *type->string() + "\"";
-            return false;
-        }
-        if (event.type <= InputEvent::Type::TouchCancelled) {
-            const platform::Value* x = field("x");
-            const platform::Value* y = field("y");
-            if (!x || !x->isNumber() || !y || !y->isNumber()) {
-                error = where + ": a touch wants numbers x and y (window points)";
-                return false;
-            }
-            event.x = float(x->asDouble());
-            event.y = float(y->asDouble());
-            const platform::Value* id = field("id");
-            if (id && id->type() == platform::Value::Type::Integer && id->asInteger() >= 0 &&
-                id->asInteger() <= UINT32_MAX)
-                event.id = uint32_t(id->asInteger());
-        }
-        const platform::Value* state = field("state");
-        if (event.type == InputEvent::Type::Network &&
-            (!state || !state->string() ||
-             !reachabilityFlagsForState(*state->string(), event.reachability))) {
-            error = where + ": a network event wants \"state\": ReachableViaWiFi, ReachableViaWWAN or NotReachable";
-            return false;
-        }
-        if (event.type == InputEvent::Type::Text) {
-            const platform::Value* text = field("text");
-            if (!text || !text->string() || !platform::isValidUtf8(*text->string())) {
-                error = where + ": a text event wants \"text\": the typed UTF-8 text";
-                return false;
-            }
-            event.text = *text->string();
-        }
-        if (event.type == InputEvent::Type::Key) {
-            const platform::Value* key = field("key");
-            const std::string* name = key ? key->string() : nullptr;
-            if (name && *name == "return") {
-                event.key = InputEvent::Key::Return;
-            } else if (name && *name == "backspace") {
-                event.key = InputEvent::Key::Backspace;
-            } else {
-                error = where + ": a key event wants \"key\": return or backspace";
-                return false;
-            }
-        }
-        parsed.push_back(event);
-    }
-    std::stable_sort(parsed.begin(), parsed.end(),
-                     [](const InputEvent& a, const InputEvent& b) { return a.frame < b.frame; });
-    events = std::move(parsed);
-    return true;
-}
 
 bool isScriptErrorReport(const platform::Notification& notification, std::string* text) {
     auto op = notification.userInfo.find("op");
@@ -178,6 +71,14 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         if (!parseInputEvents(std::string(reinterpret_cast<const char*>(text.data()), text.size()),
                               input, error))
             return false;
+        // Sensor events stand for the device's motion hardware, which the desktop lacks: the
+        // file's readings are the one source then.
+        for (const InputEvent& event : input) {
+            if (event.type == InputEvent::Type::Sensor) {
+                platform::MotionSource::install(std::make_shared<platform::ScriptedMotionSource>());
+                break;
+            }
+        }
     }
     standsForPage = !options.entryScript.empty() || !options.jsTests.empty();
     if (!options.entryScript.empty()) {
@@ -337,6 +238,12 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
         else
             application.deleteBackward();
         break;
+    case InputEvent::Type::Compose: application.setMarkedText(event.text); break;
+    case InputEvent::Type::KeyboardFrame:
+        platform::postKeyboardFrameChange(
+            {platform::CGRectMake(event.x, event.y, event.width, event.height), event.duration});
+        break;
+    case InputEvent::Type::Sensor: deliverSensorEvent(event); break;
     case InputEvent::Type::Network:
         platform::NetworkReachability::internet().injectFlags(event.reachability);
         break;
@@ -358,6 +265,19 @@ void HostSession::waitForEntryPage(double limitSeconds) {
         platform::MainQueue::drain();
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
+}
+
+void HostSession::deliverSensorEvent(const InputEvent& event) {
+    if (event.sensor == InputEvent::kCompassSensor) {
+        if (!event.failed)
+            platform::MotionSource::deliverHeading({event.values[0], event.values[1], event.values[2]});
+        return;
+    }
+    auto kind = platform::MotionKind(event.sensor);
+    if (event.failed)
+        platform::MotionSource::fail(kind, event.text);
+    else
+        platform::MotionSource::deliver(kind, {event.values[0], event.values[1], event.values[2]});
 }
 
 void HostSession::runFrame(int frame, double timestamp) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/host/HostOptions.h"
+#include "app/host/InputEvents.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIApplication.h"
 
@@ -30,34 +31,6 @@ namespace velmo::host {
 
 // Makes the application's delegate; called once per launch, after the host's settings apply.
 using ApplicationDelegateFactory = std::function<std::unique_ptr<platform::UIApplicationDelegate>()>;
-
-// One scripted input event, applied before the display frame of its number.
-struct InputEvent {
-    enum class Type {
-        TouchBegan, TouchMoved, TouchEnded, TouchCancelled,
-        Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
-        Text, Key,
-    };
-    // The keys a "key" event names besides text: the return key types "\n".
-    enum class Key { Return, Backspace };
-    int frame = 0;
-    Type type = Type::Pause;
-    uint64_t id = 0;
-    float x = 0, y = 0;  // window points
-    uint32_t reachability = 0;  // Network: the reachability flags of the new state
-    std::string text;           // Text: what was typed (UTF-8)
-    Key key = Key::Return;      // Key
-
-    static InputEvent of(Type type) {
-        InputEvent event;
-        event.type = type;
-        return event;
-    }
-};
-
-// Parses the input file's JSON array. False, with the reason, for anything malformed; nothing is
-// applied then.
-bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, std::string& error);
 
 class HostSession {
 public:
@@ -99,6 +72,7 @@ private:
     // The game started: the entry script. False with
     // the reason when the entry script cannot be read.
     bool setUpStartedGame(std::string& error);
+    void deliverSensorEvent(const InputEvent& event);
     bool gameStarted() const;
 
     std::unique_ptr<platform::UIApplicationDelegate> delegate;

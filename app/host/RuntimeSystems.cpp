@@ -13,6 +13,9 @@
 #include "runtime/images/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
+#include "runtime/periphery/FPSBoardIos.h"
+#include "runtime/periphery/Sensors.h"
+#include "runtime/periphery/TextInput.h"
 #include "runtime/storage/StorageSystem.h"
 #include "runtime/websocket/WebSocketSystem.h"
 
@@ -34,6 +37,9 @@ void useRuntimeSystems(NativeContextFactories& factories) {
     useCanvas2d(factories.bindingGroups);
     useGLBatch(factories.bindingGroups);
     useDisplayList(factories);
+    useTextInput(factories);
+    useSensors(factories);
+    useFpsBoard(factories);
 }
 
 }  // namespace velmo

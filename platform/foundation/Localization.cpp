@@ -24,6 +24,10 @@ constexpr SystemString kSystemStrings[] = {
     {"Spanish", "Cancel", "Cancelar"}, {"Spanish", "OK", "OK"},        {"Spanish", "Done", "OK"},
     {"zh_CN", "Cancel", "取消"},       {"zh_CN", "OK", "好"},          {"zh_CN", "Done", "完成"},
     {"zh_TW", "Cancel", "取消"},       {"zh_TW", "OK", "好"},          {"zh_TW", "Done", "完成"},
+    // The return keys of the keyboard and the keyboard bar's confirm button.
+    {"English", "Next", "Next"}, {"English", "Search", "Search"}, {"English", "Go", "Go"}, {"English", "Send", "Send"},
+    {"zh_CN", "Next", "下一步"},  {"zh_CN", "Search", "搜索"},     {"zh_CN", "Go", "前往"},   {"zh_CN", "Send", "发送"},
+    {"zh_TW", "Next", "下一步"},  {"zh_TW", "Search", "搜尋"},     {"zh_TW", "Go", "前往"},   {"zh_TW", "Send", "傳送"},
 };
 
 }  // namespace

@@ -173,6 +173,14 @@ bool UIApplication::insertText(std::string_view text) {
     return true;
 }
 
+bool UIApplication::setMarkedText(std::string_view text) {
+    UIView* responder = UIView::firstResponder();
+    if (!responder)
+        return false;
+    responder->setMarkedText(text);
+    return true;
+}
+
 bool UIApplication::deleteBackward() {
     UIView* responder = UIView::firstResponder();
     if (!responder)

@@ -142,6 +142,8 @@ public:
     // "\n") and the backspace key. False when no view is the first responder.
     bool insertText(std::string_view text);
     bool deleteBackward();
+    // An input method's composition for the first responder (empty ends it).
+    bool setMarkedText(std::string_view text);
     // Whether composeWindows would change the picture.
     bool hasWindowContent() const;
 

@@ -32,10 +32,26 @@ std::string dots(std::string_view text) {
 // ---- The shared part -------------------------------------------------------------------------
 
 void UITextInputView::setText(std::string value) {
+    markedBytes = 0;
     if (value == content)
         return;
     content = std::move(value);
     setNeedsDisplay();
+}
+
+void UITextInputView::setMarkedText(std::string_view text) {
+    if (markedBytes == 0 && text.empty())
+        return;
+    content.erase(content.size() - markedBytes);
+    content.append(text);
+    markedBytes = text.size();
+    setNeedsDisplay();
+    textDidChange();
+}
+
+void UITextInputView::dropMarkedText() {
+    content.erase(content.size() - markedBytes);
+    markedBytes = 0;
 }
 
 void UITextInputView::setPlaceholder(std::string value) {
@@ -62,7 +78,10 @@ NSRange UITextInputView::lastCharacter() const {
 }
 
 void UITextInputView::removeLastCharacter() {
-    content.erase(lastCodePointStart(content));
+    size_t start = lastCodePointStart(content);
+    size_t removed = content.size() - start;
+    markedBytes = markedBytes > removed ? markedBytes - removed : 0;
+    content.erase(start);
     setNeedsDisplay();
 }
 
@@ -77,10 +96,16 @@ void UITextInputView::touchesEnded(const UITouchSet& touches) {
 }
 
 void UITextInputView::drawRect(UIGraphicsContext& context, CGRect rect) {
-    CGRect b = bounds();
+    drawTextIn(context, bounds());
+}
+
+void UITextInputView::drawTextIn(UIGraphicsContext& context, CGRect b) {
     UITextAttributes look = attributes;
+    std::string_view typed = std::string_view(content).substr(0, content.size() - markedBytes);
     std::string shown = secure ? dots(content) : content;
-    if (shown.empty()) {
+    std::string before = secure ? dots(typed) : std::string(typed);
+    bool placeholder = shown.empty();
+    if (placeholder) {
         shown = hint;
         look.color = UIColor::colorWithWhite(0.7f);  // UIKit's placeholder grey
     }
@@ -91,9 +116,22 @@ void UITextInputView::drawRect(UIGraphicsContext& context, CGRect rect) {
     }
     look.numberOfLines = 1;
     look.lineBreakMode = NSLineBreakMode::ByClipping;
-    float height = boundingSizeOfText(shown, 0, look).height;
-    context.drawText(shown, CGRect{{b.origin.x, b.origin.y + (b.size.height - height) / 2}, {b.size.width, height}},
-                     look);
+    CGSize size = boundingSizeOfText(shown, 0, look);
+    float y = b.origin.y + (b.size.height - size.height) / 2;
+    context.drawText(shown, CGRect{{b.origin.x, y}, {b.size.width, size.height}}, look);
+    // Where the line starts as the alignment places it, for the underline and the caret.
+    float textWidth = placeholder ? 0 : size.width;
+    float x = b.origin.x;
+    if (look.alignment == NSTextAlignment::Center)
+        x += (b.size.width - textWidth) / 2;
+    else if (look.alignment == NSTextAlignment::Right)
+        x += b.size.width - textWidth;
+    if (markedBytes > 0) {
+        float start = x + boundingSizeOfText(before, 0, look).width;
+        context.fillRect(CGRect{{start, y + size.height - 1}, {x + textWidth - start, 1}}, attributes.color);
+    }
+    if (isFirstResponder())
+        context.fillRect(CGRect{{x + textWidth, y}, {2, size.height}}, UIColor{0, 0.48f, 1, 1});  // UIKit's tint
 }
 
 // ---- UITextField -------------------------------------------------------------------------------
@@ -128,6 +166,7 @@ void UITextField::didResignFirstResponder() {
 }
 
 void UITextField::insertText(std::string_view text) {
+    dropMarkedText();
     // Each line break is the return key; the text between them is typed.
     while (!text.empty()) {
         size_t end = text.find('\n');
@@ -136,7 +175,7 @@ void UITextField::insertText(std::string_view text) {
             std::string replacement(typed);
             if (!fieldDelegate || fieldDelegate->shouldChangeCharactersInRange(*this, NSRange{length(), 0}, replacement)) {
                 append(replacement);
-                sendActionsForControlEvents(UIControlEventEditingChanged);
+                textDidChange();
             }
         }
         if (end == std::string_view::npos)
@@ -153,7 +192,7 @@ void UITextField::deleteBackward() {
     if (fieldDelegate && !fieldDelegate->shouldChangeCharactersInRange(*this, lastCharacter(), std::string()))
         return;
     removeLastCharacter();
-    sendActionsForControlEvents(UIControlEventEditingChanged);
+    textDidChange();
 }
 
 // ---- UITextView --------------------------------------------------------------------------------
@@ -188,14 +227,14 @@ void UITextView::didResignFirstResponder() {
 }
 
 void UITextView::insertText(std::string_view text) {
+    dropMarkedText();
     if (text.empty())
         return;
     std::string replacement(text);
     if (viewDelegate && !viewDelegate->shouldChangeTextInRange(*this, NSRange{length(), 0}, replacement))
         return;
     append(replacement);
-    if (viewDelegate)
-        viewDelegate->textViewDidChange(*this);
+    textDidChange();
 }
 
 void UITextView::deleteBackward() {
@@ -204,8 +243,40 @@ void UITextView::deleteBackward() {
     if (viewDelegate && !viewDelegate->shouldChangeTextInRange(*this, lastCharacter(), std::string()))
         return;
     removeLastCharacter();
-    if (viewDelegate)
-        viewDelegate->textViewDidChange(*this);
+    textDidChange();
+}
+
+CGSize UITextView::contentSize() const {
+    float width = bounds().size.width - inset.left - inset.right;
+    CGSize laid = boundingSizeOfText(text(), width > 0 ? width : 0, textAttributes());
+    return CGSize{bounds().size.width, laid.height + inset.top + inset.bottom};
+}
+
+void UITextView::setContentOffset(CGPoint value) {
+    if (value.x == offset.x && value.y == offset.y)
+        return;
+    offset = value;
+    setNeedsDisplay();
+}
+
+void UITextView::setContentInset(UIEdgeInsets value) {
+    inset = value;
+    setNeedsDisplay();
+}
+
+void UITextView::scrollToEnd() {
+    float contentHeight = contentSize().height;
+    float shown = bounds().size.height;
+    if (contentHeight > shown)
+        setContentOffset(CGPoint{0, contentHeight - shown});
+}
+
+void UITextView::drawRect(UIGraphicsContext& context, CGRect rect) {
+    CGRect b = bounds();
+    CGRect laid = UIEdgeInsetsInsetRect(CGRect{{b.origin.x - offset.x, b.origin.y - offset.y},
+                                               {b.size.width, contentSize().height}},
+                                        inset);
+    drawTextIn(context, laid);
 }
 
 }  // namespace velmo::platform

@@ -12,8 +12,12 @@
 // didEndEditing and EditingDidEnd. A text view asks shouldChangeTextInRange for every text,
 // "\n" included (it inserts a line break), and tells textViewDidChange.
 //
-// Typing inserts at the end of the text (no caret, selection or marked text of input methods);
-// input views and accessory views are left out. Main thread only.
+// Typing inserts at the end of the text, where the caret is drawn while the view edits (no
+// selection or caret movement). An input method's marked text sits at the end, underlined, and
+// counts in text() as in UIKit; committed text replaces it. A text view wraps its text at its
+// width and scrolls by its content offset. The keyboard type, return key and autocorrection
+// are kept for the host (which has no on-screen keyboard); input views and accessory views are
+// left out. Main thread only.
 
 #include <memory>
 #include <string>
@@ -32,6 +36,10 @@ struct NSRange {
 
 class UITextField;
 class UITextView;
+
+// The keyboards and return keys the runtime's boxes ask for (UIKeyboardType, UIReturnKeyType).
+enum class UIKeyboardType { Default = 0, DecimalPad = 8 };
+enum class UIReturnKeyType { Default = 0, Go = 1, Next = 4, Search = 6, Send = 7, Done = 9 };
 
 class UITextFieldDelegate {
 public:
@@ -74,6 +82,22 @@ public:
     // The text's length in UTF-16 units.
     size_t length() const;
 
+    // Marked text of an input method: replaces the marked text at the end (or starts it) and
+    // tells the change as typing does; empty ends the composition, removing it.
+    void setMarkedText(std::string_view text) override;
+    bool hasMarkedText() const override { return markedBytes > 0; }
+    // The composition is accepted as it stands.
+    void unmarkText() { markedBytes = 0; setNeedsDisplay(); }
+
+    UIKeyboardType keyboardType() const { return keyboard; }
+    void setKeyboardType(UIKeyboardType value) { keyboard = value; }
+    UIReturnKeyType returnKeyType() const { return returnKey; }
+    void setReturnKeyType(UIReturnKeyType value) { returnKey = value; }
+    bool autocorrection() const { return autocorrect; }
+    void setAutocorrection(bool value) { autocorrect = value; }
+    bool enablesReturnKeyAutomatically() const { return returnNeedsText; }
+    void setEnablesReturnKeyAutomatically(bool value) { returnNeedsText = value; }
+
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool hasOverlayContent() const override { return !content.empty() || !hint.empty(); }
     void drawRect(UIGraphicsContext& context, CGRect rect) override;
@@ -86,11 +110,22 @@ protected:
     void removeLastCharacter();
     // Whether the text draws from the top on many lines (a text view) or on one line, centred.
     virtual bool multiline() const { return false; }
+    // The text drawn in `area` (a text view's laid-out content, a field's bounds).
+    void drawTextIn(UIGraphicsContext& context, CGRect area);
+    // Removes marked text without telling anyone (the commit that replaces it tells).
+    void dropMarkedText();
+    // The change typing makes known: the field's EditingChanged, the text view's delegate.
+    virtual void textDidChange() {}
 
 private:
     std::string content;
     std::string hint;
+    size_t markedBytes = 0;  // the marked text's bytes at the end of `content`
+    UIKeyboardType keyboard = UIKeyboardType::Default;
+    UIReturnKeyType returnKey = UIReturnKeyType::Default;
     bool secure = false;
+    bool autocorrect = true;
+    bool returnNeedsText = false;
 };
 
 class UITextField : public UITextInputView {
@@ -108,6 +143,7 @@ public:
 
 protected:
     void didResignFirstResponder() override;
+    void textDidChange() override { sendActionsForControlEvents(UIControlEventEditingChanged); }
 
 private:
     UITextFieldDelegate* fieldDelegate = nullptr;
@@ -122,6 +158,19 @@ public:
     void setEditable(bool value) { editable = value; }
 
     bool canBecomeFirstResponder() const override { return editable && isEnabled(); }
+
+    // Scrolling: the text laid out in the bounds' width, less the insets, is contentSize tall;
+    // the content offset is the point of it shown at the top left (any offset is taken, as
+    // UIKit's setContentOffset does).
+    CGSize contentSize() const;
+    CGPoint contentOffset() const { return offset; }
+    void setContentOffset(CGPoint value);
+    UIEdgeInsets contentInset() const { return inset; }
+    void setContentInset(UIEdgeInsets value);
+    // Scrolls so that the end of the text shows when the content is taller than the bounds.
+    void scrollToEnd();
+    void drawRect(UIGraphicsContext& context, CGRect rect) override;
+
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void insertText(std::string_view text) override;
@@ -130,9 +179,15 @@ public:
 protected:
     void didResignFirstResponder() override;
     bool multiline() const override { return true; }
+    void textDidChange() override {
+        if (viewDelegate)
+            viewDelegate->textViewDidChange(*this);
+    }
 
 private:
     UITextViewDelegate* viewDelegate = nullptr;
+    CGPoint offset;
+    UIEdgeInsets inset;
     bool editable = true;
 };
 

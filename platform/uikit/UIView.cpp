@@ -198,7 +198,12 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) {
     if (!view || isDescendantOfView(view.get()))
         return;
     std::shared_ptr<UIView> keep = view;
-    keep->removeFromSuperview();
+    if (keep->parent == this) {
+        // Moving among its siblings keeps the view in its window: a first responder stays one.
+        std::erase(children, keep);
+    } else {
+        keep->removeFromSuperview();
+    }
     keep->parent = this;
     children.insert(children.begin() + std::ptrdiff_t(std::min(index, children.size())), keep);
     keep->needsLayout = true;

@@ -226,6 +226,9 @@ public:
     // the backspace key. Nothing by default.
     virtual void insertText(std::string_view text) {}
     virtual void deleteBackward() {}
+    // UITextInput's marked text: what an input method composes, shown until committed.
+    virtual void setMarkedText(std::string_view text) {}
+    virtual bool hasMarkedText() const { return false; }
 
     // Insets of the window's safe area (the screen profile's, UIScreen::safeAreaInsets), zero
     // for a view outside a window; as in UIKit, only the parts the view overlaps.

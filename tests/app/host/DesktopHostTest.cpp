@@ -10,23 +10,12 @@
 #include <string>
 
 #include "GoldenImage.h"
+#include "HostRunSupport.h"
 #include "ProgramRun.h"
 #include "TestTempDir.h"
 
 namespace velmo::test {
 namespace {
-
-// The program of that name on the PATH, or "".
-std::string findOnPath(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string candidate = dir + "/" + name;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
-}
 
 TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
     std::string xvfbRun = findOnPath("xvfb-run");

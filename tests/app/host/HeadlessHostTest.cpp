@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "GoldenImage.h"
+#include "HostRunSupport.h"
 #include "TestTempDir.h"
 #include "app/AppDelegate.h"
 #include "app/host/HostSession.h"
@@ -40,15 +41,6 @@ std::vector<platform::Value::Dictionary> entries(const std::string& path) {
 std::string member(const platform::Value::Dictionary& entry, const char* key) {
     auto it = entry.find(key);
     return it == entry.end() ? std::string() : it->second.asString();
-}
-
-// The program's entry (as main calls it) on these arguments, in this process.
-int runProgramHere(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args)
-        argv.push_back(a.data());
-    return host::UIApplicationMain(int(argv.size()), argv.data(),
-                                   [] { return AppDelegate::makeForApplication(); });
 }
 
 TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {

@@ -1,0 +1,51 @@
+#pragma once
+// The headless host's input file: a JSON array of events, each applied before the display frame
+// of its number (touches, the application's life cycle, the network, typed text and
+// compositions, keys, the keyboard's frame and sensor readings). Pure parsing; the session
+// applies them.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmo::host {
+
+// One scripted input event, applied before the display frame of its number.
+struct InputEvent {
+    enum class Type {
+        TouchBegan, TouchMoved, TouchEnded, TouchCancelled,
+        Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
+        Text, Key, Compose, KeyboardFrame, Sensor,
+    };
+    // The keys a "key" event names besides text: the return key types "\n".
+    enum class Key { Return, Backspace };
+    int frame = 0;
+    Type type = Type::Pause;
+    uint64_t id = 0;
+    float x = 0, y = 0;  // window points
+    uint32_t reachability = 0;  // Network: the reachability flags of the new state
+    std::string text;           // Text: what was typed; Compose: the marked text; Sensor: an error
+    Key key = Key::Return;      // Key
+    // KeyboardFrame: the keyboard's end frame in screen points (x, y as x, y; width, height) and
+    // the animation's seconds.
+    float width = 0, height = 0;
+    double duration = 0;
+    // Sensor: the sensor (platform::MotionKind; the compass as kCompassSensor) and its values
+    // (x, y, z; a heading's true and magnetic heading and accuracy), or `text` as its failure.
+    static constexpr int kCompassSensor = -1;
+    int sensor = 0;
+    double values[3] = {0, 0, 0};
+    bool failed = false;
+
+    static InputEvent of(Type type) {
+        InputEvent event;
+        event.type = type;
+        return event;
+    }
+};
+
+// Parses the input file's JSON array. False, with the reason, for anything malformed; nothing is
+// applied then.
+bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, std::string& error);
+
+}  // namespace velmo::host

@@ -1,0 +1,80 @@
+// What the FPS board and an open text box cost the screen's composition each frame, beside the
+// bare composition in the same run. The screen is phone-sized (375 × 667 points at 2x); a frame
+// copies the game's presented picture, as the hosts do, and blends the application's windows
+// over it. With the board on and its values unchanged the board's window is not drawn again,
+// only blended; the open box draws its text and caret once and is then blended the same way.
+// The target: the board within 1.1 times the bare composition.
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UITextField.h"
+#include "runtime/periphery/FPSBoardIos.h"
+
+namespace {
+
+using namespace velmo::platform;
+
+constexpr int kWidth = 750, kHeight = 1334;
+
+struct Screen {
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIView> container;
+    std::vector<uint8_t> presented = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 90);
+    std::vector<uint8_t> picture = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4);
+
+    Screen() {
+        UIApplication::shared().reset();
+        UIScreen::setMain(375, 667, 2);
+        window = std::make_shared<UIWindow>(CGRectMake(0, 0, 375, 667));
+        container = std::make_shared<UIView>(CGRectMake(0, 0, 375, 667));
+        window->addSubview(container);
+        window->makeKeyAndVisible();
+    }
+    // One frame as the hosts compose it.
+    void compose() {
+        std::memcpy(picture.data(), presented.data(), picture.size());
+        UIScreenPicture target{picture.data(), kWidth, kHeight};
+        UIApplication::shared().composeWindows(target);
+        benchmark::DoNotOptimize(picture.data());
+    }
+};
+
+void BM_BareCompose(benchmark::State& state) {
+    Screen screen;
+    for (auto _ : state)
+        screen.compose();
+}
+BENCHMARK(BM_BareCompose)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeWithBoard(benchmark::State& state) {
+    Screen screen;
+    velmo::FpsBoardSystem board([&] { return screen.container; });
+    board.update(-1, 60, 12, 0.016);
+    screen.compose();
+    for (auto _ : state) {
+        board.update(-1, 60, 12, 0.016);  // unchanged values
+        screen.compose();
+    }
+}
+BENCHMARK(BM_ComposeWithBoard)->Unit(benchmark::kMicrosecond);
+
+void BM_ComposeWithOpenBox(benchmark::State& state) {
+    Screen screen;
+    auto field = std::make_shared<UITextField>(CGRectMake(20, 300, 335, 40));
+    field->setFont(UIFont::systemFontOfSize(18));
+    field->setText("abc");
+    screen.container->addSubview(field);
+    field->becomeFirstResponder();
+    screen.compose();
+    for (auto _ : state)
+        screen.compose();
+}
+BENCHMARK(BM_ComposeWithOpenBox)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,183 @@
+#include "runtime/periphery/TextInput.h"
+
+#include "runtime/context/NativeContextFactories.h"
+#include "runtime/core/Logger.h"
+#include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/ios/VelmoRTRootView.h"
+#include "runtime/periphery/InputBoxes.h"
+#include "runtime/periphery/VelmoWXKeyboard.h"
+#include "runtime/script/ScriptBinding.h"
+#include "runtime/script/ScriptMethodCall.h"
+
+namespace velmo {
+
+namespace {
+
+constexpr JSStaticFunction kTextInputFunctions[] = {
+    bindFunction<&TextInput::show>("show"),
+    bindFunction<&TextInput::exit>("hide"),
+    bindFunction<&TextInput::updateBound>("setBound"),
+    bindFunction<&TextInput::setText>("setText"),
+    kEndOfFunctions,
+};
+
+void callWith(TextInput* input, const char* name, int code, ScriptValue value) {
+    ScriptValue args[2] = {ScriptValue::number(code), std::move(value)};
+    callScriptMethod(input, kScriptUndefined, name, 2, args);
+}
+
+// The process's player, asked each time (a reload keeps it, a stop may drop it).
+class PlayerTextInput final : public TextInputPlayer {
+public:
+    std::shared_ptr<platform::UIView> rootView() override {
+        VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
+        return player ? std::shared_ptr<platform::UIView>(player->getRootView()) : nullptr;
+    }
+    float contentScaleFactor() override {
+        VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
+        return player ? player->getContentScaleFactor() : 1;
+    }
+    void offsetForKeyBoard(float offset, bool keyboardVisible) override {
+        if (VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance())
+            player->offsetForKeyBoard(offset, keyboardVisible);
+    }
+};
+
+}  // namespace
+
+JSClassRef TextInput::scriptClass() {
+    return defineScriptClass("TextInput", kTextInputFunctions);
+}
+
+void TextInput::notify(int code, const std::string& text) {
+    if (!quiet)
+        callWith(this, "notify", code, ScriptValue::fromString(text));
+}
+
+void TextInput::notify(int code, int value) {
+    if (!quiet)
+        callWith(this, "notify", code, ScriptValue::number(value));
+}
+
+void TextInput::wxnotify(int code, const std::string& text) {
+    if (!quiet)
+        callWith(this, "wxnotify", code, ScriptValue::fromString(text));
+}
+
+void TextInput::wxnotify(int code, int value) {
+    if (!quiet)
+        callWith(this, "wxnotify", code, ScriptValue::number(value));
+}
+
+// ---- InputBoxImp ------------------------------------------------------------------------------
+
+InputBoxImp::InputBoxImp(std::unique_ptr<TextInputPlayer> player) : player(std::move(player)) {}
+
+InputBoxImp::~InputBoxImp() {
+    teardown();
+}
+
+void InputBoxImp::teardown() {
+    quiet = true;
+    if (boxes)
+        boxes->exitEditing();
+    boxes.reset();
+    if (bar) {
+        // Removing the bar ends its field's editing, whose exit finds nothing left to do.
+        exiting = true;
+        bar->removeFromSuperview();
+        exiting = false;
+        bar.reset();
+    }
+}
+
+void InputBoxImp::create() {
+    if (boxes) {
+        VELMO_LOGW("repeated creation of InputBoxImp");
+        return;
+    }
+    std::shared_ptr<platform::UIView> root = player ? player->rootView() : nullptr;
+    if (!root)
+        return;
+    boxes = std::make_unique<VelmoInputBoxIOS>(*player, std::move(root), this);
+    bar = std::make_shared<VelmoWXKeyboard>(platform::CGRect{});
+    bar->prepare(this);
+}
+
+void InputBoxImp::show(int32_t kind, int32_t id, const std::string& options) {
+    if (!boxes)
+        return;
+    if (shownKind == kSingleLine || shownKind == kMultiLine)
+        boxes->exitEditing();
+    shownKind = kind;
+    if (kind != kKeyboardBar) {
+        boxes->enterEditing(options, id, kind == kMultiLine);
+        return;
+    }
+    TextInputConfig config;
+    if (!TextInputConfig::parse(options, config)) {
+        // A failed show takes the bar away without a word to the scripts, its field's end of
+        // editing included.
+        exiting = quiet = true;
+        bar->removeFromSuperview();
+        exiting = quiet = false;
+        return;
+    }
+    bar->show(config);
+    boxes->rootView()->insertSubview(bar, 5);
+}
+
+void InputBoxImp::exit() {
+    // Removing the bar ends its field's editing, which reports and exits again: the exit already
+    // running is the one that counts.
+    if (exiting || !boxes)
+        return;
+    exiting = true;
+    if (shownKind == kKeyboardBar)
+        bar->removeFromSuperview();
+    else if (shownKind != kNone)
+        boxes->exitEditing();
+    exiting = false;
+}
+
+void InputBoxImp::exitEditing() {
+    if (boxes)
+        boxes->exitEditing();
+}
+
+void InputBoxImp::updateBound(const std::string& options) {
+    if (boxes && shownKind != kKeyboardBar)
+        boxes->updateBound(options);
+}
+
+void InputBoxImp::setText(const std::string& text, int32_t color) {
+    if (!boxes)
+        return;
+    if (shownKind == kKeyboardBar)
+        bar->setText(text);
+    else
+        boxes->setText(text, color);
+}
+
+// ---- The context's side -----------------------------------------------------------------------
+
+TextInputSystem::TextInputSystem(std::unique_ptr<TextInputPlayer> player)
+    : imp(ObjectRef<InputBoxImp>::adopt(new InputBoxImp(std::move(player)))) {}
+
+TextInputSystem::~TextInputSystem() {
+    // The script object may keep the native a while longer: no view of it stays on the screen.
+    imp->teardown();
+}
+
+void registerTextInputClass(JSContextRef context, JSObjectRef target) {
+    ScriptConstructor(context, TextInput::scriptClass(), "TextInput", throwNotAConstructor).installOn(target);
+}
+
+void useTextInput(NativeContextFactories& factories) {
+    factories.textInput = [](NativeContext&) {
+        return std::make_unique<TextInputSystem>(std::make_unique<PlayerTextInput>());
+    };
+    factories.bindingGroups.set(BindingGroup::TextInput, registerTextInputClass);
+}
+
+}  // namespace velmo
