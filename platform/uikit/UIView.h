@@ -310,8 +310,12 @@ public:
     bool isViewLoaded() const { return rootView != nullptr; }
     // Loads the view when there is none: loadView, then viewDidLoad.
     const std::shared_ptr<UIView>& loadViewIfNeeded();
-    // Makes the view: a plain view the size of the screen by default.
+    // Makes the view: the view loader's when one is set (a storyboard scene's), else a plain view
+    // the size of the screen.
     virtual void loadView();
+    void setViewLoader(std::function<std::shared_ptr<UIView>(UIViewController&)> loader) {
+        viewLoader = std::move(loader);
+    }
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) {}
     virtual void viewDidAppear(bool animated) {}
@@ -366,6 +370,7 @@ private:
     enum class Appearance { Hidden, Appearing, Shown, Disappearing };
 
     std::shared_ptr<UIView> rootView;
+    std::function<std::shared_ptr<UIView>(UIViewController&)> viewLoader;
     std::string controllerTitle;
     UINavigationItem item;
     UIViewController* parent = nullptr;

@@ -23,7 +23,12 @@ const std::shared_ptr<UIView>& UIViewController::loadViewIfNeeded() {
     return rootView;
 }
 
-void UIViewController::loadView() { rootView = std::make_shared<UIView>(UIScreen::mainBounds()); }
+void UIViewController::loadView() {
+    if (viewLoader)
+        rootView = viewLoader(*this);
+    if (!rootView)
+        rootView = std::make_shared<UIView>(UIScreen::mainBounds());
+}
 
 void UIViewController::setTitle(std::string value) {
     controllerTitle = std::move(value);
