@@ -3,6 +3,8 @@
 #include <cctype>
 #include <string>
 
+#include "sdk/core/URLEncode.h"
+
 namespace velmo::sdk {
 
 using namespace platform;
@@ -139,6 +141,10 @@ void setShadow(UIView& view, float cornerRadius, float shadowRadius, CGSize offs
     layer.setShadowRadius(shadowRadius);
     layer.setShadowOffset(offset);
     layer.setShadowOpacity(0.9f);
+}
+
+std::string layoutPathOf(std::string_view className) {
+    return URLEncode::getBundlePath() + "/" + std::string(className) + ".layout.json";
 }
 
 }  // namespace velmo::sdk

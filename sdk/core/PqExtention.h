@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILayoutFile.h"
 
 namespace velmo::sdk {
 
@@ -54,5 +55,15 @@ inline void setShadowWithRadius(platform::UIView& view, float cornerRadius) {
     setShadow(view, cornerRadius, 3, platform::CGSize{0, 0});
 }
 inline void setShadow(platform::UIView& view) { setShadow(view, 5, 3, platform::CGSize{0, 0}); }
+
+// The path of "<className>.layout.json" in the SDK's bundle (the main bundle without one).
+std::string layoutPathOf(std::string_view className);
+// A view class's own layout (its xib): the file's last top-level object when it is a T; null,
+// with a log line, when the file is missing, malformed or ends with another class. The class
+// and T are registered (UILayoutRegistry) at the SDK's start.
+template <typename T>
+std::shared_ptr<T> ViewFromXib(std::string_view className) {
+    return platform::UINib::viewFromLayout<T>(layoutPathOf(className));
+}
 
 }  // namespace velmo::sdk

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 
+#include "SdkTestBundle.h"
+#include "platform/uikit/UILabel.h"
 #include "sdk/core/PqExtention.h"
 
 namespace velmo::test {
@@ -77,6 +80,23 @@ TEST(UICategoriesTest, FrameAccessorsAndCornerMasks) {
     EXPECT_FALSE(view.clipsToBounds());
     EXPECT_EQ(view.layer().cornerRadius(), 5);
     EXPECT_FLOAT_EQ(view.layer().shadowOpacity(), 0.9f);
+}
+
+using ViewFromXibTest = SdkTestBundle;
+
+TEST_F(ViewFromXibTest, TheSdkBundlesLayoutOfTheClassNameWinsOverTheMainBundles) {
+    auto writeLayout = [](const std::string& folder, const std::string& text) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/QxTitleView.layout.json")
+            << R"({"objects": [{"class": "UILabel", "properties": {"text": ")" << text << R"("}}]})";
+    };
+    writeLayout(bundlePath(), "main");
+    auto label = sdk::ViewFromXib<UILabel>("QxTitleView");
+    ASSERT_TRUE(label) << "without the SDK bundle, the main bundle's";
+    EXPECT_EQ(label->text(), "main");
+    writeLayout(bundlePath() + "/VaVAV.bundle", "sdk");
+    EXPECT_EQ(sdk::ViewFromXib<UILabel>("QxTitleView")->text(), "sdk");
+    EXPECT_FALSE(sdk::ViewFromXib<UILabel>("QxMissingView"));
 }
 
 }  // namespace
