@@ -135,7 +135,7 @@ public:
             if (const Value::Array* items = subviews->array()) {
                 for (size_t i = 0; i < items->size(); ++i) {
                     if (std::shared_ptr<UIView> child = makeTree((*items)[i], key + ".subviews[" + std::to_string(i) + "]"))
-                        view->addSubview(child);
+                        registry.subviewContainer(className, *view).addSubview(child);
                 }
             }
         }

@@ -8,6 +8,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
 
 namespace velmo::platform {
@@ -248,6 +249,16 @@ const UILayoutClass::Property* UILayoutRegistry::constant(std::string_view class
     });
 }
 
+UIView& UILayoutRegistry::subviewContainer(std::string_view className, UIView& view) const {
+    for (const UILayoutClass* entry = find(className); entry; entry = find(entry->superName)) {
+        if (entry->subviewContainer)
+            return entry->subviewContainer(view);
+        if (entry->superName == entry->name)
+            break;
+    }
+    return view;
+}
+
 void UILayoutRegistry::awake(std::string_view className, UILayoutObject object) const {
     const UILayoutClass* chain[64];
     int count = 0;
@@ -415,6 +426,11 @@ void UILayoutRegistry::registerUIKit() {
             return readBool(x, b) ? (v.setEditable(b), true) : false;
         });
     registerTextLooks(text);
+    registerView<UITableView>("UITableView", "UIScrollView").property("rowHeight", [](UITableView& v, const Value& x) {
+        float h;
+        return readNumber(x, h) ? (v.setRowHeight(h), true) : false;
+    });
+    registerView<UITableViewCell>("UITableViewCell", "UIView").subviewsInto(&UITableViewCell::contentView);
     registerController<UIViewController>("UIViewController", "");
 }
 

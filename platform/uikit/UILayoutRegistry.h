@@ -61,6 +61,9 @@ struct UILayoutClass {
     std::map<std::string, Property, std::less<>> constants;
     // Runs once every object of the file is made and connected (awakeFromNib).
     Awake awake;
+    // Where a file's subviews of such a view go, when not into the view itself (a cell's
+    // content view).
+    std::function<UIView&(UIView&)> subviewContainer;
 };
 
 // The tag the registry knows a C++ type by.
@@ -134,6 +137,10 @@ public:
         };
         return *this;
     }
+    UILayoutClassBuilder& subviewsInto(UIView& (T::*container)()) {
+        entry.subviewContainer = [container](UIView& v) -> UIView& { return (static_cast<T&>(v).*container)(); };
+        return *this;
+    }
     UILayoutClassBuilder& awakeFromNib(void (T::*method)()) {
         entry.awake = [method](UILayoutObject o) { (layoutCast<T>(o).*method)(); };
         return *this;
@@ -172,6 +179,8 @@ public:
     const UILayoutClass::OutletEntry* outlet(std::string_view className, std::string_view key) const;
     const UILayoutClass::Action* action(std::string_view className, std::string_view key) const;
     const UILayoutClass::Property* constant(std::string_view className, std::string_view key) const;
+    // The view a file's subviews of `view` (made as `className`) go into.
+    UIView& subviewContainer(std::string_view className, UIView& view) const;
     // Every awake step from the root class down to `className`.
     void awake(std::string_view className, UILayoutObject object) const;
 
