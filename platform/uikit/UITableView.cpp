@@ -4,7 +4,6 @@
 #include <cmath>
 
 #include "platform/foundation/SystemLog.h"
-#include "platform/uikit/UILayoutFile.h"
 
 namespace velmo::platform {
 
@@ -108,55 +107,13 @@ void UITableView::setTableFooterView(std::shared_ptr<UIView> view) {
     placeCells();
 }
 
-void UITableView::registerClass(const std::string& identifier,
-                                std::function<std::shared_ptr<UITableViewCell>()> make) {
-    registrations[identifier] = std::move(make);
-    // Cells of the old registration are not handed out again.
-    pool.erase(identifier);
-}
-
-void UITableView::registerNib(const std::string& identifier, const std::string& layoutPath) {
-    registrations[identifier] = [layoutPath, identifier]() -> std::shared_ptr<UITableViewCell> {
-        std::shared_ptr<UITableViewCell> cell = UINib::viewFromLayout<UITableViewCell>(layoutPath);
-        if (cell)
-            cell->identifier = identifier;
-        return cell;
-    };
-    pool.erase(identifier);
-}
-
-std::shared_ptr<UITableViewCell> UITableView::makeCell(const std::string& identifier) {
-    auto found = registrations.find(identifier);
-    if (found == registrations.end() || !found->second)
-        return nullptr;
-    std::shared_ptr<UITableViewCell> cell = found->second();
-    if (cell) {
-        ++made;
-        if (cell->identifier.empty())
-            cell->identifier = identifier;
-    }
-    return cell;
-}
-
-std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier) {
-    auto pooled = pool.find(identifier);
-    if (pooled != pool.end() && !pooled->second.empty()) {
-        std::shared_ptr<UITableViewCell> cell = std::move(pooled->second.back());
-        pooled->second.pop_back();
-        cell->setSelected(false);
-        cell->prepareForReuse();
-        return cell;
-    }
-    return makeCell(identifier);
-}
-
 std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                                 NSIndexPath path) {
     if (std::shared_ptr<UITableViewCell> cell = dequeueReusableCellWithIdentifier(identifier))
         return cell;
     systemLog("UITableView: no cell registered as \"%s\" (row %d of section %d)", identifier.c_str(), path.row,
               path.section);
-    ++made;
+    reuse.countMade();
     return std::make_shared<UITableViewCell>(identifier);
 }
 
@@ -211,8 +168,7 @@ void UITableView::measure() {
                 // Self-sized: the row's cell says, then goes back to the pool for the rows shown.
                 std::shared_ptr<UITableViewCell> cell = source->cellForRowAtIndexPath(*this, path);
                 h = cell ? cell->heightThatFits(width) : 0;
-                if (cell && !cell->identifier.empty())
-                    pool[cell->identifier].push_back(cell);
+                reuse.recycle(cell);
             }
             section.rowTops[size_t(r)] = y;
             section.rowHeights[size_t(r)] = askedHeight(h, "row height", path);
@@ -228,11 +184,7 @@ void UITableView::measure() {
 }
 
 void UITableView::recycle(Shown& s) {
-    if (!s.cell)
-        return;
-    s.cell->removeFromSuperview();
-    if (!s.cell->identifier.empty())
-        pool[s.cell->identifier].push_back(std::move(s.cell));
+    reuse.recycle(std::move(s.cell));
     s.cell.reset();
 }
 

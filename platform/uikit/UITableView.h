@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIReusableCells.h"
 #include "platform/uikit/UIScrollView.h"
 
 namespace velmo::platform {
@@ -62,6 +63,7 @@ public:
     explicit UITableViewCell(std::string reuseIdentifier = {});
 
     const std::string& reuseIdentifier() const { return identifier; }
+    void setReuseIdentifier(std::string value) { identifier = std::move(value); }
     // Where the cell's subviews go; it fills the cell.
     UIView& contentView() { return *content; }
     // The standard cell's title, made on first use (left aligned, 15 points in from the left).
@@ -136,11 +138,17 @@ public:
 
     // Cells for an identifier: made by `make`, or read from a layout file whose last top-level
     // object is a cell.
-    void registerClass(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>()> make);
-    void registerNib(const std::string& identifier, const std::string& layoutPath);
+    void registerClass(const std::string& identifier, std::function<std::shared_ptr<UITableViewCell>()> make) {
+        reuse.registerClass(identifier, std::move(make));
+    }
+    void registerNib(const std::string& identifier, const std::string& layoutPath) {
+        reuse.registerNib(identifier, layoutPath);
+    }
     // A pooled cell of the identifier, else a new one from its registration; null when there is
     // neither (UIKit's form without an index path).
-    std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier);
+    std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier) {
+        return reuse.dequeue(identifier);
+    }
     // The same, never null: an unregistered identifier gets a plain cell and a log line.
     std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                        NSIndexPath path);
@@ -156,7 +164,7 @@ public:
     UITableViewCell* cellForRowAtIndexPath(NSIndexPath path) const;
     std::vector<UITableViewCell*> visibleCells() const;
     // How many cells the table has made (the reuse pool keeps this small).
-    size_t cellsMade() const { return made; }
+    size_t cellsMade() const { return reuse.cellsMade(); }
 
     // Selection by code tells no delegate, as in UIKit; a tap selects and tells didSelect.
     void selectRowAtIndexPath(NSIndexPath path, bool animated);
@@ -186,7 +194,6 @@ private:
     void measure();
     void placeCells();
     void recycle(Shown& shown);
-    std::shared_ptr<UITableViewCell> makeCell(const std::string& identifier);
 
     UITableViewDataSource* source = nullptr;
     UITableViewDelegate* tableDelegateRef = nullptr;
@@ -200,10 +207,8 @@ private:
     bool placing = false;
     std::vector<Shown> shown;
     std::map<int, std::shared_ptr<UIView>> headers;
-    std::map<std::string, std::function<std::shared_ptr<UITableViewCell>()>, std::less<>> registrations;
-    std::map<std::string, std::vector<std::shared_ptr<UITableViewCell>>, std::less<>> pool;
+    UIReusableCells<UITableViewCell> reuse;
     NSIndexPath selection{-1, -1};
-    size_t made = 0;
 };
 
 }  // namespace velmo::platform
