@@ -282,6 +282,9 @@ enum UIInterfaceOrientationMask : uint32_t {
     UIInterfaceOrientationMaskAll = 0x1eu,
 };
 
+// One orientation of the interface (UIKit's values).
+enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+
 class UINavigationController;
 
 // UIModalPresentationStyle: full screen hides the presenter (it disappears); over full screen
@@ -358,6 +361,9 @@ public:
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual bool shouldAutorotate() const { return true; }
     virtual uint32_t supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
+    virtual UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const {
+        return UIInterfaceOrientation::Portrait;
+    }
 
 protected:
     // The title changed (a navigation controller shows its top one's).
