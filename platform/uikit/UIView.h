@@ -298,6 +298,15 @@ struct UINavigationItem {
     std::shared_ptr<UIView> rightView;
 };
 
+class UIImage;
+
+// What a tab bar shows for a controller: its title and its images, plain and selected.
+struct UITabBarItem {
+    std::string title;
+    std::shared_ptr<UIImage> image;
+    std::shared_ptr<UIImage> selectedImage;
+};
+
 // Stands for UIViewController (UIViewController.cpp): a view loaded on demand, the appearance
 // calls in UIKit's order (viewWillAppear, viewDidAppear, viewWillDisappear, viewDidDisappear,
 // each once per change, only while the controller's view is in a window), children, and
@@ -328,6 +337,7 @@ public:
     const std::string& title() const { return controllerTitle; }
     void setTitle(std::string value);
     UINavigationItem& navigationItem() { return item; }
+    UITabBarItem& tabBarItem() { return tabItem; }
 
     // Children: the parent keeps them; their views are the parent's to place.
     void addChildViewController(const std::shared_ptr<UIViewController>& child);
@@ -366,6 +376,12 @@ public:
     }
 
 protected:
+    // The child whose view a container shows now: it appears and disappears with the container.
+    virtual UIViewController* shownChild() const { return nullptr; }
+    // Swaps a child's view for another's inside this controller's view (at `frame`, below
+    // `below`), with the appearance calls in UIKit's order while this controller is shown.
+    void swapChildView(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
+                       CGRect frame, const UIView* below, bool animated);
     // The title changed (a navigation controller shows its top one's).
     virtual void titleDidChange() {
         if (parent)
@@ -379,6 +395,7 @@ private:
     std::function<std::shared_ptr<UIView>(UIViewController&)> viewLoader;
     std::string controllerTitle;
     UINavigationItem item;
+    UITabBarItem tabItem;
     UIViewController* parent = nullptr;
     std::vector<std::shared_ptr<UIViewController>> children;
     std::shared_ptr<UIViewController> presented;
