@@ -39,6 +39,23 @@ bool readBool(const Value& value, bool& out) {
     return true;
 }
 
+// A property whose value is a boolean or a number handed to one setter of the class.
+template <typename T, typename C>
+std::function<bool(T&, const Value&)> flag(void (C::*set)(bool)) {
+    return [set](T& v, const Value& x) {
+        bool b;
+        return readBool(x, b) ? ((v.*set)(b), true) : false;
+    };
+}
+
+template <typename T, typename C>
+std::function<bool(T&, const Value&)> number(void (C::*set)(float)) {
+    return [set](T& v, const Value& x) {
+        float n;
+        return readNumber(x, n) ? ((v.*set)(n), true) : false;
+    };
+}
+
 bool readFont(const Value& value, UIFont& out) {
     // A size alone, or {"size": n, "weight": "bold"}.
     float size = 0;
@@ -279,25 +296,13 @@ void UILayoutRegistry::registerUIKit() {
                       return layoutColor(x, c) ? (v.layer().setBackgroundColor(c), true) : false;
                   })
         .property("alpha",
-                  [](UIView& v, const Value& x) {
-                      float a;
-                      return readNumber(x, a) ? (v.setAlpha(a), true) : false;
-                  })
+                  number<UIView>(&UIView::setAlpha))
         .property("hidden",
-                  [](UIView& v, const Value& x) {
-                      bool b;
-                      return readBool(x, b) ? (v.setHidden(b), true) : false;
-                  })
+                  flag<UIView>(&UIView::setHidden))
         .property("clipsToBounds",
-                  [](UIView& v, const Value& x) {
-                      bool b;
-                      return readBool(x, b) ? (v.setClipsToBounds(b), true) : false;
-                  })
+                  flag<UIView>(&UIView::setClipsToBounds))
         .property("userInteractionEnabled",
-                  [](UIView& v, const Value& x) {
-                      bool b;
-                      return readBool(x, b) ? (v.setUserInteractionEnabled(b), true) : false;
-                  })
+                  flag<UIView>(&UIView::setUserInteractionEnabled))
         .property("cornerRadius",
                   [](UIView& v, const Value& x) {
                       float r;
@@ -314,14 +319,8 @@ void UILayoutRegistry::registerUIKit() {
         });
     registerView<UIControl>("UIControl", "UIView")
         .property("enabled",
-                  [](UIControl& v, const Value& x) {
-                      bool b;
-                      return readBool(x, b) ? (v.setEnabled(b), true) : false;
-                  })
-        .property("selected", [](UIControl& v, const Value& x) {
-            bool b;
-            return readBool(x, b) ? (v.setSelected(b), true) : false;
-        });
+                  flag<UIControl>(&UIControl::setEnabled))
+        .property("selected", flag<UIControl>(&UIControl::setSelected));
     auto label = registerView<UILabel>("UILabel", "UIView");
     label
         .property("text",
@@ -385,19 +384,10 @@ void UILayoutRegistry::registerUIKit() {
                       return readSize(x, size) ? (v.setContentSize(size), true) : false;
                   })
         .property("pagingEnabled",
-                  [](UIScrollView& v, const Value& x) {
-                      bool b;
-                      return readBool(x, b) ? (v.setPagingEnabled(b), true) : false;
-                  })
+                  flag<UIScrollView>(&UIScrollView::setPagingEnabled))
         .property("bounces",
-                  [](UIScrollView& v, const Value& x) {
-                      bool b;
-                      return readBool(x, b) ? (v.setBounces(b), true) : false;
-                  })
-        .property("scrollEnabled", [](UIScrollView& v, const Value& x) {
-            bool b;
-            return readBool(x, b) ? (v.setScrollEnabled(b), true) : false;
-        });
+                  flag<UIScrollView>(&UIScrollView::setBounces))
+        .property("scrollEnabled", flag<UIScrollView>(&UIScrollView::setScrollEnabled));
     auto field = registerView<UITextField>("UITextField", "UIControl");
     field
         .property("text",
@@ -410,10 +400,7 @@ void UILayoutRegistry::registerUIKit() {
                       const std::string* s = x.string();
                       return s ? (v.setPlaceholder(*s), true) : false;
                   })
-        .property("secureTextEntry", [](UITextField& v, const Value& x) {
-            bool b;
-            return readBool(x, b) ? (v.setSecureTextEntry(b), true) : false;
-        });
+        .property("secureTextEntry", flag<UITextField>(&UITextField::setSecureTextEntry));
     registerTextLooks(field);
     auto text = registerView<UITextView>("UITextView", "UIControl");
     text.property("text",
@@ -421,15 +408,9 @@ void UILayoutRegistry::registerUIKit() {
                       const std::string* s = x.string();
                       return s ? (v.setText(*s), true) : false;
                   })
-        .property("editable", [](UITextView& v, const Value& x) {
-            bool b;
-            return readBool(x, b) ? (v.setEditable(b), true) : false;
-        });
+        .property("editable", flag<UITextView>(&UITextView::setEditable));
     registerTextLooks(text);
-    registerView<UITableView>("UITableView", "UIScrollView").property("rowHeight", [](UITableView& v, const Value& x) {
-        float h;
-        return readNumber(x, h) ? (v.setRowHeight(h), true) : false;
-    });
+    registerView<UITableView>("UITableView", "UIScrollView").property("rowHeight", number<UITableView>(&UITableView::setRowHeight));
     registerView<UITableViewCell>("UITableViewCell", "UIView").subviewsInto(&UITableViewCell::contentView);
     registerController<UIViewController>("UIViewController", "");
 }
