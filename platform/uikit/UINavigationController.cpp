@@ -65,31 +65,8 @@ void UINavigationController::showTop() {
 
 void UINavigationController::show(const std::shared_ptr<UIViewController>& from,
                                   const std::shared_ptr<UIViewController>& to, bool animated) {
-    // The new top's view loads first (its viewDidLoad), then the appearance calls go out while
-    // this controller is shown.
-    if (to)
-        to->loadViewIfNeeded();
-    bool shown = isAppearing();
-    if (shown) {
-        if (from)
-            from->beginAppearanceTransition(false, animated);
-        if (to)
-            to->beginAppearanceTransition(true, animated);
-    }
-    if (from && from->view())
-        from->view()->removeFromSuperview();
-    if (to && view()) {
-        to->view()->setFrame(contentFrame());
-        to->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
-        view()->insertSubviewBelow(to->view(), bar.get());
-    }
+    swapChildView(from, to, to && view() ? contentFrame() : CGRect{}, bar.get(), animated);
     showTop();
-    if (shown) {
-        if (from)
-            from->endAppearanceTransition();
-        if (to)
-            to->endAppearanceTransition();
-    }
 }
 
 void UINavigationController::pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated) {
@@ -123,26 +100,6 @@ void UINavigationController::popToRootViewControllerAnimated(bool animated) {
         show(from, stack.back(), animated);
     for (auto& controller : gone)
         controller->removeFromParentViewController();
-}
-
-void UINavigationController::viewWillAppear(bool animated) {
-    if (!stack.empty())
-        stack.back()->beginAppearanceTransition(true, animated);
-}
-
-void UINavigationController::viewDidAppear(bool animated) {
-    if (!stack.empty())
-        stack.back()->endAppearanceTransition();
-}
-
-void UINavigationController::viewWillDisappear(bool animated) {
-    if (!stack.empty())
-        stack.back()->beginAppearanceTransition(false, animated);
-}
-
-void UINavigationController::viewDidDisappear(bool animated) {
-    if (!stack.empty())
-        stack.back()->endAppearanceTransition();
 }
 
 bool UINavigationController::shouldAutorotate() const {

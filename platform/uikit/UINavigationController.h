@@ -35,16 +35,13 @@ public:
 
     UINavigationController* asNavigationController() override { return this; }
     void loadView() override;
-    void viewWillAppear(bool animated) override;
-    void viewDidAppear(bool animated) override;
-    void viewWillDisappear(bool animated) override;
-    void viewDidDisappear(bool animated) override;
     // The top controller decides (the SDK's pay navigation relies on it).
     bool shouldAutorotate() const override;
     uint32_t supportedInterfaceOrientations() const override;
 
 protected:
     void titleDidChange() override { showTop(); }
+    UIViewController* shownChild() const override { return topViewController(); }
 
 private:
     // Swaps the top's view in and shows its title and items.

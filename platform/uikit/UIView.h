@@ -285,6 +285,9 @@ enum UIInterfaceOrientationMask : uint32_t {
     UIInterfaceOrientationMaskAll = 0x1eu,
 };
 
+// One orientation of the interface (UIKit's values).
+enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
+
 class UINavigationController;
 
 // UIModalPresentationStyle: full screen hides the presenter (it disappears); over full screen
@@ -296,6 +299,15 @@ struct UINavigationItem {
     std::string title;
     std::shared_ptr<UIView> leftView;
     std::shared_ptr<UIView> rightView;
+};
+
+class UIImage;
+
+// What a tab bar shows for a controller: its title and its images, plain and selected.
+struct UITabBarItem {
+    std::string title;
+    std::shared_ptr<UIImage> image;
+    std::shared_ptr<UIImage> selectedImage;
 };
 
 // Stands for UIViewController (UIViewController.cpp): a view loaded on demand, the appearance
@@ -313,8 +325,12 @@ public:
     bool isViewLoaded() const { return rootView != nullptr; }
     // Loads the view when there is none: loadView, then viewDidLoad.
     const std::shared_ptr<UIView>& loadViewIfNeeded();
-    // Makes the view: a plain view the size of the screen by default.
+    // Makes the view: the view loader's when one is set (a storyboard scene's), else a plain view
+    // the size of the screen.
     virtual void loadView();
+    void setViewLoader(std::function<std::shared_ptr<UIView>(UIViewController&)> loader) {
+        viewLoader = std::move(loader);
+    }
     virtual void viewDidLoad() {}
     virtual void viewWillAppear(bool animated) {}
     virtual void viewDidAppear(bool animated) {}
@@ -324,6 +340,7 @@ public:
     const std::string& title() const { return controllerTitle; }
     void setTitle(std::string value);
     UINavigationItem& navigationItem() { return item; }
+    UITabBarItem& tabBarItem() { return tabItem; }
 
     // Children: the parent keeps them; their views are the parent's to place.
     void addChildViewController(const std::shared_ptr<UIViewController>& child);
@@ -357,8 +374,17 @@ public:
     virtual bool prefersStatusBarHidden() const { return false; }
     virtual bool shouldAutorotate() const { return true; }
     virtual uint32_t supportedInterfaceOrientations() const { return UIInterfaceOrientationMaskAll; }
+    virtual UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const {
+        return UIInterfaceOrientation::Portrait;
+    }
 
 protected:
+    // The child whose view a container shows now: it appears and disappears with the container.
+    virtual UIViewController* shownChild() const { return nullptr; }
+    // Swaps a child's view for another's inside this controller's view (at `frame`, below
+    // `below`), with the appearance calls in UIKit's order while this controller is shown.
+    void swapChildView(const std::shared_ptr<UIViewController>& from, const std::shared_ptr<UIViewController>& to,
+                       CGRect frame, const UIView* below, bool animated);
     // The title changed (a navigation controller shows its top one's).
     virtual void titleDidChange() {
         if (parent)
@@ -369,8 +395,10 @@ private:
     enum class Appearance { Hidden, Appearing, Shown, Disappearing };
 
     std::shared_ptr<UIView> rootView;
+    std::function<std::shared_ptr<UIView>(UIViewController&)> viewLoader;
     std::string controllerTitle;
     UINavigationItem item;
+    UITabBarItem tabItem;
     UIViewController* parent = nullptr;
     std::vector<std::shared_ptr<UIViewController>> children;
     std::shared_ptr<UIViewController> presented;

@@ -70,19 +70,6 @@ UIView::Presentation mix(const UIView::Presentation& a, const UIView::Presentati
     return p;
 }
 
-// Cubic Bézier timing from (0, 0) to (1, 1) with the control points Core Animation names.
-float bezier(float x, float x1, float y1, float x2, float y2) {
-    auto at = [](float p1, float p2, float s) {
-        float u = 1 - s;
-        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
-    };
-    float lo = 0, hi = 1, s = x;
-    for (int i = 0; i < 30; ++i) {
-        s = (lo + hi) / 2;
-        (at(x1, x2, s) < x ? lo : hi) = s;
-    }
-    return at(y1, y2, s);
-}
 
 float progress(const Track& track, float x) {
     if (track.spring) {
@@ -97,9 +84,9 @@ float progress(const Track& track, float x) {
     }
     switch (track.options & (3u << 16)) {
     case UIViewAnimationOptionCurveLinear: return x;
-    case UIViewAnimationOptionCurveEaseIn: return bezier(x, 0.42f, 0, 1, 1);
-    case UIViewAnimationOptionCurveEaseOut: return bezier(x, 0, 0, 0.58f, 1);
-    default: return bezier(x, 0.42f, 0, 0.58f, 1);
+    case UIViewAnimationOptionCurveEaseIn: return cubicBezierTiming(x, 0.42f, 0, 1, 1);
+    case UIViewAnimationOptionCurveEaseOut: return cubicBezierTiming(x, 0, 0, 0.58f, 1);
+    default: return cubicBezierTiming(x, 0.42f, 0, 0.58f, 1);
     }
 }
 
@@ -240,6 +227,19 @@ CGAffineTransform UIView::presentationTransformToSuperview() const {
                                                            -p.bounds.origin.y - p.bounds.size.height / 2);
     t = CGAffineTransformConcat(t, p.transform);
     return CGAffineTransformConcat(t, CGAffineTransformMakeTranslation(p.center.x, p.center.y));
+}
+
+float cubicBezierTiming(float x, float x1, float y1, float x2, float y2) {
+    auto at = [](float p1, float p2, float s) {
+        float u = 1 - s;
+        return 3 * u * u * s * p1 + 3 * u * s * s * p2 + s * s * s;
+    };
+    float lo = 0, hi = 1, s = x;
+    for (int i = 0; i < 30; ++i) {
+        s = (lo + hi) / 2;
+        (at(x1, x2, s) < x ? lo : hi) = s;
+    }
+    return at(y1, y2, s);
 }
 
 }  // namespace velmo::platform

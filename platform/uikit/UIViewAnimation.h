@@ -18,6 +18,10 @@ struct UIView::Presentation {
     CGAffineTransform transform;
 };
 
+// Cubic Bézier timing from (0, 0) to (1, 1) through the control points (x1, y1) and (x2, y2), as
+// Core Animation's timing functions are: the eased progress at the share `x` of the duration.
+float cubicBezierTiming(float x, float x1, float y1, float x2, float y2);
+
 class UIViewAnimator {
 public:
     // A setter of `view` is about to change its model: recorded inside an animations block;

@@ -23,7 +23,12 @@ const std::shared_ptr<UIView>& UIViewController::loadViewIfNeeded() {
     return rootView;
 }
 
-void UIViewController::loadView() { rootView = std::make_shared<UIView>(UIScreen::mainBounds()); }
+void UIViewController::loadView() {
+    if (viewLoader)
+        rootView = viewLoader(*this);
+    if (!rootView)
+        rootView = std::make_shared<UIView>(UIScreen::mainBounds());
+}
 
 void UIViewController::setTitle(std::string value) {
     controllerTitle = std::move(value);
@@ -64,6 +69,8 @@ void UIViewController::beginAppearanceTransition(bool appearing, bool animated) 
     appearanceAnimated = animated;
     appearance = appearing ? Appearance::Appearing : Appearance::Disappearing;
     appearing ? viewWillAppear(animated) : viewWillDisappear(animated);
+    if (UIViewController* child = shownChild())
+        child->beginAppearanceTransition(appearing, animated);
 }
 
 void UIViewController::endAppearanceTransition() {
@@ -73,6 +80,39 @@ void UIViewController::endAppearanceTransition() {
     } else if (appearance == Appearance::Disappearing) {
         appearance = Appearance::Hidden;
         viewDidDisappear(appearanceAnimated);
+    } else {
+        return;
+    }
+    if (UIViewController* child = shownChild())
+        child->endAppearanceTransition();
+}
+
+void UIViewController::swapChildView(const std::shared_ptr<UIViewController>& from,
+                                     const std::shared_ptr<UIViewController>& to, CGRect frame, const UIView* below,
+                                     bool animated) {
+    // The new child's view loads first (its viewDidLoad), then the appearance calls go out while
+    // this controller is shown.
+    if (to)
+        to->loadViewIfNeeded();
+    bool shown = isAppearing();
+    if (shown) {
+        if (from)
+            from->beginAppearanceTransition(false, animated);
+        if (to)
+            to->beginAppearanceTransition(true, animated);
+    }
+    if (from && from->view())
+        from->view()->removeFromSuperview();
+    if (to && rootView) {
+        to->view()->setFrame(frame);
+        to->view()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
+        rootView->insertSubviewBelow(to->view(), below);
+    }
+    if (shown) {
+        if (from)
+            from->endAppearanceTransition();
+        if (to)
+            to->endAppearanceTransition();
     }
 }
 

@@ -1,9 +1,11 @@
 #include "sdk/core/PqExtention.h"
 
 #include <cctype>
+#include <cmath>
 #include <string>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/uikit/UILabel.h"
 #include "sdk/core/URLEncode.h"
 
 namespace velmo::sdk {
@@ -149,6 +151,27 @@ void setShadow(UIView& view, float cornerRadius, float shadowRadius, CGSize offs
     layer.setShadowRadius(shadowRadius);
     layer.setShadowOffset(offset);
     layer.setShadowOpacity(0.9f);
+}
+
+float getHeightWithText(const std::optional<std::string>& text, float width, float fontSize) {
+    std::string shown = text && !text->empty() ? *text : std::string("无");
+    UITextAttributes attributes;
+    attributes.font = UIFont::systemFontOfSize(fontSize > 0 ? fontSize : 13);
+    CGSize size = boundingSizeOfText(shown, width > 0 ? width : 0, attributes);
+    return std::ceil(size.height);
+}
+
+float getLabelHeightByWidth(float width, std::string_view text, UIFont font) {
+    UILabel label(CGRectMake(0, 0, width, 0));
+    label.setText(std::string(text));
+    label.setFont(font);
+    label.setNumberOfLines(0);
+    label.sizeToFit();
+    return label.frame().size.height;
+}
+
+std::string layoutPathOf(std::string_view className) {
+    return URLEncode::getBundlePath() + "/" + std::string(className) + ".layout.json";
 }
 
 }  // namespace velmo::sdk

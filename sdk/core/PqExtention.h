@@ -4,10 +4,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UILayoutFile.h"
 
 namespace velmo::sdk {
 
@@ -57,5 +60,22 @@ inline void setShadowWithRadius(platform::UIView& view, float cornerRadius) {
     setShadow(view, cornerRadius, 3, platform::CGSize{0, 0});
 }
 inline void setShadow(platform::UIView& view) { setShadow(view, 5, 3, platform::CGSize{0, 0}); }
+
+// Measures (the string category's and the label-height category's): the height of the text
+// wrapped at `width` in the system font of `fontSize` (13 when 0 or less), rounded up to whole
+// points; no text or "" is measured as "无", a negative width as 0 (no limit).
+float getHeightWithText(const std::optional<std::string>& text, float width, float fontSize);
+// The height a label of that width, text and font with unlimited lines takes once sized to fit.
+float getLabelHeightByWidth(float width, std::string_view text, platform::UIFont font);
+
+// The path of "<className>.layout.json" in the SDK's bundle (the main bundle without one).
+std::string layoutPathOf(std::string_view className);
+// A view class's own layout (its xib): the file's last top-level object when it is a T; null,
+// with a log line, when the file is missing, malformed or ends with another class. The class
+// and T are registered (UILayoutRegistry) at the SDK's start.
+template <typename T>
+std::shared_ptr<T> ViewFromXib(std::string_view className) {
+    return platform::UINib::viewFromLayout<T>(layoutPathOf(className));
+}
 
 }  // namespace velmo::sdk

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIView.h"
 
 namespace velmo::test {
@@ -83,6 +84,23 @@ TEST_F(UIViewAnimationTest, CurvesSpringsAndInterruptions) {
     at(2);
     EXPECT_EQ(spring->presentationTransformToSuperview().tx, 100);
     EXPECT_FALSE(UIView::tickAnimations());
+}
+
+TEST_F(UIViewAnimationTest, AnActivityIndicatorStepsASpokeEveryTwelfthOfASecondWhileAnimating) {
+    UIActivityIndicatorView spinner;
+    EXPECT_TRUE(spinner.isHidden()) << "hidden while stopped";
+    spinner.startAnimating();
+    EXPECT_FALSE(spinner.isHidden());
+    at(0.5 / 12);
+    EXPECT_EQ(spinner.leadingSpoke(), 0);
+    at(1.5 / 12);
+    EXPECT_EQ(spinner.leadingSpoke(), 1);
+    at(1 + 3.5 / 12);
+    EXPECT_EQ(spinner.leadingSpoke(), 3) << "round once, and three on";
+    spinner.stopAnimating();
+    EXPECT_TRUE(spinner.isHidden());
+    spinner.setHidesWhenStopped(false);
+    EXPECT_FALSE(spinner.isHidden());
 }
 
 }  // namespace

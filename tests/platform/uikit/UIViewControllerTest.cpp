@@ -10,6 +10,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITabBarController.h"
 
 namespace velmo::test {
 namespace {
@@ -134,6 +135,46 @@ TEST_F(UIViewControllerTest, AnAlertIsFoundByTitleTappedAndDrawn) {
     EXPECT_EQ(UIAlertController::presentedAlertWithTitle("提示"), nullptr);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(alert->tapActionWithTitle("missing"));
+}
+
+TEST_F(UIViewControllerTest, TabsSwapWithTheLifeCycleInOrderAndATapSelects) {
+    UIScreen::setMain(375, 812, 1);  // 34 points of safe area at the bottom
+    auto tabs = std::make_shared<UITabBarController>();
+    auto mine = std::make_shared<Logged>("Mine", log);
+    auto welfare = std::make_shared<Logged>("Welfare", log);
+    mine->tabBarItem().title = "我的";
+    welfare->tabBarItem().title = "福利";
+    welfare->tabBarItem().selectedImage = UIImage::imageWithColor(UIColor::redColor());
+    tabs->tintColor = UIColor::colorWithRed(0x49 / 255.0f, 0x88 / 255.0f, 0xFD / 255.0f);
+    tabs->setViewControllers({mine, welfare});
+    window->setFrame(CGRectMake(0, 0, 375, 812));
+    tabs->loadViewIfNeeded();
+    tabs->view()->setFrame(window->bounds());
+    window->setRootViewController(tabs);
+    window->makeKeyAndVisible();
+    EXPECT_EQ(log, (std::vector<std::string>{"Mine load", "Mine willAppear", "Mine didAppear"}));
+    EXPECT_EQ(tabs->tabBar().frame(), CGRectMake(0, 812 - 49 - 34, 375, 49 + 34));
+    EXPECT_EQ(mine->view()->frame(), CGRectMake(0, 0, 375, 812 - 83));
+
+    std::vector<std::string> chosen;
+    tabs->didSelectViewController = [&](UIViewController& c) { chosen.push_back(c.title()); };
+    log.clear();
+    // A tap on the second half of the bar.
+    window->sendTouches(UITouchPhase::Began, {UITouch(1, CGPoint{280, 760}, 0)});
+    window->sendTouches(UITouchPhase::Ended, {UITouch(1, CGPoint{280, 760}, 0)});
+    EXPECT_EQ(log, (std::vector<std::string>{"Welfare load", "Mine willDisappear", "Welfare willAppear",
+                                             "Mine didDisappear", "Welfare didAppear"}));
+    EXPECT_EQ(tabs->selectedViewController(), welfare.get());
+    EXPECT_EQ(chosen, (std::vector<std::string>{"Welfare"}));
+    auto& second = static_cast<UIButton&>(*tabs->tabBar().subviews()[1]);
+    EXPECT_EQ(second.titleColorForState(UIControlStateNormal), tabs->tintColor);
+    EXPECT_EQ(second.imageForState(UIControlStateNormal), welfare->tabBarItem().selectedImage);
+    EXPECT_EQ(mine->view()->superview(), nullptr);
+
+    log.clear();
+    tabs->setSelectedIndex(1);
+    tabs->setSelectedIndex(7);
+    EXPECT_TRUE(log.empty()) << "the selected tab again, or none: nothing changes";
 }
 
 }  // namespace

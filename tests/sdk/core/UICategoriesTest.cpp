@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 
+#include "SdkTestBundle.h"
+#include "platform/uikit/UILabel.h"
 #include "sdk/core/PqExtention.h"
 
 namespace velmo::test {
@@ -77,6 +80,38 @@ TEST(UICategoriesTest, FrameAccessorsAndCornerMasks) {
     EXPECT_FALSE(view.clipsToBounds());
     EXPECT_EQ(view.layer().cornerRadius(), 5);
     EXPECT_FLOAT_EQ(view.layer().shadowOpacity(), 0.9f);
+}
+
+TEST(UICategoriesTest, TextHeightsWrapAtTheWidthInWholePoints) {
+    float line = sdk::getHeightWithText(std::string("价格"), 300, 15);
+    EXPECT_EQ(line, std::ceil(line));
+    EXPECT_GT(line, 15);
+    EXPECT_EQ(sdk::getHeightWithText(std::nullopt, 300, 15), sdk::getHeightWithText(std::string("无"), 300, 15));
+    EXPECT_EQ(sdk::getHeightWithText(std::string(""), 300, 0), sdk::getHeightWithText(std::string("无"), 300, 13))
+        << "size 0 is 13";
+    std::string many(40, 'a');
+    many += " 一二三四五六七八九十一二三四五六七八九十";
+    EXPECT_GE(sdk::getHeightWithText(many, 80, 15), 3 * line - 2) << "wrapped";
+    EXPECT_LT(sdk::getHeightWithText(many, -5, 15), 2 * line) << "a negative width does not wrap";
+    EXPECT_NEAR(sdk::getLabelHeightByWidth(80, many, UIFont::systemFontOfSize(15)),
+                sdk::getHeightWithText(many, 80, 15), 1);
+}
+
+using ViewFromXibTest = SdkTestBundle;
+
+TEST_F(ViewFromXibTest, TheSdkBundlesLayoutOfTheClassNameWinsOverTheMainBundles) {
+    auto writeLayout = [](const std::string& folder, const std::string& text) {
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder + "/QxTitleView.layout.json")
+            << R"({"objects": [{"class": "UILabel", "properties": {"text": ")" << text << R"("}}]})";
+    };
+    writeLayout(bundlePath(), "main");
+    auto label = sdk::ViewFromXib<UILabel>("QxTitleView");
+    ASSERT_TRUE(label) << "without the SDK bundle, the main bundle's";
+    EXPECT_EQ(label->text(), "main");
+    writeLayout(bundlePath() + "/VaVAV.bundle", "sdk");
+    EXPECT_EQ(sdk::ViewFromXib<UILabel>("QxTitleView")->text(), "sdk");
+    EXPECT_FALSE(sdk::ViewFromXib<UILabel>("QxMissingView"));
 }
 
 }  // namespace

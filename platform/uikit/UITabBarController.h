@@ -1,0 +1,51 @@
+#pragma once
+// Stands for UITabBarController as the SDK's user centre uses it: one child controller per tab, a
+// bar of buttons at the bottom (49 points above the screen's safe-area inset) showing each
+// child's tab bar item, the selected one in the tint colour with its selected image, and the
+// selected child's view filling the rest. Selecting another tab swaps the views with the
+// appearance calls in UIKit's order; selecting the selected tab again changes nothing but tells
+// the delegate. More-tabs overflow, badges and customising are left out. Main thread only.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/uikit/UIButton.h"
+
+namespace velmo::platform {
+
+class UITabBarController : public UIViewController {
+public:
+    static constexpr float kBarHeight = 49;
+
+    void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers);
+    const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return tabs; }
+    size_t selectedIndex() const { return selected; }
+    // Out of range is ignored.
+    void setSelectedIndex(size_t index);
+    UIViewController* selectedViewController() const { return selected < tabs.size() ? tabs[selected].get() : nullptr; }
+
+    // The bar: its background, and the title colours of the selected and other tabs.
+    UIView& tabBar();
+    UIColor tintColor = UIColor::systemBlueColor();
+    UIColor unselectedItemTintColor = UIColor::colorWithWhite(0.57f);
+    // Told after a tab is chosen by a tap (not by code), as tabBarController:didSelectViewController:.
+    std::function<void(UIViewController&)> didSelectViewController;
+
+    void loadView() override;
+
+protected:
+    UIViewController* shownChild() const override { return selectedViewController(); }
+
+private:
+    void layoutBar();
+    CGRect contentFrame() const;
+    void showItems();
+
+    std::vector<std::shared_ptr<UIViewController>> tabs;
+    std::vector<std::shared_ptr<UIButton>> buttons;
+    std::shared_ptr<UIView> bar;
+    size_t selected = 0;
+};
+
+}  // namespace velmo::platform

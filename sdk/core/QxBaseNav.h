@@ -1,0 +1,24 @@
+#pragma once
+// The navigation controller the pay centre is presented in: a white bar, and the top controller
+// decides rotation, the orientations and the one to present in, so the pay centre and the pages
+// it pushes keep their own rules. Main thread only.
+
+#include "platform/uikit/UINavigationController.h"
+
+namespace velmo::sdk {
+
+class QxBaseNav : public platform::UINavigationController {
+public:
+    using UINavigationController::UINavigationController;
+
+    void viewDidLoad() override;
+    void initView();
+    // The title colour of the bar's buttons for the normal state.
+    platform::UIColor barButtonTitleColor() const { return buttonTitleColor; }
+    platform::UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
+
+private:
+    platform::UIColor buttonTitleColor = platform::UIColor::systemBlueColor();
+};
+
+}  // namespace velmo::sdk

@@ -1,0 +1,160 @@
+// Scroll views driven by touches on a stepped clock: drags, bouncing on and off, paging, and the
+// delegate calls in UIKit's order.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Clock.h"
+#include "platform/uikit/UIScrollView.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+struct ScrollJournal : UIScrollViewDelegate {
+    std::vector<std::string> calls;
+    void scrollViewWillBeginDragging(UIScrollView&) override { calls.push_back("willBeginDragging"); }
+    void scrollViewDidEndDragging(UIScrollView&, bool decelerate) override {
+        calls.push_back(decelerate ? "didEndDragging decelerate" : "didEndDragging");
+    }
+    void scrollViewWillBeginDecelerating(UIScrollView&) override { calls.push_back("willBeginDecelerating"); }
+    void scrollViewDidEndDecelerating(UIScrollView&) override { calls.push_back("didEndDecelerating"); }
+    void scrollViewDidEndScrollingAnimation(UIScrollView&) override { calls.push_back("didEndScrollingAnimation"); }
+};
+
+class UIScrollViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Clock::setCurrent(&clock);
+        window->addSubview(scroll);
+        scroll->setDelegate(&journal);
+    }
+    void TearDown() override {
+        clock.advanceMicros(10'000'000);
+        UIView::tickAnimations();
+        Clock::setCurrent(nullptr);
+    }
+    // A finger from `from` through `to` in `steps` moves, `seconds` apart, then lifted after
+    // resting `hold` seconds (a finger that rests throws nothing).
+    void drag(CGPoint from, CGPoint to, int steps, double seconds, double hold = 0) {
+        window->sendTouches(UITouchPhase::Began, {UITouch(7, from, time)});
+        for (int i = 1; i <= steps; ++i) {
+            time += seconds;
+            float k = float(i) / float(steps);
+            window->sendTouches(UITouchPhase::Moved,
+                                {UITouch(7, CGPoint{from.x + (to.x - from.x) * k, from.y + (to.y - from.y) * k}, time)});
+        }
+        time += hold;
+        window->sendTouches(UITouchPhase::Ended, {UITouch(7, to, time)});
+    }
+    void settle() {
+        clock.advanceMicros(3'000'000);
+        UIView::tickAnimations();
+    }
+
+    SteppedClock clock{1'000'000};
+    double time = 1;
+    std::shared_ptr<UIWindow> window = std::make_shared<UIWindow>(CGRectMake(0, 0, 300, 400));
+    std::shared_ptr<UIScrollView> scroll = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+    ScrollJournal journal;
+};
+
+TEST_F(UIScrollViewTest, ASlowDragMovesTheContentAndStaysWithinTheEdgesWithoutBouncing) {
+    scroll->setContentSize(CGSize{300, 1000});
+    drag(CGPoint{150, 300}, CGPoint{150, 200}, 10, 0.2, 0.2);  // 100 points up, then rest
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 100}));
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging"}));
+    EXPECT_EQ(scroll->frame(), CGRectMake(0, 0, 300, 400)) << "scrolling moves the bounds, not the frame";
+
+    // Pulled down past the top: bounces off stops at the edge; with bouncing the content follows
+    // at half speed and springs back after the release.
+    scroll->setBounces(false);
+    drag(CGPoint{150, 100}, CGPoint{150, 300}, 10, 0.2);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+    scroll->setBounces(true);
+    window->sendTouches(UITouchPhase::Began, {UITouch(7, CGPoint{150, 100}, time)});
+    window->sendTouches(UITouchPhase::Moved, {UITouch(7, CGPoint{150, 140}, time += 0.5)});
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, -20}));
+    window->sendTouches(UITouchPhase::Ended, {UITouch(7, CGPoint{150, 140}, time += 0.5)});
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0})) << "springs back";
+    EXPECT_TRUE(scroll->isDecelerating());
+    settle();
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(journal.calls.back(), "didEndDecelerating");
+
+    // Content no taller than the view does not move vertically unless asked.
+    scroll->setContentSize(CGSize{300, 400});
+    drag(CGPoint{150, 300}, CGPoint{150, 100}, 4, 0.2);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+}
+
+TEST_F(UIScrollViewTest, AFlickDeceleratesToRestAndTellsTheDelegateInOrder) {
+    scroll->setContentSize(CGSize{300, 5000});
+    drag(CGPoint{150, 350}, CGPoint{150, 50}, 3, 0.01);  // 300 points in 30 ms
+    EXPECT_GT(scroll->contentOffset().y, 300) << "thrown further than the finger went";
+    EXPECT_LE(scroll->contentOffset().y, scroll->maximumContentOffset().y);
+    EXPECT_TRUE(scroll->isDecelerating());
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging decelerate",
+                                                      "willBeginDecelerating"}));
+    settle();
+    EXPECT_EQ(journal.calls.back(), "didEndDecelerating");
+
+    // A flick near the end stops at the end.
+    drag(CGPoint{150, 350}, CGPoint{150, 50}, 3, 0.001);
+    EXPECT_EQ(scroll->contentOffset().y, 4600);
+}
+
+TEST_F(UIScrollViewTest, PagingTurnsOnePageAFlickAndSnapsASlowDragToTheNearest) {
+    // The login panel's three forms side by side, 900 points wide.
+    scroll->setContentSize(CGSize{900, 400});
+    scroll->setPagingEnabled(true);
+    struct Case {
+        CGPoint from, to;
+        double step, hold;
+        float expected;
+    } cases[] = {
+        {{250, 200}, {50, 200}, 0.01, 0, 300},   // a quick flick left: the next page
+        {{250, 200}, {50, 200}, 0.01, 0, 600},   // again: the last
+        {{250, 200}, {50, 200}, 0.01, 0, 600},   // no page beyond the last
+        {{50, 200}, {150, 200}, 0.2, 0.2, 600},  // a third of a page back, held: stays
+        {{50, 200}, {250, 200}, 0.2, 0.2, 300},  // two thirds back, held: the nearest page
+        {{10, 200}, {290, 200}, 0.001, 0, 0},    // a hard flick turns one page only
+    };
+    for (const Case& c : cases) {
+        drag(c.from, c.to, 4, c.step, c.hold);
+        settle();
+        EXPECT_EQ(scroll->contentOffset().x, c.expected) << c.from.x << " to " << c.to.x;
+    }
+
+    // The tabs above the forms set the page directly; animated, the delegate hears the end.
+    journal.calls.clear();
+    scroll->setContentOffset(CGPoint{600, 0}, true);
+    EXPECT_EQ(scroll->contentOffset().x, 600);
+    EXPECT_TRUE(journal.calls.empty());
+    settle();
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"didEndScrollingAnimation"}));
+}
+
+TEST_F(UIScrollViewTest, ATapIsNoDragAndATouchStopsSlidingContent) {
+    scroll->setContentSize(CGSize{300, 5000});
+    drag(CGPoint{150, 200}, CGPoint{152, 205}, 2, 0.05);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+    EXPECT_TRUE(journal.calls.empty()) << "a touch that barely moves is a tap";
+
+    drag(CGPoint{150, 350}, CGPoint{150, 50}, 3, 0.01);
+    clock.advanceMicros(100'000);
+    UIView::tickAnimations();
+    float shown = scroll->presentationBounds().origin.y;
+    window->sendTouches(UITouchPhase::Began, {UITouch(8, CGPoint{150, 200}, time += 0.1)});
+    EXPECT_FALSE(scroll->isDecelerating());
+    EXPECT_EQ(scroll->contentOffset().y, shown) << "caught where it was shown";
+    window->sendTouches(UITouchPhase::Ended, {UITouch(8, CGPoint{150, 200}, time)});
+    settle();
+    EXPECT_NE(journal.calls.back(), "didEndDecelerating") << "the caught slide never ends";
+}
+
+}  // namespace
+}  // namespace velmo::test
