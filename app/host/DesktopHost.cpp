@@ -290,7 +290,11 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                         break;
                     }
                     case SDL_KEYDOWN:
-                        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
+                        if (event.key.keysym.sym == SDLK_ESCAPE) {
+                            InputEvent key = InputEvent::of(InputEvent::Type::Key);
+                            key.key = InputEvent::Key::Escape;
+                            session.apply(key, now);
+                        } else if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
                             event.key.keysym.sym == SDLK_BACKSPACE) {
                             InputEvent key = InputEvent::of(InputEvent::Type::Key);
                             key.key = event.key.keysym.sym == SDLK_BACKSPACE ? InputEvent::Key::Backspace

@@ -27,6 +27,7 @@
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
+#include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
 
 namespace velmo::host {
@@ -128,8 +129,10 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
                 event.key = InputEvent::Key::Return;
             } else if (name && *name == "backspace") {
                 event.key = InputEvent::Key::Backspace;
+            } else if (name && (*name == "Escape" || *name == "escape")) {
+                event.key = InputEvent::Key::Escape;
             } else {
-                error = where + ": a key event wants \"key\": return or backspace";
+                error = where + ": a key event wants \"key\": return, backspace or Escape";
                 return false;
             }
         }
@@ -323,7 +326,9 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
     // only up while a view edits.
     case InputEvent::Type::Text: application.insertText(event.text); break;
     case InputEvent::Type::Key:
-        if (event.key == InputEvent::Key::Return)
+        if (event.key == InputEvent::Key::Escape)
+            dismissShownVideo();
+        else if (event.key == InputEvent::Key::Return)
             application.insertText("\n");
         else
             application.deleteBackward();

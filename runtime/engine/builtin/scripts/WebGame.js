@@ -25,6 +25,7 @@ import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
 import { XMLHttpRequest } from './env/xmlHttpRequest.js';
 import { Audio } from './env/audio.js';
+import { installVideo } from './env/video.js';
 import { installNativeRender } from './env/nativeRender.js';
 
 const RUNTIME_MODE_PAGE = 0;
@@ -55,6 +56,7 @@ installElements();
 installCanvasTouchTargets();
 installWebGL();
 installCanvas2d();
+installVideo();
 if (typeof nativeRender !== 'undefined' && nativeRender === true)
     installNativeRender();
 
