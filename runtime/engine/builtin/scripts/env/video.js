@@ -88,7 +88,7 @@ function nativeProperty(name, writable) {
 
 export function installVideo() {
     const Element = native.HTMLVideoElement;
-    if (!Element || !Element.prototype || typeof native.NativeVideo !== 'function')
+    if (!Element || !Element.prototype || !native.NativeVideo)
         return;
     const proto = Element.prototype;
     proto.nativeDomInit = nativeDomInit;
