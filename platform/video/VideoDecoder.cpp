@@ -144,6 +144,8 @@ bool VideoDecoder::takePicture(double seconds, VideoPicture& out, int waitMillis
     bool found = false;
     for (;;) {
         while (!pictures.empty() && pictures.front().time <= seconds + kSameTime) {
+            if (out.rgba.capacity() > 0 && spareBuffers.size() < kPicturesAhead)
+                spareBuffers.push_back(std::move(out.rgba));
             out = std::move(pictures.front());
             pictures.pop_front();
             found = true;
@@ -276,6 +278,13 @@ void VideoDecoder::run() {
         if (!d.scaler)
             return;
         VideoPicture picture;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            if (!spareBuffers.empty()) {
+                picture.rgba = std::move(spareBuffers.back());
+                spareBuffers.pop_back();
+            }
+        }
         picture.time = std::max(t, 0.0);
         picture.duration = d.frameSeconds;
         picture.width = width;

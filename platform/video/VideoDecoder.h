@@ -115,6 +115,9 @@ private:
     std::condition_variable produced;  // the thread added, ended or failed
     std::condition_variable consumed;  // the player took, sought or stopped
     std::deque<VideoPicture> pictures;
+    // Pixel buffers the player handed back, for the next pictures: a fresh 720p buffer costs
+    // its page faults on every picture.
+    std::vector<std::vector<uint8_t>> spareBuffers;
     std::deque<int16_t> sound;         // interleaved stereo samples
     bool stopping = false;
     bool atEnd = false;
