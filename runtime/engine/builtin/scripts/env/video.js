@@ -88,7 +88,7 @@ function nativeProperty(name, writable) {
 
 export function installVideo() {
     const Element = native.HTMLVideoElement;
-    if (!Element || !Element.prototype || !native.NativeVideo)
+    if (!Element || !Element.prototype)
         return;
     const proto = Element.prototype;
     proto.nativeDomInit = nativeDomInit;
