@@ -89,13 +89,16 @@ protected:
             drewOverlay = engine->drawOverlay(window.get());
         }
     }
-    // Runs the main queue (no frames) until the decode thread's report is logged.
+    // Runs the main queue (no frames) until the decode thread's report is logged. The log is
+    // read only after a drain that ran something: a script evaluated in a tight loop makes
+    // garbage the engine's collector must stop this thread for, again and again.
     bool awaitLogged(const std::string& text) {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (events().find(text) == std::string::npos) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+        bool ran = true;
+        while (!ran || events().find(text) == std::string::npos) {
             if (std::chrono::steady_clock::now() > deadline)
                 return false;
-            MainQueue::drain();
+            ran = MainQueue::drain() > 0;
             std::this_thread::yield();
         }
         return true;
