@@ -109,5 +109,28 @@
         });
     });
 
+    T.test('cloneNode makes a new element through the document with the source and size', function () {
+        withVideo(function (element) {
+            var asked = [];
+            var made = {};
+            var document = window.document;
+            var original = document.createElement;
+            document.createElement = function (name) { asked.push(name); return made; };
+            try {
+                element.src = 'http://h/v.mp4';
+                element.width = 64;
+                element.height = 48;
+                T.eq(element.cloneNode(), made);
+                T.same(asked, ['video']);
+                T.same([made.src, made.width, made.height], ['http://h/v.mp4', 64, 48]);
+            } finally {
+                if (original)
+                    document.createElement = original;
+                else
+                    delete document.createElement;
+            }
+        });
+    });
+
     T.finish();
 })();
