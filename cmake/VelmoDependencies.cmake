@@ -52,5 +52,7 @@ find_package(OpenAL REQUIRED)
 # Sound files: libsndfile, and FFmpeg for the formats it cannot read (AAC in M4A).
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
+# Video: the same libraries and swscale for the pictures.
+pkg_check_modules(FFMPEG_VIDEO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # Reference parser for the HTML benchmark only.
 pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)

@@ -329,6 +329,12 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                                 session.apply(pasted, now);
                             break;
                         }
+                        if (event.key.keysym.sym == SDLK_ESCAPE) {
+                            InputEvent key = InputEvent::of(InputEvent::Type::Key);
+                            key.key = InputEvent::Key::Escape;
+                            session.apply(key, now);
+                            break;
+                        }
                         if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
                             event.key.keysym.sym == SDLK_BACKSPACE) {
                             InputEvent key = InputEvent::of(InputEvent::Type::Key);

@@ -31,6 +31,7 @@
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
+#include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
 #include "sdk/channel/ChannelAdapter.h"
 
@@ -233,7 +234,9 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
     // only up while a view edits.
     case InputEvent::Type::Text: application.insertText(event.text); break;
     case InputEvent::Type::Key:
-        if (event.key == InputEvent::Key::Return)
+        if (event.key == InputEvent::Key::Escape)
+            dismissShownVideo();
+        else if (event.key == InputEvent::Key::Return)
             application.insertText("\n");
         else
             application.deleteBackward();

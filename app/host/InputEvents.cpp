@@ -188,8 +188,10 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
                 event.key = InputEvent::Key::Return;
             } else if (name && *name == "backspace") {
                 event.key = InputEvent::Key::Backspace;
+            } else if (name && *name == "Escape") {
+                event.key = InputEvent::Key::Escape;
             } else {
-                error = where + ": a key event wants \"key\": return or backspace";
+                error = where + ": a key event wants \"key\": return, backspace or Escape";
                 return false;
             }
         }

@@ -17,8 +17,9 @@ struct InputEvent {
         Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
         Text, Key, Compose, KeyboardFrame, Sensor,
     };
-    // The keys a "key" event names besides text: the return key types "\n".
-    enum class Key { Return, Backspace };
+    // The keys a "key" event names besides text: the return key types "\n"; Escape dismisses
+    // the video shown over the game.
+    enum class Key { Return, Backspace, Escape };
     int frame = 0;
     Type type = Type::Pause;
     uint64_t id = 0;

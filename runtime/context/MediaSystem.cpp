@@ -19,6 +19,10 @@ void MediaSystem::update(float dt) {
         audioEngine->update();
 }
 
+bool MediaSystem::drawOverlay(GLContext* window) {
+    return audioEngine && audioEngine->drawOverlay(window);
+}
+
 void MediaSystem::pause() {
     if (audioEngine)
         audioEngine->pauseAll();

@@ -11,6 +11,7 @@
 namespace velmo {
 
 class ContextAudioEngine;
+class GLContext;
 
 class MediaSystem final : public ContextSubsystem {
 public:
@@ -20,6 +21,8 @@ public:
     // Makes the audio engine when there is none; whether one exists.
     bool init() override;
     void update(float dt) override;
+    // Draws media over the finished frame (a video); true when something was drawn.
+    bool drawOverlay(GLContext* window);
     void pause();
     void resume();
     ContextAudioEngine* getAudioEngine() const { return audioEngine.get(); }

@@ -159,12 +159,16 @@ bool NativeContext::tick(float dt) {
     presentFrame();
     if (splash && glContext)
         splash->draw(glContext.get(), dt);
+    // A video shows over the game: the window is presented every tick while it does.
+    bool overlay = mediaSystem && glContext && mediaSystem->drawOverlay(glContext.get());
     bool content = glContext && glContext->getHasContent();
     if (state == kStateStarting && content) {
         setState(kStateRunning);
         if (splash)
             splash->finish();
     }
+    if (overlay)
+        return true;
     if (glContext && glContext->getAttached() && state == kStateRunning)
         return content || !ranFrame;
     return true;

@@ -13,6 +13,7 @@
 #include "runtime/media/AudioPlayer.h"
 #include "runtime/media/AudioSessionHandler.h"
 #include "runtime/media/NativeAudio.h"
+#include "runtime/media/VideoStage.h"
 
 namespace velmo {
 
@@ -80,7 +81,8 @@ AudioEngine* AudioEngine::of(NativeContext* context) {
     return nullptr;
 }
 
-AudioEngine::AudioEngine(NativeContext* context) : nativeContext(context) {
+AudioEngine::AudioEngine(NativeContext* context)
+    : nativeContext(context), stage(std::make_unique<VideoStage>(this)) {
     liveEngines().push_back(this);
 }
 
@@ -130,6 +132,8 @@ AudioEngine::~AudioEngine() {
     // The players' OpenAL objects go while the context is current (a pause left none current).
     if (device.context())
         alcMakeContextCurrent(device.context());
+    // Videos still shown give their sources back first.
+    stage->dismissAll();
     for (AudioPlayer* player : players) {
         player->destroy();
         player->engine = nullptr;
@@ -250,9 +254,26 @@ std::unique_ptr<AudioCache> AudioEngine::forgetFailedCache(AudioCache* cache) {
 
 // ---- The tick -----------------------------------------------------------------------------------
 
+void AudioEngine::addFeed(AudioFeed* feed) {
+    if (std::find(feeds.begin(), feeds.end(), feed) == feeds.end())
+        feeds.push_back(feed);
+}
+
+void AudioEngine::removeFeed(AudioFeed* feed) {
+    eraseValue(feeds, feed);
+}
+
+bool AudioEngine::drawOverlay(GLContext* window) {
+    return stage->draw(window);
+}
+
 void AudioEngine::update() {
     if (device.isLoopback() && !paused)
         renderElapsed();
+    else if (!paused)
+        for (AudioFeed* feed : std::vector<AudioFeed*>(feeds))
+            feed->topUp();
+    stage->update();
 
     struct Noted {
         AudioPlayer* player;
@@ -311,6 +332,8 @@ void AudioEngine::topUpStreams() {
         if (player->isStreamingNow() && player->askTopUp())
             toppingUp.push_back(player);
     }
+    for (AudioFeed* feed : feeds)
+        feed->topUp();
     for (AudioPlayer* player : toppingUp)
         player->awaitTopUp();
 }
@@ -320,6 +343,7 @@ void AudioEngine::topUpStreams() {
 void AudioEngine::pauseAll() {
     if (paused)
         return;
+    stage->pauseAll();
     paused = true;
     if (runtimeMode() == RuntimeMode::MiniGame) {
         // The scripts' own pause: each hears "onPause" and restarts its sounds itself.
@@ -355,6 +379,7 @@ void AudioEngine::resumeAll() {
     }
     // The paused time is not sound that played.
     restartRenderClock();
+    stage->resumeAll();
     if (runtimeMode() == RuntimeMode::MiniGame) {
         scriptSoundsInterrupted = false;
         return;

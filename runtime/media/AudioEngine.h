@@ -42,6 +42,7 @@ namespace velmo {
 
 class AudioCache;
 class AudioPlayer;
+class VideoStage;
 class AudioSessionHandler;
 class NativeAudio;
 class NativeContext;
@@ -59,6 +60,16 @@ public:
 private:
     std::mutex mutex;
     std::vector<Task> tasks;
+};
+
+// A sound the engine tops up besides its players' streams (a video's): before every loopback
+// slice, and once an update on a real device. Main thread.
+class AudioFeed {
+public:
+    virtual void topUp() = 0;
+
+protected:
+    ~AudioFeed() = default;
 };
 
 class AudioEngine final : public ContextAudioEngine {
@@ -79,6 +90,8 @@ public:
     AudioCache* preload(const std::string& path, AudioPlayer* player);
 
     void update() override;
+    // The video shown over the game, if any (VideoStage).
+    bool drawOverlay(GLContext* window) override;
     void pauseAll() override;
     void resumeAll() override;
     // From the session handler: an interruption began (true) or ended (false).
@@ -103,6 +116,10 @@ public:
     // Whether the player is alive (made by this engine and not destroyed since); the serial
     // tells a new player from an old one at the same address.
     bool isLive(const AudioPlayer* player, uint64_t serial) const;
+    void addFeed(AudioFeed* feed);
+    void removeFeed(AudioFeed* feed);
+    // The videos presented over the game in this context.
+    VideoStage& videoStage() { return *stage; }
     // Takes a failed cache out of the table and off every player; the caller frees it.
     std::unique_ptr<AudioCache> forgetFailedCache(AudioCache* cache);
 
@@ -134,6 +151,8 @@ private:
     std::vector<AudioPlayer*> playingPlayers;
     // topUpStreams' players asked for a pass, kept so that a render allocates nothing.
     std::vector<AudioPlayer*> toppingUp;
+    std::vector<AudioFeed*> feeds;
+    std::unique_ptr<VideoStage> stage;
     AudioTaskList tasks;
     bool sourceZeroSeen = false;
     size_t sourceTotal = 0;

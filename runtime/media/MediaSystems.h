@@ -1,6 +1,7 @@
 #pragma once
 // How the media system joins the runtime: the audio engine behind the native context's media
-// seam, and the script class NativeAudio in the Audio binding group. The one start-up place of
+// seam (with the videos shown over the game), and the script classes NativeAudio and NativeVideo
+// in the Audio binding group. The one start-up place of
 // the hosts calls useMedia; a host picks where the sound goes with setAudioOutput (AudioDevice.h).
 
 #include <JavaScriptCore/JavaScript.h>
@@ -9,8 +10,11 @@ namespace velmo {
 
 struct NativeContextFactories;
 
-// Installs the NativeAudio constructor on the target (velmo_native).
+// Installs the NativeAudio and NativeVideo constructors on the target (velmo_native).
 void registerMediaClasses(JSContextRef context, JSObjectRef target);
+
+// The user dismisses the video shown over the game (Escape); false when none shows.
+bool dismissShownVideo();
 
 // The audio engine factory and the Audio binding group.
 void useMedia(NativeContextFactories& factories);

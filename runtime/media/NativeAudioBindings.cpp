@@ -1,10 +1,14 @@
-// The script class "NativeAudio": one table of functions and one of properties over NativeAudio.
-// The bindings convert and call; NativeAudio knows nothing of the engine.
+// The script class "NativeAudio": one table of functions and one of properties over NativeAudio,
+// and how the media system joins the runtime. The bindings convert and call; NativeAudio knows
+// nothing of the engine.
 
+#include "runtime/context/NativeContext.h"
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/media/AudioEngine.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/media/NativeAudio.h"
+#include "runtime/media/NativeVideo.h"
+#include "runtime/media/VideoStage.h"
 #include "runtime/script/ScriptBinding.h"
 #include "runtime/script/ScriptObject.h"
 
@@ -45,6 +49,14 @@ void registerMediaClasses(JSContextRef context, JSObjectRef target) {
     ScriptConstructor(context, NativeAudio::scriptClass(), "NativeAudio",
                       scriptConstructor<&NativeAudio::create>)
         .installOn(target);
+    ScriptConstructor(context, NativeVideo::scriptClass(), "NativeVideo",
+                      scriptConstructor<&NativeVideo::create>)
+        .installOn(target);
+}
+
+bool dismissShownVideo() {
+    AudioEngine* engine = AudioEngine::of(NativeContext::current());
+    return engine && engine->videoStage().dismissShown();
 }
 
 void useMedia(NativeContextFactories& factories) {

@@ -26,6 +26,7 @@ import { makeIndexedDB } from './env/indexedDB.js';
 import { WebSocket } from './env/webSocket.js';
 import { XMLHttpRequest } from './env/xmlHttpRequest.js';
 import { Audio } from './env/audio.js';
+import { installVideo } from './env/video.js';
 import { installNativeRender } from './env/nativeRender.js';
 
 const RUNTIME_MODE_PAGE = 0;
@@ -57,6 +58,7 @@ installCanvasTouchTargets();
 installWebGL();
 installCanvas2d();
 installGLBatch();
+installVideo();
 if (typeof nativeRender !== 'undefined' && nativeRender === true)
     installNativeRender();
 
