@@ -153,6 +153,8 @@ void VelmoNativePlayer_ios::start() {
     eaglView->setNeedsLayout();
     eaglView->layoutIfNeeded();
     bootScripts();
+    if (options.getBool("jsConsole", false) && jsConsoleView && rtRootView)
+        rtRootView->jsConsoleCreateButton(jsConsoleView);
     if (options.getInt("transparent", 0) == 1) {
         for (float& channel : eaglView->backgroundColor)
             channel = 0;

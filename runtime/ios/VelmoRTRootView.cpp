@@ -1,6 +1,8 @@
 #include "runtime/ios/VelmoRTRootView.h"
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIFont.h"
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/iOSNativeContext.h"
 
@@ -92,6 +94,8 @@ void VelmoRTRootView::runLayoutSubViews(bool force) {
         for (auto& view : views)
             view->setFrame(inner);
     }
+    if (jsConsoleView)
+        jsConsoleView->setFrame(bounds());
 }
 
 void VelmoRTRootView::addChildView(const std::shared_ptr<platform::UIView>& view) {
@@ -111,6 +115,46 @@ void VelmoRTRootView::offsetForKeyBoard(float offset, bool keyboardVisible) {
     if (d < 0 && keyboardVisible)
         moved.origin.y += d;
     container->setFrame(moved);
+}
+
+}  // namespace velmo
+
+namespace velmo {
+
+void VelmoRTRootView::jsConsoleCreateButton(const std::shared_ptr<platform::UIView>& consoleView) {
+    if (jsConsoleButton || !consoleView)
+        return;
+    auto button = std::make_shared<platform::UIButton>(platform::CGRectMake(0, 0, 100, 100));
+    button->layer().setBackgroundColor(
+        platform::UIColor::colorWithRed(0, 0.4156862795352936f, 0.6980392336845398f, 1));
+    button->layer().setBorderWidth(1);
+    button->layer().setBorderColor(platform::UIColor::blackColor());
+    button->layer().setCornerRadius(15);
+    button->setTitle("JSConsole", platform::UIControlStateNormal);
+    button->titleLabel().setFont(platform::UIFont::systemFontOfSize(15));
+    button->addTarget([this](platform::UIControl&) { onJsConsoleButton(); }, platform::UIControlEventTouchUpInside);
+    jsConsoleView = consoleView;
+    jsConsoleView->setFrame(bounds());
+    jsConsoleView->setHidden(true);
+    addSubview(jsConsoleView);
+    addSubview(button);
+    jsConsoleButton = button;
+    jsConsoleMoveButtonToCorner();
+}
+
+void VelmoRTRootView::jsConsoleMoveButtonToCorner() {
+    platform::UIView* parent = jsConsoleButton ? jsConsoleButton->superview() : nullptr;
+    if (!parent)
+        return;
+    platform::CGRect frame = jsConsoleButton->frame();
+    frame.origin.x = parent->bounds().size.width - frame.size.width - 25;
+    frame.origin.y = parent->bounds().size.height - frame.size.height - 15;
+    jsConsoleButton->setFrame(frame);
+}
+
+void VelmoRTRootView::onJsConsoleButton() {
+    if (jsConsoleView)
+        jsConsoleView->setHidden(!jsConsoleView->isHidden());
 }
 
 }  // namespace velmo

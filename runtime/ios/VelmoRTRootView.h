@@ -2,9 +2,9 @@
 // The root view the shell puts into its view controller: it fits a container view (holding the
 // GL view and the host's child views) into the screen's safe area, or the whole screen when the
 // game covers the cutout itself, lifts the container when the keyboard would cover an input box,
-// and hosts the FPS board switch. On this platform the host reports no cutout and no status bar,
-// so the safe area is the whole screen. There is no on-screen script console: console lines go
-// to the log. Main thread only.
+// and hosts the FPS board switch and the script console button. On this platform the host
+// reports no cutout and no status bar, so the safe area is the whole screen. The button cannot be
+// dragged: the view layer has no pan gestures. Main thread only.
 
 #include <memory>
 #include <vector>
@@ -31,6 +31,13 @@ public:
     void addChildView(const std::shared_ptr<platform::UIView>& view);
     // offset: the keyboard's top minus the input box's bottom, window points.
     void offsetForKeyBoard(float offset, bool keyboardVisible);
+    // Puts the console view (hidden, over the whole root view) and its button in the corner; a
+    // second call keeps the first button and view.
+    void jsConsoleCreateButton(const std::shared_ptr<platform::UIView>& consoleView);
+    void jsConsoleMoveButtonToCorner();
+    void onJsConsoleButton();
+    const std::shared_ptr<platform::UIView>& jsConsoleViewShown() const { return jsConsoleView; }
+    const std::shared_ptr<platform::UIView>& jsConsoleButtonShown() const { return jsConsoleButton; }
     void setFPSBoardEnable(bool enable) { fpsBoardEnabled = enable; }
     bool isFPSBoardEnabled() const { return fpsBoardEnabled; }
 
@@ -52,6 +59,8 @@ private:
     std::shared_ptr<platform::UIView> container;
     std::shared_ptr<VelmoEAGLView> glView;
     std::vector<std::shared_ptr<platform::UIView>> views;
+    std::shared_ptr<platform::UIView> jsConsoleView;
+    std::shared_ptr<platform::UIView> jsConsoleButton;
 };
 
 }  // namespace velmo

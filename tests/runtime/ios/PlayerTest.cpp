@@ -1,5 +1,6 @@
 // The player and its display link: start, the frame, pause nesting, the folders of the runtime
-// modes, the built-in scripts of each mode, the frame interval and the GL view's resizes.
+// modes, the built-in scripts of each mode, the frame interval, the GL view's resizes and the
+// script console button.
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,8 @@
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/ios/VelmoRTRootView.h"
+#include "platform/uikit/UIButton.h"
 #include "runtime/ios/VelmoRenderTicker.h"
 
 namespace velmo::test {
@@ -99,6 +102,53 @@ TEST_F(PlayerTest, FirstFrameClearsTheWindowBeforeTheTick) {
     p.update();
     EXPECT_EQ(seen, 0u) << "the window is transparent black when the first tick runs";
     EXPECT_EQ(log.only({"advanceScriptFrame"}).size(), 1u);
+}
+
+TEST_F(PlayerTest, ConsoleButtonNeedsTheOptionAndAViewAndTogglesTheView) {
+    struct Case {
+        const char* option;  // null: unset
+        bool giveView;
+        bool button;
+    };
+    const Case cases[] = {
+        {nullptr, true, false},
+        {"false", true, false},
+        {"true", false, false},
+        {"true", true, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.option ? k.option : "unset") + (k.giveView ? " view" : " no view"));
+        Options::shared().clear();
+        if (k.option)
+            Options::shared().set("jsConsole", k.option);
+        VelmoNativePlayer_ios* p = VelmoNativePlayer_ios::getInstance();
+        auto console = std::make_shared<platform::UIView>();
+        if (k.giveView)
+            p->setJSConsoleView(console);
+        p->start();
+        VelmoRTRootView& root = *p->getRootView();
+        ASSERT_EQ(root.jsConsoleButtonShown() != nullptr, k.button);
+        if (k.button) {
+            auto* button = static_cast<platform::UIButton*>(root.jsConsoleButtonShown().get());
+            EXPECT_EQ(button->currentTitle(), "JSConsole");
+            // The screen is 40 x 30: the corner lies left of and above the origin.
+            EXPECT_EQ(button->frame(), platform::CGRectMake(40 - 100 - 25, 30 - 100 - 15, 100, 100));
+            EXPECT_EQ(console->superview(), &root);
+            EXPECT_EQ(console->frame(), root.bounds());
+            EXPECT_TRUE(console->isHidden());
+            button->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+            EXPECT_FALSE(console->isHidden());
+            button->sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
+            EXPECT_TRUE(console->isHidden());
+            // A second view changes nothing: the first button and view stay.
+            root.jsConsoleCreateButton(std::make_shared<platform::UIView>());
+            EXPECT_EQ(root.jsConsoleViewShown(), console);
+            EXPECT_EQ(root.jsConsoleButtonShown().get(), button);
+        } else {
+            EXPECT_EQ(console->superview(), nullptr);
+        }
+        p->destroy();
+    }
 }
 
 TEST_F(PlayerTest, WorkDirectoryFollowsTheModeAndCachePath) {
