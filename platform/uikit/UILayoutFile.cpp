@@ -75,14 +75,14 @@ class LayoutReader {
 public:
     explicit LayoutReader(const std::string& path) : context{path, folderOf(path)} {}
 
-    std::shared_ptr<UIView> makeTree(const Value& spec, const std::string& key) {
-        const Value::Dictionary* fields = spec.dictionary();
+    std::shared_ptr<UIView> makeTree(const Value& viewEntry, const std::string& key) {
+        const Value::Dictionary* fields = viewEntry.dictionary();
         if (!fields) {
             log(key, "is not a view");
             return nullptr;
         }
         std::string className = "UIView";
-        if (const Value* name = field(spec, "class"))
+        if (const Value* name = field(viewEntry, "class"))
             className = name->asString();
         const UILayoutClass* entry = registry.find(className);
         if (!entry || !entry->makeView) {
@@ -90,8 +90,8 @@ public:
             return nullptr;
         }
         std::shared_ptr<UIView> view = entry->makeView();
-        made.push_back({view, className, spec, key});
-        if (const Value* frame = field(spec, "frame")) {
+        made.push_back({view, className, viewEntry, key});
+        if (const Value* frame = field(viewEntry, "frame")) {
             const Value::Array* r = frame->array();
             float v[4];
             bool ok = r && r->size() == 4;
@@ -104,13 +104,13 @@ public:
             else
                 log(key + ".frame", "is not [x, y, width, height]");
         }
-        if (const Value* tag = field(spec, "tag")) {
+        if (const Value* tag = field(viewEntry, "tag")) {
             if (tag->type() == Value::Type::Integer)
                 view->setTag(int(tag->asInteger()));
             else
                 log(key + ".tag", "is not a whole number");
         }
-        if (const Value* resizing = field(spec, "autoresizing")) {
+        if (const Value* resizing = field(viewEntry, "autoresizing")) {
             uint32_t mask = 0;
             if (const Value::Array* names = resizing->array()) {
                 for (const Value& name : *names) {
@@ -122,7 +122,7 @@ public:
             }
             view->setAutoresizingMask(mask);
         }
-        if (const Value* properties = field(spec, "properties")) {
+        if (const Value* properties = field(viewEntry, "properties")) {
             for (const auto& [name, value] : properties->dictionary() ? *properties->dictionary() : Value::Dictionary{}) {
                 const UILayoutClass::Property* set = registry.property(className, name);
                 if (!set)
@@ -131,7 +131,7 @@ public:
                     log(key + ".properties." + name, "has a value of the wrong kind");
             }
         }
-        if (const Value* subviews = field(spec, "subviews")) {
+        if (const Value* subviews = field(viewEntry, "subviews")) {
             if (const Value::Array* items = subviews->array()) {
                 for (size_t i = 0; i < items->size(); ++i) {
                     if (std::shared_ptr<UIView> child = makeTree((*items)[i], key + ".subviews[" + std::to_string(i) + "]"))
@@ -148,7 +148,7 @@ public:
         // Made views [first, end) are one top-level object's tree.
         for (size_t i = first; i < end; ++i) {
             const Made& m = made[i];
-            if (const Value* outlet = field(m.spec, "outlet")) {
+            if (const Value* outlet = field(m.viewEntry, "outlet")) {
                 std::string name = outlet->asString();
                 const UILayoutClass::OutletEntry* entry = registry.outlet(ownerClass, name);
                 if (!entry)
@@ -158,7 +158,7 @@ public:
                 else
                     entry->connect(owner, m.view);
             }
-            if (const Value* actions = field(m.spec, "actions")) {
+            if (const Value* actions = field(m.viewEntry, "actions")) {
                 for (const auto& [event, action] : actions->dictionary() ? *actions->dictionary() : Value::Dictionary{}) {
                     uint32_t bits = bitsNamed(kEvents, event);
                     const UILayoutClass::Action* entry = registry.action(ownerClass, action.asString());
@@ -170,7 +170,7 @@ public:
                         bindControl(static_cast<UIControl&>(*m.view), bits, *entry, bindAction);
                 }
             }
-            if (const Value* constants = field(m.spec, "constants"))
+            if (const Value* constants = field(m.viewEntry, "constants"))
                 applyConstants(*constants, owner, ownerClass, m.key);
         }
     }
@@ -198,7 +198,7 @@ public:
     struct Made {
         std::shared_ptr<UIView> view;
         std::string className;
-        const Value& spec;
+        const Value& viewEntry;
         std::string key;
     };
     UILayoutRegistry& registry = UILayoutRegistry::shared();
