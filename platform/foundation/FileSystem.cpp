@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string_view>
 
 #include "platform/foundation/SystemLog.h"
 
@@ -109,6 +112,19 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
         systemLog("writeFileAtomically: cannot write %s: %s", path.c_str(), strerror(savedErrno));
     }
     return ok;
+}
+
+std::string findInPath(const std::string& name) {
+    const char* path = getenv("PATH");
+    std::string_view dirs = path ? path : "";
+    while (!dirs.empty()) {
+        std::string_view dir = dirs.substr(0, dirs.find(':'));
+        std::string candidate = std::string(dir.empty() ? "." : dir) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        dirs.remove_prefix(std::min(dirs.size(), dir.size() + 1));
+    }
+    return "";
 }
 
 }  // namespace velmo::platform

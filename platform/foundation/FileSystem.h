@@ -29,6 +29,10 @@ bool writeFileAtomically(const std::string& path, const void* bytes, size_t size
 using AtomicRenameStep = int (*)(const char* from, const char* to);
 void setAtomicRenameStep(AtomicRenameStep step);
 
+// The path of the program of that name in the first folder of PATH that holds it executable (an
+// empty entry is the working folder, as execvp reads it), or "".
+std::string findInPath(const std::string& name);
+
 // An absolute form of the path (a relative one is taken from the current folder), without
 // trailing "/" (the root stays "/").
 std::string absolutePath(const std::string& path);

@@ -9,9 +9,9 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <string_view>
 #include <vector>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
 
 extern char** environ;
@@ -76,16 +76,7 @@ bool canOpenURLWithXdgOpen(const std::string& url) {
         c = char(tolower(uint8_t(c)));
     if (scheme != "http" && scheme != "https")
         return false;
-    const char* path = getenv("PATH");
-    std::string_view dirs = path ? path : "";
-    while (!dirs.empty()) {
-        std::string_view dir = dirs.substr(0, dirs.find(':'));
-        std::string candidate = std::string(dir.empty() ? "." : dir) + "/xdg-open";
-        if (access(candidate.c_str(), X_OK) == 0)
-            return true;
-        dirs.remove_prefix(std::min(dirs.size(), dir.size() + 1));
-    }
-    return false;
+    return !findInPath("xdg-open").empty();
 }
 
 }  // namespace velmo::platform

@@ -18,7 +18,7 @@ namespace velmo::test {
 namespace {
 
 TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
-    std::string xvfbRun = findOnPath("xvfb-run");
+    std::string xvfbRun = platform::findInPath("xvfb-run");
     if (xvfbRun.empty())
         GTEST_SKIP() << "xvfb-run is absent: the desktop host is not run";
     TempDir home;

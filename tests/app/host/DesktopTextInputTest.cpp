@@ -14,8 +14,8 @@ namespace velmo::test {
 namespace {
 
 TEST(DesktopTextInputTest, AClickOpensTheBoxAndTypingReachesTheGame) {
-    std::string xvfbRun = findOnPath("xvfb-run");
-    if (xvfbRun.empty() || findOnPath("xdotool").empty())
+    std::string xvfbRun = platform::findInPath("xvfb-run");
+    if (xvfbRun.empty() || platform::findInPath("xdotool").empty())
         GTEST_SKIP() << "xvfb-run or xdotool is absent: the desktop host is not driven";
     TempDir home;
     std::string script = home / "entry.js";

@@ -1,17 +1,14 @@
 #pragma once
-// What the host tests share: running the program's entry in this process, finding a tool on the
-// PATH, and reading what the game told the shell from a run's transcript.
+// What the host tests share: running the program's entry in this process, and reading what the
+// game told the shell from a run's transcript.
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/AppDelegate.h"
 #include "app/host/Hosts.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Value.h"
 
 namespace velmo::test {
@@ -23,18 +20,6 @@ inline int runProgramHere(std::vector<std::string> args) {
         argv.push_back(a.data());
     return host::UIApplicationMain(int(argv.size()), argv.data(),
                                    [] { return AppDelegate::makeForApplication(); });
-}
-
-// The program of that name on the PATH, or "".
-inline std::string findOnPath(const std::string& name) {
-    const char* path = getenv("PATH");
-    std::stringstream dirs(path ? path : "");
-    for (std::string dir; std::getline(dirs, dir, ':');) {
-        std::string candidate = dir + "/" + name;
-        if (!dir.empty() && access(candidate.c_str(), X_OK) == 0)
-            return candidate;
-    }
-    return "";
 }
 
 // A game script's start: tip(text) tells the shell "@onTips" with the text, and the text box's
