@@ -5,8 +5,7 @@
 // (each ends with a blank) followed by the path or paths involved.
 
 import { native } from '../../env/native.js';
-import { fail, succeedLater, failLater } from '../callbacks.js';
-import { typeName } from './shared.js';
+import { fail, succeedLater, failLater, typeName } from '../callbacks.js';
 
 const FAILURE_TEXTS = [
     'ok',

@@ -3,7 +3,8 @@
 
 import { native } from '../../env/native.js';
 import { bus } from '../bus.js';
-import { answering, typeName } from './shared.js';
+import { typeName } from '../callbacks.js';
+import { answering } from './shared.js';
 
 const ACCELEROMETER = 1;
 const COMPASS = 2;
