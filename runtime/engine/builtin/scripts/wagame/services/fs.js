@@ -101,6 +101,7 @@ const OPERATIONS = [
         name: 'readFile', params: ['filePath', 'encoding'], strings: 1,
         call: (fs, a, l, async) => fs.readFile(a[0], l, a[1] ? 0 : 1, async),
         result: (data) => ({ errMsg: 'ok', data }),
+        syncResult: (data) => data,
         failure: pathFailure(0),
     },
     {
