@@ -1,5 +1,7 @@
 #include "app/AppDelegate.h"
 
+#include <filesystem>
+
 #include "app/CacheFolder.h"
 #include "app/NativeShellRuntime.h"
 #include "app/UIKitShellHost.h"
@@ -16,6 +18,16 @@ namespace velmo {
 
 using platform::AggregationClient;
 
+namespace {
+
+// A mini-game package the device already holds (an absolute path to a file): nothing is
+// downloaded for it, so it needs no trusted address.
+bool isLocalPackage(const std::string& entry) {
+    std::error_code ignored;
+    return !entry.empty() && entry[0] == '/' && std::filesystem::is_regular_file(entry, ignored);
+}
+
+}  // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<ShellRuntime> runtime, ShellHost& host, ShellSettings settings,
                          platform::UserDefaults& defaults, std::string bundleFolder, std::string cachesFolder)
@@ -97,7 +109,7 @@ void AppDelegate::continueLaunch() {
     host.setStatusBarHidden(true);
     host.setIdleTimerDisabled(true);
     keepDeviceId();
-    if (isTrustedEntryUrl(settings.entryUrl))
+    if (isTrustedEntryUrl(settings.entryUrl) || isLocalPackage(settings.entryUrl))
         native->startGame(settings.entryUrl);
     else
         platform::systemLog("entry URL refused: the game loads over https, or http from this machine only (%s)",

@@ -2,7 +2,8 @@
 // checks what they saw and what the runtime left:
 // - the HTTP server saw the GET and the POST, the download, one load of the picture two images
 //   asked for, a multipart upload whose file part has the bytes the game wrote (sha256), and the
-//   subpackage's download; the WebSocket server echoed and saw a close without a code (1005);
+//   subpackage's download (in the first run only: the second finds it downloaded); the
+//   WebSocket server echoed and saw a close without a code (1005);
 // - the game printed "N passed, 0 failed";
 // - the transcript holds "ShowModal@" answered by the input's RTObjMsg, and "running" once;
 // - the second run read the count the first one stored;
@@ -179,8 +180,10 @@ expect(/RUNS BEFORE ""/.test(first.output), 'the first run found stored runs');
 expect(/RUNS BEFORE 1\b/.test(second.output), 'the second run did not read the first run\'s storage');
 
 const count = (line) => seen.filter((entry) => entry === line).length;
-for (const line of ['GET /echo', 'POST /echo', 'GET /file.bin', 'POST /upload', 'GET /pack/sub.zip'])
+for (const line of ['GET /echo', 'POST /echo', 'GET /file.bin', 'POST /upload'])
     expect(count(line) >= 2, `the server did not see ${line} in both runs: ${JSON.stringify(seen)}`);
+// The second run finds the subpackage it downloaded in the first.
+expect(count('GET /pack/sub.zip') === 1, `the subpackage was downloaded ${count('GET /pack/sub.zip')} times`);
 expect(count('GET /b.png') === 2, `two images of one URL did not share one load per run: ${count('GET /b.png')} loads`);
 const expectedSha = crypto.createHash('sha256').update(uploadBytes).digest('hex');
 expect(uploads.length === 2 && uploads.every((u) => u.sha256 === expectedSha && u.fields.who === 'velmo'),
@@ -190,13 +193,14 @@ expect(closes.length === 2 && closes.every((code) => code === 1005),
 
 // The transcript: the modal's creation, the answer, and "running" once.
 const lines = fs.readFileSync(first.files.transcript, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
-const modal = lines.find((l) => l.name === 'RTObjCreate' && JSON.parse(l.value).type === 'ShowModal@');
+const sent = (name) => lines.filter((l) => l.op === 'callnative' && l.name === name);
+const modal = sent('RTObjCreate').find((l) => JSON.parse(l.value).type === 'ShowModal@');
 expect(modal && JSON.parse(modal.value).obj === 1, 'the transcript has no "ShowModal@" object 1');
 const answerLine = lines.findIndex((l) => l.op === 'calljs' && l.name === 'RTObjMsg');
 expect(answerLine >= 0 && lines.indexOf(modal) < answerLine, 'the transcript has no RTObjMsg answer after the modal');
-const destroyed = lines.findIndex((l) => l.name === 'RTObjDestroy' && JSON.parse(l.value).obj === 1);
+const destroyed = lines.indexOf(sent('RTObjDestroy').find((l) => JSON.parse(l.value).obj === 1));
 expect(destroyed > answerLine, 'the answered modal was not destroyed');
-const running = lines.filter((l) => l.name === '@onState' && /"running"/.test(l.value));
+const running = sent('@onState').filter((l) => /"running"/.test(l.value));
 expect(running.length === 1, `"running" ${running.length} times in the transcript`);
 
 // The sound.
