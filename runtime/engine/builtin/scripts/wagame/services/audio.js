@@ -5,6 +5,7 @@
 
 import { native } from '../../env/native.js';
 import { Emitter } from '../emitter.js';
+import { makeReadOnly } from '../readonly.js';
 import { later } from './shared.js';
 
 // The native's callback names and the event each becomes.
@@ -115,6 +116,9 @@ for (const [name, type] of Object.entries(LISTENERS)) {
             record.audio.onSetTimeCallback(false);
     };
 }
+
+makeReadOnly(InnerAudioContext.prototype, ['play', 'pause', 'stop', 'seek', 'destroy',
+    ...Object.keys(LISTENERS).flatMap((name) => ['on' + name, 'off' + name])]);
 
 export function createInnerAudioContext() {
     return new InnerAudioContext();

@@ -6,6 +6,7 @@
 
 import { native } from '../../env/native.js';
 import { fail, succeedLater, failLater, typeName } from '../callbacks.js';
+import { makeReadOnly } from '../readonly.js';
 
 const FAILURE_TEXTS = [
     'ok',
@@ -235,7 +236,7 @@ let manager = null;
 
 export function getFileSystemManager() {
     if (manager === null)
-        manager = makeManager();
+        manager = makeReadOnly(makeManager());
     return manager;
 }
 

@@ -4,6 +4,7 @@
 
 import { native } from '../../env/native.js';
 import { dispatchNew, eventTargetMethods } from '../../env/events.js';
+import { makeReadOnly } from '../readonly.js';
 import { later } from './shared.js';
 
 const inFlight = new Map();  // url → the images waiting for it
@@ -65,6 +66,7 @@ class WxImage {
 }
 WxImage.prototype.addEventListener = eventTargetMethods.addEventListener;
 WxImage.prototype.removeEventListener = eventTargetMethods.removeEventListener;
+makeReadOnly(WxImage.prototype, ['addEventListener', 'removeEventListener']);
 
 export function createImage() {
     return new WxImage();

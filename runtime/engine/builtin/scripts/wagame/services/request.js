@@ -5,6 +5,7 @@
 import { native } from '../../env/native.js';
 import { Emitter } from '../emitter.js';
 import { succeed, succeedLater, fail, failLater, checkString } from '../callbacks.js';
+import { makeReadOnly } from '../readonly.js';
 
 // Long enough for any game request; the runtime's own default is far shorter.
 const REQUEST_TIMEOUT_MS = 1000000;
@@ -132,7 +133,7 @@ export function request(o) {
         onAbort() { failLater(o, { errMsg: 'request:fail abort' }, 'request'); },
     };
     idHolder.id = native.httpRequest(url, method, headerText(o.header), body, binary, listener, REQUEST_TIMEOUT_MS);
-    return makeTask(emitter, idHolder);
+    return makeReadOnly(makeTask(emitter, idHolder));
 }
 
 export function downloadFile(o) {
@@ -170,7 +171,7 @@ export function downloadFile(o) {
         onAbort() { failLater(o, { errMsg: 'downloadFile:fail abort' }, 'downloadFile'); },
     };
     idHolder.id = native.fs.downloadFile(o.url, o.filePath ? String(o.filePath) : '', headerText(o.header), listener);
-    return addProgressMethods(makeTask(emitter, idHolder), emitter);
+    return makeReadOnly(addProgressMethods(makeTask(emitter, idHolder), emitter));
 }
 
 export function uploadFile(o) {
@@ -209,5 +210,5 @@ export function uploadFile(o) {
     };
     idHolder.id = native.fs.uploadFile(String(o.url), String(o.filePath), String(o.name), headerText(o.header),
         form, listener);
-    return addProgressMethods(makeTask(emitter, idHolder), emitter);
+    return makeReadOnly(addProgressMethods(makeTask(emitter, idHolder), emitter));
 }

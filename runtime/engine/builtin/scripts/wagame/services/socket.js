@@ -8,6 +8,7 @@
 import { native } from '../../env/native.js';
 import { Emitter } from '../emitter.js';
 import { succeed, fail } from '../callbacks.js';
+import { makeReadOnly } from '../readonly.js';
 
 const CONNECTING = 0;
 const OPEN = 1;
@@ -66,6 +67,7 @@ class SocketTask {
     onMessage(f) { records.get(this).emitter.on('message', f); }
 }
 
+makeReadOnly(SocketTask.prototype, ['send', 'close', 'onOpen', 'onClose', 'onError', 'onMessage']);
 for (const [name, value] of Object.entries({ CONNECTING, OPEN, CLOSING, CLOSED })) {
     SocketTask[name] = value;
     SocketTask.prototype[name] = value;

@@ -304,6 +304,26 @@
         T.eq(send.calls[0][0], 'fail');
     });
 
+    T.test('the services\' objects keep their methods', function () {
+        useFakeSockets();
+        var lines = T.captureConsole();
+        var socket = wx.connectSocket({ url: 'ws://127.0.0.1:1/' });
+        var send = socket.send;
+        socket.send = null;
+        var manager = wx.getFileSystemManager();
+        var readFileSync = manager.readFileSync;
+        manager.readFileSync = null;
+        var audio = wx.createInnerAudioContext();
+        var play = audio.play;
+        audio.play = null;
+        T.eq(socket.send, send);
+        T.eq(manager.readFileSync, readFileSync);
+        T.eq(audio.play, play);
+        T.same(lines.map(function (l) { return l.args.join(' '); }),
+            ['try to set readonly send', 'try to set readonly readFileSync', 'try to set readonly play']);
+        audio.destroy();
+    });
+
     // ---- storage ---------------------------------------------------------------------------------
 
     T.test('storage: values are JSON texts; a missing key is ""; undefined is stored as ""', function () {
