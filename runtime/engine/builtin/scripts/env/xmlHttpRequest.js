@@ -11,6 +11,7 @@
 // Event order on success: readystatechange 1 (open), 2 (headers), 3, progress (1 of 1), 4, load.
 // There are no loadstart and loadend events.
 
+import { parseJsonObject } from './jsonObject.js';
 import { native } from './native.js';
 import { Event, eventTargetMethods, dispatch } from './events.js';
 
@@ -31,15 +32,6 @@ function fire(target, type, fields) {
 function setReadyState(xhr, state) {
     xhr.readyState = state;
     fire(xhr, 'readystatechange');
-}
-
-function parseHeaders(text) {
-    try {
-        const parsed = JSON.parse(text);
-        return parsed !== null && typeof parsed === 'object' ? parsed : {};
-    } catch (e) {
-        return {};
-    }
 }
 
 function isErrorStatus(status) {
@@ -108,7 +100,7 @@ class RequestCallbacks {
     onHeader(text, status) {
         this.status = status;
         this.headersText = text;
-        this.headers = parseHeaders(text);
+        this.headers = parseJsonObject(text);
         if (status >= 400)
             console.error('Downloading ' + this.url + ' FAILED. errorCode: ' + status);
         for (const xhr of this.instances)
@@ -133,7 +125,7 @@ class RequestCallbacks {
     }
 
     onError(text) {
-        const result = parseHeaders(text);
+        const result = parseJsonObject(text);
         console.error('Downloading ' + result.url + ' FAILED. errorCode: ' + result.code);
         for (const xhr of this.settle())
             failWith(xhr, { colno: 0, error: result.code, filename: result.url, lineno: 0, message: null });

@@ -3,7 +3,8 @@
 // that asks for the URL meanwhile waits for that one load and then loads the same path.
 
 import { native } from '../../env/native.js';
-import { dispatchNew, eventTargetMethods } from '../../env/events.js';
+import { dispatchNew } from '../../env/events.js';
+import { Image } from '../../env/canvas2d.js';
 import { makeReadOnly } from '../readonly.js';
 import { later } from './shared.js';
 
@@ -35,21 +36,9 @@ function loadShared(image, url) {
     }, false);
 }
 
-class WxImage {
-    constructor() {
-        this.complete = false;
-        const nativeImage = new native.Image();
-        const image = this;
-        nativeImage.onload = function () {
-            image.complete = true;
-            dispatchNew(image, 'load');
-        };
-        nativeImage.onerror = function () { dispatchNew(image, 'error'); };
-        // The canvas and WebGL draw an image through its native object.
-        this.nativeImage = nativeImage;
-        this.nativeId = nativeImage.imageId;
-    }
-
+// The environment's image (its native image, load and error events, size) with the adapter's
+// way of resolving a source.
+class WxImage extends Image {
     get src() { return sources.get(this); }
     set src(value) {
         sources.set(this, value);
@@ -61,11 +50,7 @@ class WxImage {
         else
             loadShared(this, value);
     }
-    get width() { return this.nativeImage.width; }
-    get height() { return this.nativeImage.height; }
 }
-WxImage.prototype.addEventListener = eventTargetMethods.addEventListener;
-WxImage.prototype.removeEventListener = eventTargetMethods.removeEventListener;
 makeReadOnly(WxImage.prototype, ['addEventListener', 'removeEventListener']);
 
 export function createImage() {

@@ -3,6 +3,7 @@
 // turns the transfer's events into the task's events and the call's callbacks.
 
 import { native } from '../../env/native.js';
+import { parseJsonObject } from '../../env/jsonObject.js';
 import { Emitter } from '../emitter.js';
 import { succeed, succeedLater, fail, failLater, checkString } from '../callbacks.js';
 import { makeReadOnly } from '../readonly.js';
@@ -39,15 +40,6 @@ function headerValue(header, lowerName) {
     return undefined;
 }
 
-function parseObject(text) {
-    try {
-        const value = JSON.parse(text);
-        return value !== null && typeof value === 'object' ? value : {};
-    } catch (error) {
-        return {};
-    }
-}
-
 function formText(data) {
     return Object.keys(data)
         .map((key) => encodeURIComponent(key) + '=' + encodeURIComponent(data[key]))
@@ -69,9 +61,26 @@ function requestBody(data, method, contentType) {
     return data === undefined || data === null ? '' : String(data);
 }
 
-function progressOf(done, expected) {
-    // An unknown length (0) reports no progress rather than NaN or Infinity.
-    return expected > 0 ? (100 * done) / expected : 0;
+// The transfers' "progress" events, under the names of the done and the expected byte counts.
+function progressListener(emitter, doneName, expectedName) {
+    return function (done, expected) {
+        emitter.emit('progress', {
+            [doneName]: done,
+            [expectedName]: expected,
+            // An unknown length (0) reports no progress rather than NaN or Infinity.
+            progress: expected > 0 ? (100 * done) / expected : 0,
+        });
+    };
+}
+
+// Keeps the response's headers (and its status, when the transfer tells it) and emits "header".
+function headerListener(emitter, response) {
+    return function (headersJson, status) {
+        if (status !== undefined)
+            response.status = status;
+        response.header = parseJsonObject(headersJson);
+        emitter.emit('header', { header: response.header, cookies: [] });
+    };
 }
 
 // The methods every transfer task shares: abort and the header listeners.
@@ -109,11 +118,10 @@ export function request(o) {
     const emitter = new Emitter();
     const response = { status: 0, header: {}, notJson: false };
     const idHolder = { id: 0 };
+    const keepHeader = headerListener(emitter, response);
     const listener = {
         onHeader(headersJson, status) {
-            response.status = status;
-            response.header = parseObject(headersJson);
-            emitter.emit('header', { header: response.header, cookies: [] });
+            keepHeader(headersJson, status);
             const type = headerValue(response.header, 'content-type');
             if (type !== undefined)
                 response.notJson = String(type).indexOf('application/json') < 0;
@@ -147,18 +155,8 @@ export function downloadFile(o) {
     const response = { status: 0, header: {} };
     const idHolder = { id: 0 };
     const listener = {
-        onHeader(headersJson, status) {
-            response.status = status;
-            response.header = parseObject(headersJson);
-            emitter.emit('header', { header: response.header, cookies: [] });
-        },
-        onProgress(written, expected) {
-            emitter.emit('progress', {
-                totalBytesWritten: written,
-                totalBytesExpectedToWrite: expected,
-                progress: progressOf(written, expected),
-            });
-        },
+        onHeader: headerListener(emitter, response),
+        onProgress: progressListener(emitter, 'totalBytesWritten', 'totalBytesExpectedToWrite'),
         onSuccess(diskPath, path) {
             const result = { cookies: [], header: response.header, statusCode: response.status };
             if (o.filePath)
@@ -187,20 +185,11 @@ export function uploadFile(o) {
         form = '';
     }
     const emitter = new Emitter();
-    const response = { header: {} };
+    const response = { status: 0, header: {} };
     const idHolder = { id: 0 };
     const listener = {
-        onHeader(headersJson) {
-            response.header = parseObject(headersJson);
-            emitter.emit('header', { header: response.header, cookies: [] });
-        },
-        onProgress(sent, expected) {
-            emitter.emit('progress', {
-                totalBytesSent: sent,
-                totalBytesExpectedToSend: expected,
-                progress: progressOf(sent, expected),
-            });
-        },
+        onHeader: headerListener(emitter, response),
+        onProgress: progressListener(emitter, 'totalBytesSent', 'totalBytesExpectedToSend'),
         onSuccess(data) {
             succeedLater(o, { data, header: response.header, cookies: [], statusCode: 200, errMsg: 'uploadFile:ok' },
                 'uploadFile');
