@@ -112,7 +112,8 @@ void AppDelegate::continueLaunch() {
     if (isTrustedEntryUrl(settings.entryUrl) || isLocalPackage(settings.entryUrl))
         native->startGame(settings.entryUrl);
     else
-        platform::systemLog("entry URL refused: the game loads over https, over http from this machine, or from a package on it (%s)",
+        platform::systemLog("entry URL refused: the game loads over https, over http from this machine, "
+                            "or from a package on it (%s)",
                             settings.entryUrl.c_str());
     showLoadingView();
     initSdk();
