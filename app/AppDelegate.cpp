@@ -1,7 +1,5 @@
 #include "app/AppDelegate.h"
 
-#include <filesystem>
-
 #include "app/CacheFolder.h"
 #include "app/NativeShellRuntime.h"
 #include "app/UIKitShellHost.h"
@@ -18,16 +16,6 @@ namespace velmo {
 
 using platform::AggregationClient;
 
-namespace {
-
-// A mini-game package the device already holds (an absolute path to a file): nothing is
-// downloaded for it, so it needs no trusted address.
-bool isLocalPackage(const std::string& entry) {
-    std::error_code ignored;
-    return !entry.empty() && entry[0] == '/' && std::filesystem::is_regular_file(entry, ignored);
-}
-
-}  // namespace
 
 AppDelegate::AppDelegate(std::unique_ptr<ShellRuntime> runtime, ShellHost& host, ShellSettings settings,
                          platform::UserDefaults& defaults, std::string bundleFolder, std::string cachesFolder)
@@ -109,11 +97,10 @@ void AppDelegate::continueLaunch() {
     host.setStatusBarHidden(true);
     host.setIdleTimerDisabled(true);
     keepDeviceId();
-    if (isTrustedEntryUrl(settings.entryUrl) || isLocalPackage(settings.entryUrl))
+    if (isTrustedEntryUrl(settings.entryUrl))
         native->startGame(settings.entryUrl);
     else
-        platform::systemLog("entry URL refused: the game loads over https, over http from this machine, "
-                            "or from a package on it (%s)",
+        platform::systemLog("entry URL refused: the game loads over https, or http from this machine only (%s)",
                             settings.entryUrl.c_str());
     showLoadingView();
     initSdk();

@@ -136,16 +136,8 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         sdk::registerChannelAdapter();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }
-    if (!options.entryUrl.empty()) {
+    if (!options.entryUrl.empty())
         platform::Settings::override("shell.entryUrl", options.entryUrl);
-    } else {
-        // The shell's start sets "Entry" from its entry: a mini-game package named as the
-        // option "Entry" is the entry itself.
-        for (const auto& [key, value] : options.options) {
-            if (key == "Entry")
-                platform::Settings::override("shell.entryUrl", value);
-        }
-    }
     // The device's runtime options, under those the shell's start sets.
     for (const auto& [key, value] : options.options)
         Options::shared().set(key, value);

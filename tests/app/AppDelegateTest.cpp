@@ -81,21 +81,10 @@ TEST_F(ShellTest, OfflineLaunchWaitsAndThenRunsTheWholeLaunchOnce) {
 }
 
 TEST_F(ShellTest, EntryUrlMustComeOverTlsUnlessItIsLocal) {
-    // A mini-game package the device holds is an entry too: an absolute path to a file.
-    const std::filesystem::path packages = dir / "packages";
-    std::filesystem::create_directories(packages);
-    std::ofstream(packages / "game.zip") << "PK";
-    const std::string package = (packages / "game.zip").string();
-    const std::string missing = (packages / "none.zip").string();
-    const std::string folder = packages.string();
     struct Case {
-        std::string url;
+        const char* url;
         bool started;
     } cases[] = {
-        {package, true},
-        {missing, false},
-        {folder, false},
-        {"packages/game.zip", false},
         {"https://game.example/index.html", true},
         {"http://127.0.0.1:8000/index.html", true},
         {"http://localhost/index.html", true},
