@@ -344,6 +344,29 @@ void GLStateShadow::colorMask(GLboolean r, GLboolean g, GLboolean b, GLboolean a
     }
 }
 
+void GLStateShadow::clearColorBufferKeepingState(GLfloat r, GLfloat g, GLfloat b, GLfloat a) {
+    GLStateShadow* record = currentRecord;
+    if (!record) {
+        glClearColor(r, g, b, a);
+        glClear(GL_COLOR_BUFFER_BIT);
+        return;
+    }
+    const GLfloat* kept = record->clearColorValue;
+    GLfloat colour[4] = {kept[0], kept[1], kept[2], kept[3]};
+    uint8_t mask[4] = {record->colorMaskValue[0], record->colorMaskValue[1],
+                       record->colorMaskValue[2], record->colorMaskValue[3]};
+    bool scissored = record->capabilities[capabilitySlot(GL_SCISSOR_TEST)] != 0;
+    if (scissored)
+        disable(GL_SCISSOR_TEST);
+    colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    clearColor(r, g, b, a);
+    glClear(GL_COLOR_BUFFER_BIT);
+    clearColor(colour[0], colour[1], colour[2], colour[3]);
+    colorMask(mask[0], mask[1], mask[2], mask[3]);
+    if (scissored)
+        enable(GL_SCISSOR_TEST);
+}
+
 void GLStateShadow::enable(GLenum cap) {
     glEnable(cap);
     recordCapability(cap, true);

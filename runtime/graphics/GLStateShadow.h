@@ -167,6 +167,11 @@ public:
     // Deletes the one buffer; the record's array and element bindings of it, and the attributes
     // reading it, become 0.
     static void deleteBuffer(GLuint buffer);
+    // Clears the whole colour buffer of the bound framebuffer, every channel, to (r, g, b, a),
+    // and leaves the record's clear colour, colour mask and scissor test as they were: the
+    // runtime's own clears of the window must not undo what a script set on a WebGL context that
+    // draws into the window, and so shares its record (a script may set its clear colour once).
+    static void clearColorBufferKeepingState(GLfloat r, GLfloat g, GLfloat b, GLfloat a);
     static void drawArrays(GLenum mode, GLint first, GLsizei count);
     static void drawElements(GLenum mode, GLsizei count, GLenum type, const void* offset);
 

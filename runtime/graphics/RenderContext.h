@@ -49,9 +49,11 @@ class RenderContext : public CanvasRenderingContext, public GLContextAttachment 
     ~RenderContext() override;
 
     virtual void makeCurrent() = 0;
-    // Copies the picture into level `level` of the GL texture `texture` bound to `target`.
-    virtual void copyToTexture(GLuint texture, GLenum target, GLint level,
-                               GLenum internalFormat) = 0;
+    // Copies the picture into level `level` of the GL texture `texture` bound to `target`: row 0
+    // of the texture is the picture's top row, or its bottom row with `flipY` (WebGL's
+    // UNPACK_FLIP_Y_WEBGL of the uploading context).
+    virtual void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat,
+                               bool flipY) = 0;
     virtual void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                                   GLint yoffset) = 0;
     // A new texture (one reference for the caller) holding a copy of the picture.

@@ -266,8 +266,7 @@ void VelmoNativePlayer_ios::update() {
     if (clearScreenBuffer) {
         if (record->framebuffer != window->getFramebuffer())
             GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
-        GLStateShadow::clearColor(0, 0, 0, 0);
-        GLStateShadow::clear(GL_COLOR_BUFFER_BIT);
+        GLStateShadow::clearColorBufferKeepingState(0, 0, 0, 0);
         clearScreenBuffer = false;
     }
     {

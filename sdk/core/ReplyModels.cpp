@@ -1,20 +1,35 @@
 #include "sdk/core/ReplyModels.h"
 
+#include <initializer_list>
+#include <utility>
+
 namespace velmo::sdk {
 
 namespace {
 
 ReplyField at(const ReplyField& dic, const char* key) { return ReplyValue::field(dic, key); }
 
-// The elements of an array under "data", each read by `read`; none when it is not an array.
-template <typename Model, typename Read>
-std::optional<std::vector<Model>> elements(const ReplyField& dic, Read read) {
+// Which reply key fills which property: the models differ in little else.
+template <typename Model>
+using KeyTable = std::initializer_list<std::pair<ReplyField Model::*, const char*>>;
+
+template <typename Model>
+Model filled(const ReplyField& from, KeyTable<Model> keys) {
+    Model model;
+    for (const auto& [property, key] : keys)
+        model.*property = at(from, key);
+    return model;
+}
+
+// The elements of an array under "data", each filled from `keys`; none when it is not an array.
+template <typename Model>
+std::optional<std::vector<Model>> elements(const ReplyField& dic, KeyTable<Model> keys) {
     ReplyField data = at(dic, "data");
     if (!data || !data->array())
         return std::nullopt;
     std::vector<Model> out;
     for (const platform::Value& item : *data->array())
-        out.push_back(read(ReplyField(item)));
+        out.push_back(filled<Model>(ReplyField(item), keys));
     return out;
 }
 
@@ -23,174 +38,128 @@ std::optional<std::vector<Model>> elements(const ReplyField& dic, Read read) {
 QxBaseResponse QxBaseResponse::responseWithDic(const ReplyField&) { return QxBaseResponse(); }
 
 LoginResult LoginResult::responseWithDic(const ReplyField& dic) {
-    LoginResult r;
-    r.code = at(dic, "z");
-    r.userName = at(dic, "b");
-    r.urserPwd = at(dic, "c");
-    r.sign = at(dic, "d");
-    r.sinceTime = at(dic, "e");
-    r.mesage = at(dic, "x");
-    r.sid = at(dic, "sid");
-    r.rz = at(dic, "rz");
-    r.isCancel = at(dic, "ic");
-    r.isck = at(dic, "isck");
+    LoginResult r = filled<LoginResult>(dic, {{&LoginResult::code, "z"},
+                                              {&LoginResult::userName, "b"},
+                                              {&LoginResult::urserPwd, "c"},
+                                              {&LoginResult::sign, "d"},
+                                              {&LoginResult::sinceTime, "e"},
+                                              {&LoginResult::mesage, "x"},
+                                              {&LoginResult::sid, "sid"},
+                                              {&LoginResult::rz, "rz"},
+                                              {&LoginResult::isCancel, "ic"},
+                                              {&LoginResult::isck, "isck"},
+                                              {&LoginResult::rzStatus, "nrz"},
+                                              {&LoginResult::lmitTime, "lmit"}});
     r.isMustRZ = ReplyValue::boolValue(at(dic, "frz"));
-    r.rzStatus = at(dic, "nrz");
-    r.lmitTime = at(dic, "lmit");
     return r;
 }
 
 RegisterResult RegisterResult::responseWithDic(const ReplyField& dic) {
-    RegisterResult r;
-    r.code = at(dic, "z");
-    r.userName = at(dic, "b");
-    r.userPwd = at(dic, "c");
-    r.mesage = at(dic, "d");
-    return r;
+    return filled<RegisterResult>(dic, {{&RegisterResult::code, "z"},
+                                        {&RegisterResult::userName, "b"},
+                                        {&RegisterResult::userPwd, "c"},
+                                        {&RegisterResult::mesage, "d"}});
 }
 
 rzResult rzResult::responseWithDic(const ReplyField& dic) {
-    rzResult r;
-    r.code = at(dic, "z");
-    r.mesage = at(dic, "b");
+    rzResult r = filled<rzResult>(dic, {{&rzResult::code, "z"},
+                                        {&rzResult::mesage, "b"},
+                                        {&rzResult::rzStatus, "nrz"},
+                                        {&rzResult::lmitTime, "lmit"}});
     r.isMustRZ = ReplyValue::boolValue(at(dic, "frz"));
-    r.rzStatus = at(dic, "nrz");
-    r.lmitTime = at(dic, "lmit");
     return r;
 }
 
 GetMyPtbResult GetMyPtbResult::responseWithDic(const ReplyField& dic) {
-    GetMyPtbResult r;
-    r.code = at(dic, "z");
-    r.ptb = at(dic, "b");
-    r.mesage = at(dic, "c");
-    return r;
+    return filled<GetMyPtbResult>(
+        dic, {{&GetMyPtbResult::code, "z"}, {&GetMyPtbResult::ptb, "b"}, {&GetMyPtbResult::mesage, "c"}});
 }
 
 GetNotice GetNotice::responseWithDic(const ReplyField& dic) {
-    GetNotice r;
     ReplyField data = at(dic, "data");
+    GetNotice r = filled<GetNotice>(data, {{&GetNotice::content, "content"}, {&GetNotice::noticeId, "id"}});
     r.code = at(dic, "code");
-    r.content = at(data, "content");
-    r.status = ReplyValue::description(at(data, "status"));
     r.mesage = at(dic, "msg");
-    r.noticeId = at(data, "id");
+    r.status = ReplyValue::description(at(data, "status"));
     return r;
 }
 
 LoginOut LoginOut::responseWithDic(const ReplyField& dic) {
-    LoginOut r;
-    r.code = at(dic, "z");
-    r.mesage = at(dic, "b");
-    return r;
+    return filled<LoginOut>(dic, {{&LoginOut::code, "z"}, {&LoginOut::mesage, "b"}});
 }
 
 PtbPay PtbPay::responseWithDic(const ReplyField& dic) {
-    PtbPay r;
-    r.code = at(dic, "z");
-    r.mesage = at(dic, "c");
-    r.orderID = at(dic, "b");
-    return r;
+    return filled<PtbPay>(dic, {{&PtbPay::code, "z"}, {&PtbPay::mesage, "c"}, {&PtbPay::orderID, "b"}});
 }
 
 PayWay PayWay::responseWithDic(const ReplyField& dic) {
-    PayWay r;
-    r.code = at(dic, "code");
-    r.mesage = at(dic, "msg");
-    r.data = elements<PayWay>(dic, [](const ReplyField& item) {
-                 PayWay way;
-                 way.code = at(item, "z");
-                 way.mesage = at(item, "b");
-                 return way;
-             }).value_or(std::vector<PayWay>());
+    PayWay r = filled<PayWay>(dic, {{&PayWay::code, "code"}, {&PayWay::mesage, "msg"}});
+    r.data = elements<PayWay>(dic, {{&PayWay::code, "z"}, {&PayWay::mesage, "b"}}).value_or(std::vector<PayWay>());
     return r;
 }
 
 HelpQQAndTel HelpQQAndTel::responseWithDic(const ReplyField& dic) {
-    HelpQQAndTel r;
-    ReplyField data = at(dic, "data");
-    r.QQ = at(data, "b");
-    r.TEL = at(data, "z");
-    r.mesage = at(data, "d");
-    r.rudRate = at(data, "c");
-    r.libaoShow = at(data, "e");
-    return r;
+    return filled<HelpQQAndTel>(at(dic, "data"), {{&HelpQQAndTel::QQ, "b"},
+                                                  {&HelpQQAndTel::TEL, "z"},
+                                                  {&HelpQQAndTel::mesage, "d"},
+                                                  {&HelpQQAndTel::rudRate, "c"},
+                                                  {&HelpQQAndTel::libaoShow, "e"}});
 }
 
 QuickPay QuickPay::responseWithDic(const ReplyField& dic) {
-    QuickPay r;
-    r.code = at(dic, "z");
-    r.url = at(dic, "b");
-    r.mesage = at(dic, "c");
-    r.orderID = at(dic, "d");
-    return r;
+    return filled<QuickPay>(dic, {{&QuickPay::code, "z"},
+                                  {&QuickPay::url, "b"},
+                                  {&QuickPay::mesage, "c"},
+                                  {&QuickPay::orderID, "d"}});
 }
 
 OrderRecords OrderRecords::responseWithDic(const ReplyField& dic) {
     OrderRecords r;
-    r.dataArray = elements<OrderRecords>(dic, [](const ReplyField& item) {
-        OrderRecords record;
-        record.orderID = at(item, "z");
-        record.amount = at(item, "b");
-        record.Paytype = at(item, "paytype");
-        record.creatSinceTime = at(item, "create_time");
-        record.creatTime = at(item, "d");
-        return record;
-    });
+    r.dataArray = elements<OrderRecords>(dic, {{&OrderRecords::orderID, "z"},
+                                               {&OrderRecords::amount, "b"},
+                                               {&OrderRecords::Paytype, "paytype"},
+                                               {&OrderRecords::creatSinceTime, "create_time"},
+                                               {&OrderRecords::creatTime, "d"}});
     return r;
 }
 
 GameDetail GameDetail::responseWithDic(const ReplyField& dic) {
-    GameDetail r;
-    ReplyField data = at(dic, "data");
-    r.iconURL = at(data, "z");
-    r.desc = at(data, "b");
-    r.downLoadURL = at(data, "e");
-    r.gameName = at(data, "f");
-    return r;
+    return filled<GameDetail>(at(dic, "data"), {{&GameDetail::iconURL, "z"},
+                                                {&GameDetail::desc, "b"},
+                                                {&GameDetail::downLoadURL, "e"},
+                                                {&GameDetail::gameName, "f"}});
 }
 
 NotifyServer NotifyServer::responseWithDic(const ReplyField& dic) {
-    NotifyServer r;
-    r.code = at(dic, "z");
-    r.messge = at(dic, "b");
-    r.url = at(dic, "c");
-    return r;
+    return filled<NotifyServer>(
+        dic, {{&NotifyServer::code, "z"}, {&NotifyServer::messge, "b"}, {&NotifyServer::url, "c"}});
 }
 
 WeiXinInfo WeiXinInfo::responseWithDic(const ReplyField& dic) {
-    WeiXinInfo r;
     ReplyField data = at(dic, "data");
-    r.appid = at(data, "appid");
-    r.noncestr = at(data, "noncestr");
-    r.package = at(data, "package");
-    r.partnerid = at(data, "partnerid");
-    r.prepayid = at(data, "prepayid");
-    r.sign = at(data, "sign");
+    WeiXinInfo r = filled<WeiXinInfo>(data, {{&WeiXinInfo::appid, "appid"},
+                                             {&WeiXinInfo::noncestr, "noncestr"},
+                                             {&WeiXinInfo::package, "package"},
+                                             {&WeiXinInfo::partnerid, "partnerid"},
+                                             {&WeiXinInfo::prepayid, "prepayid"},
+                                             {&WeiXinInfo::sign, "sign"}});
     r.timestamp = ReplyValue::description(at(data, "timestamp"));
     return r;
 }
 
 DiscountPayWay DiscountPayWay::responseWithDic(const ReplyField& dic) {
-    DiscountPayWay r;
-    r.code = at(dic, "z");
-    r.mesage = at(dic, "c");
-    r.orderID = at(dic, "b");
-    return r;
+    return filled<DiscountPayWay>(
+        dic, {{&DiscountPayWay::code, "z"}, {&DiscountPayWay::mesage, "c"}, {&DiscountPayWay::orderID, "b"}});
 }
 
 GetMyDiscountResult GetMyDiscountResult::responseWithDic(const ReplyField& dic) {
-    GetMyDiscountResult r;
-    r.code = at(dic, "z");
-    r.discountNum = at(dic, "b");
-    r.mesage = at(dic, "c");
-    return r;
+    return filled<GetMyDiscountResult>(dic, {{&GetMyDiscountResult::code, "z"},
+                                             {&GetMyDiscountResult::discountNum, "b"},
+                                             {&GetMyDiscountResult::mesage, "c"}});
 }
 
 AlipayInfo AlipayInfo::responseWithDic(const ReplyField& dic) {
-    AlipayInfo r;
-    r.signStr = at(dic, "c");
-    return r;
+    return filled<AlipayInfo>(dic, {{&AlipayInfo::signStr, "c"}});
 }
 
 }  // namespace velmo::sdk

@@ -69,7 +69,8 @@ class Canvas2dContext : public ScriptClass<Canvas2dContext, RenderContext> {
     // The shared GL context current, this surface its bound target.
     void makeCurrent() override;
     // Renders the surface picture into `texture` at `level` (always RGBA, the surface size).
-    void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat) override;
+    void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat,
+                       bool flipY) override;
     void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                           GLint yoffset) override;
     // A copy of the picture, made once a frame: later calls in the same frame share it.

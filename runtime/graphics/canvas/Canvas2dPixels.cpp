@@ -316,7 +316,8 @@ ObjectRef<WebGLTexture> Canvas2dContext::flushToTexture(WebGLTexture* texture) {
     return ObjectRef<WebGLTexture>::adopt(new WebGLTexture(name));
 }
 
-void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, GLenum) {
+void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, GLenum,
+                                    bool flipY) {
     makeCurrent();
     GLContext* gl = surface->getGLContext();
     if (!gl)
@@ -338,15 +339,20 @@ void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, 
     S::bindTexture(GL_TEXTURE_2D, surface->getColorTexture());
     for (GLenum cap : {GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_BLEND})
         S::disable(cap);
-    // The same orientation as the surface: row 0 of the copy is canvas row 0.
-    static const float kQuad[16] = {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0};
+    // Unflipped, the same orientation as the surface: row 0 of the copy is canvas row 0;
+    // flipped, the canvas's last row.
+    static const float kQuads[2][16] = {
+        {-1, 1, 0, 1, -1, -1, 0, 0, 1, 1, 1, 1, 1, -1, 1, 0},
+        {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1},
+    };
+    const float* quad = kQuads[flipY ? 1 : 0];
     static const uint16_t kIndices[6] = {2, 1, 0, 1, 2, 3};
     S::useProgram(program->program);
     S::bindBuffer(GL_ARRAY_BUFFER, 0);
     S::bindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
     GLuint position = GLuint(program->positionLocation), coord = GLuint(program->coordLocation);
-    S::vertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 16, kQuad);
-    S::vertexAttribPointer(coord, 2, GL_FLOAT, GL_FALSE, 16, kQuad + 2);
+    S::vertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 16, quad);
+    S::vertexAttribPointer(coord, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
     S::enableVertexAttribArray(position);
     S::enableVertexAttribArray(coord);
     S::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kIndices);
@@ -383,7 +389,7 @@ ObjectRef<WebGLTexture> Canvas2dContext::getTexture() {
         S::bindTexture(GL_TEXTURE_2D, name);
         setLinearClamp();
         S::bindTexture(GL_TEXTURE_2D, 0);
-        copyToTexture(name, GL_TEXTURE_2D, 0, GL_RGBA);
+        copyToTexture(name, GL_TEXTURE_2D, 0, GL_RGBA, false);
         textureCopyValid = true;
     }
     return textureCopy;

@@ -72,7 +72,14 @@ void WebGLContext::createGLContext(GLContext* given) {
         }
     }
     chosen->setAttached(this);
-    bool sameGLContext = glContext == chosen;
+    // The window coming back to the context it already draws with (its owner let go of it) is
+    // an attachment only: what the script set on the context, its boxes and unpack flags and
+    // GL's state in the record, stays as the script left it.
+    if (glContext == chosen) {
+        glContext->makeCurrent();
+        glContext->applyViewport(true);
+        return;
+    }
     glContext = chosen;
     ownsGLContext = child;
 
@@ -84,8 +91,7 @@ void WebGLContext::createGLContext(GLContext* given) {
     premultiplyAlpha = false;
     viewportRect = scissorRect = {0, 0, ScreenMetrics::getSurfaceWidth(),
                           ScreenMetrics::getSurfaceHeight()};
-    if (!sameGLContext)
-        initVertexState();
+    initVertexState();
 
     // GL holds the boxes the context draws with from the start, not its own unset ones, so that
     // getParameter answers them before the first frame applies them.
@@ -185,8 +191,18 @@ void WebGLContext::drawToDrawingBuffer() {
 }
 
 void WebGLContext::markContent() {
-    if (drawsIntoWindow() && !framebuffer)
+    if (!glContext || framebuffer)
+        return;
+    if (drawsIntoWindow()) {
         glContext->setHasContent(true);
+        return;
+    }
+    // A child's picture reaches the screen through the window's drawing buffer; the window
+    // forgets its content each frame, so each frame the child draws must mark it again, or the
+    // window shows its picture once and then nothing.
+    GLContext* window = nativeContext ? nativeContext->windowGLContext() : nullptr;
+    if (window && window->getAttached() == this)
+        window->setHasContent(true);
 }
 
 bool WebGLContext::mapToWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {

@@ -80,7 +80,8 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     void resize(int32_t width, int32_t height) override;
     std::string toDataURL() override;
     void makeCurrent() override;
-    void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat) override;
+    void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat,
+                       bool flipY) override;
     void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                           GLint yoffset) override;
     ObjectRef<WebGLTexture> getTexture() override;
@@ -365,8 +366,9 @@ private:
     bool mapToWindow(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
     // Reads width × height RGBA pixels from (x, y) of the bound framebuffer at pack alignment 4.
     std::vector<uint8_t> readRGBA(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The window path honours `flipY`; a child's copy is GL's copy of its framebuffer.
     void copyPicture(GLuint texture, GLenum target, bool sub, GLint level, GLenum internalFormat,
-                     GLint xoffset, GLint yoffset);
+                     GLint xoffset, GLint yoffset, bool flipY);
     void uniformFloats(int which, int32_t location, const float* data, uint32_t count);
     void uniformInts(int which, int32_t location, const int32_t* data, uint32_t count);
 

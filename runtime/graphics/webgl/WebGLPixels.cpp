@@ -310,7 +310,7 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
                                                           ? GLStateShadow::current()->activeUnit
                                                           : 0,
                                                       target);
-        picture->copyToTexture(bound, target, level, internalformat);
+        picture->copyToTexture(bound, target, level, internalformat, flipY);
         return;
     }
     makeCurrent();
@@ -476,7 +476,7 @@ std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, in
 // ---- The picture as a texture ----------------------------------------------------------------
 
 void WebGLContext::copyPicture(GLuint texture, GLenum target, bool sub, GLint level,
-                               GLenum internalFormat, GLint xoffset, GLint yoffset) {
+                               GLenum internalFormat, GLint xoffset, GLint yoffset, bool flipY) {
     makeCurrent();
     if (!glContext)
         return;
@@ -494,7 +494,9 @@ void WebGLContext::copyPicture(GLuint texture, GLenum target, bool sub, GLint le
         std::vector<uint8_t> pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0) * 4, 0);
         if (!pixels.empty()) {
             glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
-            flipRows(pixels.data(), pixels.data(), size_t(w) * 4, size_t(h));
+            // GL reads bottom row first: a flipped copy keeps that order.
+            if (!flipY)
+                flipRows(pixels.data(), pixels.data(), size_t(w) * 4, size_t(h));
         }
         const void* data = pixels.empty() ? nullptr : pixels.data();
         if (sub)
@@ -510,13 +512,13 @@ void WebGLContext::copyPicture(GLuint texture, GLenum target, bool sub, GLint le
 }
 
 void WebGLContext::copyToTexture(GLuint texture, GLenum target, GLint level,
-                                 GLenum internalFormat) {
-    copyPicture(texture, target, false, level, internalFormat, 0, 0);
+                                 GLenum internalFormat, bool flipY) {
+    copyPicture(texture, target, false, level, internalFormat, 0, 0, flipY);
 }
 
 void WebGLContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                                     GLint yoffset) {
-    copyPicture(texture, target, true, level, 0, xoffset, yoffset);
+    copyPicture(texture, target, true, level, 0, xoffset, yoffset, false);
 }
 
 ObjectRef<WebGLTexture> WebGLContext::getTexture() {
@@ -532,7 +534,7 @@ ObjectRef<WebGLTexture> WebGLContext::getTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLStateShadow::bindTexture(GL_TEXTURE_2D, 0);
-    copyToTexture(texture->name(), GL_TEXTURE_2D, 0, GL_RGBA);
+    copyToTexture(texture->name(), GL_TEXTURE_2D, 0, GL_RGBA, false);
     return texture;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 
 #include "HeadlessGL.h"
 #include "RecordingSystems.h"
@@ -55,6 +56,27 @@ protected:
         return *p;
     }
 
+    // The window filled red, then what `more` sets on its record, inside the EAGL scope.
+    GLContext* redWindow(VelmoNativePlayer_ios& p, const std::function<void()>& more = {}) {
+        GLContext* window = p.getContext()->getGLContext();
+        p.enterEAGLContext();
+        window->makeCurrent();
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
+        GLStateShadow::clearColor(1, 0, 0, 1);
+        GLStateShadow::clear(GL_COLOR_BUFFER_BIT);
+        if (more)
+            more();
+        p.exitEAGLContext();
+        return window;
+    }
+    // `seen` becomes the window's pixel (x, y) as it is when the script's tick runs.
+    void watchPixelAtTick(int x, int y, uint32_t& seen) {
+        options.onCall = [x, y, &seen](const std::string& name) {
+            if (name == "onTick")
+                seen = readFramebuffer(x, y, 1, 1).at(0, 0);
+        };
+    }
+
     // The home sits one folder down in a folder of this test, so what a hostile cache path could
     // make beside it lands where the test looks and nowhere shared.
     struct NestedHome {
@@ -87,21 +109,40 @@ TEST_F(PlayerTest, PausesNestAndAResumeWithoutAPauseDoesNothing) {
 
 TEST_F(PlayerTest, FirstFrameClearsTheWindowBeforeTheTick) {
     VelmoNativePlayer_ios& p = started();
-    GLContext* window = p.getContext()->getGLContext();
-    p.enterEAGLContext();
-    window->makeCurrent();
-    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
-    GLStateShadow::clearColor(1, 0, 0, 1);
-    GLStateShadow::clear(GL_COLOR_BUFFER_BIT);
-    p.exitEAGLContext();
+    redWindow(p);
     uint32_t seen = 1;
-    options.onCall = [&](const std::string& name) {
-        if (name == "onTick")
-            seen = readFramebuffer(0, 0, 1, 1).at(0, 0);
-    };
+    watchPixelAtTick(0, 0, seen);
     p.update();
     EXPECT_EQ(seen, 0u) << "the window is transparent black when the first tick runs";
     EXPECT_EQ(log.only({"advanceScriptFrame"}).size(), 1u);
+}
+
+// A WebGL context that draws into the window shares its state record: the player's clear covers
+// the whole window in every channel and leaves the clear colour, colour mask and scissor test the
+// script set (an engine may set its clear colour once).
+TEST_F(PlayerTest, TheWindowsClearLeavesTheStateAScriptSetOnTheWindow) {
+    VelmoNativePlayer_ios& p = started();
+    GLContext* window = redWindow(p, [] {
+        GLStateShadow::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_FALSE);
+        GLStateShadow::scissor(0, 0, 1, 1);
+        GLStateShadow::enable(GL_SCISSOR_TEST);
+    });
+    uint32_t seen = 1;
+    watchPixelAtTick(10, 10, seen);
+    p.update();
+    EXPECT_EQ(seen, 0u) << "the whole window, alpha too, is transparent black";
+    const GLStateShadow* record = window->getStateShadow();
+    EXPECT_EQ(std::vector<float>(record->clearColorValue, record->clearColorValue + 4),
+              (std::vector<float>{1, 0, 0, 1}));
+    EXPECT_EQ(std::vector<int>(record->colorMaskValue, record->colorMaskValue + 4),
+              (std::vector<int>{1, 1, 1, 0}));
+    p.enterEAGLContext();
+    window->makeCurrent();
+    EXPECT_TRUE(glIsEnabled(GL_SCISSOR_TEST));
+    GLfloat colour[4] = {};
+    glGetFloatv(GL_COLOR_CLEAR_VALUE, colour);
+    EXPECT_EQ(colour[0], 1.0f);
+    p.exitEAGLContext();
 }
 
 TEST_F(PlayerTest, ConsoleButtonNeedsTheOptionAndAViewAndTogglesTheView) {

@@ -49,14 +49,11 @@ TEST_P(EnginePagesTest, TheSceneMatchesTheBrowsersFrame) {
     EXPECT_NE(out.find("1 passed, 0 failed"), std::string::npos) << out;
     Picture frame;
     ASSERT_TRUE(loadPNG(home / "frame.png", frame)) << out;
+    // Within PSNR 30 dB of the browser's frame, or at most 1 % of pixels beyond 16 in a channel:
+    // the glyphs' rasterisation and the edges of the shapes differ by a pixel here and there.
     ::testing::AssertionResult matched = matchesBrowserFrame(frame, scene.golden, 30, 16, 0.01);
     printf("%s\n", matched.message());
-    // Known gaps of the runtime's WebGL keep these frames from the browser's for now: a context
-    // made before its canvas became the main one loses what was set on it before (Phaser's clear
-    // colour; pixi.js's frames reach the window black), and a 2D canvas source is uploaded
-    // without UNPACK_FLIP_Y_WEBGL. The scenes must run; the match is reported.
-    if (!matched)
-        GTEST_SKIP() << "the frame does not match the browser's yet: " << matched.message();
+    EXPECT_TRUE(matched);
 }
 
 INSTANTIATE_TEST_SUITE_P(

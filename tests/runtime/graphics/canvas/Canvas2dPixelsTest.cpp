@@ -219,28 +219,37 @@ TEST_F(Canvas2dPixelsTest, TempFileQualityIsAPercentage) {
     EXPECT_EQ(ctx->toTempFilePathSync(0, 0, 0, 16, 16, 16, false, 1), "");
 }
 
-TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasAsTextureSourceTopRowFirst) {
+// Without UNPACK_FLIP_Y_WEBGL texture row 0 is the canvas's top row, as a browser uploads it; with
+// it, the bottom row (engines that flip their canvas textures draw them upside down otherwise).
+TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasAsTextureSourceInTheUnpackOrder) {
     auto gl = makeContext(makeCanvas(true).get());
     auto ctx = make2d(8, 8);
     ctx->setFillStyle(kRed);
     ctx->fillRect(0, 0, 8, 4);  // the top half
     ctx->setFillStyle(kBlue);
     ctx->fillRect(0, 4, 8, 4);
-    ObjectRef<WebGLTexture> texture = gl->createTexture();
-    gl->bindTexture(GL_TEXTURE_2D, texture.get());
-    gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
-                             canvases[0].get());
-    gl->makeCurrent();
-    GLuint fbo = GLStateShadow::genFramebuffer();
-    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
-    GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                        texture->name(), 0);
-    // Texture row 0 (read last, at the picture's bottom) is the canvas's top row.
-    Picture rows = readFramebuffer(0, 0, 8, 8);
-    EXPECT_EQ(rows.at(2, 7), kRed);
-    EXPECT_EQ(rows.at(2, 0), kBlue);
-    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
-    GLStateShadow::deleteFramebuffer(fbo);
+    struct Case {
+        int flipY;
+        uint32_t textureRow0, textureRow7;
+    };
+    for (const Case& c : {Case{0, kRed, kBlue}, Case{1, kBlue, kRed}}) {
+        gl->pixelStorei(kUnpackFlipYWebGL, c.flipY);
+        ObjectRef<WebGLTexture> texture = gl->createTexture();
+        gl->bindTexture(GL_TEXTURE_2D, texture.get());
+        gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                                 canvases[0].get());
+        gl->makeCurrent();
+        GLuint fbo = GLStateShadow::genFramebuffer();
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
+        GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                            texture->name(), 0);
+        // Texture row 0 is read last, at the picture's bottom.
+        Picture rows = readFramebuffer(0, 0, 8, 8);
+        EXPECT_EQ(rows.at(2, 7), c.textureRow0) << "flip " << c.flipY;
+        EXPECT_EQ(rows.at(2, 0), c.textureRow7) << "flip " << c.flipY;
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLStateShadow::deleteFramebuffer(fbo);
+    }
 }
 
 TEST_F(Canvas2dPixelsTest, MainCanvasIsPresentedThroughTheDrawingBuffer) {

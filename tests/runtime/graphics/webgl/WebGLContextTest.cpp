@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -110,6 +111,73 @@ TEST_F(WebGLTest, TexturedTriangleDrawnInAChildContextAndPresentedIntoTheWindow)
     // A second call changes nothing.
     gl->drawToDrawingBuffer();
     EXPECT_EQ(host->window->getAttached(), gl.get());
+}
+
+std::string describe(const ScriptValue& v);
+
+// The player forgets the window's content at the start of each frame; a child whose picture the
+// window presents must mark it again in each frame it draws into its own buffer, or its picture
+// reaches the screen once and then the window stays black.
+TEST_F(WebGLTest, AChildThatTheWindowPresentsMarksTheWindowsContentEachFrameItDraws) {
+    auto presented = makeCanvas(true);
+    auto gl = makeContext(presented.get());
+    auto other = makeCanvas(false);
+    auto hidden = makeContext(other.get());
+    gl->clear(GL_COLOR_BUFFER_BIT);  // gl takes the window, the next ones get children
+    hidden->clear(GL_COLOR_BUFFER_BIT);
+    ASSERT_NE(hidden->getGLContext(), host->window.get());
+    hidden->drawToDrawingBuffer();
+    ASSERT_EQ(host->window->getAttached(), hidden.get());
+    ObjectRef<WebGLFramebuffer> offscreen = hidden->createFramebuffer();
+    struct Step {
+        const char* what;
+        std::function<void()> draw;
+        bool content;
+    };
+    const Step steps[] = {
+        {"a clear of its buffer", [&] { hidden->clear(GL_COLOR_BUFFER_BIT); }, true},
+        {"nothing drawn", [] {}, false},
+        {"a clear of a framebuffer of its own",
+         [&] {
+             hidden->bindFramebuffer(GL_FRAMEBUFFER, offscreen.get());
+             hidden->clear(GL_COLOR_BUFFER_BIT);
+             hidden->bindFramebuffer(GL_FRAMEBUFFER, nullptr);
+         },
+         false},
+    };
+    for (const Step& step : steps) {
+        host->window->setHasContent(false);  // the player's frame start
+        hidden->drawToDrawingBuffer();
+        step.draw();
+        EXPECT_EQ(host->window->getHasContent(), step.content) << step.what;
+    }
+    // A child the window does not present marks nothing.
+    auto third = makeCanvas(false);
+    auto unseen = makeContext(third.get());
+    unseen->clear(GL_COLOR_BUFFER_BIT);
+    host->window->setHasContent(false);
+    unseen->clear(GL_COLOR_BUFFER_BIT);
+    EXPECT_FALSE(host->window->getHasContent());
+}
+
+// The window coming back to the context that draws into it (its owner let go of it) keeps what
+// the script set: the boxes, the clear colour, the unpack flags.
+TEST_F(WebGLTest, TheWindowComingBackToItsContextKeepsTheScriptsState) {
+    auto canvas = makeCanvas(false);
+    auto gl = makeContext(canvas.get());
+    gl->viewport(1, 2, 20, 10);
+    gl->scissor(3, 4, 5, 6);
+    gl->clearColor(0.5f, 0.25f, 0.125f, 1);
+    gl->pixelStorei(kUnpackPremultiplyAlphaWebGL, 1);
+    ASSERT_EQ(gl->getGLContext(), host->window.get());
+    host->window->setAttached(nullptr);
+    host->adoptMainCanvas(canvas.get());
+    gl->drawToDrawingBuffer();
+    EXPECT_EQ(host->window->getAttached(), gl.get());
+    EXPECT_EQ(describe(gl->getParameter(GL_VIEWPORT)), "[1,2,20,10]");
+    EXPECT_EQ(describe(gl->getParameter(GL_SCISSOR_BOX)), "[3,4,5,6]");
+    EXPECT_EQ(describe(gl->getParameter(GL_COLOR_CLEAR_VALUE)), "[0.5,0.25,0.125,1]");
+    EXPECT_EQ(describe(gl->getParameter(kUnpackPremultiplyAlphaWebGL)), "true");
 }
 
 TEST_F(WebGLTest, GLContextChoiceByCanvasAndMode) {
