@@ -44,7 +44,7 @@ const scripts = [
     },
     {
         name: 'WAGame.js',
-        banner: comment('Placeholder: velmo://native/WAGame.js, the mini-game adapter, is not built yet.'),
+        banner: comment('velmo://native/WAGame.js: the mini-game adapter.'),
     },
     {
         name: 'WebGame.js',

@@ -34,7 +34,7 @@ struct Expected {
 
 const Expected kExpected[] = {
     {BuiltinScriptId::ZXMLParser, "ZXMLParser.js", "velmo://native/ZXMLParser.js", "xmldom"},
-    {BuiltinScriptId::WAGame, "WAGame.js", "velmo://native/WAGame.js", "Placeholder"},
+    {BuiltinScriptId::WAGame, "WAGame.js", "velmo://native/WAGame.js", "mini-game adapter"},
     {BuiltinScriptId::WebGame, "WebGame.js", "velmo://native/WebGame.js", "browser environment"},
 };
 
