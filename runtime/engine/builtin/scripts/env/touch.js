@@ -16,9 +16,6 @@ const targetLists = new Map([
     ['touchcancel', []],
 ]);
 
-// Touches down, indexed by identifier, and how many are down.
-let active = [];
-let downCount = 0;
 
 export function addTouchTarget(type, target) {
     const list = targetLists.get(type);
@@ -49,6 +46,43 @@ function copyTouch(touch) {
     return Object.assign({}, touch);
 }
 
+// The touches down, kept across a sequence of touch calls (types 0 start, 1 end, 2 move,
+// 3 cancel): update answers the call's changed touches and every touch still down, made by
+// `make` (id, x, y).
+export class ActiveTouches {
+    constructor(make) {
+        this.make = make;
+        this.active = [];  // indexed by identifier
+        this.downCount = 0;
+    }
+
+    update(type, ids, xs, ys) {
+        const changedTouches = [];
+        for (let i = 0; i < ids.length; i++) {
+            const id = ids[i];
+            const touch = this.make(id, xs[i], ys[i]);
+            changedTouches.push(touch);
+            if (type === 0) {
+                this.downCount++;
+                this.active[id] = copyTouch(touch);
+            } else if (type === 2) {
+                this.active[id] = copyTouch(touch);
+            } else {
+                this.downCount--;
+                delete this.active[id];
+            }
+        }
+        const touches = [];
+        if (this.downCount === 0)
+            this.active = [];
+        else
+            this.active.forEach(function (touch) { touches.push(copyTouch(touch)); });
+        return { touches, changedTouches };
+    }
+}
+
+const pageTouches = new ActiveTouches(makeTouch);
+
 function dispatchToTargets(type, event) {
     const list = targetLists.get(type).slice();
     for (let i = 0; i < list.length; i++)
@@ -68,26 +102,7 @@ export function onTouch(type, ids, xs, ys) {
     const name = TOUCH_TYPES[type];
     if (name === undefined)
         return 0;
-    const changedTouches = [];
-    for (let i = 0; i < ids.length; i++) {
-        const id = ids[i];
-        const touch = makeTouch(id, xs[i], ys[i]);
-        changedTouches.push(touch);
-        if (type === 0) {
-            downCount++;
-            active[id] = copyTouch(touch);
-        } else if (type === 2) {
-            active[id] = copyTouch(touch);
-        } else {
-            downCount--;
-            delete active[id];
-        }
-    }
-    const touches = [];
-    if (downCount === 0)
-        active = [];
-    else
-        active.forEach(function (touch) { touches.push(copyTouch(touch)); });
+    const { touches, changedTouches } = pageTouches.update(type, ids, xs, ys);
     const event = new Event(name, {
         touches, targetTouches: touches, changedTouches, pageX: xs[0], pageY: ys[0],
     });
