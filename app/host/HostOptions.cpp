@@ -71,6 +71,7 @@ const char* hostUsage() {
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
+           "             [--record-adapter-messages]\n"
            "             [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
@@ -93,6 +94,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.realClock = true;
         } else if (arg == "--stepped-clock") {
             options.steppedClock = true;
+        } else if (arg == "--record-adapter-messages") {
+            options.recordAdapterMessages = true;
         } else if (arg == "--version") {
             options.printVersion = true;
         } else if (arg == "--help" || arg == "-h") {

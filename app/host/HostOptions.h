@@ -33,6 +33,9 @@ struct HostOptions {
     // headless only. With tests, --frames counts the frames run after them (default none).
     std::vector<std::string> jsTests;
     std::string audioOutPath;  // headless: the sound mix as a WAV file
+    // The mini-game adapter's messages to the shell reach recording handlers, so the transcript
+    // holds them (this shell handles none of them).
+    bool recordAdapterMessages = false;
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::pair<std::string, std::string>> settings;
     bool printVersion = false;

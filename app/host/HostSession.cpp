@@ -50,6 +50,22 @@ bool isScriptErrorReport(const platform::Notification& notification, std::string
     return true;
 }
 
+namespace {
+
+// The mini-game adapter's messages to the shell.
+constexpr const char* kAdapterMessages[] = {
+    "RTObjCreate", "RTObjMsg", "RTObjDestroy", "RTGlobalCallback", "exitRuntime",
+};
+
+// Handlers that do nothing: a message that finds a handler is announced, and the transcript
+// records what is announced.
+void registerRecordingAdapterHandlers() {
+    for (const char* name : kAdapterMessages)
+        ExternalInterface::registerHandler(name, [](const std::string&) {});
+}
+
+}  // namespace
+
 HostSession::HostSession() = default;
 
 HostSession::~HostSession() {
@@ -136,6 +152,9 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
     // The entry script is the page: nothing is downloaded for it.
     if (standsForPage)
         useNetworkWithoutEntryPage(NativeContextFactories::shared());
+
+    if (options.recordAdapterMessages)
+        registerRecordingAdapterHandlers();
 
     platform::UIScreen::setMain(options.widthPoints, options.heightPoints, options.scale);
     auto& application = platform::UIApplication::shared();
@@ -247,6 +266,7 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
             {platform::CGRectMake(event.x, event.y, event.width, event.height), event.duration});
         break;
     case InputEvent::Type::Sensor: deliverSensorEvent(event); break;
+    case InputEvent::Type::ShellMessage: deliverShellMessage(event.text); break;
     case InputEvent::Type::Network:
         platform::NetworkReachability::internet().injectFlags(event.reachability);
         break;
@@ -281,6 +301,30 @@ void HostSession::deliverSensorEvent(const InputEvent& event) {
         platform::MotionSource::fail(kind, event.text);
     else
         platform::MotionSource::deliver(kind, {event.values[0], event.values[1], event.values[2]});
+}
+
+void HostSession::deliverShellMessage(const std::string& json) {
+    if (!gameStarted())
+        return;
+    // Announced as a message of the shell's by name and value when the text has them, so the
+    // transcript shows the answer beside the request it answers; a malformed text goes as it is.
+    std::string name;
+    std::string value = json;
+    platform::Value doc;
+    if (platform::Value::fromJson(json, doc, nullptr) && doc.dictionary()) {
+        const auto& fields = *doc.dictionary();
+        auto fn = fields.find("functionName");
+        auto v = fields.find("value");
+        if (fn != fields.end() && fn->second.string()) {
+            name = *fn->second.string();
+            value = v == fields.end() ? std::string() : v->second.string() ? *v->second.string() : v->second.toJson();
+        }
+    }
+    ExternalInterface::postNotification("calljs", name, value);
+    player()->enterEAGLContext();
+    if (NativeContext* context = player()->getContext())
+        context->invokeCallback(json);
+    player()->exitEAGLContext();
 }
 
 void HostSession::runFrame(int frame, double timestamp) {

@@ -73,6 +73,8 @@ private:
     // the reason when the entry script cannot be read.
     bool setUpStartedGame(std::string& error);
     void deliverSensorEvent(const InputEvent& event);
+    // Hands the text to the scripts' invokeCallback now, announced as the shell's "calljs".
+    void deliverShellMessage(const std::string& json);
     bool gameStarted() const;
 
     std::unique_ptr<platform::UIApplicationDelegate> delegate;

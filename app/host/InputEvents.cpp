@@ -35,6 +35,7 @@ constexpr TypeName kTypes[] = {
     {"compose", InputEvent::Type::Compose},
     {"keyboardFrame", InputEvent::Type::KeyboardFrame},
     {"sensor", InputEvent::Type::Sensor},
+    {"shellMessage", InputEvent::Type::ShellMessage},
 };
 
 // The sensors a "sensor" event names.
@@ -148,10 +149,11 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
             error = where + ": a network event wants \"state\": ReachableViaWiFi, ReachableViaWWAN or NotReachable";
             return false;
         }
-        if (event.type == InputEvent::Type::Text || event.type == InputEvent::Type::Compose) {
+        if (event.type == InputEvent::Type::Text || event.type == InputEvent::Type::Compose ||
+            event.type == InputEvent::Type::ShellMessage) {
             const platform::Value* text = field("text");
             if (!text || !text->string() || !platform::isValidUtf8(*text->string())) {
-                error = where + ": a text or compose event wants \"text\": UTF-8 text";
+                error = where + ": a text, compose or shellMessage event wants \"text\": UTF-8 text";
                 return false;
             }
             event.text = *text->string();

@@ -47,7 +47,8 @@ var velmo_native = {
     getOption: function () { return null; },
     addTimer: function () { return 1; },
     removeTimer: function () {},
-    performanceNow: function () { return 0; }
+    performanceNow: function () { return 0; },
+    createCanvas: function () { return {}; }
 };
 )JS";
 

@@ -1,0 +1,21 @@
+// A stub game for the adapter's start in mode 1: it records what it sees for the test files that
+// run after it.
+var seen = GameGlobal.startSeen = { shows: [] };
+seen.nativeObject = typeof velmo_native;
+seen.thisInModule = this === module.exports;
+wx.onShow(function (options) { seen.shows.push(options); });
+seen.b = require('./lib/b.js');
+seen.bAgain = require('/lib/b') === seen.b;
+seen.self = require('./self');
+try {
+    require('./missing');
+} catch (error) {
+    seen.missing = error.message;
+}
+try {
+    require('../../outside');
+} catch (error) {
+    seen.outside = error.message;
+}
+wx.showModal = null;
+seen.showModalKept = typeof wx.showModal;
