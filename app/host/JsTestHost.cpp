@@ -77,7 +77,7 @@ JSValueRef recordTickFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t
 // called through, with the answer handed to `record`.
 constexpr const char* kTickRecorder =
     "(function (native, record) {"
-    "  var onTick = native.onTick;"
+    "  var onTick = native && native.onTick;"
     "  if (typeof onTick !== 'function') return;"
     "  native.onTick = function (ms) { var ran = onTick.call(this, ms); record(ran); return ran; };"
     "})";
@@ -131,8 +131,10 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
     host.defineFunctions(functions, std::size(functions));
     ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};
     global.setProperty("VelmoTestHost", host.value);
+    // The engine's own native object: the mini-game adapter takes the global name away in mode 1.
+    JSObjectRef native = engine->velmoNativeObject();
     JSValueRef recorderArgs[2] = {
-        global.getProperty("velmo_native").value,
+        native ? JSValueRef(native) : JSValueMakeUndefined(ctx),
         JSObjectMakeFunctionWithCallback(ctx, nullptr, &recordTickFunction),
     };
     ScriptValue install = engine->evaluateWithResult(kTickRecorder, strlen(kTickRecorder), "velmo://test/host.js");

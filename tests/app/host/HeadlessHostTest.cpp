@@ -326,6 +326,7 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1}]", "x and y"},
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1, \"y\": 2}", "not a JSON array"},
         {"[{\"frame\": 4294967297, \"type\": \"pause\"}]", "wants"},
+        {"[{\"frame\": 1, \"type\": \"shellMessage\", \"text\": 5}]", "shellMessage event wants"},
     };
     for (const Case& k : cases) {
         std::vector<host::InputEvent> events;

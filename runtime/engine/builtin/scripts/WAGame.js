@@ -4,10 +4,7 @@
 // the adapter's wrap.
 
 import { native, window } from './env/native.js';
-import { setTimeout, setInterval, clearTimer } from './env/timers.js';
-import { requestAnimationFrame, cancelAnimationFrame, onTick } from './env/animationFrame.js';
-import { tickPendingReject } from './env/rejections.js';
-import { Promise } from './env/promise.js';
+import { installFramesAndTimers } from './env/framesAndTimers.js';
 import { encodeArgs } from './env/consoleEncoding.js';
 import { installWebGL } from './env/webgl.js';
 import { installCanvas2d } from './env/canvas2d.js';
@@ -28,18 +25,10 @@ neuterCodeEvaluation(window);
 
 // Alone, the adapter is the game's whole environment.
 if (alone) {
-    window.requestAnimationFrame = requestAnimationFrame;
-    window.cancelAnimationFrame = cancelAnimationFrame;
-    window.setTimeout = setTimeout;
-    window.setInterval = setInterval;
-    window.clearTimeout = clearTimer;
-    window.clearInterval = clearTimer;
-    window.Promise = Promise;
+    installFramesAndTimers();
     installWebGL();
     installCanvas2d();
     installGLBatch();
-    native.onTick = onTick;
-    native.tickPendingReject = tickPendingReject;
     native.encodeArgs = encodeArgs;
 }
 

@@ -4,10 +4,7 @@
 
 import { native, window } from './env/native.js';
 import { Event, CustomEvent, eventTargetMethods } from './env/events.js';
-import { setTimeout, setInterval, clearTimer } from './env/timers.js';
-import { requestAnimationFrame, cancelAnimationFrame, onTick } from './env/animationFrame.js';
-import { tickPendingReject } from './env/rejections.js';
-import { Promise } from './env/promise.js';
+import { installFramesAndTimers } from './env/framesAndTimers.js';
 import { onTouch, installCanvasTouchTargets } from './env/touch.js';
 import { makeLocation } from './env/location.js';
 import { document } from './env/document.js';
@@ -38,14 +35,7 @@ window.removeEventListener = eventTargetMethods.removeEventListener;
 window.dispatchEvent = eventTargetMethods.dispatchEvent;
 window.Event = Event;
 window.CustomEvent = CustomEvent;
-window.requestAnimationFrame = requestAnimationFrame;
-window.cancelAnimationFrame = cancelAnimationFrame;
-window.setTimeout = setTimeout;
-window.setInterval = setInterval;
-window.clearTimeout = clearTimer;
-window.clearInterval = clearTimer;
-if (native.jsengine === 'jsc')
-    window.Promise = Promise;
+installFramesAndTimers();
 window.document = document;
 window.localStorage = localStorage;
 window.sessionStorage = sessionStorage;
@@ -63,8 +53,6 @@ if (typeof nativeRender !== 'undefined' && nativeRender === true)
     installNativeRender();
 
 // What the runtime calls.
-native.onTick = onTick;
-native.tickPendingReject = tickPendingReject;
 native.onTouch = onTouch;
 native.onResize = onResize;
 native.onError = onError;

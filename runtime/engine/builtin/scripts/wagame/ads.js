@@ -3,7 +3,7 @@
 // game's listeners as "load_", "error_", "resize_" and "close_".
 
 import { window } from '../env/native.js';
-import { RTObj } from './rtobj.js';
+import { RTObj, reportingProperty } from './rtobj.js';
 import { makeReadOnly } from './readonly.js';
 
 function isObject(value) {
@@ -13,6 +13,15 @@ function isObject(value) {
 // The game's Promise, looked up when needed: mode 2 takes the browser environment's.
 function newPromise(executor) {
     return new window.Promise(executor);
+}
+
+// Shows a loaded ad that is not shown yet; answers whether the ad is shown now.
+function showLoaded(state, object) {
+    if (!state.shown && state.loaded) {
+        object.send('show');
+        state.shown = true;
+    }
+    return state.shown;
 }
 
 function listenPair(ad, object, name, event) {
@@ -32,33 +41,22 @@ export function createBannerAd(o) {
     const values = Object.assign({}, initial);
     const style = { realWidth: initial.width, realHeight: initial.height };
     Object.keys(initial).forEach(function (name) {
-        Object.defineProperty(style, name, {
-            get: function () { return values[name]; },
-            set: function (value) {
-                if (values[name] === value)
-                    return;
-                values[name] = value;
-                object.send('style', { prop: name, value: value });
-            },
-            enumerable: true,
-        });
+        reportingProperty(style, values, name, object, 'style');
     });
-    let loaded = false;
-    let shown = false;
+    const state = { loaded: false, shown: false };
     let pending = null;
     object.on('load', function (data) {
-        loaded = true;
+        state.loaded = true;
         if (pending !== null) {
             const waiting = pending;
             pending = null;
-            object.send('show');
-            shown = true;
+            showLoaded(state, object);
             waiting.resolve();
         }
         object.emit('load_', data);
     });
     object.on('_error', function (data) {
-        loaded = false;
+        state.loaded = false;
         if (pending !== null) {
             const waiting = pending;
             pending = null;
@@ -76,23 +74,18 @@ export function createBannerAd(o) {
     ad.style = style;
     ad.show = function () {
         return newPromise(function (resolve, reject) {
-            if (object.destroyed) {
+            if (object.destroyed)
                 reject({ errMsg: 'banner ad is destroyed' });
-            } else if (shown) {
+            else if (showLoaded(state, object))
                 resolve();
-            } else if (loaded) {
-                object.send('show');
-                shown = true;
-                resolve();
-            } else {
+            else
                 pending = { resolve: resolve, reject: reject };
-            }
         });
     };
     ad.hide = function () {
-        if (shown) {
+        if (state.shown) {
             object.send('hide');
-            shown = false;
+            state.shown = false;
         }
         pending = null;
     };
@@ -109,32 +102,31 @@ function makeFullScreenAd(type, busyText, o, destroyable) {
     const options = isObject(o) ? o : {};
     const ad = {};
     const object = new RTObj(type, { adUnitId: options.adUnitId }, ad);
-    let loaded = false;
-    let shown = false;
+    const state = { loaded: false, shown: false };
     let loading = null;
     let settle = null;
     object.on('load', function (data) {
-        loaded = true;
+        state.loaded = true;
         if (settle !== null)
             settle.resolve(data);
         object.emit('load_', data);
     });
     object.on('_error', function (data) {
-        loaded = false;
+        state.loaded = false;
         if (settle !== null)
             settle.reject(data);
         object.emit('error_', data);
     });
     object.on('close', function (data) {
-        shown = false;
-        loaded = false;
+        state.shown = false;
+        state.loaded = false;
         loadQuietly();
         object.emit('close_', data);
     });
     ad.load = function () {
         if (loading !== null)
             return loading;
-        if (shown)
+        if (state.shown)
             return newPromise(function (resolve, reject) { reject({ errMsg: busyText }); });
         object.send('load');
         const promise = newPromise(function (resolve, reject) {
@@ -148,18 +140,13 @@ function makeFullScreenAd(type, busyText, o, destroyable) {
     };
     ad.show = function () {
         return newPromise(function (resolve, reject) {
-            if (shown) {
+            if (showLoaded(state, object))
                 resolve();
-            } else if (loaded) {
-                object.send('show');
-                shown = true;
-                resolve();
-            } else {
+            else
                 reject({ errMsg: 'no advertisement data available, please invoke load()' });
-            }
         });
     };
-    ad.isReady = function () { return loaded; };
+    ad.isReady = function () { return state.loaded; };
     // The adapter's own loads: a failure reaches the game through onError, not as a rejection
     // nobody handles.
     function loadQuietly() {

@@ -7,6 +7,7 @@ import { setTimeout } from '../env/timers.js';
 import { bus, busListeners } from './bus.js';
 import { succeed, succeedLater } from './callbacks.js';
 import { RTObj, makeTask, sendToShell } from './rtobj.js';
+import { makeReadOnly } from './readonly.js';
 import { showKeyboard, hideKeyboard, updateKeyboard } from './keyboard.js';
 import { makeButton } from './buttons.js';
 import { createBannerAd, createRewardedVideoAd, createInterstitialAd } from './ads.js';
@@ -143,7 +144,7 @@ function getUpdateManager() {
         manager.onCheckForUpdate = function (listener) { object.on('check', listener); };
         manager.onUpdateReady = function (listener) { object.on('ready', listener); };
         manager.onUpdateFailed = function (listener) { object.on('failed', listener); };
-        updateManager = manager;
+        updateManager = makeReadOnly(manager);
     }
     return updateManager;
 }

@@ -2,7 +2,7 @@
 // shell-backed object whose properties and style fields report their changes to the shell.
 
 import { native } from '../env/native.js';
-import { RTObj, makeTask } from './rtobj.js';
+import { RTObj, makeTask, reportingProperty } from './rtobj.js';
 import { makeReadOnly } from './readonly.js';
 
 const STYLE_FIELDS = [
@@ -31,20 +31,6 @@ function copyStyle(given) {
             style[name] = source[name];
     }
     return style;
-}
-
-// A property of `target` kept in `values` that sends cmd {"prop", "value"} when it changes.
-function reportingProperty(target, values, name, object, cmd) {
-    Object.defineProperty(target, name, {
-        get: function () { return values[name]; },
-        set: function (value) {
-            if (values[name] === value)
-                return;
-            values[name] = value;
-            object.send(cmd, { prop: name, value: value });
-        },
-        enumerable: true,
-    });
 }
 
 function setImage(object, values, image) {

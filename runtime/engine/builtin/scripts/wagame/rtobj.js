@@ -52,6 +52,21 @@ export class RTObj extends Emitter {
     }
 }
 
+// A property of `target`, kept in `values`, whose changes the object reports to the shell as
+// cmd {"prop", "value"}.
+export function reportingProperty(target, values, name, object, cmd) {
+    Object.defineProperty(target, name, {
+        get: function () { return values[name]; },
+        set: function (value) {
+            if (values[name] === value)
+                return;
+            values[name] = value;
+            object.send(cmd, { prop: name, value: value });
+        },
+        enumerable: true,
+    });
+}
+
 export function rtObjOf(owner) {
     return byOwner.get(owner);
 }

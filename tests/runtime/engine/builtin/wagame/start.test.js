@@ -21,6 +21,12 @@
         T.eq(seen.thisInModule, true);
     });
 
+    T.test('the shell\'s answer from the run\'s input reaches the task', function () {
+        T.eq(seen.modal, undefined);
+        T.advance(2);
+        T.same(seen.modal, { confirm: true });
+    });
+
     T.test('wx is read-only for the game', function () {
         T.eq(seen.showModalKept, 'function');
         T.eq(wx.customPromise, undefined);

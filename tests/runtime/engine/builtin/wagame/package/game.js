@@ -19,3 +19,5 @@ try {
 }
 wx.showModal = null;
 seen.showModalKept = typeof wx.showModal;
+// The first object the game makes: the run's input answers it as the shell would.
+wx.showModal({ title: 'Hi', success: function (result) { seen.modal = result; } });
