@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "platform/uikit/UIApplication.h"
+#include "runtime/core/Options.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
 
@@ -67,7 +68,11 @@ void VelmoNativeIOS::startGame(const std::string& entryUrl) {
         return;
     std::unordered_map<std::string, std::string> all = options;
     char number[32];
-    all["Entry"] = entryUrl;
+    // A mini-game (modes 1 and 2) starts from its package, which the device's options name when
+    // they set "Entry"; the shell's entry URL is a page game's page.
+    Options& device = Options::shared();
+    if (device.getInt("runtime.mode", 0) == 0 || !device.has("Entry"))
+        all["Entry"] = entryUrl;
     snprintf(number, sizeof number, "%d", configValue.fpsLogTime);
     all["fps.logTime"] = number;
     all["nativeRender"] = configValue.disableNativeRender ? "NO" : "YES";

@@ -4,16 +4,14 @@
     var T = VelmoTest;
     var W = WxTest;
 
-    T.test('the emitter refuses a function as type and a non-function as listener', function () {
-        var task = wx.getUpdateManager();
-        T.eq(typeof task.onUpdateReady, 'function');
-        // The bus's on/off pairs are the emitter's own rules.
+    T.test('the emitter refuses a listener that is not a function', function () {
+        // The bus's on/off pairs and the objects' listeners follow the emitter's rules.
         T.eq(T.thrown(function () { wx.onShow('not a function'); }).message,
             'on only accepts instances of Function');
         T.eq(T.thrown(function () { wx.offShow('not a function'); }).message,
             'off only takes instances of Function');
-        T.eq(T.thrown(function () { wx.onCustomEvent(function () {}, function () {}); }).message,
-            'event type undefined', 'a type that is a function');
+        T.eq(T.thrown(function () { wx.getUpdateManager().onUpdateReady(5); }).message,
+            'on only accepts instances of Function');
     });
 
     T.test('the emitter: listeners run with themselves as this, one removal per off, copies while emitting', function () {
@@ -26,11 +24,13 @@
         wx.onCustomEvent('e', second);
         W.fromShell('RTGlobalEvent', { cmd: 'custom.e', data: 1 });
         W.fromShell('RTGlobalEvent', { cmd: 'custom.e', data: 2 });
-        T.same(calls, [['first', true, 1], ['second', 1], ['second', 1], ['first', true, 2]],
-            'the removal inside the first emission counts from the next; one entry per off');
-        wx.offCustomEvent('e');
+        T.same(calls, [['first', true, 1], ['second', 1], ['second', 1], ['first', true, 2], ['second', 2]],
+            'a removal while emitting counts from the next emission; one entry per off');
         W.fromShell('RTGlobalEvent', { cmd: 'custom.e', data: 3 });
-        T.eq(calls.length, 4, 'off without a listener clears the type');
+        T.eq(calls.length, 6, 'both entries are gone now');
+        wx.offCustomEvent('e');
+        W.fromShell('RTGlobalEvent', { cmd: 'custom.e', data: 4 });
+        T.eq(calls.length, 6, 'off without a listener clears the type');
         T.same(sent, []);
     });
 

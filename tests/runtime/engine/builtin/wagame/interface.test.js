@@ -233,6 +233,8 @@
         var results = [];
         wx.exitMiniProgram({ success: function (r) { results.push(r); } });
         T.advance(1);
+        T.same(sent, [], 'the exit waits one more turn');
+        T.advance(1);
         T.same(results, [{ errMsg: 'exitMiniProgram:ok' }]);
         T.same(sent, [{ name: 'exitRuntime', value: '' }]);
     });

@@ -62,7 +62,7 @@
         function end(e) { events.push(['end', e.touches.length]); }
         wx.onTouchStart(start);
         wx.onTouchEnd(end);
-        var canvas = document.createElement('canvas');
+        var canvas = velmo_native.createCanvas(false);
         function claim() { events.push('canvas'); }
         try {
             velmo_native.onTouch(0, [1], [10], [20]);
@@ -84,16 +84,24 @@
         ], 'a click stays the page\'s; a claimed start never reaches the bus');
     });
 
-    // The game's files for the subpackage cases, read through a stand-in file system.
+    // The game's files for the subpackage cases, read through a stand-in file system that answers
+    // asynchronous reads on a timer turn; downloads from https://ok/ succeed at once, any other
+    // goes to the runtime's own file system.
     function withFiles(files, downloads, test) {
         var realFs = velmo_native.fs;
         var restore = W.replaceNative('fs', {
             readFile: function (path, callback, mode, async) {
-                var text = files[path];
-                if (text === undefined)
-                    callback.onError(1);
+                function answer() {
+                    var text = files[path];
+                    if (text === undefined)
+                        callback.onError(1);
+                    else
+                        callback.onSuccess(text);
+                }
+                if (async)
+                    setTimeout(answer, 0);
                 else
-                    callback.onSuccess(text);
+                    answer();
             },
             downloadSubpack: function (url, callback) {
                 downloads.push(url);
@@ -113,7 +121,6 @@
     }
 
     T.test('subpackages: found in game.json, downloaded, opened and run', function () {
-        var gameJson = JSON.stringify({ subpackages: [{ name: 'stage', root: 'stage' }, { name: 'one', root: 'one.js' }] });
         var downloads = [];
         var results = [];
         function o(name) {
@@ -127,27 +134,27 @@
         var host = 'https://ok/';
         T.stubNative('getOption', function (name) { return name === 'wx.packHost' ? host : null; });
         var opened = T.stubNative('loadArchive', function () { return true; });
-        withFiles({}, downloads, function () {
+        var files = {};
+        var progress = [];
+        withFiles(files, downloads, function () {
             wx.loadSubpackage(o('nothing'));
-        });
-        withFiles({ 'game.json': '{not json' }, downloads, function () {
+            T.advance(2);
+            files['game.json'] = '{not json';
             wx.loadSubpackage(o('broken'));
-        });
-        withFiles({
-            'game.json': gameJson,
-            'stage/game.js': 'GameGlobal.stageRan = (GameGlobal.stageRan || 0) + 1; require("./more");',
-            'stage/more.js': 'GameGlobal.stageMore = true;',
-            'one.js': 'GameGlobal.oneRan = true;',
-        }, downloads, function () {
-            var progress = [];
+            T.advance(2);
+            files['game.json'] = JSON.stringify({ subpackages: [{ name: 'stage', root: 'stage' }, { name: 'one', root: 'one.js' }] });
+            files['stage/game.js'] = 'GameGlobal.stageRan = (GameGlobal.stageRan || 0) + 1; require("./more");';
+            files['stage/more.js'] = 'GameGlobal.stageMore = true;';
+            files['one.js'] = 'GameGlobal.oneRan = true;';
             wx.loadSubpackage(o('stage')).onProgressUpdate(function (p) { progress.push(p); });
             wx.loadSubpackage(o('one'));
             wx.loadSubpackage(o('missing'));
-            T.same(progress, [{ totalBytesWritten: 50, totalBytesExpectedToWrite: 200, progress: 25 }]);
+            T.advance(2);
             host = 'http://example.com/';
             wx.loadSubpackage(o('stage'));
+            T.advance(2);
         });
-        T.advance(1);
+        T.same(progress, [{ totalBytesWritten: 50, totalBytesExpectedToWrite: 200, progress: 25 }]);
         T.same(downloads, ['https://ok/stage.zip', 'https://ok/one.js.zip', 'http://example.com/stage.zip']);
         T.same(opened, [['/tmp/pack.zip'], ['/tmp/pack.zip']]);
         T.same([GameGlobal.stageRan, GameGlobal.stageMore, GameGlobal.oneRan], [1, true, true]);

@@ -13,6 +13,7 @@ globalThis.velmo_native = {
 const scripts = '../../../../../runtime/engine/builtin/scripts/wagame/';
 const { succeed, fail, succeedLater, failLater, checkString, checkObject } = await import(scripts + 'callbacks.js');
 const { normalizePath } = await import(scripts + 'path.js');
+const { Emitter } = await import(scripts + 'emitter.js');
 
 function recorder() {
     const calls = [];
@@ -100,4 +101,21 @@ test('paths: dots and empty segments go, and nothing climbs above the root', () 
     ];
     for (const [path, normal] of table)
         assert.equal(normalizePath(path), normal, path);
+});
+
+test('the emitter: a function as type, and emitting with no listeners', () => {
+    const emitter = new Emitter();
+    assert.throws(() => emitter.on(() => {}, () => {}), { message: 'event type undefined' });
+    assert.throws(() => emitter.on('a', {}), { message: 'on only accepts instances of Function' });
+    assert.throws(() => emitter.off('a', 1), { message: 'off only takes instances of Function' });
+    assert.equal(emitter.emit('nothing', 1), false);
+    const args = [];
+    const listener = function (...given) { args.push([this === listener, given]); };
+    emitter.on('a', listener);
+    emitter.emit('a', 1, 2, 3);
+    assert.deepEqual(args, [[true, [1, 2]]], 'up to two arguments');
+    emitter.off('a', () => {});
+    assert.equal(emitter.listeners('a').length, 1, 'another function removes nothing');
+    emitter.off('a', listener);
+    assert.equal(emitter.emit('a'), false, 'the single listener gone, the type is empty');
 });

@@ -22,8 +22,7 @@
     });
 
     T.test('the shell\'s answer from the run\'s input reaches the task', function () {
-        T.eq(seen.modal, undefined);
-        T.advance(2);
+        T.advance(1);
         T.same(seen.modal, { confirm: true });
     });
 
@@ -49,9 +48,10 @@
 
     T.test('sharedCanvas and the main canvas', function () {
         T.ok(sharedCanvas === wx.getOpenDataContext().canvas);
-        var main = wx.createCanvas();
-        T.eq(main.width, wx.getSystemInfoSync().windowWidth);
-        T.ok(main !== wx.createCanvas(), 'later canvases are offscreen');
+        T.eq(seen.mainCanvasWidth, wx.getSystemInfoSync().windowWidth, 'the first is the main canvas, the window\'s size');
+        var later = wx.createCanvas();
+        T.eq(later.width, 300, 'later canvases are offscreen ones of the default size');
+        T.eq(typeof later.toTempFilePath, 'function');
     });
 
     T.finish();

@@ -21,3 +21,11 @@ wx.showModal = null;
 seen.showModalKept = typeof wx.showModal;
 // The first object the game makes: the run's input answers it as the shell would.
 wx.showModal({ title: 'Hi', success: function (result) { seen.modal = result; } });
+// One frame drawn on the main canvas: the runtime counts the game as running from its first.
+var canvas = wx.createCanvas();
+seen.mainCanvasWidth = canvas.width;
+requestAnimationFrame(function () {
+    var context = canvas.getContext('2d');
+    context.fillStyle = '#0080ff';
+    context.fillRect(0, 0, canvas.width, canvas.height);
+});
