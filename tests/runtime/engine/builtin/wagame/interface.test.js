@@ -197,6 +197,31 @@
         button.destroy();
     });
 
+    T.test('a button image: a local one as its disk path, a remote one once downloaded', function () {
+        var sent = W.captureShell();
+        var downloads = [];
+        var restore = W.replaceNative('fs', {
+            toDiskPath: function (path) { return '/disk/' + path; },
+            downloadFile: function (url, target, header, listener) { downloads.push([url, listener]); return 1; },
+        });
+        try {
+            var button = wx.createOpenSettingButton({ image: 'img/a.png' });
+            var id = W.lastObject(sent, 'Button');
+            T.eq(sent[0].value.data.image, '/disk/img/a.png');
+            var remote = wx.createOpenSettingButton({ image: 'https://cdn/b.png' });
+            T.eq(sent[1].value.data.image, '', 'a remote image is no disk path');
+            T.same(downloads.map(function (d) { return d[0]; }), ['https://cdn/b.png'], 'downloaded right after creation');
+            downloads[0][1].onSuccess('https://cdn/b.png', 'user://tmp/b.png');
+            T.same(sent[2].value, { obj: W.lastObject(sent, 'Button'), cmd: 'prop', data: { prop: 'image', value: 'user://tmp/b.png' } });
+            button.image = 'img/c.png';
+            T.same(sent[3].value, { obj: id, cmd: 'prop', data: { prop: 'image', value: '/disk/img/c.png' } });
+            button.destroy();
+            remote.destroy();
+        } finally {
+            restore();
+        }
+    });
+
     T.test('the log manager stamps the local time and the level', function () {
         var lines = T.captureConsole();
         var log = wx.getLogManager();

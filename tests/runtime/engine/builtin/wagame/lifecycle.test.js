@@ -168,6 +168,29 @@
         ], 'http to another machine is refused');
     });
 
+    T.test('a module with a syntax error reaches wx.onError through the engine', function () {
+        var errors = [];
+        function onError(record) { errors.push(record.message); }
+        wx.onError(onError);
+        T.stubNative('getOption', function (name) { return name === 'wx.packHost' ? 'https://ok/' : null; });
+        T.stubNative('loadArchive', function () { return true; });
+        var results = [];
+        try {
+            withFiles({
+                'game.json': JSON.stringify({ subpackages: [{ name: 'bad', root: 'bad.js' }] }),
+                'bad.js': 'this is not { JavaScript',
+            }, [], function () {
+                wx.loadSubpackage({ name: 'bad', complete: function (r) { results.push(r.errMsg); } });
+                T.advance(2);
+            });
+        } finally {
+            wx.offError(onError);
+        }
+        T.eq(errors.length, 1);
+        T.ok(/SyntaxError/.test(errors[0]), errors[0]);
+        T.same(results, ['ok'], 'the package itself loaded');
+    });
+
     T.test('the start: customs go, wx turns read-only and show is emitted once', function () {
         var shows = [];
         wx.onShow(function (options) { shows.push(options); });
