@@ -70,7 +70,8 @@
         ['ExternalInterface', 'getSystemInfo', 'nativeLoadArchive', 'closeLoadingView'].forEach(function (name) {
             T.eq(window[name] !== undefined, page, name);
         });
-        T.eq(typeof velmo_native.invokeCallback === 'function', page, 'invokeCallback');
+        // A mini-game page (mode 2) hears the shell through the mini-game adapter instead.
+        T.eq(typeof velmo_native.invokeCallback, 'function', 'invokeCallback');
         T.eq(typeof velmo_native.getSystemInfo() === 'string', !page, 'native getSystemInfo kept');
     });
 
