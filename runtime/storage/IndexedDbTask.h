@@ -1,7 +1,7 @@
 #pragma once
-// The reports of indexedDB's operations on their way to the script: each operation posts one task
-// to the main-thread completion list, and in a later drain the task calls the handler of the
-// callbacks object the script passed ("onUpgradeNeeded", "onSuccess" or "onError", with the
+// The reports of indexedDB's operations on their way to the script: each operation posts one
+// report to the main-thread completion list, and in a later drain the report calls the handler of
+// the callbacks object the script passed ("onUpgradeNeeded", "onSuccess" or "onError", with the
 // object as this).
 //
 //   upgrade-needed   onUpgradeNeeded (database)
