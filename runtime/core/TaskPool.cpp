@@ -17,6 +17,7 @@ struct MainThreadList {
     std::vector<MainThreadTask> tasks;
     bool open = false;        // a pool exists and will drain the list
     std::atomic<uint64_t> generation{0};  // advanced by every shutdown
+    std::atomic<uint64_t> mark{1};        // advanced by every append and every shutdown
 };
 
 MainThreadList& mainList() {
@@ -163,6 +164,7 @@ void TaskPool::shutdown() {
         discarded.swap(list.tasks);
         list.open = false;
         list.generation.fetch_add(1, std::memory_order_acq_rel);
+        list.mark.fetch_add(1, std::memory_order_acq_rel);
     }
     gPool.store(nullptr, std::memory_order_release);
     delete pool;
@@ -199,16 +201,21 @@ void TaskPool::post(TaskCompletion completion, uint64_t value, TaskWork work) {
     worker->enqueue(std::move(completion), value, std::move(work));
 }
 
-void TaskPool::postToMainThread(MainThreadTask task) {
+uint64_t TaskPool::postToMainThread(MainThreadTask task) {
     if (!task)
-        return;
+        return 0;
     MainThreadList& list = mainList();
     std::lock_guard<std::mutex> lock(list.mutex);
     if (!list.open) {
         VELMO_LOGD("TaskPool: no pool, main-thread task dropped");
-        return;
+        return 0;
     }
     list.tasks.push_back(std::move(task));
+    return list.mark.fetch_add(1, std::memory_order_acq_rel) + 1;
+}
+
+uint64_t TaskPool::mainThreadMark() {
+    return mainList().mark.load(std::memory_order_acquire);
 }
 
 size_t TaskPool::mainThreadTaskCount() {

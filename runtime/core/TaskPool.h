@@ -100,8 +100,14 @@ public:
     // task and its completion are dropped. Main thread.
     static void post(TaskCompletion completion, uint64_t value, TaskWork work);
     // Appends a callable to the main-thread list; empty callables are ignored, and so is every
-    // callable while no pool exists. Any thread.
-    static void postToMainThread(MainThreadTask task);
+    // callable while no pool exists. Any thread. Answers the list's mark right after the append
+    // (0 when the callable was dropped).
+    static uint64_t postToMainThread(MainThreadTask task);
+    // The list's mark: it changes with every append and every shutdown, and with nothing else. A
+    // poster that finds the mark its post answered still current knows its callable is the last
+    // one posted and was not dropped (a drain may have taken it already): work it would post now
+    // may join that callable without changing the order anything runs in. Any thread.
+    static uint64_t mainThreadMark();
     // Runs the main-thread list in batches (see the top of this file). Main thread.
     static void runMainThreadTasks();
     // Callables waiting in the main-thread list. Any thread; for diagnostics and tests.

@@ -1,7 +1,7 @@
 #pragma once
 // One sound file of the audio engine, decoded once: held whole in one OpenAL buffer when its
 // 16-bit PCM is at most 1 MiB, otherwise described by its format and first three 0.1 s blocks,
-// from which each player's refill thread streams the rest. Players wait on it for the load's
+// from which each player's refill streams the rest. Players wait on it for the load's
 // result (loadWaiters: their listeners hear "onCanplay" or "onError") or to start playing
 // (playWaiters). Sizes are 64-bit: a header that claims a huge length streams instead of
 // overflowing. Main thread; a refill thread reads the format fields, which never change after

@@ -321,21 +321,22 @@ void AudioEngine::renderElapsed() {
         renderedSinceStart += slice;
         frames -= slice;
     }
-    // Once more after the last slice: what the update reads next (ends, positions) then does not
-    // depend on when a refill thread happened to wake.
+    // Once more after the last slice: what the update reads next (ends, positions) is then that
+    // of streams refilled after the whole render.
     topUpStreams();
 }
 
 void AudioEngine::topUpStreams() {
-    toppingUp.clear();
+    // A pass finds nothing to refill unless the device rendered since the last one (a pass takes
+    // every buffer played): without a render between, only streams that have not begun need one.
+    bool rendered = device.renderedFrames() != framesAtLastTopUp;
+    framesAtLastTopUp = device.renderedFrames();
     for (AudioPlayer* player : playingPlayers) {
-        if (player->isStreamingNow() && player->askTopUp())
-            toppingUp.push_back(player);
+        if (player->isStreamingNow() && (rendered || !player->refillBegun()))
+            player->refillNow();
     }
     for (AudioFeed* feed : feeds)
         feed->topUp();
-    for (AudioPlayer* player : toppingUp)
-        player->awaitTopUp();
 }
 
 // ---- Pause, resume, interruptions ---------------------------------------------------------------

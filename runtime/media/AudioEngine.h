@@ -14,12 +14,13 @@
 // load in tick n decodes in tick n + 1 and reports in tick n + 2.
 //
 // What surprises:
-// - Decoding runs on the main thread, inside update; only a streamed player's refill thread runs
-//   elsewhere. The task list has its own mutex; the flags a refill thread shares are atomic.
+// - Decoding runs on the main thread, inside update; only a streamed player's refill thread, on
+//   a real device, runs elsewhere. The task list has its own mutex; the flags a refill thread
+//   shares are atomic.
 // - On a loopback device (the headless host, or no sound card) nothing plays in real time:
-//   update renders the mix for the time its clock says has passed, in slices no longer than a
-//   stream block, and before each slice wakes every refill thread and waits for its top-up, so a
-//   stepped run never starves a stream and sounds the same on every machine.
+//   update renders the mix for the time its clock says has passed, in slices no longer than half
+//   a stream block, and before each slice runs every stream's refill itself (there are no refill
+//   threads then), so a stepped run never starves a stream and sounds the same on every machine.
 // - A failed file is forgotten once its waiters have heard "onError", so a later load (say, after
 //   the download finished) tries again.
 // - Only files under the work folder, the bundle or the preload folder are opened.
@@ -149,8 +150,6 @@ private:
     // the same order on every run.
     std::vector<AudioPlayer*> players;
     std::vector<AudioPlayer*> playingPlayers;
-    // topUpStreams' players asked for a pass, kept so that a render allocates nothing.
-    std::vector<AudioPlayer*> toppingUp;
     std::vector<AudioFeed*> feeds;
     std::unique_ptr<VideoStage> stage;
     AudioTaskList tasks;
@@ -168,6 +167,8 @@ private:
     // The loopback clock: nanoseconds at its start and frames rendered since.
     int64_t renderClockStart = 0;
     uint64_t renderedSinceStart = 0;
+    // The device's rendered frames when the streams were last topped up.
+    uint64_t framesAtLastTopUp = 0;
 };
 
 }  // namespace velmo

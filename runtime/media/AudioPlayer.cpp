@@ -44,14 +44,12 @@ constexpr float kSameTime = 1e-7f;
 constexpr float kStreamBlockSeconds = 0.1f;
 // A streamed player reports its position when it moved more than this since it last did.
 constexpr float kTimeUpdateStep = 0.3f;
-// The refill thread looks at its buffers at least this often.
+// The refill thread looks at its buffers this often.
 constexpr auto kRefillWait = std::chrono::milliseconds(75);
-// How long an update waits for a refill thread's top-up before it renders anyway.
-constexpr auto kTopUpLimit = std::chrono::seconds(2);
 
 }  // namespace
 
-// What the refill thread needs of the cache, copied at the start: the cache is not read from the
+// What the refill needs of the cache, copied at the start: the cache is not read from the refill
 // thread afterwards.
 struct AudioPlayer::StreamSetup {
     std::string path;
@@ -64,7 +62,19 @@ struct AudioPlayer::StreamSetup {
     float duration;
     ALuint source;
     int64_t startFrame;
-    bool drivenByUpdates;
+};
+
+// A stream's refill: its setup, the file it reads and where it stands.
+struct AudioPlayer::Refill {
+    explicit Refill(StreamSetup from) : setup(std::move(from)), queued(setup.startFrame != 0) {}
+
+    StreamSetup setup;
+    std::unique_ptr<platform::AudioFileReader> reader;
+    std::vector<uint8_t> block;
+    // The source has the stream's buffers (the start queued them, or the refill did).
+    bool queued;
+    bool begun = false;
+    float lastReported = 0;
 };
 
 AudioPlayer::AudioPlayer(AudioEngine* engine, NativeAudio* listener, bool paused, uint64_t serial)
@@ -74,10 +84,8 @@ AudioPlayer::~AudioPlayer() {
     if (engine) {
         destroy();
         engine->forgetPlayer(this);
-    } else if (thread.joinable()) {
-        threadStop = true;
-        wakeUp.notify_all();
-        thread.join();
+    } else {
+        stopRefill();
     }
 }
 
@@ -223,11 +231,11 @@ bool AudioPlayer::startPlayback() {
                 alSourceRewind(source);
                 failedAt(kStepRewind);
             }
-            startThread(0);
+            startRefill(0);
         } else {
             alSourceQueueBuffers(source, 3, streamBuffers.data());
             failedAt(kStepQueueAtStart);
-            startThread(startFrame);
+            startRefill(startFrame);
             alSourcePlay(source);
         }
     }
@@ -270,14 +278,7 @@ void AudioPlayer::releaseSource() {
 
 void AudioPlayer::stop() {
     stopped = true;
-    if (thread.joinable()) {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            threadStop = true;
-        }
-        wakeUp.notify_all();
-        thread.join();
-    }
+    stopRefill();
     if (source) {
         alSourceStop(source);
         alSourcei(source, AL_BUFFER, 0);
@@ -359,10 +360,10 @@ bool AudioPlayer::checkFinished() {
     return false;
 }
 
-// ---- The refill thread --------------------------------------------------------------------------
+// ---- The refill ---------------------------------------------------------------------------------
 
-// Called with `mutex` held, after any earlier thread has been joined.
-void AudioPlayer::startThread(int64_t startFrame) {
+// Called with `mutex` held, after any earlier refill has been stopped.
+void AudioPlayer::startRefill(int64_t startFrame) {
     StreamSetup setup{cache->path,
                       cache->outputFormat,
                       cache->alFormat,
@@ -372,166 +373,157 @@ void AudioPlayer::startThread(int64_t startFrame) {
                       cache->bytesPerFrame,
                       cache->duration,
                       source,
-                      startFrame,
-                      engine && engine->isLoopback()};
+                      startFrame};
     threadStop = false;
-    threadExited = false;
     endedEarly = false;
-    topUpsAsked = topUpsDone = 0;
-    passedOnce = false;
-    thread = std::thread(&AudioPlayer::streamThread, this, std::move(setup));
+    refillEnded = false;
+    refill = std::make_unique<Refill>(std::move(setup));
+    // On a loopback device the engine runs the refill itself, when it renders.
+    if (!engine || !engine->isLoopback())
+        thread = std::thread(&AudioPlayer::refillThread, this);
 }
 
-bool AudioPlayer::askTopUp() {
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (threadExited)
-            return false;
-        // Once the thread has queued its buffers, a pass has work only when the source used one
-        // up; waking it for nothing would cost more than the mix.
-        if (passedOnce) {
-            ALint state = AL_INITIAL, processed = 0;
-            alGetSourcei(source, AL_SOURCE_STATE, &state);
-            alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
-            if (state != AL_PLAYING || processed == 0)
-                return false;
+void AudioPlayer::stopRefill() {
+    if (thread.joinable()) {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            threadStop = true;
         }
-        topUpAwaited = ++topUpsAsked;
+        wakeUp.notify_all();
+        thread.join();
     }
-    // Woken outside the lock, the thread does not block at once on the mutex its waker holds.
-    wakeUp.notify_one();
+    refill.reset();
+    refillEnded = false;
+}
+
+bool AudioPlayer::refillBegun() const {
+    return refill && refill->begun;
+}
+
+void AudioPlayer::refillNow() {
+    if (!refill || refillEnded || thread.joinable())
+        return;
+    Refill& r = *refill;
+    bool ended = false;
+    if (!r.begun) {
+        r.begun = true;
+        ended = !beginRefill(r);
+    }
+    if (!ended)
+        ended = refillPass(r);
+    if (ended) {
+        endRefill(r);
+        refillEnded = true;
+    }
+}
+
+void AudioPlayer::refillThread() {
+    Logger::threadNumber();
+    Refill& r = *refill;
+    r.begun = true;
+    if (beginRefill(r)) {
+        // The start of playback holds the mutex until its source plays: the first pass comes after.
+        { std::lock_guard<std::mutex> lock(mutex); }
+        for (;;) {
+            if (refillPass(r) || threadStop)
+                break;
+            std::unique_lock<std::mutex> lock(mutex);
+            wakeUp.wait_for(lock, kRefillWait, [&] { return threadStop.load(); });
+            if (threadStop)
+                break;
+        }
+    }
+    endRefill(r);
+}
+
+void AudioPlayer::endRefill(const Refill& r) {
+    if (!r.queued)
+        endedEarly = true;
+}
+
+bool AudioPlayer::beginRefill(Refill& r) {
+    const StreamSetup& setup = r.setup;
+    long status = platform::kAudioFileOK;
+    r.reader = platform::AudioFileReader::open(setup.path, status);
+    if (!r.reader) {
+        VELMO_LOGE("Audio:AP Open FAILED, Error = %ld", status);
+        return false;
+    }
+    r.block.resize(setup.blockSize);
+    r.reader->setClientDataFormat(setup.format);
+    if (!setup.source)
+        return false;
+    const double rate = setup.sampleRate;
+    if (setup.startFrame != 0) {
+        r.reader->seek(setup.startFrame);
+        return true;
+    }
+    timeDirty = false;
+    float t = currentTime;
+    double framesLeft = rate * (double(setup.duration) - t);
+    if (t >= setup.duration || framesLeft <= 3.0) {
+        // Nothing to play: the update sees the end (endedEarly) and gives the source back.
+        currentTime = 0;
+        return false;
+    }
+    r.reader->seek(int64_t(rate * t));
+    uint32_t frames = uint32_t(std::min<double>(framesLeft / 3, setup.framesPerBlock));
+    int16_t* samples = reinterpret_cast<int16_t*>(r.block.data());
+    for (size_t i = 0; i < streamBuffers.size(); ++i) {
+        uint32_t got = frames;
+        r.reader->read(samples, got);
+        alBufferData(streamBuffers[i], setup.alFormat, r.block.data(), ALsizei(got * setup.bytesPerFrame),
+                     setup.sampleRate);
+        if (failedAt(kStepFillInThread))
+            fillStreamBuffer(i, setup.alFormat, r.block.data(), ALsizei(got * setup.bytesPerFrame),
+                             setup.sampleRate, kStepFillInThread);
+    }
+    alSourceQueueBuffers(setup.source, 3, streamBuffers.data());
+    alSourcePlay(setup.source);
+    r.queued = true;
     return true;
 }
 
-void AudioPlayer::awaitTopUp() {
-    std::unique_lock<std::mutex> lock(mutex);
-    toppedUp.wait_for(lock, kTopUpLimit, [&] { return topUpsDone >= topUpAwaited || threadExited; });
-}
-
-void AudioPlayer::streamThread(StreamSetup setup) {
-    Logger::threadNumber();
-    bool queued = setup.startFrame != 0;
-    auto end = [&] {
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            if (!queued)
-                endedEarly = true;
-            threadExited = true;
-        }
-        toppedUp.notify_all();
-    };
-
-    long status = platform::kAudioFileOK;
-    std::unique_ptr<platform::AudioFileReader> reader = platform::AudioFileReader::open(setup.path, status);
-    if (!reader) {
-        VELMO_LOGE("Audio:AP Open FAILED, Error = %ld", status);
-        end();
-        return;
-    }
-    std::vector<uint8_t> block(setup.blockSize);
-    int16_t* samples = reinterpret_cast<int16_t*>(block.data());
-    reader->setClientDataFormat(setup.format);
-    if (!setup.source) {
-        end();
-        return;
-    }
-    const double rate = setup.sampleRate;
-    if (setup.startFrame == 0) {
-        timeDirty = false;
-        float t = currentTime;
-        double framesLeft = rate * (double(setup.duration) - t);
-        if (t >= setup.duration || framesLeft <= 3.0) {
-            // Nothing to play: the update sees the end (endedEarly) and gives the source back.
-            currentTime = 0;
-            end();
-            return;
-        }
-        reader->seek(int64_t(rate * t));
-        uint32_t frames = uint32_t(std::min<double>(framesLeft / 3, setup.framesPerBlock));
-        for (size_t i = 0; i < streamBuffers.size(); ++i) {
-            uint32_t got = frames;
-            reader->read(samples, got);
-            alBufferData(streamBuffers[i], setup.alFormat, block.data(), ALsizei(got * setup.bytesPerFrame),
-                         setup.sampleRate);
-            if (failedAt(kStepFillInThread))
-                fillStreamBuffer(i, setup.alFormat, block.data(), ALsizei(got * setup.bytesPerFrame),
-                                 setup.sampleRate, kStepFillInThread);
-        }
-        alSourceQueueBuffers(setup.source, 3, streamBuffers.data());
-        alSourcePlay(setup.source);
-        queued = true;
-    } else {
-        reader->seek(setup.startFrame);
-    }
-
-    float lastReported = 0;
-    uint64_t seen = 0;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        seen = topUpsAsked;
-    }
-    for (;;) {
-        bool ended = false;
-        ALint state = AL_INITIAL;
-        alGetSourcei(setup.source, AL_SOURCE_STATE, &state);
-        if (state == AL_PLAYING) {
-            ALint processed = 0;
-            alGetSourcei(setup.source, AL_BUFFERS_PROCESSED, &processed);
-            for (; processed > 0 && !ended; --processed) {
-                if (timeDirty.exchange(false)) {
-                    float t = currentTime;
-                    if (t < setup.duration) {
-                        reader->seek(int64_t(rate * t));
-                    } else {
-                        currentTime = 0;
-                        ended = true;
-                        break;
-                    }
-                } else {
-                    float t = std::min(currentTime + kStreamBlockSeconds, setup.duration);
-                    currentTime = t;
-                    if (std::fabs(t - lastReported) > kTimeUpdateStep) {
-                        lastReported = t;
-                        timeUpdated = true;
-                    }
-                }
-                uint32_t got = setup.framesPerBlock;
-                // A decode error ends the stream as the end of the file does, after what was
-                // decoded before it.
-                ended = reader->read(samples, got) != platform::kAudioFileOK;
-                if (got == 0) {
-                    ended = true;
-                    break;
-                }
-                ALuint buffer = 0;
-                alSourceUnqueueBuffers(setup.source, 1, &buffer);
-                alBufferData(buffer, setup.alFormat, block.data(), ALsizei(got * setup.bytesPerFrame),
-                             setup.sampleRate);
-                alSourceQueueBuffers(setup.source, 1, &buffer);
+bool AudioPlayer::refillPass(Refill& r) {
+    const StreamSetup& setup = r.setup;
+    ALint state = AL_INITIAL;
+    alGetSourcei(setup.source, AL_SOURCE_STATE, &state);
+    if (state != AL_PLAYING)
+        return false;
+    ALint processed = 0;
+    alGetSourcei(setup.source, AL_BUFFERS_PROCESSED, &processed);
+    int16_t* samples = reinterpret_cast<int16_t*>(r.block.data());
+    bool ended = false;
+    for (; processed > 0 && !ended; --processed) {
+        if (timeDirty.exchange(false)) {
+            float t = currentTime;
+            if (t < setup.duration) {
+                r.reader->seek(int64_t(double(setup.sampleRate) * t));
+            } else {
+                currentTime = 0;
+                return true;
+            }
+        } else {
+            float t = std::min(currentTime + kStreamBlockSeconds, setup.duration);
+            currentTime = t;
+            if (std::fabs(t - r.lastReported) > kTimeUpdateStep) {
+                r.lastReported = t;
+                timeUpdated = true;
             }
         }
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            topUpsDone = seen;
-            passedOnce = true;
-        }
-        // Outside the lock: the engine, woken, takes the mutex without waiting for this thread.
-        toppedUp.notify_all();
-        if (ended || threadStop)
-            break;
-        std::unique_lock<std::mutex> lock(mutex);
-        auto asked = [&] { return threadStop || topUpsAsked != seen; };
-        // On a loopback device nothing plays between the engine's renders, and the engine asks
-        // for every top-up it needs: no need to look by itself.
-        if (setup.drivenByUpdates)
-            wakeUp.wait(lock, asked);
-        else
-            wakeUp.wait_for(lock, kRefillWait, asked);
-        if (threadStop)
-            break;
-        seen = topUpsAsked;
+        uint32_t got = setup.framesPerBlock;
+        // A decode error ends the stream as the end of the file does, after what was decoded
+        // before it.
+        ended = r.reader->read(samples, got) != platform::kAudioFileOK;
+        if (got == 0)
+            return true;
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(setup.source, 1, &buffer);
+        alBufferData(buffer, setup.alFormat, r.block.data(), ALsizei(got * setup.bytesPerFrame),
+                     setup.sampleRate);
+        alSourceQueueBuffers(setup.source, 1, &buffer);
     }
-    end();
+    return ended;
 }
 
 }  // namespace velmo

@@ -1,17 +1,21 @@
 #pragma once
 // One sound of a NativeAudio, played on one source of the engine's pool. A file held whole plays
 // from its cache's single buffer; a streamed file plays through three buffers of the player's own
-// that its refill thread keeps filled from the file, 0.1 s a buffer. The player keeps its
-// position, so a pause can give the source back and the next play continue where it stopped:
-// through AL_SEC_OFFSET for a held file, through a seek in the refill thread for a streamed one.
-// A player never loops by itself; its NativeAudio restarts it at the end.
+// that its refill keeps filled from the file, 0.1 s a buffer. The player keeps its position, so a
+// pause can give the source back and the next play continue where it stopped: through
+// AL_SEC_OFFSET for a held file, through a seek in the refill for a streamed one. A player never
+// loops by itself; its NativeAudio restarts it at the end.
 //
-// Threads: everything runs on the main thread except streamThread. The two share currentTime and
-// the flags stopped, timeDirty, timeUpdated, threadExited and endedEarly (atomic), and the
-// OpenAL source (OpenAL locks its own state). `mutex` serialises the start of playback with the
-// thread's waits. stop wakes the thread and joins it, so no thread outlives its player. On a
-// loopback device the engine asks each thread for a top-up before it renders (askTopUp) and waits
-// until the thread has gone through its buffers once more (awaitTopUp).
+// The refill. On a real device the sound plays in real time, and the player's refill thread looks
+// at its buffers every 75 ms. On a loopback device nothing plays between the engine's renders, so
+// no thread is needed: the engine runs the refill itself on the main thread before each slice it
+// renders (refillNow), with the same OpenAL calls in the same order a thread would make, and a
+// stepped run sounds the same on every machine without waking and waiting for a thread a slice.
+//
+// Threads: on a real device everything runs on the main thread except the refill thread. The two
+// share currentTime and the flags stopped, timeDirty, timeUpdated and endedEarly (atomic), and
+// the OpenAL source (OpenAL locks its own state). stop wakes the thread and joins it, so no thread
+// outlives its player.
 
 #include <AL/al.h>
 
@@ -19,6 +23,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -65,13 +70,13 @@ public:
     // device.
     bool reserveSource();
 
-    // Loopback: asks the refill thread to go through its buffers once more when the source has
-    // used one up (or the thread has not been through them yet); true when it was asked.
-    // awaitTopUp then waits until it has (or has ended). Every thread with work is asked before
-    // any is awaited, so their passes overlap and the engine sleeps once, not once a stream.
-    bool askTopUp();
-    void awaitTopUp();
-    bool isStreamingNow() const { return streaming && thread.joinable(); }
+    // Loopback: one pass of the refill (its start first, the first time), run by the engine
+    // before it renders.
+    void refillNow();
+    // A streamed sound whose refill has not ended.
+    bool isStreamingNow() const { return streaming && refill && !refillEnded; }
+    // Its refill has run its start: until the next render, another pass would find nothing played.
+    bool refillBegun() const;
 
     // ---- State, as the engine, the cache and NativeAudio read it ------------------------------
     AudioCache* cache = nullptr;
@@ -90,27 +95,33 @@ public:
 
 private:
     struct StreamSetup;
-    void startThread(int64_t startFrame);
-    void streamThread(StreamSetup setup);
+    struct Refill;
+    void startRefill(int64_t startFrame);
+    // Opens the file and, for a start at a kept position, fills and queues the three buffers and
+    // plays. False when the stream is over before anything was queued.
+    bool beginRefill(Refill& r);
+    // Refills the buffers the source has played; true when the stream has come to its end.
+    bool refillPass(Refill& r);
+    // The stream is over (its end, a stop): tells the update when nothing was ever queued.
+    void endRefill(const Refill& r);
+    void stopRefill();
+    void refillThread();
     // Fills a stream buffer; on an OpenAL error makes the buffer again and fills it once more.
     bool fillStreamBuffer(size_t index, ALenum format, const void* data, ALsizei bytes,
                           ALsizei rate, int step);
 
     std::array<ALuint, 3> streamBuffers{};
     bool streamBuffersMade = false;
+    // The refill of the stream playing now; on a real device its thread owns it while it runs.
+    std::unique_ptr<Refill> refill;
+    bool refillEnded = false;  // loopback: the refill ended (main thread only)
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wakeUp;
-    std::condition_variable toppedUp;
-    uint64_t topUpsAsked = 0;  // guarded by mutex
-    uint64_t topUpsDone = 0;   // guarded by mutex
-    uint64_t topUpAwaited = 0; // guarded by mutex: the pass awaitTopUp waits for
-    bool passedOnce = false;   // guarded by mutex: the thread went through its buffers once
     std::atomic<bool> timeDirty{false};
-    std::atomic<bool> threadExited{true};
     // Tells the refill thread to end (stop, destroy).
     std::atomic<bool> threadStop{false};
-    // The thread ended before it queued anything: a pending position within 3 frames of the end.
+    // The refill ended before it queued anything: a pending position within 3 frames of the end.
     std::atomic<bool> endedEarly{false};
 };
 

@@ -7,6 +7,7 @@
 #include "platform/foundation/ProcessReset.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptBinding.h"
+#include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptException.h"
 #include "runtime/script/ScriptNameTable.h"
 #include "runtime/storage/IndexedDbDatabase.h"
@@ -123,6 +124,9 @@ struct BindingCache {
     std::vector<std::string> names;
     JSValueRef storeWord = nullptr;
     std::string storeName;
+    // The reports function and the empty text most reports carry (IndexedDbReportCall).
+    JSObjectRef reports = nullptr;
+    JSValueRef emptyText = nullptr;
 };
 
 BindingCache& bindingCache() {
@@ -159,21 +163,63 @@ std::string storeNameArg(const ScriptCall& call) {
     return cache.storeName;
 }
 
-JSObjectRef entriesFunction(JSContextRef ctx) {
-    BindingCache& cache = bindingCacheOf(ctx);
-    if (cache.entries)
-        return cache.entries;
-    JsString source{std::string_view(kEntriesSource)};
+// Calls the reports of one IndexedDbReportCall: [next, target, succeeded, argument, ...]. The
+// position of the next report is kept in the array and moved on before its handler runs, so after a
+// handler threw, the native side calls again and delivery goes on with the report after it. Each
+// handler is read once and called with its object as this, as the engine's own call would: through
+// the engine's fast form of handler.call while that is the original Function.prototype.call (kept
+// when the bindings are registered, before any game script runs), else through Reflect.apply, so
+// a game that replaces either changes nothing here.
+constexpr const char* kReportsSource = R"((function () {
+    var call = Function.prototype.call, apply = Reflect.apply;
+    return function (reports) {
+        for (var at = reports[0]; at < reports.length; at = reports[0]) {
+            reports[0] = at + 3;
+            var target = reports[at];
+            var handler = target[reports[at + 1] ? 'onSuccess' : 'onError'];
+            if (typeof handler !== 'function')
+                continue;
+            if (handler.call === call)
+                handler.call(target, reports[at + 2]);
+            else
+                apply(handler, target, [reports[at + 2]]);
+        }
+    };
+})())";
+
+// The function the source evaluates to, protected for the life of its context; null (reported)
+// when the source fails.
+JSObjectRef makeKeptFunction(JSContextRef ctx, const char* text) {
+    JsString source{std::string_view(text)};
     JSValueRef exception = nullptr;
     JSValueRef made = JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 1, &exception);
     if (exception || !jsValueIsObject(ctx, made)) {
         reportExceptionIfAny(ctx, exception);
         return nullptr;
     }
-    JSValueProtect(ctx, made);  // lives as long as its context
-    cache.entries = const_cast<JSObjectRef>(made);
-    cache.names.clear();
+    JSValueProtect(ctx, made);
+    return const_cast<JSObjectRef>(made);
+}
+
+JSObjectRef entriesFunction(JSContextRef ctx) {
+    BindingCache& cache = bindingCacheOf(ctx);
+    if (!cache.entries) {
+        cache.entries = makeKeptFunction(ctx, kEntriesSource);
+        cache.names.clear();
+    }
     return cache.entries;
+}
+
+// The reports function and the empty text, made on first use in a context.
+BindingCache& reportsCache(JSContextRef ctx) {
+    BindingCache& cache = bindingCacheOf(ctx);
+    if (!cache.reports)
+        cache.reports = makeKeptFunction(ctx, kReportsSource);
+    if (!cache.emptyText) {
+        cache.emptyText = makeJsStringValue(ctx, std::string_view());
+        JSValueProtect(ctx, cache.emptyText);
+    }
+    return cache;
 }
 
 }  // namespace
@@ -228,6 +274,77 @@ bool jsValueToKey(JSContextRef ctx, JSValueRef value, SqlValue& key) {
         return true;
     key = SqlValue();
     return false;
+}
+
+// ---- Reports ------------------------------------------------------------------------------------
+
+IndexedDbReportCall::IndexedDbReportCall(JSContextRef context) : ctx(context) {
+    words.push_back(jsValueMakeNumber(ctx, 1));
+}
+
+void IndexedDbReportCall::add(JSObjectRef target, bool succeeded, JSValueRef argument) {
+    words.push_back(target);
+    words.push_back(jsValueMakeBool(ctx, succeeded));
+    words.push_back(argument);
+    // A long burst goes in parts: an array past the engine's small-object size is a large
+    // allocation, which costs more than the calls it saves.
+    if (words.size() >= 1 + 3 * kReportsPerCall)
+        deliver();
+}
+
+void IndexedDbReportCall::success(JSObjectRef target) {
+    add(target, true, reportsCache(ctx).emptyText);
+}
+
+void IndexedDbReportCall::success(JSObjectRef target, double number) {
+    add(target, true, jsValueMakeNumber(ctx, number));
+}
+
+void IndexedDbReportCall::success(JSObjectRef target, std::string text) {
+    if (text.empty()) {
+        success(target);
+        return;
+    }
+    add(target, true, jsValueMakeUndefined(ctx));
+    texts.emplace_back(words.size() - 1, std::move(text));
+}
+
+void IndexedDbReportCall::failure(JSObjectRef target) {
+    add(target, false, jsValueMakeBool(ctx, false));
+}
+
+void IndexedDbReportCall::deliver() {
+    if (empty())
+        return;
+    JSObjectRef function = reportsCache(ctx).reports;
+    JSValueRef exception = nullptr;
+    // The targets are protected by their reports and the other words are no cells, so nothing
+    // here can be collected before the array holds it.
+    JSObjectRef reports = function ? JSObjectMakeArray(ctx, words.size(), words.data(), &exception) : nullptr;
+    words.resize(1);
+    if (!reports) {
+        reportExceptionIfAny(ctx, exception);
+        texts.clear();
+        return;
+    }
+    for (auto& [at, text] : texts)
+        JSObjectSetPropertyAtIndex(ctx, reports, unsigned(at), makeJsStringValue(ctx, text), nullptr);
+    texts.clear();
+    JSValueRef argument = reports;
+    double reached = 0;
+    for (;;) {
+        exception = nullptr;
+        JSObjectCallAsFunction(ctx, function, nullptr, 1, &argument, &exception);
+        if (!exception)
+            return;
+        reportUncaughtException(ctx, exception);
+        // A handler threw: the next call goes on after it. A failure that moved nothing on (the
+        // engine out of memory, say) ends the delivery rather than repeating itself.
+        double next = jsValueToNumber(ctx, JSObjectGetPropertyAtIndex(ctx, reports, 0, nullptr));
+        if (!(next > reached))
+            return;
+        reached = next;
+    }
 }
 
 // ---- The database functions ---------------------------------------------------------------------
@@ -376,6 +493,7 @@ void registerIndexedDbClass(JSContextRef context, JSObjectRef target) {
     if (!target)
         return;
     bindingCache() = BindingCache();
+    reportsCache(context);
     ScriptConstructor factory(context, cls, "indexedDB", &throwNotAConstructor);
     ScriptObject{context, factory.constructor()}.defineFunctions(kFactoryFunctions, std::size(kFactoryFunctions));
     factory.installOn(target);

@@ -13,6 +13,10 @@
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 #include "runtime/storage/ObjectStore.h"
 
 namespace velmo {
@@ -29,5 +33,40 @@ void parseObjectStoreOptions(JSContextRef context, JSValueRef value, ObjectStore
 void jsObjectToEntries(JSContextRef context, JSValueRef value, IndexedDbRecord& record);
 // A key as stored: false (and a null value) for kinds that are no keys.
 bool jsValueToKey(JSContextRef context, JSValueRef value, SqlValue& key);
+
+// Reports of one context on their way into script in one call (IndexedDbTask.h): each is the
+// callbacks object's script object, which handler to call ("onSuccess" or "onError", with the
+// object as this) and its one argument; a script function of the bindings calls them in order.
+// Entering the engine once for a whole burst of reports, rather than once (with a property lookup
+// and a type check) for each, is most of what a report costs. A handler that throws goes to the
+// context's error path, and the reports after it are still delivered; a missing handler, or one
+// that is no function, is skipped. The script objects must stay protected until deliver returns.
+class IndexedDbReportCall {
+public:
+    explicit IndexedDbReportCall(JSContextRef context);
+    JSContextRef context() const { return ctx; }
+    bool empty() const { return words.size() <= 1; }
+
+    // onSuccess(""), onSuccess(number), onSuccess(text), onError(false).
+    void success(JSObjectRef target);
+    void success(JSObjectRef target, double number);
+    void success(JSObjectRef target, std::string text);
+    void failure(JSObjectRef target);
+    // Calls the handlers and empties the call. A long run of reports is delivered in parts of
+    // kReportsPerCall as it is added.
+    void deliver();
+
+private:
+    void add(JSObjectRef target, bool succeeded, JSValueRef argument);
+    // Reports of one call into script: their array stays a small object of the engine's heap.
+    static constexpr size_t kReportsPerCall = 200;
+
+    JSContextRef ctx;
+    // [position of the next report, then target, succeeded, argument for each report]
+    std::vector<JSValueRef> words;
+    // Texts become script strings only once the array holding them exists, where the collector
+    // sees them: (word index, text).
+    std::vector<std::pair<size_t, std::string>> texts;
+};
 
 }  // namespace velmo

@@ -1,7 +1,7 @@
 #pragma once
-// The reports of indexedDB's operations on their way to the script: each operation posts one task
-// to the main-thread completion list, and in a later drain the task calls the handler of the
-// callbacks object the script passed ("onUpgradeNeeded", "onSuccess" or "onError", with the
+// The reports of indexedDB's operations on their way to the script: each operation posts one
+// report to the main-thread completion list, and in a later drain the report calls the handler of
+// the callbacks object the script passed ("onUpgradeNeeded", "onSuccess" or "onError", with the
 // object as this).
 //
 //   upgrade-needed   onUpgradeNeeded (database)
@@ -19,6 +19,16 @@
 // own statement did. A missing handler, or a missing callbacks object, calls nothing. The task
 // holds a script reference on the callbacks object (keeping it from collection) and a reference
 // on the database until it has run or is dropped.
+//
+// The reports of the store's operations (add to cursor) that follow one another in the list, with
+// nothing else posted between them, are one callable there, which delivers them all in one call
+// into script (IndexedDbReportCall): a loop of puts is one entry into the engine, not one per put.
+// They keep their place and order, and their turn's commit still runs before them: a report joins
+// the last callable of the list only while that callable is its own run of reports and no drain
+// has begun it (TaskPool::mainThreadMark); anything posted meanwhile, a commit included, makes the
+// next report start a new run after it. The open reports run one callable each, as they always did.
+
+#include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
 #include <memory>
@@ -29,6 +39,7 @@
 namespace velmo {
 
 class IndexedDbDatabase;
+class IndexedDbReportCall;
 struct IndexedDbTurn;
 
 enum class IndexedDbReport : uint8_t {
@@ -56,8 +67,13 @@ public:
                      std::shared_ptr<IndexedDbTurn> turn, bool ok, int64_t count = 0,
                      std::string text = std::string());
 
-    // Calls the handler (see the top of this file).
+    // An open report: calls its handler (see the top of this file).
     void run();
+    // A store report: adds its handler call to the delivery (handing its text over), when its
+    // callbacks object has a script object.
+    void addTo(IndexedDbReportCall& call);
+    // The context of the callbacks object's script object; null when it has none.
+    JSGlobalContextRef scriptContext() const;
 
 private:
     IndexedDbReport kind;

@@ -6,14 +6,17 @@
 // - 10,000 localStorage setItem calls on each backend (each one its own commit, kept when it
 //   returns), beside 10,000 inserts of the same items.
 // Each round starts from empty stores (not timed). The summary prints the median and the fastest
-// round of each side and the ratio of the medians. A third line for localStorage gives raw SQLite
-// with a commit per insert, the cost each setItem carries so that what it stored is kept.
+// round of each side and the ratio of the medians, by wall time and by the processor time of the
+// thread doing the work (the steadier figure on a loaded machine). A third line for localStorage
+// gives raw SQLite with a commit per insert, the cost each setItem carries so that what it stored
+// is kept.
 //
 //   ./build/bench/runtime/storage/bench_storage [--benchmark_min_time=...]
 
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,9 +49,18 @@ constexpr int kAdds = 1000;
 constexpr int kItems = 10000;
 constexpr int kRounds = 40;
 
-double millisSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+double threadCpuMillis() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
 }
+
+// Wall time, and the processor time of the thread that does all the work: on a loaded machine the
+// second still means something when the first is mostly other programs' turns.
+struct Stopwatch {
+    Clock::time_point wall = Clock::now();
+    double cpu = threadCpuMillis();
+};
 
 struct World {
     World() {
@@ -109,14 +121,21 @@ World& world() {
     return w;
 }
 
-std::map<std::string, std::vector<double>>& timings() {
-    static std::map<std::string, std::vector<double>> t;
+struct Timings {
+    std::vector<double> wall;
+    std::vector<double> cpu;
+};
+
+std::map<std::string, Timings>& timings() {
+    static std::map<std::string, Timings> t;
     return t;
 }
 
-void record(benchmark::State& state, const std::string& label, double ms) {
-    timings()[label].push_back(ms);
-    state.SetIterationTime(ms / 1000);
+void record(benchmark::State& state, const std::string& label, const Stopwatch& start) {
+    double wall = std::chrono::duration<double, std::milli>(Clock::now() - start.wall).count();
+    timings()[label].wall.push_back(wall);
+    timings()[label].cpu.push_back(threadCpuMillis() - start.cpu);
+    state.SetIterationTime(wall / 1000);
 }
 
 // ---- indexedDB ----------------------------------------------------------------------------------
@@ -126,11 +145,11 @@ void indexedDbAdds(benchmark::State& state) {
     for (auto _ : state) {
         w.eval("db.store_clear('players', null); counter.n = 0;");
         w.drain();
-        Clock::time_point start = Clock::now();
+        Stopwatch start;
         w.eval("addBatch()");
         while (w.number("counter.n + counter.errors") < kAdds)
             w.drain();
-        record(state, "indexedDB add", millisSince(start));
+        record(state, "indexedDB add", start);
         if (w.number("counter.errors") != 0)
             state.SkipWithError("adds failed");
     }
@@ -143,7 +162,7 @@ void nativeAdds(benchmark::State& state) {
     for (auto _ : state) {
         w.eval("db.store_clear('players', null);");
         w.drain();
-        Clock::time_point start = Clock::now();
+        Stopwatch start;
         for (int i = 0; i < kAdds; ++i) {
             IndexedDbRecord record;
             record.emplace_back("id", SqlValue::makeReal(i));
@@ -152,7 +171,7 @@ void nativeAdds(benchmark::State& state) {
             ObjectStore::add(*database, "players", nullptr, record);
         }
         w.drain();
-        record(state, "indexedDB add (native, no script)", millisSince(start));
+        record(state, "indexedDB add (native, no script)", start);
     }
 }
 
@@ -160,7 +179,7 @@ void rawPlayerInserts(benchmark::State& state) {
     World& w = world();
     for (auto _ : state) {
         w.raw->exec("DELETE FROM players");
-        Clock::time_point start = Clock::now();
+        Stopwatch start;
         w.raw->exec("BEGIN");
         for (int i = 0; i < kAdds; ++i) {
             platform::SqliteDatabase::Statement insert = w.raw->prepare("INSERT INTO players (id, name, score) VALUES (?1, ?2, ?3)");
@@ -170,7 +189,7 @@ void rawPlayerInserts(benchmark::State& state) {
             insert.run();
         }
         w.raw->exec("COMMIT");
-        record(state, "indexedDB add (raw)", millisSince(start));
+        record(state, "indexedDB add (raw)", start);
     }
 }
 
@@ -186,10 +205,10 @@ void localStorageSets(benchmark::State& state, const char* label) {
         storage = std::make_unique<UserDefaultsStorage>(w.folder + "/UserDefaults.sqlite", "bench.example");
     for (auto _ : state) {
         storage->clear();
-        Clock::time_point start = Clock::now();
+        Stopwatch start;
         for (int i = 0; i < kItems; ++i)
             storage->setItem("key" + std::to_string(i), "value " + std::to_string(i));
-        record(state, label, millisSince(start));
+        record(state, label, start);
     }
 }
 
@@ -198,7 +217,7 @@ void rawItemInserts(benchmark::State& state, bool oneTransaction, const char* la
     World& w = world();
     for (auto _ : state) {
         w.raw->exec("DELETE FROM data");
-        Clock::time_point start = Clock::now();
+        Stopwatch start;
         if (oneTransaction)
             w.raw->exec("BEGIN");
         for (int i = 0; i < kItems; ++i) {
@@ -209,7 +228,7 @@ void rawItemInserts(benchmark::State& state, bool oneTransaction, const char* la
         }
         if (oneTransaction)
             w.raw->exec("COMMIT");
-        record(state, label, millisSince(start));
+        record(state, label, start);
     }
 }
 
@@ -234,16 +253,18 @@ void printSummary() {
         {"localStorage setItem (sqlite)", "localStorage setItem (raw)", kItems},
         {"localStorage setItem (raw, commit each)", "localStorage setItem (raw)", kItems},
     };
-    std::printf("\n%-40s %6s %20s %20s %9s %6s\n", "operation", "count", "store ms (fastest)",
-                "raw ms (fastest)", "us/op", "ratio");
+    std::printf("\n%-40s %6s %20s %20s %9s %6s %10s %10s %6s\n", "operation", "count", "store ms (fastest)",
+                "raw ms (fastest)", "us/op", "ratio", "store cpu", "raw cpu", "ratio");
     for (const Row& r : rows) {
-        const std::vector<double>& store = timings()[r.label];
-        const std::vector<double>& raw = timings()[r.raw];
-        std::printf("%-40s %6d %11.2f (%6.2f) %11.2f (%6.2f) %9.2f %6.2f\n", r.label, r.count, median(store),
-                    fastest(store), median(raw), fastest(raw), median(store) * 1000 / r.count,
-                    median(store) / median(raw));
+        const Timings& store = timings()[r.label];
+        const Timings& raw = timings()[r.raw];
+        std::printf("%-40s %6d %11.2f (%6.2f) %11.2f (%6.2f) %9.2f %6.2f %10.2f %10.2f %6.2f\n", r.label, r.count,
+                    median(store.wall), fastest(store.wall), median(raw.wall), fastest(raw.wall),
+                    median(store.wall) * 1000 / r.count, median(store.wall) / median(raw.wall), median(store.cpu),
+                    median(raw.cpu), median(store.cpu) / median(raw.cpu));
     }
-    std::printf("(medians; ratio = store median / raw median, raw = the same rows in one transaction)\n");
+    std::printf("(medians; ratio = store median / raw median, raw = the same rows in one transaction; cpu = the\n"
+                " processor time of the thread doing the work, in ms)\n");
 }
 
 void registerAll() {

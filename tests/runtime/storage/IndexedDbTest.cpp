@@ -271,6 +271,44 @@ TEST_F(IndexedDbTest, ReportsComeInCallOrderInTheNextDrain) {
     EXPECT_EQ(run("db.store_add('s', cb('again'), {id: 1})"), "again:") << "the store stays usable";
 }
 
+// Posts a callable to the completion list that logs the tag: another system's result.
+JSValueRef postLogTask(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef argv[], JSValueRef*) {
+    std::string tag = jsValueToUtf8(ctx, argv[0]);
+    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
+    TaskPool::postToMainThread([global, tag] {
+        JsString code("log.push('" + tag + "')");
+        JSEvaluateScript(global, code.get(), nullptr, nullptr, 1, nullptr);
+    });
+    return JSValueMakeUndefined(ctx);
+}
+
+// A burst of reports reaches script in one call; what the handlers see stays as if each report
+// were a callable of its own: its place among other systems' results, reports made by a handler
+// after those already waiting, the reports after a handler that throws, handlers that are missing
+// or no functions, and handlers read when their report comes, not when it was made.
+TEST_F(IndexedDbTest, ABurstOfReportsKeepsTheOrderAndIsolationOfSingleOnes) {
+    setGlobal("postLogTask", JSObjectMakeFunctionWithCallback(ctx, nullptr, &postLogTask));
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    eval("var late = cb('late');"
+         "db.store_add('s', cb('a'), {id: 1});"
+         "postLogTask('other');"
+         "db.store_add('s', {onSuccess: function () {"
+         "  log.push('b:'); db.store_add('s', cb('nested'), {id: 9}); throw new Error('b threw'); }}, {id: 2});"
+         "db.store_add('s', {onSuccess: 'not a function'}, {id: 3});"
+         "db.store_add('s', {}, {id: 4});"
+         "db.store_add('s', late, {id: 5});"
+         "late.onSuccess = function () { log.push('late replaced'); };"
+         "db.store_add('s', cb('dup'), {id: 1});"
+         "db.store_get('s', cb('get'), 'id', 2);"
+         "db.store_count('s', cb('count'));");
+    // A drain stops after a frame's time; the nested report may wait for the next one.
+    while (TaskPool::mainThreadTaskCount() > 0)
+        drain();
+    EXPECT_EQ(takeLog(), "a: other b: late replaced dup:error get:{\"id\":2.0} count:5 nested:");
+    ASSERT_EQ(host.texts.size(), 1u);
+    EXPECT_EQ(host.texts[0], "Error: b threw");
+}
+
 TEST_F(IndexedDbTest, CallsWithoutCallbacks) {
     eval("indexedDB.open('quiet', 1);");
     drain();
