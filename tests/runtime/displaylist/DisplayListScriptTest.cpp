@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/graphics/webgl/WebGLTestHost.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/NativeContextFactories.h"
 #include "runtime/displaylist/DisplayListHandles.h"
 #include "runtime/displaylist/DisplayListSystem.h"
 #include "runtime/render/BitmapNode.h"
@@ -207,6 +209,47 @@ TEST_F(DisplayListScriptTest, CompressedDataAndFilterDataFromScripts) {
         "var f = new velmo_native.NativeFilter(); f.setFilterData('v', 'f', 'a b '); f.nativeId");
     ASSERT_NE(findFilterRecord(filter), nullptr);
     EXPECT_EQ(findFilterRecord(filter)->fragmentSource, "f");
+}
+
+// A running game's display list ends with the context: the handles the script side let go of
+// wait for a flush that never comes, and the stop drains them and frees every node, bitmap
+// data, filter and render target with the root.
+TEST_F(DisplayListScriptTest, StoppingTheContextDestroysTheDisplayList) {
+    NativeContextFactories saved = NativeContextFactories::shared();
+    useDisplayList(NativeContextFactories::shared());
+    auto context = std::make_unique<NativeContext>();
+    context->setNativeRenderEnabled(true);
+    context->init();
+    NativeContextFactories::shared() = saved;
+    ContextDisplayList* list = context->getDisplayList();
+    ASSERT_NE(list, nullptr);
+    list->nrInit();
+    list->nrResize(kWidth, kHeight);
+    int32_t stageId = evalInt("var stage = new velmo_native.NrNode(13); stage.nativeId");
+    int32_t nodeId = evalInt("var b = new velmo_native.NrNode(1); b.nativeId");
+    int32_t dataId = evalInt("var d = new velmo_native.NativeBitmapData(); d.nativeId");
+    evalInt("var f = new velmo_native.NativeFilter(); var r = new velmo_native.NativeRenderBuffer(); 0");
+    NodeCommandBufferBuilder builder;
+    builder.addChildAt(stageId, nodeId, 0);
+    builder.setTexture(nodeId, dataId);
+    const std::vector<uint32_t>& words = builder.buffer();
+    list->nrUpdate(words.data(), words.size() * 4);
+    list->nrRender();
+    auto* bitmap = static_cast<BitmapNode*>(findDisplayObject(nodeId));
+    ASSERT_NE(bitmap, nullptr);
+    CountedRef<BitmapDataRef> seen = bitmap->bitmapData;
+    ASSERT_NE(liveBitmapData(seen), nullptr);
+
+    eval("stage = b = d = f = r = null;");
+    collect();
+    EXPECT_NE(findDisplayObject(nodeId), nullptr) << "released at the next flush";
+    context->stop(true);
+    EXPECT_EQ(context->getDisplayList(), nullptr);
+    EXPECT_EQ(NativeRender::displayList(), nullptr);
+    EXPECT_EQ(liveBitmapData(seen), nullptr);
+    EXPECT_EQ(displayListNodeTable().live(), 0u);
+    EXPECT_EQ(displayListFilterTable().live(), 0u);
+    EXPECT_EQ(renderTargetTable().live(), 0u);
 }
 
 }  // namespace
