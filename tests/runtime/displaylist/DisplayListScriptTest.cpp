@@ -211,6 +211,40 @@ TEST_F(DisplayListScriptTest, CompressedDataAndFilterDataFromScripts) {
     EXPECT_EQ(findFilterRecord(filter)->fragmentSource, "f");
 }
 
+// Handles made and dropped every frame for 300 frames, half of the nodes on the stage, each
+// bitmap data drawing the render buffer made with it, with a full collection before every frame
+// drawn: built with the address sanitizer, no use after free and no leak; at the end only the
+// stage is left.
+TEST_F(DisplayListScriptTest, HandlesMadeAndDroppedEveryFrameFor300Frames) {
+    init();
+    int32_t stageId = evalInt("stage.nativeId");
+    constexpr int kPerFrame = 10;
+    for (int frame = 0; frame < 300; ++frame) {
+        eval("var made = [];"
+             "for (var k = 0; k < 10; k++)"
+             "  made.push(new velmo_native.NrNode(1), new velmo_native.NativeBitmapData(),"
+             "            new velmo_native.NativeFilter(), new velmo_native.NativeRenderBuffer());");
+        NodeCommandBufferBuilder builder;
+        for (int k = 0; k < kPerFrame; ++k) {
+            auto id = [&](int slot) { return evalInt("made[" + std::to_string(4 * k + slot) + "].nativeId"); };
+            int32_t node = id(0), data = id(1), filter = id(2), target = id(3);
+            if (k % 2)
+                builder.addChildAt(stageId, node, 0);
+            builder.setSourceToNativeBitmapData(data, 1, target);
+            builder.setTexture(node, data);
+            const int32_t filters[] = {filter};
+            builder.setFilters(node, filters);
+        }
+        apply(builder);
+        eval("made = null;");
+        collect();
+        system->nrRender();
+    }
+    EXPECT_EQ(displayListNodeTable().live(), 1u) << "the stage";
+    EXPECT_EQ(displayListFilterTable().live(), 0u);
+    EXPECT_EQ(renderTargetTable().live(), 0u);
+}
+
 // A running game's display list ends with the context: the handles the script side let go of
 // wait for a flush that never comes, and the stop drains them and frees every node, bitmap
 // data, filter and render target with the root.
