@@ -65,9 +65,32 @@ protected:
         JSSynchronousGarbageCollectForDebugging(ctx);
         drainFinalizedScriptObjects();
     }
-    void apply(NodeCommandBufferBuilder& builder) {
+    // Through the fixture's own display list system unless another is given.
+    void apply(NodeCommandBufferBuilder& builder, ContextDisplayList* list = nullptr) {
         const std::vector<uint32_t>& words = builder.buffer();
-        system->nrUpdate(words.data(), words.size() * 4);
+        (list ? list : system.get())->nrUpdate(words.data(), words.size() * 4);
+    }
+    // The script variables b (a bitmap node put on `stage`), d (the bitmap data it draws), f (a
+    // filter) and r (a render buffer): their ids, the node and its hold on the data.
+    struct DrawnBitmap {
+        int32_t node = 0, data = 0, filter = 0, buffer = 0;
+        BitmapNode* bitmap = nullptr;
+        CountedRef<BitmapDataRef> seen;
+    };
+    DrawnBitmap drawBitmap(ContextDisplayList* list = nullptr) {
+        DrawnBitmap drawn;
+        drawn.node = evalInt("var b = new velmo_native.NrNode(1); b.nativeId");
+        drawn.data = evalInt("var d = new velmo_native.NativeBitmapData(); d.nativeId");
+        drawn.filter = evalInt("var f = new velmo_native.NativeFilter(); f.nativeId");
+        drawn.buffer = evalInt("var r = new velmo_native.NativeRenderBuffer(); r.nativeId");
+        NodeCommandBufferBuilder builder;
+        builder.addChildAt(evalInt("stage.nativeId"), drawn.node, 0);
+        builder.setTexture(drawn.node, drawn.data);
+        apply(builder, list);
+        drawn.bitmap = static_cast<BitmapNode*>(findDisplayObject(drawn.node));
+        if (drawn.bitmap)
+            drawn.seen = drawn.bitmap->bitmapData;
+        return drawn;
     }
     void init() {
         system->nrInit();
@@ -93,17 +116,11 @@ TEST_F(DisplayListScriptTest, NodeTypesAndIds) {
 
 TEST_F(DisplayListScriptTest, CollectedNodeAndBitmapDataLiveUntilTheNextFlush) {
     init();
-    int32_t nodeId = evalInt("var b = new velmo_native.NrNode(1); b.nativeId");
-    int32_t dataId = evalInt("var d = new velmo_native.NativeBitmapData(); d.nativeId");
-    int32_t filterId = evalInt("var f = new velmo_native.NativeFilter(); f.nativeId");
-    int32_t bufferId = evalInt("var r = new velmo_native.NativeRenderBuffer(); r.nativeId");
-    NodeCommandBufferBuilder builder;
-    builder.addChildAt(evalInt("stage.nativeId"), nodeId, 0);
-    builder.setTexture(nodeId, dataId);
-    apply(builder);
-    auto* bitmap = static_cast<BitmapNode*>(findDisplayObject(nodeId));
+    DrawnBitmap drawn = drawBitmap();
+    int32_t nodeId = drawn.node, filterId = drawn.filter, bufferId = drawn.buffer;
+    BitmapNode* bitmap = drawn.bitmap;
     ASSERT_NE(bitmap, nullptr);
-    CountedRef<BitmapDataRef> seen = bitmap->bitmapData;
+    CountedRef<BitmapDataRef> seen = drawn.seen;
     ASSERT_NE(liveBitmapData(seen), nullptr);
 
     eval("b = d = f = r = null;");
@@ -259,28 +276,19 @@ TEST_F(DisplayListScriptTest, StoppingTheContextDestroysTheDisplayList) {
     ASSERT_NE(list, nullptr);
     list->nrInit();
     list->nrResize(kWidth, kHeight);
-    int32_t stageId = evalInt("var stage = new velmo_native.NrNode(13); stage.nativeId");
-    int32_t nodeId = evalInt("var b = new velmo_native.NrNode(1); b.nativeId");
-    int32_t dataId = evalInt("var d = new velmo_native.NativeBitmapData(); d.nativeId");
-    evalInt("var f = new velmo_native.NativeFilter(); var r = new velmo_native.NativeRenderBuffer(); 0");
-    NodeCommandBufferBuilder builder;
-    builder.addChildAt(stageId, nodeId, 0);
-    builder.setTexture(nodeId, dataId);
-    const std::vector<uint32_t>& words = builder.buffer();
-    list->nrUpdate(words.data(), words.size() * 4);
+    eval("var stage = new velmo_native.NrNode(13);");
+    DrawnBitmap drawn = drawBitmap(list);
     list->nrRender();
-    auto* bitmap = static_cast<BitmapNode*>(findDisplayObject(nodeId));
-    ASSERT_NE(bitmap, nullptr);
-    CountedRef<BitmapDataRef> seen = bitmap->bitmapData;
-    ASSERT_NE(liveBitmapData(seen), nullptr);
+    ASSERT_NE(drawn.bitmap, nullptr);
+    ASSERT_NE(liveBitmapData(drawn.seen), nullptr);
 
     eval("stage = b = d = f = r = null;");
     collect();
-    EXPECT_NE(findDisplayObject(nodeId), nullptr) << "released at the next flush";
+    EXPECT_NE(findDisplayObject(drawn.node), nullptr) << "released at the next flush";
     context->stop(true);
     EXPECT_EQ(context->getDisplayList(), nullptr);
     EXPECT_EQ(NativeRender::displayList(), nullptr);
-    EXPECT_EQ(liveBitmapData(seen), nullptr);
+    EXPECT_EQ(liveBitmapData(drawn.seen), nullptr);
     EXPECT_EQ(displayListNodeTable().live(), 0u);
     EXPECT_EQ(displayListFilterTable().live(), 0u);
     EXPECT_EQ(renderTargetTable().live(), 0u);

@@ -66,14 +66,19 @@
         places.push((seed >>> 8) / (1 << 24) * 252);
     }
     var pixel = new Uint8Array(4);
+    // A sprite's texture and its four uniforms.
+    function spriteState(s) {
+        gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
+        gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
+        gl.uniform1f(size, 4);
+        gl.uniform4f(tint, 1, 0.5, 0.25, 1);
+        gl.uniform1f(alpha, 0.75);
+    }
+
     function frame() {
         gl.clear(gl.COLOR_BUFFER_BIT);
         for (var s = 0; s < SPRITES; s++) {
-            gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
-            gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
-            gl.uniform1f(size, 4);
-            gl.uniform4f(tint, 1, 0.5, 0.25, 1);
-            gl.uniform1f(alpha, 0.75);
+            spriteState(s);
             gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
         }
         gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
@@ -82,11 +87,7 @@
     function stateFrame() {
         gl.clear(gl.COLOR_BUFFER_BIT);
         for (var s = 0; s < SPRITES; s++) {
-            gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
-            gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
-            gl.uniform1f(size, 4);
-            gl.uniform4f(tint, 1, 0.5, 0.25, 1);
-            gl.uniform1f(alpha, 0.75);
+            spriteState(s);
             gl.enable(gl.BLEND);
             gl.disable(gl.DEPTH_TEST);
             gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
