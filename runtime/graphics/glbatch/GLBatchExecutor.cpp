@@ -116,14 +116,15 @@ NativeTexture* findImage(uint32_t id) {
     return images ? images->find(id) : nullptr;
 }
 
+// The command is n + 2 words: the image id is read only for the counts that carry one (a count
+// of 0 ends the command before it).
 void drawImage(Run& r, W a) {
-    NativeTexture* image = findImage(a[1]);
     switch (a[0]) {
-    case 3: r.c2d->drawImage(image, f32(a, 2), f32(a, 3)); break;
-    case 5: r.c2d->drawImage(image, f32(a, 2), f32(a, 3), f32(a, 4), f32(a, 5)); break;
+    case 3: r.c2d->drawImage(findImage(a[1]), f32(a, 2), f32(a, 3)); break;
+    case 5: r.c2d->drawImage(findImage(a[1]), f32(a, 2), f32(a, 3), f32(a, 4), f32(a, 5)); break;
     case 9:
-        r.c2d->drawImage(image, f32(a, 2), f32(a, 3), f32(a, 4), f32(a, 5), f32(a, 6), f32(a, 7),
-                         f32(a, 8), f32(a, 9));
+        r.c2d->drawImage(findImage(a[1]), f32(a, 2), f32(a, 3), f32(a, 4), f32(a, 5), f32(a, 6),
+                         f32(a, 7), f32(a, 8), f32(a, 9));
         break;
     default: break;
     }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include "runtime/graphics/webgl/WebGLTestHost.h"
+#include "runtime/context/NativeContext.h"
+#include "runtime/context/NativeContextFactories.h"
 #include "runtime/displaylist/DisplayListHandles.h"
 #include "runtime/displaylist/DisplayListSystem.h"
 #include "runtime/render/BitmapNode.h"
@@ -63,9 +65,32 @@ protected:
         JSSynchronousGarbageCollectForDebugging(ctx);
         drainFinalizedScriptObjects();
     }
-    void apply(NodeCommandBufferBuilder& builder) {
+    // Through the fixture's own display list system unless another is given.
+    void apply(NodeCommandBufferBuilder& builder, ContextDisplayList* list = nullptr) {
         const std::vector<uint32_t>& words = builder.buffer();
-        system->nrUpdate(words.data(), words.size() * 4);
+        (list ? list : system.get())->nrUpdate(words.data(), words.size() * 4);
+    }
+    // The script variables b (a bitmap node put on `stage`), d (the bitmap data it draws), f (a
+    // filter) and r (a render buffer): their ids, the node and its hold on the data.
+    struct DrawnBitmap {
+        int32_t node = 0, data = 0, filter = 0, buffer = 0;
+        BitmapNode* bitmap = nullptr;
+        CountedRef<BitmapDataRef> seen;
+    };
+    DrawnBitmap drawBitmap(ContextDisplayList* list = nullptr) {
+        DrawnBitmap drawn;
+        drawn.node = evalInt("var b = new velmo_native.NrNode(1); b.nativeId");
+        drawn.data = evalInt("var d = new velmo_native.NativeBitmapData(); d.nativeId");
+        drawn.filter = evalInt("var f = new velmo_native.NativeFilter(); f.nativeId");
+        drawn.buffer = evalInt("var r = new velmo_native.NativeRenderBuffer(); r.nativeId");
+        NodeCommandBufferBuilder builder;
+        builder.addChildAt(evalInt("stage.nativeId"), drawn.node, 0);
+        builder.setTexture(drawn.node, drawn.data);
+        apply(builder, list);
+        drawn.bitmap = static_cast<BitmapNode*>(findDisplayObject(drawn.node));
+        if (drawn.bitmap)
+            drawn.seen = drawn.bitmap->bitmapData;
+        return drawn;
     }
     void init() {
         system->nrInit();
@@ -91,17 +116,11 @@ TEST_F(DisplayListScriptTest, NodeTypesAndIds) {
 
 TEST_F(DisplayListScriptTest, CollectedNodeAndBitmapDataLiveUntilTheNextFlush) {
     init();
-    int32_t nodeId = evalInt("var b = new velmo_native.NrNode(1); b.nativeId");
-    int32_t dataId = evalInt("var d = new velmo_native.NativeBitmapData(); d.nativeId");
-    int32_t filterId = evalInt("var f = new velmo_native.NativeFilter(); f.nativeId");
-    int32_t bufferId = evalInt("var r = new velmo_native.NativeRenderBuffer(); r.nativeId");
-    NodeCommandBufferBuilder builder;
-    builder.addChildAt(evalInt("stage.nativeId"), nodeId, 0);
-    builder.setTexture(nodeId, dataId);
-    apply(builder);
-    auto* bitmap = static_cast<BitmapNode*>(findDisplayObject(nodeId));
+    DrawnBitmap drawn = drawBitmap();
+    int32_t nodeId = drawn.node, filterId = drawn.filter, bufferId = drawn.buffer;
+    BitmapNode* bitmap = drawn.bitmap;
     ASSERT_NE(bitmap, nullptr);
-    CountedRef<BitmapDataRef> seen = bitmap->bitmapData;
+    CountedRef<BitmapDataRef> seen = drawn.seen;
     ASSERT_NE(liveBitmapData(seen), nullptr);
 
     eval("b = d = f = r = null;");
@@ -207,6 +226,72 @@ TEST_F(DisplayListScriptTest, CompressedDataAndFilterDataFromScripts) {
         "var f = new velmo_native.NativeFilter(); f.setFilterData('v', 'f', 'a b '); f.nativeId");
     ASSERT_NE(findFilterRecord(filter), nullptr);
     EXPECT_EQ(findFilterRecord(filter)->fragmentSource, "f");
+}
+
+// Handles made and dropped every frame for 300 frames, half of the nodes on the stage, each
+// bitmap data drawing the render buffer made with it, with a full collection before every frame
+// drawn: built with the address sanitizer, no use after free and no leak; at the end only the
+// stage is left.
+TEST_F(DisplayListScriptTest, HandlesMadeAndDroppedEveryFrameFor300Frames) {
+    init();
+    int32_t stageId = evalInt("stage.nativeId");
+    constexpr int kPerFrame = 10;
+    for (int frame = 0; frame < 300; ++frame) {
+        eval("var made = [];"
+             "for (var k = 0; k < 10; k++)"
+             "  made.push(new velmo_native.NrNode(1), new velmo_native.NativeBitmapData(),"
+             "            new velmo_native.NativeFilter(), new velmo_native.NativeRenderBuffer());");
+        NodeCommandBufferBuilder builder;
+        for (int k = 0; k < kPerFrame; ++k) {
+            auto id = [&](int slot) { return evalInt("made[" + std::to_string(4 * k + slot) + "].nativeId"); };
+            int32_t node = id(0), data = id(1), filter = id(2), target = id(3);
+            if (k % 2)
+                builder.addChildAt(stageId, node, 0);
+            builder.setSourceToNativeBitmapData(data, 1, target);
+            builder.setTexture(node, data);
+            const int32_t filters[] = {filter};
+            builder.setFilters(node, filters);
+        }
+        apply(builder);
+        eval("made = null;");
+        collect();
+        system->nrRender();
+    }
+    EXPECT_EQ(displayListNodeTable().live(), 1u) << "the stage";
+    EXPECT_EQ(displayListFilterTable().live(), 0u);
+    EXPECT_EQ(renderTargetTable().live(), 0u);
+}
+
+// A running game's display list ends with the context: the handles the script side let go of
+// wait for a flush that never comes, and the stop drains them and frees every node, bitmap
+// data, filter and render target with the root.
+TEST_F(DisplayListScriptTest, StoppingTheContextDestroysTheDisplayList) {
+    NativeContextFactories saved = NativeContextFactories::shared();
+    useDisplayList(NativeContextFactories::shared());
+    auto context = std::make_unique<NativeContext>();
+    context->setNativeRenderEnabled(true);
+    context->init();
+    NativeContextFactories::shared() = saved;
+    ContextDisplayList* list = context->getDisplayList();
+    ASSERT_NE(list, nullptr);
+    list->nrInit();
+    list->nrResize(kWidth, kHeight);
+    eval("var stage = new velmo_native.NrNode(13);");
+    DrawnBitmap drawn = drawBitmap(list);
+    list->nrRender();
+    ASSERT_NE(drawn.bitmap, nullptr);
+    ASSERT_NE(liveBitmapData(drawn.seen), nullptr);
+
+    eval("stage = b = d = f = r = null;");
+    collect();
+    EXPECT_NE(findDisplayObject(drawn.node), nullptr) << "released at the next flush";
+    context->stop(true);
+    EXPECT_EQ(context->getDisplayList(), nullptr);
+    EXPECT_EQ(NativeRender::displayList(), nullptr);
+    EXPECT_EQ(liveBitmapData(drawn.seen), nullptr);
+    EXPECT_EQ(displayListNodeTable().live(), 0u);
+    EXPECT_EQ(displayListFilterTable().live(), 0u);
+    EXPECT_EQ(renderTargetTable().live(), 0u);
 }
 
 }  // namespace

@@ -3,9 +3,12 @@
 //   four uniforms a sprite, no draws, so that GL's fill does not hide the dispatch), beside the
 //   same WebGLContext operations called from C++ in a loop: the difference is what reading the
 //   stream costs;
-// - from script: ms per frame of 2,000 sprites x 6 WebGL calls on a 256 x 256 canvas
-//   (sprites.bench.js), run in the program with nativeGLBatch false and true, alternately, the
-//   best of five runs each. Target: batch mode at least 1.5x faster than the direct bindings.
+// - from script: ms per frame of the scenes of sprites.bench.js on a 256 x 256 canvas: 2,000
+//   sprites x 6 WebGL calls with a draw each; 2,000 sprites x 10 state calls drawn 32 to a draw;
+//   and that again with the methods and constants read once (the lookups on the context object
+//   cost the same in both modes and outweigh the calls). Run in the program with nativeGLBatch
+//   false and true, alternately, the best of five runs each. Target: batch mode at least 1.5x
+//   faster than the direct bindings.
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <GLES2/gl2.h>
@@ -106,8 +109,15 @@ void executorFigures() {
     host.window.reset();
 }
 
-// The script scene's ms per frame in one mode, or a negative number when the run failed.
-double scriptFrameMs(bool batch) {
+struct SceneFigures {
+    double sprites = -1;
+    double state = -1;
+    double cached = -1;
+};
+
+// The script scenes' ms per frame in one mode; negative figures when the run failed.
+SceneFigures scriptFrameMs(bool batch) {
+    SceneFigures figures;
     test::TempDir home;
     std::string root = VELMO_SOURCE_ROOT;
     std::string output = home / "out.txt";
@@ -118,38 +128,49 @@ double scriptFrameMs(bool batch) {
                           "/bench/runtime/graphics/glbatch/sprites.bench.js' > '" + output +
                           "' 2>&1";
     if (test::runProgram({"/bin/sh", "-c", command}, {"VELMO_HOME=" + home.path()}) != 0)
-        return -1;
+        return figures;
     FILE* file = fopen(output.c_str(), "r");
     if (!file)
-        return -1;
+        return figures;
     char line[512];
-    double ms = -1;
     while (fgets(line, sizeof line, file)) {
-        const char* at = strstr(line, "SPRITES ");
         char mode[16];
-        if (at && sscanf(at, "SPRITES %15s %lf", mode, &ms) == 2)
-            break;
+        double ms = 0;
+        if (const char* at = strstr(line, "SPRITES "); at && sscanf(at, "SPRITES %15s %lf", mode, &ms) == 2)
+            figures.sprites = ms;
+        if (const char* at = strstr(line, "STATE "); at && sscanf(at, "STATE %15s %lf", mode, &ms) == 2)
+            figures.state = ms;
+        if (const char* at = strstr(line, "CACHED "); at && sscanf(at, "CACHED %15s %lf", mode, &ms) == 2)
+            figures.cached = ms;
     }
     fclose(file);
-    return ms;
+    return figures;
 }
 
 }  // namespace
 
 int main() {
     executorFigures();
-    double direct = 1e30, batch = 1e30;
+    SceneFigures direct{1e30, 1e30, 1e30}, batch{1e30, 1e30, 1e30};
     for (int round = 0; round < 5; ++round) {
-        double d = scriptFrameMs(false), b = scriptFrameMs(true);
-        if (d < 0 || b < 0) {
-            fprintf(stderr, "the script scene did not run\n");
+        SceneFigures d = scriptFrameMs(false), b = scriptFrameMs(true);
+        if (d.sprites < 0 || d.state < 0 || d.cached < 0 || b.sprites < 0 || b.state < 0 || b.cached < 0) {
+            fprintf(stderr, "the script scenes did not run\n");
             return 1;
         }
-        direct = std::min(direct, d);
-        batch = std::min(batch, b);
+        direct = {std::min(direct.sprites, d.sprites), std::min(direct.state, d.state),
+                  std::min(direct.cached, d.cached)};
+        batch = {std::min(batch.sprites, b.sprites), std::min(batch.state, b.state),
+                 std::min(batch.cached, b.cached)};
     }
-    printf("2,000 sprites x 6 calls, direct bindings  %8.3f ms/frame\n", direct);
-    printf("2,000 sprites x 6 calls, batch mode       %8.3f ms/frame  (%.2fx)\n", batch,
-           direct / batch);
+    printf("2,000 sprites x 6 calls, direct bindings      %8.3f ms/frame\n", direct.sprites);
+    printf("2,000 sprites x 6 calls, batch mode           %8.3f ms/frame  (%.2fx)\n", batch.sprites,
+           direct.sprites / batch.sprites);
+    printf("2,000 sprites x 10 state calls, direct        %8.3f ms/frame\n", direct.state);
+    printf("2,000 sprites x 10 state calls, batch mode    %8.3f ms/frame  (%.2fx)\n", batch.state,
+           direct.state / batch.state);
+    printf("the same, names read once, direct           %8.3f ms/frame\n", direct.cached);
+    printf("the same, names read once, batch mode       %8.3f ms/frame  (%.2fx)\n", batch.cached,
+           direct.cached / batch.cached);
     return 0;
 }

@@ -1,7 +1,13 @@
-// 2,000 sprites a frame from script, six WebGL calls each (bindTexture, four uniforms,
-// drawElements) on a 256 x 256 canvas, so that the calls, not the fill, take the time; each frame
-// ended by a one-pixel read-back (which runs what is batched and waits for GL). Prints wall ms
-// per frame and the mode. bench_glbatch runs it in both modes, side by side:
+// Two scenes a frame from script on a 256 x 256 canvas, so that the calls, not the fill, take the
+// time; each frame ended by a one-pixel read-back (which runs what is batched and waits for GL):
+// - SPRITES: 2,000 sprites of six WebGL calls each (bindTexture, four uniforms, drawElements);
+// - STATE: 2,000 sprites of ten state calls each (bindTexture, four uniforms, enable, disable,
+//   blendFunc, activeTexture, depthMask) drawn 32 to a draw, as engines that set state for
+//   every sprite and batch the geometry issue them: there the binding's cost per call counts;
+// - CACHED: the STATE scene with the methods and constants read once, without the property
+//   lookups on the context object that both modes pay alike.
+// Prints wall ms per frame of each scene and the mode. bench_glbatch runs it in both modes, side
+// by side:
 //   velmo --headless --real-clock --mode 0 --option nativeGLBatch=true|false
 //         --js-test tests/runtime/engine/builtin/lib/testing.js
 //         --js-test bench/runtime/graphics/glbatch/sprites.bench.js
@@ -62,32 +68,87 @@
         places.push((seed >>> 8) / (1 << 24) * 252);
     }
     var pixel = new Uint8Array(4);
+    // A sprite's texture and its four uniforms.
+    function spriteState(s) {
+        gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
+        gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
+        gl.uniform1f(size, 4);
+        gl.uniform4f(tint, 1, 0.5, 0.25, 1);
+        gl.uniform1f(alpha, 0.75);
+    }
+
     function frame() {
         gl.clear(gl.COLOR_BUFFER_BIT);
         for (var s = 0; s < SPRITES; s++) {
-            gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
-            gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
-            gl.uniform1f(size, 4);
-            gl.uniform4f(tint, 1, 0.5, 0.25, 1);
-            gl.uniform1f(alpha, 0.75);
+            spriteState(s);
             gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
         }
         gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
     }
 
-    T.test('sprites from script', function () {
-        frame();
+    function stateFrame() {
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        for (var s = 0; s < SPRITES; s++) {
+            spriteState(s);
+            gl.enable(gl.BLEND);
+            gl.disable(gl.DEPTH_TEST);
+            gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
+            gl.activeTexture(gl.TEXTURE0);
+            gl.depthMask(false);
+            if ((s & 31) === 31)
+                gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
+        }
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    }
+
+    // The state scene with every method and constant read once: the lookups on the context
+    // object (which cost the same in both modes and outweigh the calls) are gone, and what is
+    // left is what a call costs through the bindings or the batch.
+    var P = Object.getPrototypeOf(gl);
+    var bindTexture = P.bindTexture, uniform1f = P.uniform1f, uniform2f = P.uniform2f,
+        uniform4f = P.uniform4f, enable = P.enable, disable = P.disable, blendFunc = P.blendFunc,
+        activeTexture = P.activeTexture, depthMask = P.depthMask, clear = P.clear,
+        drawElements = P.drawElements;
+    var TEXTURE_2D = gl.TEXTURE_2D, BLEND = gl.BLEND, DEPTH_TEST = gl.DEPTH_TEST, ONE = gl.ONE,
+        ONE_MINUS_SRC_ALPHA = gl.ONE_MINUS_SRC_ALPHA, TEXTURE0 = gl.TEXTURE0,
+        COLOR_BUFFER_BIT = gl.COLOR_BUFFER_BIT, TRIANGLES = gl.TRIANGLES,
+        UNSIGNED_SHORT = gl.UNSIGNED_SHORT;
+    function cachedStateFrame() {
+        clear.call(gl, COLOR_BUFFER_BIT);
+        for (var s = 0; s < SPRITES; s++) {
+            bindTexture.call(gl, TEXTURE_2D, textures[s & 3]);
+            uniform2f.call(gl, at, places[s * 2], places[s * 2 + 1]);
+            uniform1f.call(gl, size, 4);
+            uniform4f.call(gl, tint, 1, 0.5, 0.25, 1);
+            uniform1f.call(gl, alpha, 0.75);
+            enable.call(gl, BLEND);
+            disable.call(gl, DEPTH_TEST);
+            blendFunc.call(gl, ONE, ONE_MINUS_SRC_ALPHA);
+            activeTexture.call(gl, TEXTURE0);
+            depthMask.call(gl, false);
+            if ((s & 31) === 31)
+                drawElements.call(gl, TRIANGLES, 6, UNSIGNED_SHORT, 0);
+        }
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+    }
+
+    function measure(name, draw) {
+        draw();
         T.eq(gl.getError(), gl.NO_ERROR);
         var best = Infinity;
         for (var round = 0; round < 5; round++) {
             var frames = 10;
             var start = N.performanceNow();
             for (var f = 0; f < frames; f++)
-                frame();
+                draw();
             best = Math.min(best, (N.performanceNow() - start) / frames);
         }
-        VelmoTestHost.print('SPRITES ' + (N.nativeGLBatch === true ? 'batch' : 'direct') + ' ' +
+        VelmoTestHost.print(name + ' ' + (N.nativeGLBatch === true ? 'batch' : 'direct') + ' ' +
             best.toFixed(3));
-    });
+    }
+
+    T.test('sprites from script', function () { measure('SPRITES', frame); });
+    T.test('state calls from script', function () { measure('STATE', stateFrame); });
+    T.test('state calls, names read once', function () { measure('CACHED', cachedStateFrame); });
     T.finish();
 })();

@@ -10,19 +10,13 @@
 //   MESA_GLES_VERSION_OVERRIDE=2.0 build-fuzz/fuzz/runtime/graphics/glbatch/glbatch_fuzz \
 //       -max_total_time=600 build-fuzz/fuzz/runtime/graphics/glbatch/corpus
 
-#include <dlfcn.h>
-
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
 #include <vector>
 
-#include "runtime/core/Logger.h"
-#include "runtime/core/ScreenMetrics.h"
-#include "runtime/graphics/GLContext.h"
-#include "runtime/graphics/GraphicsHost.h"
+#include "fuzz/runtime/graphics/FuzzGraphicsHost.h"
 #include "runtime/graphics/canvas/Canvas2dContext.h"
 #include "runtime/graphics/glbatch/GLBatch.h"
 #include "runtime/graphics/glbatch/GLBatchExecutor.h"
@@ -33,13 +27,7 @@
 namespace {
 
 using namespace velmo;
-
-class FuzzHost : public GraphicsHost {
-public:
-    GLContext* windowGLContext() override { return window.get(); }
-    RuntimeMode runtimeMode() const override { return RuntimeMode::Page; }
-    std::unique_ptr<GLContext> window;
-};
+using velmo::fuzz::fuzzGraphicsHost;
 
 class FuzzImages final : public ImageRegistry {
 public:
@@ -53,7 +41,6 @@ public:
 };
 
 struct World {
-    FuzzHost host;
     FuzzImages images;
     ObjectRef<WebGLContext> gl;
     ObjectRef<Canvas2dContext> canvas2d;
@@ -65,15 +52,8 @@ struct World {
 
 World& world() {
     static World* made = [] {
-#ifdef VELMO_MESA_DRI_DRIVER
-        dlopen(VELMO_MESA_DRI_DRIVER, RTLD_NOW | RTLD_NODELETE);
-#endif
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        Logger::setLevel(LOG_ALWAYS);
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(1, 16, 16);
+        fuzzGraphicsHost();
         auto* w = new World;
-        w->host.window = std::make_unique<GLContext>(nullptr, GLContext::kWindowAttributes);
         w->gl = ObjectRef<WebGLContext>::adopt(new WebGLContext(nullptr, 15));
         w->canvas2d = ObjectRef<Canvas2dContext>::adopt(new Canvas2dContext(nullptr));
         w->batch = ObjectRef<GLBatch>::adopt(new GLBatch());
@@ -100,7 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     World& w = world();
     if (size < 1)
         return 0;
-    std::vector<uint32_t> words(2 + (size - 1) / 4);
+    // The bytes after the first, as words: a last partial word is filled with zeros.
+    std::vector<uint32_t> words(2 + (size - 1 + 3) / 4);
     words[0] = 4001;
     words[1] = data[0] & 1 ? w.canvas2dId : w.glId;
     std::memcpy(words.data() + 2, data + 1, size - 1);

@@ -10,48 +10,25 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include <dlfcn.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <vector>
 
-#include "runtime/core/Logger.h"
-#include "runtime/core/ScreenMetrics.h"
-#include "runtime/graphics/GLContext.h"
-#include "runtime/graphics/GraphicsHost.h"
+#include "fuzz/runtime/graphics/FuzzGraphicsHost.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 
 namespace {
 
 using namespace velmo;
+using velmo::fuzz::FuzzGraphicsHost;
+using velmo::fuzz::fuzzGraphicsHost;
 
-class FuzzHost : public GraphicsHost {
-public:
-    GLContext* windowGLContext() override { return window.get(); }
-    RuntimeMode runtimeMode() const override { return RuntimeMode::Page; }
-    std::unique_ptr<GLContext> window;
-};
-
-FuzzHost& host() {
-    static FuzzHost* made = [] {
-#ifdef VELMO_MESA_DRI_DRIVER
-        // Keeps Mesa's driver mapped at exit, where LeakSanitizer must still name its module.
-        dlopen(VELMO_MESA_DRI_DRIVER, RTLD_NOW | RTLD_NODELETE);
-#endif
-        // Mesa 22.3's on-disk shader cache, under the address sanitizer, reports a use after
-        // free inside the driver's own compiler when a source cached for one stage is compiled
-        // for another (valgrind on an uninstrumented build sees none): outside this code, and
-        // it would hide every finding behind it.
-        setenv("MESA_SHADER_CACHE_DISABLE", "true", 0);
-        Logger::setLevel(LOG_ALWAYS);  // refusals log a line each: thousands a second
-        ScreenMetrics::reset(nullptr);
-        ScreenMetrics::setViewSize(1, 16, 16);
-        auto* h = new FuzzHost;
-        h->window = std::make_unique<GLContext>(nullptr, GLContext::kWindowAttributes);
+// The window's framebuffer gets a 16 x 16 colour buffer, so draws really fetch their vertices.
+FuzzGraphicsHost& host() {
+    static FuzzGraphicsHost* made = [] {
+        FuzzGraphicsHost* h = &fuzzGraphicsHost();
         GLuint colour = GLStateShadow::genRenderbuffer();
         GLStateShadow::bindRenderbuffer(GL_RENDERBUFFER, colour);
         GLStateShadow::renderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 16, 16);
@@ -68,8 +45,8 @@ FuzzHost& host() {
 constexpr const char* kSources[] = {
     "attribute vec2 p; attribute mat2 m; void main() { gl_Position = vec4(m * p, 0.0, 1.0); }",
     "attribute vec4 q; void main() { gl_Position = q; gl_PointSize = 2.0; }",
-    "precision mediump float; uniform sampler2D t; uniform vec4 c;"
-    "void main() { gl_FragColor = texture2D(t, vec2(0.5)) + c; }",
+    ("precision mediump float; uniform sampler2D t; uniform vec4 c;"
+     "void main() { gl_FragColor = texture2D(t, vec2(0.5)) + c; }"),
     "this is no shader",
 };
 
@@ -216,7 +193,8 @@ void step(World& w, FuzzedDataProvider& in) {
     case 22: {
         GLenum format = pick(in, kFormats);
         gl.texImage2DFromImage(GL_TEXTURE_2D, 0, format,
-                               in.ConsumeBool() ? format : pick(in, kFormats), pick(in, kTypes));
+                               in.ConsumeBool() ? format : pick(in, kFormats), pick(in, kTypes),
+                               nullptr);
         break;
     }
     case 23: {
@@ -270,7 +248,7 @@ void step(World& w, FuzzedDataProvider& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    FuzzHost& h = host();
+    FuzzGraphicsHost& h = host();
     FuzzedDataProvider in(data, size);
     {
         ObjectRef<WebGLContext> gl = ObjectRef<WebGLContext>::adopt(new WebGLContext(nullptr, 15));

@@ -4,6 +4,7 @@
 
 #include <bit>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -230,6 +231,18 @@ TEST_F(GLBatchExecutorTest, StreamsThatDoNotFitEndTheFlushCleanly) {
         EXPECT_EQ(ctx2d->getFillColor(), 0x11111111u) << c.what;
         EXPECT_TRUE(logged("runs past the end of the stream")) << c.what;
     }
+}
+
+// A drawImage of count 0 is two words: at the end of the stream it reads nothing after them
+// (the buffer is an exact-size heap copy, so the sanitizer sees such a read).
+TEST_F(GLBatchExecutorTest, ADrawImageOfCountZeroReadsNoImageId) {
+    const uint32_t stream[] = {kSelect, ctx2dId, 3029, 0x11111111, 3027, 0};
+    auto words = std::make_unique<uint32_t[]>(std::size(stream));
+    std::memcpy(words.get(), stream, sizeof stream);
+    ctx2d->setFillStyle(0);
+    batch->flushCommands(words.get(), int32_t(std::size(stream)), std::size(stream));
+    EXPECT_EQ(ctx2d->getFillColor(), 0x11111111u);
+    EXPECT_FALSE(logged("runs past the end of the stream"));
 }
 
 TEST_F(GLBatchExecutorTest, ASelectOfNoLiveEntrySkipsWhatFollows) {

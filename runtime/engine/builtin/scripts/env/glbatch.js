@@ -274,37 +274,38 @@ export function stringWordCount(text) {
     return (utf8Length(text) + 4) >>> 2;
 }
 
-// Writes the text's bytes and a 0 byte at word S.count; returns the words used. The padding
-// after the 0 byte keeps what the buffer held.
-function writeString(text) {
-    let at = S.count * 4;
+// Writes the text's bytes and a 0 byte at word `word` of `into` (the buffer's bytes, at
+// S.count, by default); returns the words used. The padding after the 0 byte keeps what the
+// buffer held.
+function writeString(text, into = bytes, word = S.count) {
+    let at = word * 4;
     const start = at;
     for (let i = 0; i < text.length; i++) {
         const c = text.charCodeAt(i);
         if (c === 0)
             break;
         if (c < 0x80) {
-            bytes[at++] = c;
+            into[at++] = c;
         } else if (c < 0x800) {
-            bytes[at++] = 0xC0 | (c >> 6);
-            bytes[at++] = 0x80 | (c & 63);
+            into[at++] = 0xC0 | (c >> 6);
+            into[at++] = 0x80 | (c & 63);
         } else if (c >= 0xD800 && c <= 0xDFFF) {
             const d = text.charCodeAt(i + 1);
             if (c <= 0xDBFF && d >= 0xDC00 && d <= 0xDFFF) {
                 const p = 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-                bytes[at++] = 0xF0 | (p >> 18);
-                bytes[at++] = 0x80 | ((p >> 12) & 63);
-                bytes[at++] = 0x80 | ((p >> 6) & 63);
-                bytes[at++] = 0x80 | (p & 63);
+                into[at++] = 0xF0 | (p >> 18);
+                into[at++] = 0x80 | ((p >> 12) & 63);
+                into[at++] = 0x80 | ((p >> 6) & 63);
+                into[at++] = 0x80 | (p & 63);
                 i++;
             }
         } else {
-            bytes[at++] = 0xE0 | (c >> 12);
-            bytes[at++] = 0x80 | ((c >> 6) & 63);
-            bytes[at++] = 0x80 | (c & 63);
+            into[at++] = 0xE0 | (c >> 12);
+            into[at++] = 0x80 | ((c >> 6) & 63);
+            into[at++] = 0x80 | (c & 63);
         }
     }
-    bytes[at] = 0;
+    into[at] = 0;
     return ((at - start) + 4) >>> 2;
 }
 
@@ -475,9 +476,21 @@ function installWebGLMethods(proto) {
         return object;
     };
 
+    // A name too long for the whole buffer goes after a flush in a stream of its own, which the
+    // executor binds as any other: the direct binding takes a WebGL program, not a batch object.
     proto.bindAttribLocation = function (program, index, name) {
         name = String(name);
-        const c = reserve(this, 3 + stringWordCount(name));
+        const length = 3 + stringWordCount(name);
+        if (length > CAPACITY) {
+            flushBatch();
+            const alone = new Uint32Array(2 + length);
+            alone.set([SELECT_CONTEXT, contextId(this), 98, program == null ? 0 : program.batchId,
+                index]);
+            writeString(name, new Uint8Array(alone.buffer), 5);
+            batch.nativeFlushCmd(alone, alone.length);
+            return;
+        }
+        const c = reserve(this, length);
         words[c] = 98;
         words[c + 1] = program == null ? 0 : program.batchId;
         words[c + 2] = index;

@@ -249,5 +249,37 @@
         T.eq(G.state.count, 0);
     });
 
+    // GL refuses a name that starts with "gl_" (INVALID_OPERATION): that error shows the bind
+    // reached GL with the whole name.
+    T.test('an attribute name longer than the whole buffer is bound after a flush', function () {
+        var name = 'gl_' + new Array(CAPACITY * 4 + 10).join('x');
+        var p = gl.createProgram();
+        gl.getError();
+        gl.clear(gl.COLOR_BUFFER_BIT);
+        var streams = [];
+        var original = G.batch.nativeFlushCmd;
+        G.batch.nativeFlushCmd = function (buffer, count) {
+            var words = buffer instanceof ArrayBuffer ? new Uint32Array(buffer) : buffer;
+            streams.push({ own: words.buffer !== G.words.buffer, count: count,
+                head: Array.prototype.slice.call(words.subarray(0, 5)) });
+            return original.call(this, buffer, count);
+        };
+        try {
+            gl.bindAttribLocation(p, 3, name);
+        } finally {
+            delete G.batch.nativeFlushCmd;
+        }
+        T.eq(streams.length, 2, 'the waiting commands, then the bind alone');
+        T.eq(streams[0].own, false);
+        T.ok(streams[0].count > 0, 'the clear went first');
+        T.eq(streams[1].own, true);
+        T.same(streams[1].head, [4001, gl.nid, 98, p.batchId, 3]);
+        T.eq(streams[1].count, 5 + ((name.length + 4) >>> 2));
+        T.eq(G.state.count, 0);
+        T.eq(gl.getError(), gl.INVALID_OPERATION, 'GL saw the name');
+        gl.bindAttribLocation(p, 3, 'gl_short');
+        T.eq(gl.getError(), gl.INVALID_OPERATION, 'as it sees a short one');
+    });
+
     T.finish();
 })();
