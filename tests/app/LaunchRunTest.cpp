@@ -175,6 +175,12 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
           "page: text.removeAttribute undefined", "page: text.getBoundingClientRect [object Object]",
           "page: span appended to p true, p children 2", kDrawn, "onHtmlLoaded"},
          0, nullptr, 0},
+        // Elements a script took out while the parser was inside them, one put back into another
+        // by the tree builder: the document's end frees each once.
+        {"removed_open.html", {"page: taken back true true true true, in the document false", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
+        {"parser_cycle.html", {"page: d in e true", "page: e out true, d below e true, i in d true", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
         {"cycles.html",
          {"page: after refused edits true true true true true", "page: leaf moved true, inner children 0",
           "page: detached b in a true, a parent undefined", "page: a in body true, b in a true", kDrawn, "onHtmlLoaded"},
