@@ -78,12 +78,16 @@ DocumentParser::~DocumentParser() {
     if (!context.output)
         return;
     // A node the tree builder took back into a tree (the adoption agency moves elements a
-    // script may have removed) belongs to that tree now.
+    // script may have removed) belongs to that tree now, which may be another detached one:
+    // the roots are all found before any is freed, so none is read after its tree went.
+    std::vector<HtmlNode*> roots;
     for (HtmlNode* node : detachedNodes) {
         if (!node->parent)
-            html_destroy_node(&context, node);
+            roots.push_back(node);
     }
     detachedNodes.clear();
+    for (HtmlNode* root : roots)
+        html_destroy_node(&context, root);
     html_destroy_output(&options, context.output);
     context.output = nullptr;
     if (context.parserState)
@@ -314,15 +318,6 @@ bool canHaveChildren(const HtmlNode* node) {
            node->type == HtmlNodeDocument;
 }
 
-// Whether `ancestor` lies on the path from `node` up to its root, node itself included.
-bool isSelfOrAncestor(const HtmlNode* ancestor, const HtmlNode* node) {
-    for (const HtmlNode* n = node; n; n = n->parent) {
-        if (n == ancestor)
-            return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 bool DocumentParser::appendChild(HtmlNode* parent, HtmlNode* child) {
@@ -331,7 +326,7 @@ bool DocumentParser::appendChild(HtmlNode* parent, HtmlNode* child) {
 
 bool DocumentParser::insertBefore(HtmlNode* parent, HtmlNode* child, HtmlNode* reference) {
     if (!context.output || !parent || !child || !canHaveChildren(parent) ||
-        child->type == HtmlNodeDocument || isSelfOrAncestor(child, parent))
+        child->type == HtmlNodeDocument || html_node_is_inside(parent, child))
         return false;
     if (child->parent)
         html_remove_from_parent(&context, child);

@@ -194,7 +194,14 @@ bool html_adoption_agency(HtmlParser* parser, HtmlToken* token, HtmlTag subject)
         html_remove_from_parent(parser, lastNode);
         lastNode->parseFlags |= HtmlFlagAdoptionMoved;
         HtmlInsertionLocation location = html_appropriate_insertion_location(parser, commonAncestor);
-        html_insert_node(parser, lastNode, location.target, location.index);
+        if (!html_node_is_inside(location.target, lastNode)) {
+            html_insert_node(parser, lastNode, location.target, location.index);
+        } else if (parser->options->detachedSubtree) {
+            // Only a script's edits can have moved the common ancestor below the node (the DOM
+            // edits the tree while it is parsed): inserting there would make a cycle. The node
+            // stays out of the tree, handed to the DOM layer like any subtree that left it.
+            parser->options->detachedSubtree(parser->options->userData, lastNode);
+        }
 
         HtmlNode* clone = html_clone_node(parser, formatting, HtmlFlagAdoptionClone);
         formatting->parseFlags |= HtmlFlagImplicitEndTag;

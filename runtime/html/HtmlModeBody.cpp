@@ -57,14 +57,6 @@ bool startBody(HtmlParser* parser, HtmlToken* token) {
     return false;
 }
 
-bool isInside(const HtmlNode* node, const HtmlNode* ancestor) {
-    for (; node; node = node->parent) {
-        if (node == ancestor)
-            return true;
-    }
-    return false;
-}
-
 bool startFrameset(HtmlParser* parser, HtmlToken* token) {
     HtmlParserState* state = parser->parserState;
     html_add_parse_error(parser, token);
@@ -80,9 +72,9 @@ bool startFrameset(HtmlParser* parser, HtmlToken* token) {
     // The body and everything in it leave the tree: no node of it is open or in the formatting
     // list now, and no pointer of the parser may keep one. The DOM layer takes the subtree when
     // it asks to (scripts may hold the body); otherwise it is freed.
-    if (state->formElement && isInside(state->formElement, body))
+    if (state->formElement && html_node_is_inside(state->formElement, body))
         state->formElement = nullptr;
-    if (parser->lastElement && isInside(parser->lastElement, body))
+    if (parser->lastElement && html_node_is_inside(parser->lastElement, body))
         parser->lastElement = nullptr;
     if (parser->options->detachedSubtree)
         parser->options->detachedSubtree(parser->options->userData, body);

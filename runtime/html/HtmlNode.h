@@ -111,6 +111,14 @@ void html_append_node(HtmlParser* parser, HtmlNode* parent, HtmlNode* node);
 void html_insert_node(HtmlParser* parser, HtmlNode* node, HtmlNode* parent, ptrdiff_t index);
 // Unlinks the node and renumbers its later siblings; nothing for a detached node.
 void html_remove_from_parent(HtmlParser* parser, HtmlNode* node);
+// Whether the node is the ancestor itself or lies below it.
+inline bool html_node_is_inside(const HtmlNode* node, const HtmlNode* ancestor) {
+    for (; node; node = node->parent) {
+        if (node == ancestor)
+            return true;
+    }
+    return false;
+}
 // Frees the node with everything it owns. It neither unlinks the node nor looks at wrappers;
 // deep trees are freed without recursion.
 void html_destroy_node(HtmlParser* parser, HtmlNode* node);

@@ -1,9 +1,13 @@
 // The program `velmo --entry URL` against a loopback server: the entry page is downloaded,
 // parsed, its scripts run in document order and the game draws; a failed, stalled, cached or
-// untrusted entry takes the road the shell expects, as the transcript records it.
+// untrusted entry takes the road the shell expects, as the transcript records it. Pages of the
+// document's hard cases (writes in the head and after the end, thousands of inline scripts, a
+// missing script, refused tree edits) run to the end with their own checks in the transcript.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,12 +22,24 @@ namespace {
 
 class LaunchRunTest : public ::testing::Test {
 protected:
+    // The server's folder: the committed pages, and a page too big to commit made here.
     static void SetUpTestSuite() {
-        server = new FaultServer(false, std::string(getenv("VELMO_TEST_DATA")) + "/launch");
+        site = new TempDir;
+        std::filesystem::copy(std::string(getenv("VELMO_TEST_DATA")) + "/launch", site->path());
+        std::ofstream page(*site / "many_scripts.html");
+        page << "<!DOCTYPE html><html><head><meta charset=\"utf-8\"></head><body>"
+                "<script>var count = 0;</script>\n";
+        for (int i = 0; i < kManyScripts; ++i)
+            page << "<script>count++</script>\n";
+        page << "<script>console.log('page: ran ' + count);</script><script src=\"draw.js\"></script></body></html>\n";
+        page.close();
+        server = new FaultServer(false, site->path());
     }
     static void TearDownTestSuite() {
         delete server;
         server = nullptr;
+        delete site;
+        site = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(server->ok()) << server->error(); }
 
@@ -54,11 +70,14 @@ protected:
         return lines;
     }
 
+    static constexpr int kManyScripts = 10000;
+    static TempDir* site;
     static FaultServer* server;
     TempDir home;
     ProgramTranscript transcript;
 };
 
+TempDir* LaunchRunTest::site = nullptr;
 FaultServer* LaunchRunTest::server = nullptr;
 
 const std::vector<std::string> kStartedStates = {R"({"state":"starting"})", R"({"state":"running"})"};
@@ -123,6 +142,61 @@ TEST_F(LaunchRunTest, UntrustedEntryMakesNoConnection) {
     ASSERT_EQ(run(entry, 3), 0);
     EXPECT_EQ(server->hits("/static/index.html"), before);
     EXPECT_TRUE(pageLines().empty());
+}
+
+TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
+    // Each page ends with the drawing game: the player goes on to "running" after the hard part.
+    const std::string kDrawn = "page: draw.js";
+    struct Case {
+        const char* page;
+        std::vector<std::string> lines;
+        size_t errors;        // "@onError" reports
+        const char* logged;   // a line the runtime logs, or null
+        size_t loggedCount;
+    } cases[] = {
+        // What a script in the head writes stays in the head, and so does the head's later content.
+        {"head_write.html",
+         {"page: head found true", "page: written in head, title in head", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
+        // Writes from the load handlers (inside the page's end) and from a timer are dropped.
+        {"late_write.html",
+         {kDrawn, "onHtmlLoaded", "page: ready found false", "page: load found false", "page: timer found false",
+          "page: paragraphs 0"},
+         0, "document.write after the page was parsed is ignored", 3},
+        {"many_scripts.html", {"page: ran " + std::to_string(kManyScripts), kDrawn, "onHtmlLoaded"}, 0, nullptr, 0},
+        // The page's missing script is reported to the shell and skipped; an inserted one fails
+        // on its element, in the console.
+        {"script_404.html",
+         {"page: before", "page: after the 404", kDrawn, "onHtmlLoaded", "page: inserted error"},
+         1, "FAILED. errorCode: 404", 1},
+        {"text_append.html",
+         {"page: text hello, children 0, span parent undefined, text parent p true, p parent body true",
+          "page: text.getAttribute null", "page: text.setAttribute undefined",
+          "page: text.removeAttribute undefined", "page: text.getBoundingClientRect [object Object]",
+          "page: span appended to p true, p children 2", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
+        // Elements a script took out while the parser was inside them, one put back into another
+        // by the tree builder: the document's end frees each once.
+        {"removed_open.html", {"page: taken back true true true true, in the document false", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
+        {"parser_cycle.html", {"page: d in e true", "page: e out true, d below e true, i in d true", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
+        {"cycles.html",
+         {"page: after refused edits true true true true true", "page: leaf moved true, inner children 0",
+          "page: detached b in a true, a parent undefined", "page: a in body true, b in a true", kDrawn, "onHtmlLoaded"},
+         0, nullptr, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_EQ(run(server->url(std::string("/static/") + c.page), 4), 0);
+        EXPECT_EQ(pageLines(), c.lines);
+        EXPECT_EQ(transcript.values("callnative", "@onState"), kStartedStates);
+        EXPECT_EQ(transcript.count("callnative", "@onError"), c.errors);
+        if (c.logged) {
+            EXPECT_EQ(transcript.count("log", c.logged), c.loggedCount);
+        }
+        EXPECT_EQ(transcript.count("log", "/status/404 FAILED"), 0u) << "the page's own script is the shell's to report";
+    }
 }
 
 }  // namespace
