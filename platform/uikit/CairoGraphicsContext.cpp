@@ -9,8 +9,10 @@
 #include <cassert>
 #include <cmath>
 #include <cstring>
+#include <optional>
 #include <vector>
 
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/ImageResampling.h"
 #include "platform/uikit/PangoTextLayout.h"
@@ -131,6 +133,64 @@ struct ImagePixels {
     }
 };
 
+// ---- Shadows ------------------------------------------------------------------------------------
+
+// Blurred shadow masks kept by everything that shapes their bytes: a layer's shadow is the same
+// from one redraw to the next unless its shape, blur or place on the pixel grid changes, and
+// blurring it was most of what redrawing a shadowed card cost. A few masks are kept, the least
+// recently used going first.
+class ShadowMasks {
+public:
+    struct Key {
+        double matrix[6];  // user space to the mask's pixels
+        float rect[4];     // the shape, moved by the offset
+        float cornerRadius;
+        unsigned corners;
+        double sigma;
+        int width, height;
+        bool operator==(const Key&) const = default;
+    };
+
+    static ShadowMasks& shared() {
+        static ShadowMasks masks;
+        static const bool registered = ProcessReset::add([] { masks.clear(); });
+        (void)registered;
+        return masks;
+    }
+
+    // A new reference to the mask made for the key, or null.
+    cairo_surface_t* find(const Key& key) {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.key == key; });
+        if (found == entries.end())
+            return nullptr;
+        std::rotate(entries.begin(), found, found + 1);
+        return cairo_surface_reference(entries.front().mask);
+    }
+
+    // Keeps a reference to the mask.
+    void add(const Key& key, cairo_surface_t* mask) {
+        if (entries.size() == kKept) {
+            cairo_surface_destroy(entries.back().mask);
+            entries.pop_back();
+        }
+        entries.insert(entries.begin(), Entry{key, cairo_surface_reference(mask)});
+    }
+
+    void clear() {
+        for (Entry& e : entries)
+            cairo_surface_destroy(e.mask);
+        entries.clear();
+    }
+
+private:
+    static constexpr size_t kKept = 8;
+    struct Entry {
+        Key key;
+        cairo_surface_t* mask;
+    };
+    std::vector<Entry> entries;
+};
+
 // ---- The context ----------------------------------------------------------------------------------
 
 class CairoGraphicsContext final : public UIGraphicsContext {
@@ -229,7 +289,7 @@ public:
         stroke(lineWidth);
     }
 
-    void drawImage(const UIImage& image, CGRect rect, UIViewContentMode mode) override {
+    void drawImage(const UIImage& image, CGRect rect, UIViewContentMode mode, std::optional<UIColor> tint) override {
         const State& state = states.back();
         if (!drawable(rect) || state.collapsed || state.alpha == 0)
             return;
@@ -242,18 +302,42 @@ public:
         CGRect shown = mode == UIViewContentMode::ScaleAspectFill ? rect : placed;
         cairo_rectangle(cr, shown.origin.x, shown.origin.y, shown.size.width, shown.size.height);
         cairo_clip(cr);
-        if (!drawResized(pixels, placed))
+        imageTint = tint;
+        UIEdgeInsets caps = image.capInsets();
+        if (caps.top > 0 || caps.left > 0 || caps.bottom > 0 || caps.right > 0)
+            drawCapped(pixels, image, placed);
+        else if (!drawResized(pixels, placed))
             drawScaled(pixels, placed);
+        imageTint.reset();
         cairo_restore(cr);
     }
 
     void drawText(std::string_view utf8, CGRect rect, const UITextAttributes& attributes) override {
+        showText(utf8, nullptr, rect, attributes);
+    }
+
+    void drawAttributedText(const NSAttributedString& text, CGRect rect, const UITextAttributes& attributes) override {
+        showText(text.string(), &text.runs(), rect, attributes);
+    }
+
+private:
+    void showText(std::string_view utf8, const std::vector<NSAttributedRun>* runs, CGRect rect,
+                  const UITextAttributes& attributes) {
         if (!drawable(rect) || utf8.empty())
             return;
         rect = standardized(rect);
-        PangoTextLayout layout = layOutText(utf8, rect.size.width, attributes);
-        if (!layout || !setSource(attributes.color))
+        const State& state = states.back();
+        if (state.collapsed || state.alpha == 0)
             return;
+        PangoTextLayout layout = layOutText(utf8, rect.size.width, attributes, runs, state.alpha);
+        if (!layout)
+            return;
+        if (!setSource(attributes.color)) {
+            // Runs with a colour of their own show even where the text's own colour is clear.
+            if (!runs || runs->empty())
+                return;
+            cairo_set_source_rgba(cr, 0, 0, 0, 0);
+        }
         cairo_save(cr);
         cairo_rectangle(cr, rect.origin.x, rect.origin.y, rect.size.width, rect.size.height);
         cairo_clip(cr);
@@ -261,6 +345,7 @@ public:
         cairo_restore(cr);
     }
 
+public:
     void drawLinearGradient(const std::vector<UIColor>& colors, CGPoint start, CGPoint end) override {
         const State& state = states.back();
         if (colors.empty() || state.collapsed || state.alpha == 0 || !finite(start.x) || !finite(start.y) ||
@@ -279,7 +364,8 @@ public:
         cairo_pattern_destroy(pattern);
     }
 
-    void drawShadow(const UIBezierPath& shape, UIColor color, float blurRadius, CGSize offset) override {
+    void drawShadow(const UIBezierPath& shape, UIColor color, float blurRadius, CGSize offset,
+                    bool shapeFilledNext) override {
         CGRect rect = standardized(shape.rect);
         if (!drawable(rect) || !finite(blurRadius) || !finite(offset.width) || !finite(offset.height) ||
             !setSource(color))
@@ -310,28 +396,86 @@ public:
             cairo_pattern_destroy(source);
             return;
         }
-        cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, right - left, bottom - top);
-        cairo_t* mc = cairo_create(mask);
-        cairo_translate(mc, -left, -top);
-        cairo_transform(mc, &m);
-        roundedRectPath(mc, CGRectOffset(rect, offset.width, offset.height),
-                        finite(shape.cornerRadius) ? shape.cornerRadius : 0, shape.corners);
-        cairo_fill(mc);
-        cairo_destroy(mc);
-        cairo_surface_flush(mask);
-        blurAlpha(cairo_image_surface_get_data(mask), right - left, bottom - top,
-                  cairo_image_surface_get_stride(mask), sigma);
-        cairo_surface_mark_dirty(mask);
+        // Everything the blurred mask depends on: the same key makes the same bytes.
+        CGRect shifted = CGRectOffset(rect, offset.width, offset.height);
+        ShadowMasks::Key key{{m.xx, m.yx, m.xy, m.yy, m.x0 - left, m.y0 - top},
+                             {shifted.origin.x, shifted.origin.y, shifted.size.width, shifted.size.height},
+                             finite(shape.cornerRadius) ? shape.cornerRadius : 0.0f,
+                             shape.corners,
+                             sigma,
+                             right - left,
+                             bottom - top};
+        cairo_surface_t* mask = ShadowMasks::shared().find(key);
+        if (!mask) {
+            mask = cairo_image_surface_create(CAIRO_FORMAT_A8, key.width, key.height);
+            cairo_t* mc = cairo_create(mask);
+            cairo_matrix_t local = m;
+            local.x0 = key.matrix[4];
+            local.y0 = key.matrix[5];
+            cairo_set_matrix(mc, &local);
+            roundedRectPath(mc, shifted, key.cornerRadius, key.corners);
+            cairo_fill(mc);
+            cairo_destroy(mc);
+            cairo_surface_flush(mask);
+            blurAlpha(cairo_image_surface_get_data(mask), key.width, key.height, cairo_image_surface_get_stride(mask),
+                      sigma);
+            cairo_surface_mark_dirty(mask);
+            ShadowMasks::shared().add(key, mask);
+        }
         cairo_save(cr);
         cairo_identity_matrix(cr);
         cairo_set_source(cr, source);
-        cairo_mask_surface(cr, mask, left, top);
+        PixelBox hidden = shapeFilledNext ? pixelsInside(shape, m) : PixelBox{};
+        if (hidden.empty()) {
+            cairo_mask_surface(cr, mask, left, top);
+        } else {
+            // Only the band around the shape's inside shows: the opaque fill that follows covers the
+            // rest. Four bands (above, below, left, right of it), each a whole-pixel clip.
+            const PixelBox bands[] = {{left, top, right, hidden.top},
+                                      {left, hidden.bottom, right, bottom},
+                                      {left, hidden.top, hidden.left, hidden.bottom},
+                                      {hidden.right, hidden.top, right, hidden.bottom}};
+            for (const PixelBox& band : bands) {
+                if (band.empty())
+                    continue;
+                cairo_save(cr);
+                cairo_rectangle(cr, band.left, band.top, band.right - band.left, band.bottom - band.top);
+                cairo_clip(cr);
+                cairo_mask_surface(cr, mask, left, top);
+                cairo_restore(cr);
+            }
+        }
         cairo_restore(cr);
         cairo_surface_destroy(mask);
         cairo_pattern_destroy(source);
     }
 
 private:
+    struct PixelBox {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool empty() const { return right <= left || bottom <= top; }
+    };
+
+    // The whole device pixels that a fill of the shape with an opaque colour covers entirely, as
+    // far as a rectangle inside its rounded corners tells: none unless the transform only moves and
+    // scales and nothing lowers the fill's alpha.
+    PixelBox pixelsInside(const UIBezierPath& shape, const cairo_matrix_t& m) const {
+        const State& state = states.back();
+        if (state.alpha < 1 || state.collapsed || m.xy != 0 || m.yx != 0 || !(m.xx > 0) || !(m.yy > 0))
+            return {};
+        CGRect rect = standardized(shape.rect);
+        double radius = std::clamp(double(finite(shape.cornerRadius) ? shape.cornerRadius : 0), 0.0,
+                                   std::min(rect.size.width, rect.size.height) / 2.0);
+        double x0 = m.xx * (rect.origin.x + radius) + m.x0, x1 = m.xx * (rect.origin.x + rect.size.width - radius) + m.x0;
+        double y0 = m.yy * (rect.origin.y + radius) + m.y0, y1 = m.yy * (rect.origin.y + rect.size.height - radius) + m.y0;
+        constexpr double kFar = 1 << 30;
+        if (std::max({std::abs(x0), std::abs(x1), std::abs(y0), std::abs(y1)}) > kFar)
+            return {};
+        // One pixel in from each side: the fill's antialiased edge is left to blend over the shadow.
+        return PixelBox{int(std::ceil(x0)) + 1, int(std::ceil(y0)) + 1, int(std::floor(x1)) - 1,
+                        int(std::floor(y1)) - 1};
+    }
+
     // Three box blurs in each direction, which come close to a Gaussian of deviation `sigma`.
     // Rows slide a window along themselves; columns slide one window per column down the rows
     // together, so that both passes read memory in order.
@@ -420,23 +564,93 @@ private:
             return false;
         cairo_surface_t* surface = pixels.surface(*words, int(width), int(height));
         cairo_identity_matrix(cr);
-        cairo_set_source_surface(cr, surface, double(left), double(top));
-        cairo_paint_with_alpha(cr, states.back().alpha);
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        cairo_matrix_t place;
+        cairo_matrix_init_translate(&place, -double(left), -double(top));
+        cairo_pattern_set_matrix(pattern, &place);
+        showImage(pattern);
+        cairo_pattern_destroy(pattern);
         cairo_surface_destroy(surface);
         return true;
     }
 
     // Any other transform: cairo scales the image as it draws, with its own smooth filter.
     void drawScaled(ImagePixels& pixels, CGRect placed) {
+        drawPiece(pixels, CGRect{{0, 0}, {float(pixels.width), float(pixels.height)}}, placed);
+    }
+
+    // The part `source` (whole pixels) of the image scaled onto `target` (in user space), cut to
+    // it. A part is sampled alone: its edge repeats rather than blend with its neighbours.
+    void drawPiece(ImagePixels& pixels, CGRect source, CGRect target) {
+        if (!drawable(source) || !drawable(target))
+            return;
         cairo_surface_t* surface = pixels.surface(pixels.premultiplied, pixels.width, pixels.height);
-        cairo_translate(cr, placed.origin.x, placed.origin.y);
-        cairo_scale(cr, placed.size.width / float(pixels.width), placed.size.height / float(pixels.height));
-        cairo_set_source_surface(cr, surface, 0, 0);
+        if (source.size.width != float(pixels.width) || source.size.height != float(pixels.height)) {
+            cairo_surface_t* part = cairo_surface_create_for_rectangle(surface, source.origin.x, source.origin.y,
+                                                                       source.size.width, source.size.height);
+            cairo_surface_destroy(surface);
+            surface = part;
+            source.origin = CGPoint{0, 0};
+        }
+        cairo_pattern_t* pattern = cairo_pattern_create_for_surface(surface);
+        // From user space to the image's pixels.
+        double sx = source.size.width / double(target.size.width), sy = source.size.height / double(target.size.height);
+        cairo_matrix_t place;
+        cairo_matrix_init(&place, sx, 0, 0, sy, source.origin.x - target.origin.x * sx,
+                          source.origin.y - target.origin.y * sy);
+        cairo_pattern_set_matrix(pattern, &place);
         // Pixels past the edges repeat the edge rather than fade to nothing.
-        cairo_pattern_set_extend(cairo_get_source(cr), CAIRO_EXTEND_PAD);
-        cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
-        cairo_paint_with_alpha(cr, states.back().alpha);
+        cairo_pattern_set_extend(pattern, CAIRO_EXTEND_PAD);
+        cairo_pattern_set_filter(pattern, CAIRO_FILTER_GOOD);
+        cairo_save(cr);
+        cairo_rectangle(cr, target.origin.x, target.origin.y, target.size.width, target.size.height);
+        cairo_clip(cr);
+        showImage(pattern);
+        cairo_restore(cr);
+        cairo_pattern_destroy(pattern);
         cairo_surface_destroy(surface);
+    }
+
+    // A resizable image: nine pieces, the corners at their size, the edges stretched along
+    // themselves, the middle both ways.
+    void drawCapped(ImagePixels& pixels, const UIImage& image, CGRect placed) {
+        UIEdgeInsets caps = image.capInsets();
+        float scale = image.scale();
+        // Where the place is smaller than two caps, both shrink alike.
+        float fitX = std::min(1.0f, placed.size.width / std::max(caps.left + caps.right, 1e-6f));
+        float fitY = std::min(1.0f, placed.size.height / std::max(caps.top + caps.bottom, 1e-6f));
+        // The caps in whole pixels of the image.
+        float sourceX[4] = {0, std::round(caps.left * scale), float(pixels.width) - std::round(caps.right * scale),
+                            float(pixels.width)};
+        float sourceY[4] = {0, std::round(caps.top * scale), float(pixels.height) - std::round(caps.bottom * scale),
+                            float(pixels.height)};
+        float targetX[4] = {placed.minX(), placed.minX() + caps.left * fitX, placed.maxX() - caps.right * fitX,
+                            placed.maxX()};
+        float targetY[4] = {placed.minY(), placed.minY() + caps.top * fitY, placed.maxY() - caps.bottom * fitY,
+                            placed.maxY()};
+        for (int row = 0; row < 3; ++row) {
+            for (int column = 0; column < 3; ++column) {
+                CGRect source{{sourceX[column], sourceY[row]},
+                              {sourceX[column + 1] - sourceX[column], sourceY[row + 1] - sourceY[row]}};
+                CGRect target{{targetX[column], targetY[row]},
+                              {targetX[column + 1] - targetX[column], targetY[row + 1] - targetY[row]}};
+                if (source.size.width > 0 && source.size.height > 0)
+                    drawPiece(pixels, source, target);
+            }
+        }
+    }
+
+    // Paints an image pattern: as it is, or its alpha in the tint colour; with the state's alpha.
+    void showImage(cairo_pattern_t* pattern) {
+        float alpha = states.back().alpha;
+        if (!imageTint) {
+            cairo_set_source(cr, pattern);
+            cairo_paint_with_alpha(cr, alpha);
+            return;
+        }
+        const UIColor& c = *imageTint;
+        cairo_set_source_rgba(cr, clamp01(c.red), clamp01(c.green), clamp01(c.blue), clamp01(c.alpha) * alpha);
+        cairo_mask(cr, pattern);
     }
 
     void stroke(float lineWidth) {
@@ -448,6 +662,7 @@ private:
     cairo_t* cr;
     int& liveContexts;
     std::vector<State> states{State{}};
+    std::optional<UIColor> imageTint;  // while an image is drawn as a template
 };
 
 // ---- The renderer ---------------------------------------------------------------------------------
@@ -496,10 +711,13 @@ public:
     CGSize points() const override { return size; }
 
     void clear() override {
-        cairo_surface_flush(surface);
-        memset(cairo_image_surface_get_data(surface), 0,
-               size_t(cairo_image_surface_get_stride(surface)) * size_t(pixelHeight()));
-        cairo_surface_mark_dirty(surface);
+        // Through cairo rather than by hand: cairo then knows the picture is clear, and paints the
+        // first thing drawn over it (a window's backdrop, often the whole picture) as a plain
+        // copy instead of blending it, which comes out the same.
+        cairo_t* cr = cairo_create(surface);
+        cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+        cairo_paint(cr);
+        cairo_destroy(cr);
     }
 
     std::unique_ptr<UIGraphicsContext> makeContext() override {

@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/ProcessReset.h"
 
 namespace velmo::platform {
 
@@ -67,9 +71,48 @@ PangoContext* fontContext() {
     return context;
 }
 
-}  // namespace
+// The description of a font for pango: the system family when none is named.
+PangoFontDescription* fontDescription(const UIFont& font) {
+    PangoFontDescription* description = pango_font_description_new();
+    pango_font_description_set_family(description,
+                                      font.familyName.empty() ? kSystemFontFamily : font.familyName.c_str());
+    pango_font_description_set_weight(description, entry(kWeights, font.weight));
+    pango_font_description_set_absolute_size(description, double(font.pointSize) * PANGO_SCALE);
+    return description;
+}
 
-PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttributes& attributes) {
+uint16_t colorLevel(float value) {
+    return uint16_t(std::lround(std::clamp(std::isnan(value) ? 0.0f : value, 0.0f, 1.0f) * 65535));
+}
+
+// The runs of an attributed text as pango attributes over byte ranges of the text.
+void applyRuns(PangoLayout* layout, const std::vector<NSAttributedRun>& runs, float alpha) {
+    PangoAttrList* list = pango_attr_list_new();
+    auto add = [&](PangoAttribute* attribute, const NSAttributedRun& run) {
+        attribute->start_index = guint(run.location);
+        attribute->end_index = guint(run.location + run.length);
+        pango_attr_list_change(list, attribute);
+    };
+    for (const NSAttributedRun& run : runs) {
+        const NSTextRunAttributes& a = run.attributes;
+        if (a.font && a.font->pointSize > 0 && std::isfinite(a.font->pointSize)) {
+            PangoFontDescription* description = fontDescription(*a.font);
+            add(pango_attr_font_desc_new(description), run);
+            pango_font_description_free(description);
+        }
+        if (a.foregroundColor) {
+            const UIColor& c = *a.foregroundColor;
+            add(pango_attr_foreground_new(colorLevel(c.red), colorLevel(c.green), colorLevel(c.blue)), run);
+            add(pango_attr_foreground_alpha_new(std::max<uint16_t>(1, colorLevel(c.alpha * alpha))), run);
+        }
+        if (a.strikethrough)
+            add(pango_attr_strikethrough_new(TRUE), run);
+    }
+    pango_layout_set_attributes(layout, list);
+    pango_attr_list_unref(list);
+}
+
+PangoTextLayout makeLayout(std::string_view utf8, float width, const UITextAttributes& attributes) {
     const UIFont& font = attributes.font;
     if (!(font.pointSize > 0) || !std::isfinite(font.pointSize))
         return nullptr;
@@ -79,11 +122,7 @@ PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttri
     pango_layout_set_text(layout.get(), text, -1);
     g_free(text);
 
-    PangoFontDescription* description = pango_font_description_new();
-    pango_font_description_set_family(description,
-                                      font.familyName.empty() ? kSystemFontFamily : font.familyName.c_str());
-    pango_font_description_set_weight(description, entry(kWeights, font.weight));
-    pango_font_description_set_absolute_size(description, double(font.pointSize) * PANGO_SCALE);
+    PangoFontDescription* description = fontDescription(font);
     pango_layout_set_font_description(layout.get(), description);
     pango_font_description_free(description);
 
@@ -98,6 +137,77 @@ PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttri
     }
     pango_layout_set_alignment(layout.get(), entry(kAlignments, attributes.alignment));
     return layout;
+}
+
+// Layouts kept by what shapes them (the text, the width, the font and the paragraph style; the
+// colour is the drawing's): a view drawn again, or measured and then drawn, shows the same text
+// far more often than it changes it, and laying text out was much of a redraw's cost. A layout is
+// the same at any scale (positions are not hinted), so one serves every picture. The most
+// recently used are kept.
+class LayoutCache {
+public:
+    static LayoutCache& shared() {
+        static LayoutCache cache;
+        static const bool registered = ProcessReset::add([] { cache.entries.clear(); });
+        (void)registered;
+        return cache;
+    }
+
+    PangoTextLayout find(std::string_view utf8, float width, const UITextAttributes& attributes) {
+        auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
+            return e.width == width && e.numberOfLines == attributes.numberOfLines &&
+                   e.alignment == attributes.alignment && e.lineBreakMode == attributes.lineBreakMode &&
+                   e.font.pointSize == attributes.font.pointSize && e.font.weight == attributes.font.weight &&
+                   e.font.familyName == attributes.font.familyName && e.text == utf8;
+        });
+        if (found == entries.end())
+            return nullptr;
+        std::rotate(entries.begin(), found, found + 1);
+        return PangoTextLayout(PANGO_LAYOUT(g_object_ref(entries.front().layout.get())));
+    }
+
+    void add(std::string_view utf8, float width, const UITextAttributes& attributes, PangoLayout* layout) {
+        if (entries.size() == kKept)
+            entries.pop_back();
+        entries.insert(entries.begin(), Entry{std::string(utf8), width, attributes.font, attributes.alignment,
+                                              attributes.lineBreakMode, attributes.numberOfLines,
+                                              PangoTextLayout(PANGO_LAYOUT(g_object_ref(layout)))});
+    }
+
+private:
+    static constexpr size_t kKept = 64;
+    struct Entry {
+        std::string text;
+        float width;
+        UIFont font;
+        NSTextAlignment alignment;
+        NSLineBreakMode lineBreakMode;
+        int numberOfLines;
+        PangoTextLayout layout;
+    };
+    std::vector<Entry> entries;
+};
+
+}  // namespace
+
+PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttributes& attributes,
+                           const std::vector<NSAttributedRun>* runs, float alpha) {
+    // Widths that wrap nothing are all one: unwrapped.
+    if (!(width > 0) || !std::isfinite(width))
+        width = 0;
+    if (runs && !runs->empty()) {
+        // Attributed texts are few (price labels) and carry the drawing's alpha: not kept.
+        PangoTextLayout made = makeLayout(utf8, width, attributes);
+        if (made && g_utf8_validate(utf8.data(), gssize(utf8.size()), nullptr))
+            applyRuns(made.get(), *runs, alpha);
+        return made;
+    }
+    if (PangoTextLayout kept = LayoutCache::shared().find(utf8, width, attributes))
+        return kept;
+    PangoTextLayout made = makeLayout(utf8, width, attributes);
+    if (made)
+        LayoutCache::shared().add(utf8, width, attributes, made.get());
+    return made;
 }
 
 CGSize shownSize(PangoLayout* layout, int numberOfLines) {
@@ -136,6 +246,26 @@ void drawTextLayout(cairo_t* cr, PangoLayout* layout, CGPoint origin, int number
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes) {
     PangoTextLayout layout = layOutText(utf8, width, attributes);
     return layout ? shownSize(layout.get(), attributes.numberOfLines) : CGSize{};
+}
+
+CGSize boundingSizeOfAttributedText(const NSAttributedString& text, float width, const UITextAttributes& attributes) {
+    PangoTextLayout layout = layOutText(text.string(), width, attributes, &text.runs());
+    return layout ? shownSize(layout.get(), attributes.numberOfLines) : CGSize{};
+}
+
+// ---- Attributed text ------------------------------------------------------------------------------
+
+void NSAttributedString::addAttributes(const NSTextRunAttributes& attributes, size_t location, size_t length) {
+    size_t end = location > text.size() || length > text.size() - location ? text.size() : location + length;
+    if (location >= end)
+        return;
+    // Whole characters: a start inside one moves back to its first byte, an end forward past it.
+    auto continuation = [&](size_t i) { return i < text.size() && (uint8_t(text[i]) & 0xc0) == 0x80; };
+    while (location > 0 && continuation(location))
+        --location;
+    while (continuation(end))
+        ++end;
+    attributeRuns.push_back(NSAttributedRun{location, end - location, attributes});
 }
 
 }  // namespace velmo::platform

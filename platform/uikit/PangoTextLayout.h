@@ -12,6 +12,9 @@
 #include <memory>
 #include <string_view>
 
+#include <vector>
+
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIGraphicsContext.h"
 
 namespace velmo::platform {
@@ -22,8 +25,11 @@ struct PangoLayoutRelease {
 using PangoTextLayout = std::unique_ptr<PangoLayout, PangoLayoutRelease>;
 
 // The text laid out no wider than `width` points (unwrapped when 0 or less). Null when the
-// attributes cannot show text (a size that is not above 0).
-PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttributes& attributes);
+// attributes cannot show text (a size that is not above 0). With runs (an attributed text), each
+// run's font, colour and strikethrough apply over its range, the colours' alpha multiplied by
+// `alpha` (the drawing's); text that is not UTF-8 is then laid out without its runs.
+PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttributes& attributes,
+                           const std::vector<NSAttributedRun>* runs = nullptr, float alpha = 1);
 
 // The size of the lines shown: all of them, or the first `numberOfLines` when that is above 0.
 CGSize shownSize(PangoLayout* layout, int numberOfLines);

@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmo::platform {
 
 namespace {
@@ -121,57 +125,80 @@ void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
     }
 }
 
-// dst · keep / 255 for the four bytes of a word at once, rounded as multiply() rounds.
-static inline uint32_t scaleBytes(uint32_t dst, uint32_t keep) {
-    uint32_t rb = (dst & 0x00ff00ffu) * keep + 0x00800080u;
-    rb = ((rb + ((rb >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
-    uint32_t ag = ((dst >> 8) & 0x00ff00ffu) * keep + 0x00800080u;
-    ag = (ag + ((ag >> 8) & 0x00ff00ffu)) & 0xff00ff00u;
-    return rb | ag;
+// One pixel of source-over, any destination.
+static inline void blendPixel(uint32_t word, uint8_t* out) {
+    uint32_t a = word >> 24;
+    if (a == 0)
+        return;
+    uint32_t source[3] = {(word >> 16) & 0xffu, (word >> 8) & 0xffu, word & 0xffu};
+    if (a == 255) {
+        out[0] = uint8_t(source[0]);
+        out[1] = uint8_t(source[1]);
+        out[2] = uint8_t(source[2]);
+        out[3] = 255;
+        return;
+    }
+    uint32_t da = out[3];
+    uint32_t keep = 255 - a;
+    if (da == 255) {
+        // Over an opaque pixel no division is needed.
+        for (int c = 0; c < 3; ++c)
+            out[c] = uint8_t(source[c] + multiply(out[c], keep));
+        return;
+    }
+    // Both premultiplied, blended, and back to straight colour.
+    uint32_t oa = a + multiply(da, keep);
+    for (int c = 0; c < 3; ++c) {
+        uint32_t premultiplied = source[c] + multiply(multiply(out[c], da), keep);
+        out[c] = uint8_t(oa ? divide(premultiplied, oa) : 0);
+    }
+    out[3] = uint8_t(oa);
 }
 
+#if defined(__SSE2__)
+// Four pixels over four opaque ones, in 16-bit lanes: the source's bytes (red and blue swapped
+// into the screen's order) plus the destination's scaled by what each source pixel leaves, rounded
+// as multiply() rounds; premultiplied colours never exceed their alpha, so no byte carries.
+static inline __m128i blendOverOpaque(__m128i source, __m128i screen) {
+    const __m128i lowBytes = _mm_set1_epi32(0xff), redBlue = _mm_set1_epi32(int(0xff00ff00u));
+    __m128i bytes = _mm_or_si128(_mm_and_si128(source, redBlue),
+                                 _mm_or_si128(_mm_and_si128(_mm_srli_epi32(source, 16), lowBytes),
+                                              _mm_slli_epi32(_mm_and_si128(source, lowBytes), 16)));
+    __m128i alpha = _mm_srli_epi32(source, 24);
+    __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16)));
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
+    auto scale = [&](__m128i pixels, __m128i factor) {
+        __m128i t = _mm_add_epi16(_mm_mullo_epi16(pixels, factor), half);
+        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+    };
+    __m128i low = scale(_mm_unpacklo_epi8(screen, zero), _mm_unpacklo_epi32(keep, keep));
+    __m128i high = scale(_mm_unpackhi_epi8(screen, zero), _mm_unpackhi_epi32(keep, keep));
+    return _mm_add_epi8(bytes, _mm_packus_epi16(low, high));
+}
+#endif
+
 void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
-    for (size_t i = 0; i < pixels; ++i) {
-        uint32_t word = argb[i];
-        uint32_t a = word >> 24;
-        if (a == 0)
+    size_t i = 0;
+#if defined(__SSE2__)
+    // Blocks of four: clear ones leave the screen as it is; over opaque pixels (the game's
+    // picture, the common case) without a branch; any other one pixel at a time.
+    const __m128i opaque = _mm_set1_epi32(int(kOpaqueBits));
+    for (; i + 4 <= pixels; i += 4) {
+        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, _mm_setzero_si128())) == 0xffff)
             continue;
-        uint8_t* out = rgba + i * 4;
-        if constexpr (kLittleEndian) {
-            // Over an opaque pixel (the game's picture, the common case) the whole word at once:
-            // the source's bytes plus the destination's scaled by what the source leaves.
-            uint32_t dst;
-            memcpy(&dst, out, 4);
-            if ((dst >> 24) == 0xffu) {
-                uint32_t blended = wordToBytes(word) + scaleBytes(dst, 255 - a);
-                memcpy(out, &blended, 4);
-                continue;
-            }
-        }
-        uint32_t source[3] = {(word >> 16) & 0xffu, (word >> 8) & 0xffu, word & 0xffu};
-        if (a == 255) {
-            out[0] = uint8_t(source[0]);
-            out[1] = uint8_t(source[1]);
-            out[2] = uint8_t(source[2]);
-            out[3] = 255;
+        __m128i* out = reinterpret_cast<__m128i*>(rgba + i * 4);
+        __m128i screen = _mm_loadu_si128(out);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(screen, opaque), opaque)) == 0xffff) {
+            _mm_storeu_si128(out, blendOverOpaque(source, screen));
             continue;
         }
-        uint32_t da = out[3];
-        uint32_t keep = 255 - a;
-        if (da == 255) {
-            // Over an opaque picture (the game's, the common case) no division is needed.
-            for (int c = 0; c < 3; ++c)
-                out[c] = uint8_t(source[c] + multiply(out[c], keep));
-            continue;
-        }
-        // Both premultiplied, blended, and back to straight colour.
-        uint32_t oa = a + multiply(da, keep);
-        for (int c = 0; c < 3; ++c) {
-            uint32_t premultiplied = source[c] + multiply(multiply(out[c], da), keep);
-            out[c] = uint8_t(oa ? divide(premultiplied, oa) : 0);
-        }
-        out[3] = uint8_t(oa);
+        for (size_t k = i; k < i + 4; ++k)
+            blendPixel(argb[k], rgba + k * 4);
     }
+#endif
+    for (; i < pixels; ++i)
+        blendPixel(argb[i], rgba + i * 4);
 }
 
 }  // namespace velmo::platform

@@ -55,6 +55,18 @@ void UIButton::setTitle(const std::string& text, uint32_t state) {
     showState();
 }
 
+const NSAttributedString* UIButton::attributedTitleForState(uint32_t state) const {
+    auto found = attributedTitles.find(state);
+    if (found == attributedTitles.end())
+        found = attributedTitles.find(UIControlStateNormal);
+    return found == attributedTitles.end() ? nullptr : &found->second;
+}
+
+void UIButton::setAttributedTitle(NSAttributedString text, uint32_t state) {
+    attributedTitles[state] = std::move(text);
+    showState();
+}
+
 void UIButton::setTitleColor(UIColor color, uint32_t state) {
     titleColors[state] = color;
     showState();
@@ -89,7 +101,10 @@ void UIButton::stateDidChange() { showState(); }
 
 void UIButton::showState() {
     uint32_t now = state();
-    title->setText(titleForState(now));
+    if (const NSAttributedString* attributed = attributedTitleForState(now))
+        title->setAttributedText(*attributed);
+    else
+        title->setText(titleForState(now));
     title->setTextColor(titleColorForState(now));
     icon->setImage(imageForState(now));
     setNeedsLayout();

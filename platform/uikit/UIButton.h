@@ -3,7 +3,7 @@
 // for each state (a state without its own takes the normal state's, as in UIKit), shown through
 // its title label and image view, laid out side by side (image first) and centred in the bounds
 // within the content insets, each moved by its own edge insets. The background image fills the
-// bounds. Custom and system types differ only in their default title colour (white, or the
+// bounds; an attributed title replaces the plain one. Custom and system types differ only in their default title colour (white, or the
 // system tint). Main thread only.
 
 #include <map>
@@ -24,10 +24,15 @@ public:
 
     void setTitle(const std::string& title, uint32_t state);
     void setTitleColor(UIColor color, uint32_t state);
+    // An attributed title shows instead of the plain one for its state (and the states that take
+    // the normal state's), as in UIKit.
+    void setAttributedTitle(NSAttributedString title, uint32_t state);
     void setImage(std::shared_ptr<UIImage> image, uint32_t state);
     void setBackgroundImage(std::shared_ptr<UIImage> image, uint32_t state);
     // The state's own value, else the normal state's.
     std::string titleForState(uint32_t state) const;
+    // Null when the state shows a plain title.
+    const NSAttributedString* attributedTitleForState(uint32_t state) const;
     UIColor titleColorForState(uint32_t state) const;
     std::shared_ptr<UIImage> imageForState(uint32_t state) const;
     std::shared_ptr<UIImage> backgroundImageForState(uint32_t state) const;
@@ -66,6 +71,7 @@ private:
     std::shared_ptr<UILabel> title;
     std::shared_ptr<UIImageView> icon;
     std::map<uint32_t, std::string> titles;
+    std::map<uint32_t, NSAttributedString> attributedTitles;
     std::map<uint32_t, UIColor> titleColors;
     std::map<uint32_t, std::shared_ptr<UIImage>> images;
     std::map<uint32_t, std::shared_ptr<UIImage>> backgrounds;

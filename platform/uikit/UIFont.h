@@ -17,6 +17,8 @@ struct UIFont {
     float pointSize = 17;    // UIKit's label and text default
     UIFontWeight weight = UIFontWeight::Regular;
 
+    bool operator==(const UIFont&) const = default;
+
     static UIFont systemFontOfSize(float size, UIFontWeight weight = UIFontWeight::Regular) {
         return UIFont{{}, size, weight};
     }

@@ -9,8 +9,8 @@
 // Kept: the operations the views draw with, in points with y growing downwards, source-over
 // compositing, antialiased edges, a state stack, linear gradients and the layers' blurred
 // shadows. Left out until a view needs it: paths of any other shape than rounded rectangles,
-// patterns, dashes, blend modes, and attributed text (one font, colour and paragraph style per
-// call; a label with runs draws one call per run).
+// patterns, dashes and blend modes; attributed text keeps one paragraph style per call, its runs
+// changing font, colour and strikethrough (NSAttributedString.h).
 //
 // A context draws over a picture of the screen (UIGraphicsPictureRenderer below), as the views of
 // the shell draw over the game's picture when the host composes the screen. The picture is 8-bit
@@ -21,11 +21,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIColor.h"
 #include "platform/uikit/UIFont.h"
 
@@ -92,6 +94,8 @@ struct UITextAttributes {
 // the lines' height. Text drawn with the same attributes in a rectangle of that size shows whole.
 // Bytes that are not UTF-8 count as U+FFFD. The empty text measures (0, one line's height).
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes);
+// The same for an attributed text, whose runs may change the font.
+CGSize boundingSizeOfAttributedText(const NSAttributedString& text, float width, const UITextAttributes& attributes);
 
 class UIGraphicsContext {
 public:
@@ -131,13 +135,18 @@ public:
 
     // The image scaled into the rectangle as `mode` says, smoothly filtered, edges clamped. Under a
     // transform that only moves and scales, it covers the whole pixels nearest to its place and
-    // is resized once for that size (ImageResampling.h), so drawing it again costs a copy.
-    virtual void drawImage(const UIImage& image, CGRect rect,
-                           UIViewContentMode mode = UIViewContentMode::ScaleToFill) = 0;
+    // is resized once for that size (ImageResampling.h), so drawing it again costs a copy. A
+    // resizable image keeps its caps at their size in points (all of them shrunk alike where the
+    // place is smaller than two caps) and stretches the parts between. With a tint, the image's
+    // alpha is painted in the tint colour (a template image).
+    virtual void drawImage(const UIImage& image, CGRect rect, UIViewContentMode mode = UIViewContentMode::ScaleToFill,
+                           std::optional<UIColor> tint = std::nullopt) = 0;
 
     // The text laid out in the rectangle's width from its top edge (as boundingSizeOfText
     // measures it) and cut to the rectangle. Bytes that are not UTF-8 draw as U+FFFD.
     virtual void drawText(std::string_view utf8, CGRect rect, const UITextAttributes& attributes) = 0;
+    // The same with the text's runs over the attributes (their font and colour where they set one).
+    virtual void drawAttributedText(const NSAttributedString& text, CGRect rect, const UITextAttributes& attributes) = 0;
 
     // A linear gradient over the colours in order, evenly spread, from `start` to `end` and
     // extended past both (CGContextDrawLinearGradient with both extend options), filling the clip.
@@ -146,7 +155,10 @@ public:
     // A layer's shadow: the shape's alpha, blurred by `blurRadius` points (a Gaussian of about
     // half that deviation, as Core Animation's shadowRadius), moved by `offset`, painted in
     // `color` (whose alpha carries the shadow's opacity). The shape itself is not painted.
-    virtual void drawShadow(const UIBezierPath& shape, UIColor color, float blurRadius, CGSize offset) = 0;
+    // `shapeFilledNext` says the caller paints the shape over it at once in an opaque colour (a
+    // layer's opaque background): the shadow may then leave out the pixels that paint hides.
+    virtual void drawShadow(const UIBezierPath& shape, UIColor color, float blurRadius, CGSize offset,
+                            bool shapeFilledNext = false) = 0;
 };
 
 // A picture of the screen that views draw themselves over: 8-bit RGBA, top row first.

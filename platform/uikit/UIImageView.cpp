@@ -2,9 +2,12 @@
 
 #include <stb_image.h>
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -12,22 +15,35 @@ namespace velmo::platform {
 // ---- UIImage --------------------------------------------------------------------------------------
 
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
+    std::string bytes;
+    if (!readFileText(path, bytes)) {
+        systemLog("UIImage: cannot read a picture from %s (no such file)", path.c_str());
+        return nullptr;
+    }
+    return imageWithData(bytes, path);
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view bytes, std::string_view source) {
+    const auto* data = reinterpret_cast<const stbi_uc*>(bytes.data());
+    int length = bytes.size() > size_t(INT_MAX) ? 0 : int(bytes.size());
     int width = 0, height = 0, channels = 0;
-    if (!stbi_info(path.c_str(), &width, &height, &channels)) {
-        systemLog("UIImage: cannot read a picture from %s (%s)", path.c_str(), stbi_failure_reason());
+    if (length == 0 || !stbi_info_from_memory(data, length, &width, &height, &channels)) {
+        systemLog("UIImage: cannot read a picture from %.*s (%s)", int(source.size()), source.data(),
+                  length == 0 ? "no bytes" : stbi_failure_reason());
         return nullptr;
     }
     if (int64_t(width) * int64_t(height) > kMaxPixels) {
-        systemLog("UIImage: %s is %dx%d pixels, more than a picture here may have", path.c_str(), width, height);
+        systemLog("UIImage: %.*s is %dx%d pixels, more than a picture here may have", int(source.size()),
+                  source.data(), width, height);
         return nullptr;
     }
-    stbi_uc* data = stbi_load(path.c_str(), &width, &height, &channels, 4);
-    if (!data) {
-        systemLog("UIImage: cannot decode %s (%s)", path.c_str(), stbi_failure_reason());
+    stbi_uc* pixels = stbi_load_from_memory(data, length, &width, &height, &channels, 4);
+    if (!pixels) {
+        systemLog("UIImage: cannot decode %.*s (%s)", int(source.size()), source.data(), stbi_failure_reason());
         return nullptr;
     }
-    std::vector<uint8_t> rgba(data, data + size_t(width) * size_t(height) * 4);
-    stbi_image_free(data);
+    std::vector<uint8_t> rgba(pixels, pixels + size_t(width) * size_t(height) * 4);
+    stbi_image_free(pixels);
     return imageWithRGBA(width, height, std::move(rgba));
 }
 
@@ -47,7 +63,7 @@ std::shared_ptr<UIImage> UIImage::imageWithRGBA(int width, int height, std::vect
     auto image = std::make_shared<UIImage>();
     image->pixelWidth = width;
     image->pixelHeight = height;
-    image->pixels = std::move(rgba);
+    image->shared->rgba = std::move(rgba);
     image->pixelScale = scale;
     return image;
 }
@@ -58,6 +74,32 @@ std::shared_ptr<UIImage> UIImage::imageWithColor(UIColor color) {
         return nullptr;
     renderer->makeContext()->fillRect(CGRectMake(0, 0, 1, 1), color);
     return renderer->image();
+}
+
+std::shared_ptr<UIImage> UIImage::resizableImageWithCapInsets(UIEdgeInsets capInsets, UIImageResizingMode mode) const {
+    auto variant = std::make_shared<UIImage>(*this);
+    CGSize points = size();
+    auto cut = [](float value, float limit) { return std::isfinite(value) ? std::clamp(value, 0.0f, limit) : 0.0f; };
+    UIEdgeInsets caps{cut(capInsets.top, points.height), cut(capInsets.left, points.width),
+                      cut(capInsets.bottom, points.height), cut(capInsets.right, points.width)};
+    // Two caps that overlap share the image between them.
+    if (float across = caps.left + caps.right; across > points.width) {
+        caps.left *= points.width / across;
+        caps.right = points.width - caps.left;
+    }
+    if (float down = caps.top + caps.bottom; down > points.height) {
+        caps.top *= points.height / down;
+        caps.bottom = points.height - caps.top;
+    }
+    variant->caps = caps;
+    variant->resizing = mode;
+    return variant;
+}
+
+std::shared_ptr<UIImage> UIImage::imageWithRenderingMode(UIImageRenderingMode mode) const {
+    auto variant = std::make_shared<UIImage>(*this);
+    variant->rendering = mode;
+    return variant;
 }
 
 // ---- UIImageView ----------------------------------------------------------------------------------
@@ -74,8 +116,17 @@ void UIImageView::setContentMode(UIViewContentMode value) {
     setNeedsDisplay();
 }
 
+void UIImageView::setTintColor(UIColor value) {
+    tint = value;
+    setNeedsDisplay();
+}
+
 void UIImageView::drawRect(UIGraphicsContext& context, CGRect rect) {
-    if (shown)
+    if (!shown)
+        return;
+    if (shown->renderingMode() == UIImageRenderingMode::AlwaysTemplate)
+        context.drawImage(*shown, bounds(), mode, tint);
+    else
         context.drawImage(*shown, bounds(), mode);
 }
 

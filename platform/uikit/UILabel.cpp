@@ -11,10 +11,24 @@ UILabel::UILabel(CGRect frame) : UITextStyled<UIView>(frame) {
 }
 
 void UILabel::setText(std::string value) {
-    if (value == shown)
+    if (value == shown && attributed.runs().empty())
         return;
     shown = std::move(value);
+    attributed = NSAttributedString(shown);
     setNeedsDisplay();
+}
+
+void UILabel::setAttributedText(NSAttributedString value) {
+    if (value == attributed)
+        return;
+    attributed = std::move(value);
+    shown = attributed.string();
+    setNeedsDisplay();
+}
+
+CGSize UILabel::measure(float width) const {
+    return attributed.runs().empty() ? boundingSizeOfText(shown, width, attributes)
+                                     : boundingSizeOfAttributedText(attributed, width, attributes);
 }
 
 void UILabel::setNumberOfLines(int value) {
@@ -31,7 +45,7 @@ CGSize UILabel::sizeThatFits(CGSize size) const {
     if (shown.empty())
         return CGSize{0, 0};
     float width = attributes.numberOfLines != 1 && size.width > 0 ? size.width : 0;
-    CGSize needed = boundingSizeOfText(shown, width, attributes);
+    CGSize needed = measure(width);
     return CGSize{std::ceil(needed.width), std::ceil(needed.height)};
 }
 
@@ -44,9 +58,12 @@ void UILabel::sizeToFit() {
 void UILabel::drawRect(UIGraphicsContext& context, CGRect rect) {
     CGRect b = bounds();
     // UIKit centres the lines the label shows vertically in its bounds.
-    float height = std::min(b.size.height, boundingSizeOfText(shown, b.size.width, attributes).height);
+    float height = std::min(b.size.height, measure(b.size.width).height);
     CGRect box{{b.origin.x, b.origin.y + (b.size.height - height) / 2}, {b.size.width, height}};
-    context.drawText(shown, box, attributes);
+    if (attributed.runs().empty())
+        context.drawText(shown, box, attributes);
+    else
+        context.drawAttributedText(attributed, box, attributes);
 }
 
 }  // namespace velmo::platform

@@ -1,9 +1,10 @@
 #pragma once
 // Stands for UILabel: text in one font and colour, aligned, wrapped or cut to its number of lines,
 // drawn centred vertically in the label's bounds as UIKit draws it, and measured by
-// sizeThatFits the way the text is drawn (boundingSizeOfText in UIGraphicsContext.h). Attributed
-// runs, shadows, adjusting the font to the width and highlighting are left out. A label takes no
-// touches unless asked. Main thread only.
+// sizeThatFits the way the text is drawn (boundingSizeOfText in UIGraphicsContext.h). An
+// attributed text's runs change the font, colour and strikethrough of their ranges (the label's
+// own look fills in the rest). Shadows, adjusting the font to the width and highlighting are left
+// out. A label takes no touches unless asked. Main thread only.
 
 #include <string>
 
@@ -17,7 +18,11 @@ public:
 
     const std::string& text() const { return shown; }
     // UTF-8; bytes that are not become U+FFFD when drawn and measured.
+    // Setting the text drops an attributed text's runs, as in UIKit.
     void setText(std::string value);
+    // The text with its runs (none when set as plain text); setting it sets the text too.
+    const NSAttributedString& attributedText() const { return attributed; }
+    void setAttributedText(NSAttributedString value);
     // 1 by default; 0 for as many as the text needs.
     int numberOfLines() const { return attributes.numberOfLines; }
     void setNumberOfLines(int value);
@@ -36,7 +41,10 @@ public:
     void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
 private:
+    CGSize measure(float width) const;
+
     std::string shown;
+    NSAttributedString attributed;
 };
 
 }  // namespace velmo::platform

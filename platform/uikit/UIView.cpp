@@ -373,7 +373,7 @@ void drawViewHierarchy(UIView& view, UIGraphicsContext& context, float alpha) {
     if (layer.shadowOpacity() > 0 && !layer.shadowColor().isClear()) {
         UIColor color = layer.shadowColor();
         context.drawShadow(shape, color.colorWithAlphaComponent(color.alpha * layer.shadowOpacity()),
-                           layer.shadowRadius(), layer.shadowOffset());
+                           layer.shadowRadius(), layer.shadowOffset(), layer.backgroundColor().alpha >= 1);
     }
     if (!layer.backgroundColor().isClear())
         context.fillRoundedRect(bounds, shape.cornerRadius, layer.backgroundColor(), shape.corners);

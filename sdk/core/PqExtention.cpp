@@ -161,6 +161,15 @@ float getHeightWithText(const std::optional<std::string>& text, float width, flo
     return std::ceil(size.height);
 }
 
+NSAttributedString getPriceAttribute(const std::string& text, UIFont firstFont) {
+    NSAttributedString price(text);
+    NSTextRunAttributes first;
+    first.font = std::move(firstFont);
+    // One byte widens to the whole first character.
+    price.addAttributes(first, 0, 1);
+    return price;
+}
+
 float getLabelHeightByWidth(float width, std::string_view text, UIFont font) {
     UILabel label(CGRectMake(0, 0, width, 0));
     label.setText(std::string(text));

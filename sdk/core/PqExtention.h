@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILayoutFile.h"
 
@@ -65,6 +66,9 @@ inline void setShadow(platform::UIView& view) { setShadow(view, 5, 3, platform::
 // wrapped at `width` in the system font of `fontSize` (13 when 0 or less), rounded up to whole
 // points; no text or "" is measured as "无", a negative width as 0 (no limit).
 float getHeightWithText(const std::optional<std::string>& text, float width, float fontSize);
+// The price label's text: the first character (the currency sign) in `firstFont`, the rest in the
+// label's own font. An empty text has nothing to set (no run).
+platform::NSAttributedString getPriceAttribute(const std::string& text, platform::UIFont firstFont);
 // The height a label of that width, text and font with unlimited lines takes once sized to fit.
 float getLabelHeightByWidth(float width, std::string_view text, platform::UIFont font);
 

@@ -2,8 +2,9 @@
 // 1334 pixels: a backdrop, a shadowed card with rounded corners, a title, two bordered fields with
 // placeholders, a filled button and two small labels) drawn again in full through the views, as
 // after any change, beside cairo and pango painting the same rectangles and texts directly into
-// a surface of the same size; and the cost of a frame in which nothing changed (the kept picture
-// blended over the screen's only). The target: a full redraw within 1.5 times the direct paint.
+// a surface of the same size; the cost of a frame in which nothing changed (the kept picture
+// blended over the screen's only), and of a frame after a change (both). The target: a full
+// redraw within 1.5 times the direct paint.
 
 #include <benchmark/benchmark.h>
 #include <cairo.h>
@@ -103,14 +104,32 @@ std::vector<uint8_t> gameScreen() {
     return rgba;
 }
 
-void BM_ViewsFullRedraw(benchmark::State& state) {
+// A change anywhere draws the whole window's picture again and blends it over the screen.
+void BM_ViewsChangedFrame(benchmark::State& state) {
     Screen s = buildScreen();
     std::vector<uint8_t> pixels = gameScreen();
     UIScreenPicture picture{pixels.data(), kWidth, kHeight};
     for (auto _ : state) {
-        s.card->setNeedsDisplay();  // any change draws the whole window again
+        s.card->setNeedsDisplay();
         UIApplication::shared().composeWindows(picture);
         benchmark::DoNotOptimize(pixels.data());
+    }
+    UIApplication::shared().reset();
+}
+BENCHMARK(BM_ViewsChangedFrame)->Unit(benchmark::kMillisecond);
+
+// The drawing alone, as the window does it into its picture (cleared, then the tree drawn), without
+// the blend over the screen that every frame pays (the unchanged frame below): what is measured
+// against cairo and pango painting directly.
+void BM_ViewsFullRedraw(benchmark::State& state) {
+    Screen s = buildScreen();
+    auto picture = UIGraphicsImageRenderer::make(CGSize{375, 667}, 2);
+    for (auto _ : state) {
+        picture->clear();
+        auto context = picture->makeContext();
+        drawViewHierarchy(*s.window, *context);
+        context.reset();
+        benchmark::DoNotOptimize(picture->words());
     }
     UIApplication::shared().reset();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -90,6 +91,31 @@ TEST(PremultipliedPixelsTest, BlendingOverTheScreenMatchesSourceOver) {
                 double expected = word == 0 ? d[c] : oa > 0 ? (source + d[c] / 255.0 * da * (1 - a)) / oa * 255 : 0;
                 EXPECT_NEAR(out[c], expected, tolerance) << std::hex << word << " over " << int(d[c]) << " channel " << c;
             }
+        }
+    }
+}
+
+TEST(PremultipliedPixelsTest, BlendingARunEqualsBlendingEachPixelAlone) {
+    // Runs take the block paths (clear blocks, blocks over opaque pixels, mixed blocks, a short
+    // tail); every pixel must come out as the one-pixel blend makes it.
+    const uint32_t sources[] = {0x00000000u, 0xffff0000u, 0x80400020u, 0x66000000u,
+                                0x01010101u, 0xfe7f7f7fu, 0xff123456u, 0x40102030u};
+    const uint8_t screens[][4] = {{10, 200, 30, 255}, {0, 0, 0, 255}, {255, 255, 255, 255}, {90, 40, 200, 128}};
+    for (size_t pixels : {size_t(3), size_t(4), size_t(16), size_t(37)}) {
+        for (bool opaqueScreen : {true, false}) {
+            std::vector<uint32_t> words(pixels);
+            std::vector<uint8_t> run(pixels * 4), alone(pixels * 4);
+            for (size_t i = 0; i < pixels; ++i) {
+                // Every third block clear, the others a mix of looks.
+                words[i] = (i / 4) % 3 == 2 ? 0 : sources[(i * 5) % std::size(sources)];
+                const uint8_t* screen = screens[opaqueScreen ? i % 3 : i % 4];
+                std::copy(screen, screen + 4, &run[i * 4]);
+            }
+            alone = run;
+            blendPremultipliedOverRGBA(words.data(), run.data(), pixels);
+            for (size_t i = 0; i < pixels; ++i)
+                blendPremultipliedOverRGBA(&words[i], &alone[i * 4], 1);
+            EXPECT_EQ(run, alone) << pixels << " pixels, opaque screen " << opaqueScreen;
         }
     }
 }

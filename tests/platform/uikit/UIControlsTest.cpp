@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,103 @@ TEST(UILabelTest, SizeThatFitsWrapsOnlyWhenTheLabelMayTakeLines) {
     EXPECT_EQ(label.frame().size, wrapped);
     label.setNumberOfLines(-3);
     EXPECT_EQ(label.numberOfLines(), 0) << "negative counts mean no limit";
+}
+
+NSTextRunAttributes struckThrough() {
+    NSTextRunAttributes a;
+    a.strikethrough = true;
+    return a;
+}
+NSTextRunAttributes inFont(UIFont font) {
+    NSTextRunAttributes a;
+    a.font = font;
+    return a;
+}
+NSTextRunAttributes inColour(UIColor colour) {
+    NSTextRunAttributes a;
+    a.foregroundColor = colour;
+    return a;
+}
+
+TEST(UILabelTest, AttributedRunsCoverWholeCharactersWithinTheText) {
+    // "￥30": a three-byte sign, then two digits.
+    const std::string text = "￥30";
+    struct Case {
+        size_t location, length;
+        size_t runLocation, runLength;  // length 0: no run
+    } cases[] = {
+        {0, 1, 0, 3},  // inside the sign: widened to it
+        {1, 1, 0, 3},  // from its middle: back to its start
+        {3, 9, 3, 2},  // past the end: cut
+        {9, 1, 0, 0},  // beyond the text
+        {2, 0, 0, 0},  // empty
+    };
+    for (const Case& c : cases) {
+        NSAttributedString attributed(text);
+        attributed.addAttributes(struckThrough(), c.location, c.length);
+        if (c.runLength == 0) {
+            EXPECT_TRUE(attributed.runs().empty()) << c.location << "+" << c.length;
+            continue;
+        }
+        ASSERT_EQ(attributed.runs().size(), 1u) << c.location << "+" << c.length;
+        EXPECT_EQ(attributed.runs()[0].location, c.runLocation) << c.location << "+" << c.length;
+        EXPECT_EQ(attributed.runs()[0].length, c.runLength) << c.location << "+" << c.length;
+    }
+}
+
+// The label drawn alone at scale 2 over clear pixels.
+std::shared_ptr<UIImage> drawnLabel(UILabel& label) {
+    auto renderer = UIGraphicsImageRenderer::make(label.bounds().size, 2);
+    drawViewHierarchy(label, *renderer->makeContext());
+    return renderer->image();
+}
+
+TEST(UILabelTest, AttributedRunsChangeFontColourAndStrikethrough) {
+    UILabel label(CGRectMake(0, 0, 120, 40));
+    label.setFont(UIFont::systemFontOfSize(12));
+    label.setText("¥128");
+    CGSize plain = label.intrinsicContentSize();
+    label.setAttributedText(NSAttributedString("¥128", inFont(UIFont::systemFontOfSize(24))));
+    EXPECT_EQ(label.text(), "¥128");
+    CGSize large = label.intrinsicContentSize();
+    EXPECT_GT(large.height, plain.height + 6) << "the run's font sets the line";
+    EXPECT_GT(large.width, plain.width);
+    label.setText("¥128");
+    EXPECT_TRUE(label.attributedText().runs().empty()) << "plain text drops the runs";
+    EXPECT_EQ(label.intrinsicContentSize(), plain);
+
+    // A red run over black text: red ink and no black; under a clear label colour it still shows.
+    label.setFont(UIFont::systemFontOfSize(24));
+    for (UIColor own : {UIColor::blackColor(), UIColor::clearColor()}) {
+        label.setTextColor(own);
+        label.setAttributedText(NSAttributedString("¥128", inColour(UIColor::redColor())));
+        const std::vector<uint8_t>& p = drawnLabel(label)->rgba();
+        int red = 0, dark = 0;
+        for (size_t i = 0; i < p.size(); i += 4) {
+            red += p[i + 3] > 200 && p[i] > 200 && p[i + 1] < 60;
+            dark += p[i + 3] > 200 && p[i] < 60;
+        }
+        EXPECT_GT(red, 50);
+        EXPECT_EQ(dark, 0);
+    }
+
+    // A strikethrough crosses the middle: the row with the most ink has more of it than without.
+    label.setTextColor(UIColor::blackColor());
+    auto widestRow = [&] {
+        std::shared_ptr<UIImage> image = drawnLabel(label);
+        int best = 0;
+        for (int y = 0; y < image->height(); ++y) {
+            int ink = 0;
+            for (int x = 0; x < image->width(); ++x)
+                ink += image->rgba()[(size_t(y) * size_t(image->width()) + size_t(x)) * 4 + 3] > 128;
+            best = std::max(best, ink);
+        }
+        return best;
+    };
+    label.setText("¥128");
+    int without = widestRow();
+    label.setAttributedText(NSAttributedString("¥128", struckThrough()));
+    EXPECT_GT(widestRow(), without + 10);
 }
 
 TEST(UIButtonTest, StatesFallBackToNormalAndTouchesHighlight) {

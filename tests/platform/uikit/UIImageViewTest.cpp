@@ -128,6 +128,77 @@ TEST_F(OverlayTest, ViewsFarLargerThanTheScreenDrawWhereThePictureIs) {
         EXPECT_EQ(at(pixels, 20, x, y), 0xff0000ffu) << x << "," << y;
 }
 
+// An image of three columns (red, green, blue) and three rows alike, each band `band` pixels.
+std::shared_ptr<UIImage> bands(int band, float scale = 1) {
+    const uint32_t colors[3] = {0xff0000ff, 0x00ff00ff, 0x0000ffff};
+    int size = 3 * band;
+    std::vector<uint8_t> p(size_t(size) * size_t(size) * 4);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            // Columns tell the horizontal pieces apart; the middle row is white to tell the rows.
+            uint32_t c = y / band == 1 ? 0xffffffffu : colors[x / band];
+            uint8_t* q = &p[(size_t(y) * size_t(size) + size_t(x)) * 4];
+            q[0] = uint8_t(c >> 24), q[1] = uint8_t(c >> 16), q[2] = uint8_t(c >> 8), q[3] = uint8_t(c);
+        }
+    return UIImage::imageWithRGBA(size, size, std::move(p), scale);
+}
+
+TEST(UIImageTest, ResizableImagesKeepTheirCapsAndStretchTheMiddle) {
+    // A 12 × 12 point image with 4-point caps on every side, drawn 40 × 24 points at scale 1: the
+    // caps stay 4 points, the middle fills the rest. Cap insets beyond the image are cut to it;
+    // overlapping caps share it; the original stays unchanged.
+    auto image = bands(4);
+    auto stretchable = image->resizableImageWithCapInsets(UIEdgeInsets{4, 4, 4, 4}, UIImageResizingMode::Stretch);
+    EXPECT_EQ(image->capInsets(), UIEdgeInsets{});
+    EXPECT_EQ(stretchable->capInsets(), (UIEdgeInsets{4, 4, 4, 4}));
+    EXPECT_EQ(&stretchable->rgba(), &image->rgba()) << "the pixels are shared";
+    EXPECT_EQ(image->resizableImageWithCapInsets(UIEdgeInsets{0, 20, -3, 0})->capInsets(), (UIEdgeInsets{0, 12, 0, 0}));
+    EXPECT_EQ(image->resizableImageWithCapInsets(UIEdgeInsets{0, 9, 0, 9})->capInsets(), (UIEdgeInsets{0, 6, 0, 6}));
+
+    auto renderer = UIGraphicsImageRenderer::make(CGSize{40, 24}, 1);
+    renderer->makeContext()->drawImage(*stretchable, CGRectMake(0, 0, 40, 24));
+    std::shared_ptr<UIImage> drawn = renderer->image();
+    struct Probe {
+        int x, y;
+        uint32_t rgba;
+    };
+    for (Probe p : {Probe{1, 1, 0xff0000ff}, {2, 1, 0xff0000ff}, {5, 1, 0x00ff00ffu}, {20, 1, 0x00ff00ffu},
+                    {34, 1, 0x00ff00ffu}, {37, 1, 0x0000ffffu}, {38, 22, 0x0000ffffu}, {20, 12, 0xffffffffu},
+                    {1, 6, 0xffffffffu}, {1, 17, 0xffffffffu}, {1, 21, 0xff0000ffu}})
+        EXPECT_EQ(at(drawn->rgba(), 40, p.x, p.y), p.rgba) << p.x << "," << p.y;
+
+    // Smaller than both caps: they shrink alike (each cap half of the 4-point width).
+    auto small = UIGraphicsImageRenderer::make(CGSize{4, 12}, 1);
+    small->makeContext()->drawImage(*stretchable, CGRectMake(0, 0, 4, 12));
+    std::shared_ptr<UIImage> squeezed = small->image();
+    EXPECT_EQ(at(squeezed->rgba(), 4, 0, 1), 0xff0000ffu);
+    EXPECT_EQ(at(squeezed->rgba(), 4, 3, 1), 0x0000ffffu);
+}
+
+TEST(UIImageTest, TemplateImagesDrawTheirAlphaInTheTint) {
+    // A red image, opaque on its left half and clear on its right, as a template in an image view
+    // tinted green; in its own colours it stays red.
+    std::vector<uint8_t> p = solid(4, 2, 0xff0000ff);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 2; x < 4; ++x)
+            p[(size_t(y) * 4 + size_t(x)) * 4 + 3] = 0;
+    auto image = UIImage::imageWithRGBA(4, 2, std::move(p));
+    auto view = std::make_shared<UIImageView>(CGRectMake(0, 0, 4, 2));
+    view->setImage(image->imageWithRenderingMode(UIImageRenderingMode::AlwaysTemplate));
+    EXPECT_EQ(view->tintColor(), UIColor::systemBlueColor());
+    view->setTintColor(UIColor::colorWithRed(0, 1, 0));
+    auto snap = [&] {
+        auto renderer = UIGraphicsImageRenderer::make(CGSize{4, 2}, 1);
+        drawViewHierarchy(*view, *renderer->makeContext());
+        return renderer->image();
+    };
+    std::shared_ptr<UIImage> tinted = snap();
+    EXPECT_EQ(at(tinted->rgba(), 4, 0, 0), 0x00ff00ffu);
+    EXPECT_EQ(at(tinted->rgba(), 4, 3, 1) & 0xff, 0u) << "clear stays clear";
+    view->setImage(image->imageWithRenderingMode(UIImageRenderingMode::AlwaysOriginal));
+    EXPECT_EQ(at(snap()->rgba(), 4, 0, 0), 0xff0000ffu);
+}
+
 TEST_F(OverlayTest, NothingToDrawWithoutAnImage) {
     root->addSubview(std::make_shared<UIImageView>(CGRectMake(0, 0, 10, 20)));
     EXPECT_FALSE(hasOverlayViews(*root));

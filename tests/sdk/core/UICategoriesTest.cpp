@@ -1,12 +1,14 @@
 // The SDK's UI categories: the colour table, gradient images by pixel probes, frame accessors and
-// a corner mask that keeps the bounds it was made for.
+// a corner mask that keeps the bounds it was made for, and the price labels' attributed text.
 
 #include <gtest/gtest.h>
 
 #include <array>
 #include <fstream>
 
+#include "GoldenImage.h"
 #include "SdkTestBundle.h"
+#include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "sdk/core/PqExtention.h"
 
@@ -95,6 +97,57 @@ TEST(UICategoriesTest, TextHeightsWrapAtTheWidthInWholePoints) {
     EXPECT_LT(sdk::getHeightWithText(many, -5, 15), 2 * line) << "a negative width does not wrap";
     EXPECT_NEAR(sdk::getLabelHeightByWidth(80, many, UIFont::systemFontOfSize(15)),
                 sdk::getHeightWithText(many, 80, 15), 1);
+}
+
+TEST(UICategoriesTest, PriceTextsSetTheirSignInTheFirstFont) {
+    // The sign is one character of three UTF-8 bytes: the run covers it whole. No text, no run.
+    UIFont sign = UIFont::systemFontOfSize(14, UIFontWeight::Medium);
+    NSAttributedString price = sdk::getPriceAttribute("￥30", sign);
+    ASSERT_EQ(price.runs().size(), 1u);
+    EXPECT_EQ(price.runs()[0].location, 0u);
+    EXPECT_EQ(price.runs()[0].length, 3u);
+    EXPECT_EQ(price.runs()[0].attributes.font, sign);
+    EXPECT_EQ(price.string(), "￥30");
+    EXPECT_TRUE(sdk::getPriceAttribute("", sign).runs().empty());
+}
+
+// Golden (per-channel tolerance 2): a coupon's price with a large sign, a struck-through former
+// price, a coloured run and a button with an attributed title, on white at 2x.
+TEST(UICategoriesTest, GoldenPriceLabels) {
+    auto screen = std::make_shared<UIView>(CGRectMake(0, 0, 160, 96));
+    screen->layer().setBackgroundColor(UIColor::whiteColor());
+    auto price = std::make_shared<UILabel>(CGRectMake(8, 6, 144, 28));
+    price->setFont(UIFont::systemFontOfSize(14));
+    price->setTextColor(UIColor::colorWithRed(1, 0.3f, 0.2f));
+    price->setAttributedText(sdk::getPriceAttribute("¥128", UIFont::systemFontOfSize(20)));
+    screen->addSubview(price);
+    auto former = std::make_shared<UILabel>(CGRectMake(8, 36, 144, 18));
+    former->setFont(UIFont::systemFontOfSize(12));
+    former->setTextColor(UIColor::grayColor());
+    NSTextRunAttributes struck;
+    struck.strikethrough = true;
+    former->setAttributedText(NSAttributedString("原价 ¥198", struck));
+    screen->addSubview(former);
+    auto button = UIButton::buttonWithType(UIButtonType::Custom);
+    button->setFrame(CGRectMake(8, 58, 144, 32));
+    button->layer().setBackgroundColor(UIColor::colorWithWhite(0.2f));
+    NSAttributedString title("立即支付 ¥128");
+    NSTextRunAttributes amount;
+    amount.foregroundColor = UIColor::colorWithRed(1, 0.8f, 0);
+    amount.font = UIFont::boldSystemFontOfSize(16);
+    title.addAttributes(amount, std::string("立即支付 ").size(), std::string("¥128").size());
+    button->setAttributedTitle(title, UIControlStateNormal);
+    screen->addSubview(button);
+
+    auto renderer = UIGraphicsImageRenderer::make(screen->bounds().size, 2);
+    ASSERT_TRUE(renderer);
+    {
+        auto context = renderer->makeContext();
+        screen->layoutIfNeeded();
+        drawViewHierarchy(*screen, *context);
+    }
+    std::shared_ptr<UIImage> image = renderer->image();
+    EXPECT_TRUE(matchesGolden(Picture{image->width(), image->height(), image->rgba()}, "sdk_price_labels.png", 2));
 }
 
 using ViewFromXibTest = SdkTestBundle;
