@@ -92,6 +92,10 @@ struct UITextAttributes {
 // the lines' height. Text drawn with the same attributes in a rectangle of that size shows whole.
 // Bytes that are not UTF-8 count as U+FFFD. The empty text measures (0, one line's height).
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes);
+// Where a caret before byte `index` of the text stands when the text is laid out as
+// boundingSizeOfText lays it: zero wide and the line's height, from the layout's top left. An
+// index past the end stands at the end.
+CGRect caretRectInText(std::string_view utf8, size_t index, float width, const UITextAttributes& attributes);
 
 class UIGraphicsContext {
 public:

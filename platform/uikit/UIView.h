@@ -66,6 +66,10 @@ enum UIViewAutoresizing : uint32_t {
     UIViewAutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
+// The caret moves of a hardware keyboard's editing keys: the arrows by one character, Home and
+// End to the start and end of the line.
+enum class UITextMove { Left, Right, LineStart, LineEnd };
+
 class UIView : public std::enable_shared_from_this<UIView> {
 public:
     explicit UIView(CGRect frame = {});
@@ -226,6 +230,10 @@ public:
     // the backspace key. Nothing by default.
     virtual void insertText(std::string_view text) {}
     virtual void deleteBackward() {}
+    // A hardware keyboard's editing keys: the forward delete, and the caret moves (with `extend`,
+    // shift held, they grow or shrink the selection from its anchor instead). Nothing by default.
+    virtual void deleteForward() {}
+    virtual void moveCaret(UITextMove move, bool extend) {}
     // UITextInput's marked text: what an input method composes, shown until committed.
     virtual void setMarkedText(std::string_view text) {}
     virtual bool hasMarkedText() const { return false; }
