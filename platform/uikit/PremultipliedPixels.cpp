@@ -3,6 +3,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace velmo::platform {
 
 namespace {
@@ -171,6 +175,78 @@ void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixe
             out[c] = uint8_t(oa ? divide(premultiplied, oa) : 0);
         }
         out[3] = uint8_t(oa);
+    }
+}
+
+std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height) {
+    std::vector<CoveredSpan> spans;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = argb + size_t(y) * size_t(width);
+        // Alpha alone says clear, as the blend reads it.
+        int first = 0;
+        while (first < width && (row[first] >> 24) == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int end = width;
+        while ((row[end - 1] >> 24) == 0)
+            --end;
+        spans.push_back(CoveredSpan{y, first, end});
+    }
+    return spans;
+}
+
+namespace {
+
+// Source-over of a span, four pixels at a time where SSE2 is there and the four screen pixels
+// are opaque (the game's picture, the common case): per byte src + dst · (255 − a) / 255 in
+// 16-bit lanes, exactly what blendPremultipliedOverRGBA computes for such pixels, which blends
+// the rest.
+void blendSpan(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (kLittleEndian) {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i full = _mm_set1_epi32(255);
+        const __m128i half = _mm_set1_epi16(128);
+        const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
+        const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
+        const __m128i lowByte = _mm_set1_epi32(0xff);
+        for (; i + 4 <= pixels; i += 4) {
+            __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i * 4));
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dst, alphaBits), alphaBits)) != 0xffff) {
+                blendPremultipliedOverRGBA(argb + i, rgba + i * 4, 4);
+                continue;
+            }
+            __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
+            __m128i a = _mm_srli_epi32(word, 24);
+            __m128i clear = _mm_cmpeq_epi32(a, zero);
+            // The word's bytes in the screen's order: red and blue change places.
+            __m128i bytes = _mm_or_si128(_mm_and_si128(word, greenAlpha),
+                                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(word, 16), lowByte),
+                                                      _mm_slli_epi32(_mm_and_si128(word, lowByte), 16)));
+            __m128i keep = _mm_sub_epi32(full, a);
+            keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));  // in both 16-bit halves
+            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(keep, keep)), half);
+            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(keep, keep)), half);
+            low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
+            high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
+            __m128i blended = _mm_add_epi32(bytes, _mm_packus_epi16(low, high));
+            // A clear word leaves its pixel alone.
+            blended = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, blended));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + i * 4), blended);
+        }
+    }
+#endif
+    blendPremultipliedOverRGBA(argb + i, rgba + i * 4, pixels - i);
+}
+
+}  // namespace
+
+void blendSpansOverRGBA(const uint32_t* argb, uint8_t* rgba, int width, const std::vector<CoveredSpan>& spans) {
+    for (const CoveredSpan& span : spans) {
+        size_t at = size_t(span.row) * size_t(width) + size_t(span.first);
+        blendSpan(argb + at, rgba + at * 4, size_t(span.end - span.first));
     }
 }
 

@@ -22,6 +22,7 @@
 
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/PremultipliedPixels.h"
 #include "platform/uikit/UIGraphicsContext.h"
 
 namespace velmo::platform {
@@ -441,8 +442,9 @@ public:
     bool hasTouch(uint64_t identity) const;
 
     // Draws the window's tree into its picture (`pixelWidth` × `pixelHeight`, the screen's
-    // `points`) when the tree changed or an animation runs, then blends it over `screen`. True
-    // when the window was drawn again.
+    // `points`) when the tree changed or an animation runs, then blends it over `screen`: only
+    // the rows and spans its views drew on, found once per drawing. True when the window was
+    // drawn again.
     bool composeOver(UIScreenPicture& screen, CGSize points);
     // How many times the window's picture was drawn (what an unchanged frame saves).
     uint64_t redrawCount() const { return redraws; }
@@ -459,6 +461,7 @@ private:
     std::vector<UITouch> live;  // touches in progress, each with its view
     float level = UIWindowLevelNormal;
     std::unique_ptr<UIGraphicsImageRenderer> picture;
+    std::vector<CoveredSpan> covered;  // of `picture`, since its last drawing
     uint64_t redraws = 0;
 };
 
