@@ -3,10 +3,6 @@
 #include <bit>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace velmo::platform {
 
 namespace {
@@ -198,46 +194,48 @@ std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int h
 
 namespace {
 
-// Source-over of a span, four pixels at a time where SSE2 is there and the four screen pixels
-// are opaque (the game's picture, the common case): per byte src + dst · (255 − a) / 255 in
-// 16-bit lanes, exactly what blendPremultipliedOverRGBA computes for such pixels, which blends
-// the rest.
-void blendSpan(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+// Eight pixels in vector registers: 32-bit words and their bytes widened to 16 bits.
+using Words8 = uint32_t __attribute__((vector_size(32)));
+using Bytes32 = uint8_t __attribute__((vector_size(32)));
+using Shorts32 = uint16_t __attribute__((vector_size(64)));
+
+// Source-over of a span, eight pixels at a time where the eight screen pixels are opaque (the
+// game's picture, the common case): per byte src + dst · (255 − a) / 255 in 16-bit lanes,
+// exactly what blendPremultipliedOverRGBA computes for such pixels, which blends the rest. Built
+// for AVX2 as well, taken when the processor has it.
+__attribute__((target_clones("avx2", "default"))) void blendSpan(const uint32_t* argb, uint8_t* rgba,
+                                                                  size_t pixels) {
     size_t i = 0;
-#if defined(__SSE2__)
     if constexpr (kLittleEndian) {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i full = _mm_set1_epi32(255);
-        const __m128i half = _mm_set1_epi16(128);
-        const __m128i alphaBits = _mm_set1_epi32(int(0xff000000u));
-        const __m128i greenAlpha = _mm_set1_epi32(int(0xff00ff00u));
-        const __m128i lowByte = _mm_set1_epi32(0xff);
-        for (; i + 4 <= pixels; i += 4) {
-            __m128i dst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(rgba + i * 4));
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(dst, alphaBits), alphaBits)) != 0xffff) {
-                blendPremultipliedOverRGBA(argb + i, rgba + i * 4, 4);
+        for (; i + 8 <= pixels; i += 8) {
+            Words8 dst;
+            memcpy(&dst, rgba + i * 4, sizeof dst);
+            Words8 opaque = (dst >> 24) == 255;
+            bool allOpaque = true;
+            for (int lane = 0; lane < 8; ++lane)
+                allOpaque &= opaque[lane] != 0;
+            if (!allOpaque) {
+                blendPremultipliedOverRGBA(argb + i, rgba + i * 4, 8);
                 continue;
             }
-            __m128i word = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
-            __m128i a = _mm_srli_epi32(word, 24);
-            __m128i clear = _mm_cmpeq_epi32(a, zero);
+            Words8 word;
+            memcpy(&word, argb + i, sizeof word);
+            Words8 a = word >> 24;
+            Words8 clear = a == 0;
             // The word's bytes in the screen's order: red and blue change places.
-            __m128i bytes = _mm_or_si128(_mm_and_si128(word, greenAlpha),
-                                         _mm_or_si128(_mm_and_si128(_mm_srli_epi32(word, 16), lowByte),
-                                                      _mm_slli_epi32(_mm_and_si128(word, lowByte), 16)));
-            __m128i keep = _mm_sub_epi32(full, a);
-            keep = _mm_or_si128(keep, _mm_slli_epi32(keep, 16));  // in both 16-bit halves
-            __m128i low = _mm_add_epi16(_mm_mullo_epi16(_mm_unpacklo_epi8(dst, zero), _mm_unpacklo_epi32(keep, keep)), half);
-            __m128i high = _mm_add_epi16(_mm_mullo_epi16(_mm_unpackhi_epi8(dst, zero), _mm_unpackhi_epi32(keep, keep)), half);
-            low = _mm_srli_epi16(_mm_add_epi16(low, _mm_srli_epi16(low, 8)), 8);
-            high = _mm_srli_epi16(_mm_add_epi16(high, _mm_srli_epi16(high, 8)), 8);
-            __m128i blended = _mm_add_epi32(bytes, _mm_packus_epi16(low, high));
+            Words8 bytes = (word & 0xff00ff00u) | ((word >> 16) & 0xffu) | ((word & 0xffu) << 16);
+            Words8 keep = (255 - a) * 0x01010101u;  // in every byte of its pixel
+            Shorts32 t = __builtin_convertvector(__builtin_bit_cast(Bytes32, dst), Shorts32) *
+                             __builtin_convertvector(__builtin_bit_cast(Bytes32, keep), Shorts32) +
+                         128;
+            t = (t + (t >> 8)) >> 8;
+            Bytes32 scaled = __builtin_convertvector(t, Bytes32);
+            Words8 blended = bytes + __builtin_bit_cast(Words8, scaled);
             // A clear word leaves its pixel alone.
-            blended = _mm_or_si128(_mm_and_si128(clear, dst), _mm_andnot_si128(clear, blended));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(rgba + i * 4), blended);
+            blended = (clear & dst) | (~clear & blended);
+            memcpy(rgba + i * 4, &blended, sizeof blended);
         }
     }
-#endif
     blendPremultipliedOverRGBA(argb + i, rgba + i * 4, pixels - i);
 }
 
