@@ -1,6 +1,8 @@
 #include "app/ScriptConsoleView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string_view>
 
 #include "platform/foundation/SystemLog.h"
 
@@ -16,10 +18,49 @@ constexpr float kTextInset = 15;  // the standard cell's title inset, on both si
 constexpr float kRowPadding = 4;
 constexpr const char* kEllipsis = "\xE2\x80\xA6";
 
-std::string argumentText(const Value& value) {
+const Value* field(const Value& record, std::string_view name) {
+    const Value::Dictionary* fields = record.dictionary();
+    auto found = fields ? fields->find(name) : Value::Dictionary::const_iterator{};
+    return fields && found != fields->end() ? &found->second : nullptr;
+}
+
+std::string valueText(const Value* value) {
+    if (!value)
+        return std::string();
+    return value->string() ? *value->string() : value->toJson();
+}
+
+// An object the console's encoding described ({"t": kind, ...} in the "o" list): an error as its
+// name and message, an array by its length, a boxed value as the value, others by their
+// properties.
+std::string objectText(const Value& record) {
+    int64_t kind = field(record, "t") ? field(record, "t")->asInteger() : -1;
+    if (kind == 20)
+        return valueText(field(record, "n")) + ": " + valueText(field(record, "m"));
+    if (kind == 10)
+        return "Array(" + valueText(field(record, "l")) + ")";
+    if (const Value* properties = field(record, "p"))
+        return properties->toJson();
+    if (const Value* value = field(record, "v"))
+        return valueText(value);
+    return field(record, "n") ? valueText(field(record, "n")) + " {}" : "{}";
+}
+
+// One argument as the console encoded it: JSON's own values as they are, `undefined` and the
+// other values JSON lacks as {"t": kind, "v": value}, objects as references into `objects`.
+std::string argumentText(const Value& value, const Value::Array* objects) {
     if (const std::string* text = value.string())
         return *text;
-    return value.toJson();
+    const Value* kind = field(value, "t");
+    if (!kind)
+        return value.toJson();
+    if (kind->asInteger() == 0)
+        return "undefined";
+    if (kind->asInteger() == 6) {
+        int64_t index = field(value, "v") ? field(value, "v")->asInteger() : -1;
+        return objects && index >= 0 && size_t(index) < objects->size() ? objectText((*objects)[size_t(index)]) : "{...}";
+    }
+    return field(value, "v") ? valueText(field(value, "v")) : value.toJson();
 }
 
 // Cuts at a character boundary, never inside a UTF-8 sequence.
@@ -43,11 +84,16 @@ ScriptConsoleView::Line scriptConsoleLine(const std::string& value) {
     if (fields && type != fields->end() && type->second.string()) {
         const std::string& kind = *type->second.string();
         line.text.clear();
-        if (auto args = fields->find("args"); args != fields->end() && args->second.array()) {
-            for (const Value& arg : *args->second.array()) {
+        // The console's arguments come encoded ({"a": [...], "o": [...]}); an error the engine
+        // reports comes as a plain list of texts.
+        const Value* args = field(record, "args");
+        const Value* list = args && args->array() ? args : args ? field(*args, "a") : nullptr;
+        const Value* objects = args ? field(*args, "o") : nullptr;
+        if (list && list->array()) {
+            for (const Value& arg : *list->array()) {
                 if (!line.text.empty())
                     line.text += ' ';
-                line.text += argumentText(arg);
+                line.text += argumentText(arg, objects ? objects->array() : nullptr);
             }
         }
         auto stack = fields->find("stack");
@@ -105,19 +151,26 @@ void ScriptConsoleView::onEvent(const platform::Notification& notification) {
 }
 
 void ScriptConsoleView::addLine(const std::string& value) {
-    bool following = table->contentOffset().y >= table->maximumContentOffset().y - 1;
+    followingEnd = table->contentOffset().y >= table->maximumContentOffset().y - 1;
     shown.push_back(scriptConsoleLine(value));
     while (shown.size() > kMaxLines)
         shown.pop_front();
     table->reloadData();
-    if (following) {
-        float end = std::max(table->maximumContentOffset().y, table->minimumContentOffset().y);
+    keepOffsetInContent();
+}
+
+// After new lines or a new size: at the end while following it, never past the content.
+void ScriptConsoleView::keepOffsetInContent() {
+    float end = std::max(table->maximumContentOffset().y, table->minimumContentOffset().y);
+    if (followingEnd || table->contentOffset().y > end)
         table->setContentOffset(platform::CGPoint{0, end});
-    }
 }
 
 void ScriptConsoleView::layoutSubviews() {
+    // Lines that came while the console had no size yet are measured again at this one.
     table->setFrame(bounds());
+    table->layoutIfNeeded();
+    keepOffsetInContent();
 }
 
 platform::UITextAttributes ScriptConsoleView::attributesOf(const Line& line) const {

@@ -49,10 +49,12 @@ private:
                                                                      platform::NSIndexPath path) override;
     float heightForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
     platform::UITextAttributes attributesOf(const Line& line) const;
+    void keepOffsetInContent();
 
     std::shared_ptr<platform::UITableView> table;
     std::deque<Line> shown;
     float measuredWidth = 0;
+    bool followingEnd = true;
     platform::NotificationCenter::ObserverId observer = 0;
 };
 

@@ -37,6 +37,11 @@ TEST(ScriptConsoleViewTest, ShowsEachRecordAsItsArgumentsInTheColourOfItsType) {
         UIColor color;
     };
     const Case cases[] = {
+        {R"({"type":"log","args":{"a":["score",12,true,null,{"t":0},{"t":4,"v":"tick"}]}})",
+         "score 12 true null undefined tick", kWhite},
+        {R"({"type":"log","args":{"a":[{"t":6,"v":0},{"t":6,"v":1},{"t":6,"v":2},{"t":6,"v":-1},{"t":6,"v":9}],)"
+         R"("o":[{"t":20,"n":"RangeError","m":"bad"},{"t":10,"l":3},{"p":{"x":1}}]}})",
+         R"(RangeError: bad Array(3) {"x":1} {...} {...})", kWhite},
         {R"({"type":"log","args":["score",12,{"a":[1,true]},null]})", R"(score 12 {"a":[1,true]} null)", kWhite},
         {R"({"type":"warn","args":["slow"]})", "slow", kYellow},
         {R"({"type":"error","args":["TypeError: x"],"stack":"f@game.js:3"})", "TypeError: x\nf@game.js:3", kRed},
@@ -72,7 +77,7 @@ TEST(ScriptConsoleViewTest, TakesItsOwnAddLogEventsInOrderAndDropsBadOnes) {
     LogCapture log;
     ScriptConsoleView view(CGRectMake(0, 0, 200, 100));
     ScriptConsoleView other(CGRectMake(0, 0, 200, 100));
-    addLog(view, R"({"type":"log","args":["one"]})");
+    addLog(view, R"({"type":"log","args":{"a":["one"]}})");
     addLog(view, "two");
     addLog(other, "for the other console");
     platform::NotificationCenter::defaultCenter().post("VelmoJSConsoleEvent",
@@ -113,6 +118,20 @@ TEST(ScriptConsoleViewTest, KeepsTheNewestLinesAndFollowsTheEndUnlessScrolledBac
     EXPECT_FLOAT_EQ(list.contentOffset().y, 0);
 }
 
+// The player's root view gives the console its size only when it shows the button, after the
+// first lines may have come.
+TEST(ScriptConsoleViewTest, LinesThatCameBeforeItsSizeShowFromTheTop) {
+    ScriptConsoleView view;
+    view.addLine("early");
+    view.addLine("early too");
+    view.setFrame(CGRectMake(0, 0, 200, 100));
+    view.layoutIfNeeded();
+    platform::UITableView& list = view.list();
+    EXPECT_FLOAT_EQ(list.contentOffset().y, 0);
+    EXPECT_LT(list.contentSize().height, 100);
+    EXPECT_NE(list.cellForRowAtIndexPath({0, 0}), nullptr);
+}
+
 TEST(ScriptConsoleViewTest, AWrappedLineTakesTheRowsItNeeds) {
     ScriptConsoleView view(CGRectMake(0, 0, 120, 100));
     view.addLine("short");
@@ -127,8 +146,8 @@ TEST(ScriptConsoleViewTest, AWrappedLineTakesTheRowsItNeeds) {
 // The console with a few lines over a picture's clear background, as the player shows it.
 TEST(ScriptConsoleViewTest, DrawsItsLines) {
     ScriptConsoleView view(CGRectMake(0, 0, 200, 90));
-    addLog(view, R"({"type":"log","args":["game started",1]})");
-    addLog(view, R"({"type":"warn","args":["texture is large"]})");
+    addLog(view, R"({"type":"log","args":{"a":["game started",1]}})");
+    addLog(view, R"({"type":"warn","args":{"a":["texture is large"]}})");
     addLog(view, R"({"type":"error","args":["TypeError: a is undefined"],"stack":"update@main.js:12"})");
     view.layoutIfNeeded();
     TempDir dir;
