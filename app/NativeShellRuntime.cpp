@@ -1,5 +1,6 @@
 #include "app/NativeShellRuntime.h"
 
+#include "app/ScriptConsoleView.h"
 #include "runtime/core/Options.h"
 #include "runtime/ios/VelmoRTRootView.h"
 
@@ -19,6 +20,11 @@ void NativeShellRuntime::applyConfig(const VelmoNativeConfig& config) {
 
 bool NativeShellRuntime::attachRootViewController() {
     controller = std::make_shared<ViewController>(native.createEAGLView());
+    // The console view is the shell's to give; the player shows its button when the game starts.
+    if (Options::shared().getBool("jsConsole", false)) {
+        console = std::make_shared<ScriptConsoleView>();
+        native.setViewOption(console, "jsConsole.view");
+    }
     return native.initWithViewController(controller);
 }
 

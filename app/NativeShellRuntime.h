@@ -2,7 +2,8 @@
 // The shell's runtime over the real facade, VelmoNativeIOS: the switches go to the facade's
 // configuration, the root view controller is a ViewController around the facade's game view,
 // and ExternalInterface, the network state, the game's start, pause, resume and destroy are the
-// facade's own. The facade is made with this object, as the shell's launch makes it first.
+// facade's own. The facade is made with this object, as the shell's launch makes it first. With
+// the option "jsConsole" on, the shell gives the player its script console view.
 
 #include <memory>
 
@@ -35,6 +36,7 @@ public:
 private:
     VelmoNativeIOS native;
     std::shared_ptr<ViewController> controller;
+    std::shared_ptr<platform::UIView> console;
 };
 
 }  // namespace velmo

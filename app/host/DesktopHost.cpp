@@ -219,6 +219,21 @@ void followFirstResponder(bool& on) {
     sdl.SDL_SetTextInputRect(&rect);
 }
 
+// The keys that edit the first responder's text beside typing.
+std::optional<InputEvent::Key> editingKey(SDL_Keycode code) {
+    switch (code) {
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return InputEvent::Key::Return;
+    case SDLK_BACKSPACE: return InputEvent::Key::Backspace;
+    case SDLK_DELETE: return InputEvent::Key::Delete;
+    case SDLK_LEFT: return InputEvent::Key::Left;
+    case SDLK_RIGHT: return InputEvent::Key::Right;
+    case SDLK_HOME: return InputEvent::Key::Home;
+    case SDLK_END: return InputEvent::Key::End;
+    default: return std::nullopt;
+    }
+}
+
 void dropDesktopServices() {
     platform::UIAlertView::setPresenter(nullptr);
     platform::Pasteboard::general().setBackend({});
@@ -335,11 +350,10 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                             session.apply(key, now);
                             break;
                         }
-                        if (event.key.keysym.sym == SDLK_RETURN || event.key.keysym.sym == SDLK_KP_ENTER ||
-                            event.key.keysym.sym == SDLK_BACKSPACE) {
+                        if (std::optional<InputEvent::Key> editing = editingKey(event.key.keysym.sym)) {
                             InputEvent key = InputEvent::of(InputEvent::Type::Key);
-                            key.key = event.key.keysym.sym == SDLK_BACKSPACE ? InputEvent::Key::Backspace
-                                                                             : InputEvent::Key::Return;
+                            key.key = *editing;
+                            key.shift = (sdl.SDL_GetModState() & KMOD_SHIFT) != 0;
                             session.apply(key, now);
                         }
                         break;

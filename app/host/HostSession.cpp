@@ -253,12 +253,16 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
     // only up while a view edits.
     case InputEvent::Type::Text: application.insertText(event.text); break;
     case InputEvent::Type::Key:
-        if (event.key == InputEvent::Key::Escape)
-            dismissShownVideo();
-        else if (event.key == InputEvent::Key::Return)
-            application.insertText("\n");
-        else
-            application.deleteBackward();
+        switch (event.key) {
+        case InputEvent::Key::Escape: dismissShownVideo(); break;
+        case InputEvent::Key::Return: application.insertText("\n"); break;
+        case InputEvent::Key::Backspace: application.deleteBackward(); break;
+        case InputEvent::Key::Delete: application.deleteForward(); break;
+        case InputEvent::Key::Left: application.moveCaret(platform::UITextMove::Left, event.shift); break;
+        case InputEvent::Key::Right: application.moveCaret(platform::UITextMove::Right, event.shift); break;
+        case InputEvent::Key::Home: application.moveCaret(platform::UITextMove::LineStart, event.shift); break;
+        case InputEvent::Key::End: application.moveCaret(platform::UITextMove::LineEnd, event.shift); break;
+        }
         break;
     case InputEvent::Type::Compose: application.setMarkedText(event.text); break;
     case InputEvent::Type::KeyboardFrame:

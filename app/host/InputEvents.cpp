@@ -184,18 +184,24 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
             return false;
         }
         if (event.type == InputEvent::Type::Key) {
+            static constexpr std::pair<const char*, InputEvent::Key> kKeys[] = {
+                {"return", InputEvent::Key::Return}, {"backspace", InputEvent::Key::Backspace},
+                {"Escape", InputEvent::Key::Escape}, {"delete", InputEvent::Key::Delete},
+                {"left", InputEvent::Key::Left},     {"right", InputEvent::Key::Right},
+                {"home", InputEvent::Key::Home},     {"end", InputEvent::Key::End},
+            };
             const platform::Value* key = field("key");
             const std::string* name = key ? key->string() : nullptr;
-            if (name && *name == "return") {
-                event.key = InputEvent::Key::Return;
-            } else if (name && *name == "backspace") {
-                event.key = InputEvent::Key::Backspace;
-            } else if (name && *name == "Escape") {
-                event.key = InputEvent::Key::Escape;
-            } else {
-                error = where + ": a key event wants \"key\": return, backspace or Escape";
+            auto known = std::find_if(std::begin(kKeys), std::end(kKeys),
+                                      [&](const auto& entry) { return name && *name == entry.first; });
+            const platform::Value* shift = field("shift");
+            if (known == std::end(kKeys) || (shift && shift->type() != platform::Value::Type::Bool)) {
+                error = where + ": a key event wants \"key\": return, backspace, Escape, delete, left, right, home "
+                                "or end, and \"shift\" true or false when given";
                 return false;
             }
+            event.key = known->second;
+            event.shift = shift && shift->asBool();
         }
         parsed.push_back(event);
     }

@@ -18,8 +18,9 @@ struct InputEvent {
         Text, Key, Compose, KeyboardFrame, Sensor, ShellMessage,
     };
     // The keys a "key" event names besides text: the return key types "\n"; Escape dismisses
-    // the video shown over the game.
-    enum class Key { Return, Backspace, Escape };
+    // the video shown over the game; the delete, arrow, Home and End keys edit and move the caret
+    // (with `shift`, the selection's end).
+    enum class Key { Return, Backspace, Escape, Delete, Left, Right, Home, End };
     int frame = 0;
     Type type = Type::Pause;
     uint64_t id = 0;
@@ -29,6 +30,7 @@ struct InputEvent {
     // text {"functionName", "value"} handed to the scripts' invokeCallback as the shell would
     std::string text;
     Key key = Key::Return;      // Key
+    bool shift = false;         // Key: held with shift
     // KeyboardFrame: the keyboard's end frame in screen points (x, y as x, y; width, height) and
     // the animation's seconds.
     float width = 0, height = 0;

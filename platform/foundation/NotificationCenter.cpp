@@ -37,7 +37,7 @@ void NotificationCenter::removeObserver(ObserverId id) {
     }
 }
 
-void NotificationCenter::post(const std::string& name, Value::Dictionary userInfo) {
+void NotificationCenter::post(const std::string& name, Value::Dictionary userInfo, const void* object) {
     std::vector<std::shared_ptr<Entry>> receivers;
     {
         std::lock_guard<std::mutex> lock(mutex);
@@ -46,7 +46,7 @@ void NotificationCenter::post(const std::string& name, Value::Dictionary userInf
                 receivers.push_back(entry);
     }
     // Observers run without the lock, so they may post, add and remove.
-    Notification notification{name, std::move(userInfo)};
+    Notification notification{name, std::move(userInfo), object};
     for (const auto& entry : receivers)
         if (!entry->removed.load() && entry->block)
             entry->block(notification);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -266,6 +267,16 @@ void NSAttributedString::addAttributes(const NSTextRunAttributes& attributes, si
     while (continuation(end))
         ++end;
     attributeRuns.push_back(NSAttributedRun{location, end - location, attributes});
+}
+
+CGRect caretRectInText(std::string_view utf8, size_t index, float width, const UITextAttributes& attributes) {
+    PangoTextLayout layout = layOutText(utf8, width, attributes);
+    if (!layout)
+        return CGRect{};
+    size_t laidBytes = strlen(pango_layout_get_text(layout.get()));
+    PangoRectangle strong;
+    pango_layout_get_cursor_pos(layout.get(), int(std::min(index, laidBytes)), &strong, nullptr);
+    return CGRect{{float(strong.x) / PANGO_SCALE, float(strong.y) / PANGO_SCALE}, {0, float(strong.height) / PANGO_SCALE}};
 }
 
 }  // namespace velmo::platform

@@ -185,8 +185,11 @@ void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixe
     const __m128i opaque = _mm_set1_epi32(int(kOpaqueBits));
     for (; i + 4 <= pixels; i += 4) {
         __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, _mm_setzero_si128())) == 0xffff)
+        // Alpha alone says clear, as blendPixel reads it: a clear word may keep colour bits.
+        __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(source, 24), _mm_setzero_si128());
+        if (_mm_movemask_epi8(clear) == 0xffff)
             continue;
+        source = _mm_andnot_si128(clear, source);
         __m128i* out = reinterpret_cast<__m128i*>(rgba + i * 4);
         __m128i screen = _mm_loadu_si128(out);
         if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(screen, opaque), opaque)) == 0xffff) {
@@ -199,6 +202,31 @@ void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixe
 #endif
     for (; i < pixels; ++i)
         blendPixel(argb[i], rgba + i * 4);
+}
+
+std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height) {
+    std::vector<CoveredSpan> spans;
+    for (int y = 0; y < height; ++y) {
+        const uint32_t* row = argb + size_t(y) * size_t(width);
+        // Alpha alone says clear, as the blend reads it.
+        int first = 0;
+        while (first < width && (row[first] >> 24) == 0)
+            ++first;
+        if (first == width)
+            continue;
+        int end = width;
+        while ((row[end - 1] >> 24) == 0)
+            --end;
+        spans.push_back(CoveredSpan{y, first, end});
+    }
+    return spans;
+}
+
+void blendSpansOverRGBA(const uint32_t* argb, uint8_t* rgba, int width, const std::vector<CoveredSpan>& spans) {
+    for (const CoveredSpan& span : spans) {
+        size_t at = size_t(span.row) * size_t(width) + size_t(span.first);
+        blendPremultipliedOverRGBA(argb + at, rgba + at * 4, size_t(span.end - span.first));
+    }
 }
 
 }  // namespace velmo::platform

@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace velmo::platform {
 
@@ -21,5 +22,18 @@ void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels);
 // Source-over of premultiplied words onto straight RGBA bytes (the screen's picture), in place.
 // Clear words leave their pixel alone and opaque ones replace it.
 void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels);
+
+// Where a premultiplied picture is not clear: for each row holding a pixel that is not, the
+// pixels from its first to its last such one. A picture that changes seldom and is blended every
+// frame finds them once and blends those spans only (the rest would leave the screen alone).
+struct CoveredSpan {
+    int row = 0;
+    int first = 0;
+    int end = 0;  // past the last
+    bool operator==(const CoveredSpan&) const = default;
+};
+std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height);
+// blendPremultipliedOverRGBA over the spans only, of pictures `width` pixels wide.
+void blendSpansOverRGBA(const uint32_t* argb, uint8_t* rgba, int width, const std::vector<CoveredSpan>& spans);
 
 }  // namespace velmo::platform

@@ -165,28 +165,38 @@ bool UIApplication::hasWindowContent() const {
     return std::any_of(windowList.begin(), windowList.end(), [](const UIWindow* w) { return hasOverlayViews(*w); });
 }
 
-bool UIApplication::insertText(std::string_view text) {
+namespace {
+
+// Keyboard input goes to the first responder; false when there is none.
+template <typename Deliver>
+bool toFirstResponder(Deliver deliver) {
     UIView* responder = UIView::firstResponder();
     if (!responder)
         return false;
-    responder->insertText(text);
+    deliver(*responder);
     return true;
+}
+
+}  // namespace
+
+bool UIApplication::insertText(std::string_view text) {
+    return toFirstResponder([&](UIView& responder) { responder.insertText(text); });
 }
 
 bool UIApplication::setMarkedText(std::string_view text) {
-    UIView* responder = UIView::firstResponder();
-    if (!responder)
-        return false;
-    responder->setMarkedText(text);
-    return true;
+    return toFirstResponder([&](UIView& responder) { responder.setMarkedText(text); });
 }
 
 bool UIApplication::deleteBackward() {
-    UIView* responder = UIView::firstResponder();
-    if (!responder)
-        return false;
-    responder->deleteBackward();
-    return true;
+    return toFirstResponder([](UIView& responder) { responder.deleteBackward(); });
+}
+
+bool UIApplication::deleteForward() {
+    return toFirstResponder([](UIView& responder) { responder.deleteForward(); });
+}
+
+bool UIApplication::moveCaret(UITextMove move, bool extend) {
+    return toFirstResponder([&](UIView& responder) { responder.moveCaret(move, extend); });
 }
 
 void UIApplication::removeWindow(UIWindow* window) {

@@ -142,6 +142,9 @@ public:
     // "\n") and the backspace key. False when no view is the first responder.
     bool insertText(std::string_view text);
     bool deleteBackward();
+    // The forward delete and the caret keys (shift held: `extend`).
+    bool deleteForward();
+    bool moveCaret(UITextMove move, bool extend);
     // An input method's composition for the first responder (empty ends it).
     bool setMarkedText(std::string_view text);
     // Whether composeWindows would change the picture.

@@ -96,6 +96,10 @@ struct UITextAttributes {
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes);
 // The same for an attributed text, whose runs may change the font.
 CGSize boundingSizeOfAttributedText(const NSAttributedString& text, float width, const UITextAttributes& attributes);
+// Where a caret before byte `index` of the text stands when the text is laid out as
+// boundingSizeOfText lays it: zero wide and the line's height, from the layout's top left. An
+// index past the end stands at the end.
+CGRect caretRectInText(std::string_view utf8, size_t index, float width, const UITextAttributes& attributes);
 
 class UIGraphicsContext {
 public:

@@ -1,21 +1,13 @@
 #include "platform/uikit/UITextField.h"
 
+#include <algorithm>
+
 #include "platform/foundation/Utf8.h"
+#include "platform/text/ComposedCharacters.h"
 
 namespace velmo::platform {
 
 namespace {
-
-// Where the last code point of valid UTF-8 starts (bytes that are not UTF-8 count one each).
-size_t lastCodePointStart(std::string_view text) {
-    size_t i = text.size();
-    while (i > 0) {
-        --i;
-        if ((uint8_t(text[i]) & 0xc0) != 0x80)
-            return i;
-    }
-    return 0;
-}
 
 // A dot for each character, as secure entry shows the text.
 std::string dots(std::string_view text) {
@@ -27,6 +19,12 @@ std::string dots(std::string_view text) {
     return shown;
 }
 
+size_t unitsOf(uint32_t codePoint) { return codePoint >= 0x10000 ? 2 : 1; }
+
+// UIKit's selection tint behind selected text, and its caret.
+constexpr UIColor kSelectionColor{0, 0.48f, 1, 0.25f};
+constexpr UIColor kCaretColor{0, 0.48f, 1, 1};
+
 }  // namespace
 
 // ---- The shared part -------------------------------------------------------------------------
@@ -36,22 +34,122 @@ void UITextInputView::setText(std::string value) {
     if (value == content)
         return;
     content = std::move(value);
+    collapseTo(content.size());
+}
+
+// Offsets: the text is kept as UTF-8, the ranges the delegates and scripts see count UTF-16
+// units. A unit inside a surrogate pair maps to the pair's start.
+size_t UITextInputView::byteAt(size_t units) const {
+    size_t i = 0;
+    size_t counted = 0;
+    while (i < content.size()) {
+        size_t at = i;
+        counted += unitsOf(nextCodePoint(content, i));
+        if (counted > units)
+            return at;
+    }
+    return content.size();
+}
+
+size_t UITextInputView::unitsTo(size_t bytes) const {
+    size_t counted = 0;
+    for (size_t i = 0; i < bytes && i < content.size();)
+        counted += unitsOf(nextCodePoint(content, i));
+    return counted;
+}
+
+size_t UITextInputView::shownIndex(size_t bytes) const {
+    if (!secure)
+        return bytes;
+    size_t characters = 0;
+    for (size_t i = 0; i < bytes && i < content.size(); ++characters)
+        nextCodePoint(content, i);
+    return characters * 3;  // each dot is three bytes
+}
+
+void UITextInputView::collapseTo(size_t bytes) {
+    anchor = caret = std::min(bytes, content.size());
+    setNeedsDisplay();
+}
+
+size_t UITextInputView::length() const { return utf16FromUtf8(content).size(); }
+
+NSRange UITextInputView::selectedRange() const {
+    size_t start = unitsTo(std::min(anchor, caret));
+    return NSRange{start, unitsTo(std::max(anchor, caret)) - start};
+}
+
+void UITextInputView::setSelectedRange(NSRange range) {
+    std::u16string units = utf16FromUtf8(content);
+    size_t start = std::min(range.location, units.size());
+    size_t end = std::min(units.size(), start + std::min(range.length, units.size() - start));
+    ComposedCharacters characters(units);
+    auto boundary = [&](size_t at) {
+        ComposedCharacters::Range holding = characters.rangeAt(at);
+        return at == holding.start ? at : holding.end;
+    };
+    anchor = byteAt(boundary(start));
+    caret = byteAt(boundary(end));
+    setNeedsDisplay();
+}
+
+void UITextInputView::moveCaret(UITextMove move, bool extend) {
+    unmarkText();
+    size_t start = std::min(anchor, caret);
+    size_t end = std::max(anchor, caret);
+    std::u16string units = utf16FromUtf8(content);
+    ComposedCharacters characters(units);
+    size_t at = unitsTo(caret);
+    switch (move) {
+    case UITextMove::Left:
+        if (!extend && start != end)
+            caret = start;
+        else if (at > 0)
+            caret = byteAt(characters.rangeAt(at - 1).start);
+        break;
+    case UITextMove::Right:
+        if (!extend && start != end)
+            caret = end;
+        else
+            caret = byteAt(characters.rangeAt(at).end);
+        break;
+    // A text view's lines are its paragraphs; a field has one.
+    case UITextMove::LineStart: {
+        size_t newline = multiline() && caret > 0 ? content.rfind('\n', caret - 1) : std::string::npos;
+        caret = newline == std::string::npos ? 0 : newline + 1;
+        break;
+    }
+    case UITextMove::LineEnd: {
+        size_t newline = multiline() ? content.find('\n', caret) : std::string::npos;
+        caret = newline == std::string::npos ? content.size() : newline;
+        break;
+    }
+    }
+    if (!extend)
+        anchor = caret;
     setNeedsDisplay();
 }
 
 void UITextInputView::setMarkedText(std::string_view text) {
     if (markedBytes == 0 && text.empty())
         return;
-    content.erase(content.size() - markedBytes);
-    content.append(text);
+    if (markedBytes == 0) {
+        // A composition starts in place of the selection.
+        markedStart = std::min(anchor, caret);
+        content.erase(markedStart, std::max(anchor, caret) - markedStart);
+    }
+    content.replace(markedStart, markedBytes, text);
     markedBytes = text.size();
-    setNeedsDisplay();
+    collapseTo(markedStart + markedBytes);
     textDidChange();
 }
 
 void UITextInputView::dropMarkedText() {
-    content.erase(content.size() - markedBytes);
+    if (markedBytes == 0)
+        return;
+    content.erase(markedStart, markedBytes);
     markedBytes = 0;
+    collapseTo(markedStart);
 }
 
 void UITextInputView::setPlaceholder(std::string value) {
@@ -64,25 +162,43 @@ void UITextInputView::setSecureTextEntry(bool value) {
     setNeedsDisplay();
 }
 
-size_t UITextInputView::length() const { return utf16FromUtf8(content).size(); }
-
-void UITextInputView::append(std::string_view text) {
-    content.append(text);
-    setNeedsDisplay();
+void UITextInputView::replaceSelection(std::string_view text) {
+    size_t start = std::min(anchor, caret);
+    content.replace(start, std::max(anchor, caret) - start, text);
+    collapseTo(start + text.size());
 }
 
-NSRange UITextInputView::lastCharacter() const {
-    size_t start = lastCodePointStart(content);
-    size_t units = utf16FromUtf8(std::string_view(content).substr(start)).size();
-    return NSRange{length() - units, units};
+NSRange UITextInputView::deletionRange(bool forward) const {
+    if (anchor != caret)
+        return selectedRange();
+    std::u16string units = utf16FromUtf8(content);
+    size_t at = unitsTo(caret);
+    if (forward ? at >= units.size() : at == 0)
+        return NSRange{at, 0};
+    ComposedCharacters::Range character = ComposedCharacters(units).rangeAt(forward ? at : at - 1);
+    return NSRange{character.start, character.end - character.start};
 }
 
-void UITextInputView::removeLastCharacter() {
-    size_t start = lastCodePointStart(content);
-    size_t removed = content.size() - start;
-    markedBytes = markedBytes > removed ? markedBytes - removed : 0;
-    content.erase(start);
-    setNeedsDisplay();
+void UITextInputView::removeRange(NSRange range) {
+    size_t start = byteAt(range.location);
+    size_t end = byteAt(range.location + range.length);
+    content.erase(start, end - start);
+    // Marked text loses what went of it and moves with what went before it.
+    if (markedBytes > 0) {
+        size_t markedEnd = markedStart + markedBytes;
+        auto moved = [&](size_t at) { return at <= start ? at : at >= end ? at - (end - start) : start; };
+        markedStart = moved(markedStart);
+        markedBytes = moved(markedEnd) - markedStart;
+    }
+    collapseTo(start);
+}
+
+void UITextInputView::deleteCharacter(bool forward) {
+    NSRange range = deletionRange(forward);
+    if (range.length == 0 || !shouldChange(range, std::string()))
+        return;
+    removeRange(range);
+    textDidChange();
 }
 
 void UITextInputView::touchesEnded(const UITouchSet& touches) {
@@ -101,37 +217,68 @@ void UITextInputView::drawRect(UIGraphicsContext& context, CGRect rect) {
 
 void UITextInputView::drawTextIn(UIGraphicsContext& context, CGRect b) {
     UITextAttributes look = attributes;
-    std::string_view typed = std::string_view(content).substr(0, content.size() - markedBytes);
     std::string shown = secure ? dots(content) : content;
-    std::string before = secure ? dots(typed) : std::string(typed);
     bool placeholder = shown.empty();
     if (placeholder) {
         shown = hint;
         look.color = UIColor::colorWithWhite(0.7f);  // UIKit's placeholder grey
     }
+    bool editing = isFirstResponder();
+    size_t selectionStart = placeholder ? 0 : shownIndex(std::min(anchor, caret));
+    size_t selectionEnd = placeholder ? 0 : shownIndex(std::max(anchor, caret));
     if (multiline()) {
         look.numberOfLines = 0;
+        float width = b.size.width;
+        auto at = [&](size_t index) {
+            CGRect r = caretRectInText(shown, index, width, look);
+            return CGRect{{b.origin.x + r.origin.x, b.origin.y + r.origin.y}, r.size};
+        };
+        if (editing && selectionStart != selectionEnd) {
+            // The first line from the selection's start, whole lines between, the last to its end.
+            CGRect first = at(selectionStart);
+            CGRect last = at(selectionEnd);
+            float right = b.origin.x + width;
+            if (first.origin.y == last.origin.y) {
+                context.fillRect(CGRect{first.origin, {last.origin.x - first.origin.x, first.size.height}}, kSelectionColor);
+            } else {
+                context.fillRect(CGRect{first.origin, {right - first.origin.x, first.size.height}}, kSelectionColor);
+                float top = first.origin.y + first.size.height;
+                context.fillRect(CGRect{{b.origin.x, top}, {width, last.origin.y - top}}, kSelectionColor);
+                context.fillRect(CGRect{{b.origin.x, last.origin.y}, {last.origin.x - b.origin.x, last.size.height}},
+                                 kSelectionColor);
+            }
+        }
         context.drawText(shown, b, look);
+        if (editing && selectionStart == selectionEnd) {
+            CGRect r = at(selectionStart);
+            context.fillRect(CGRect{r.origin, {2, r.size.height}}, kCaretColor);
+        }
         return;
     }
     look.numberOfLines = 1;
     look.lineBreakMode = NSLineBreakMode::ByClipping;
     CGSize size = boundingSizeOfText(shown, 0, look);
     float y = b.origin.y + (b.size.height - size.height) / 2;
-    context.drawText(shown, CGRect{{b.origin.x, y}, {b.size.width, size.height}}, look);
-    // Where the line starts as the alignment places it, for the underline and the caret.
+    // Where the line starts as the alignment places it, for the selection, the underline and the caret.
     float textWidth = placeholder ? 0 : size.width;
     float x = b.origin.x;
     if (look.alignment == NSTextAlignment::Center)
         x += (b.size.width - textWidth) / 2;
     else if (look.alignment == NSTextAlignment::Right)
         x += b.size.width - textWidth;
-    if (markedBytes > 0) {
-        float start = x + boundingSizeOfText(before, 0, look).width;
-        context.fillRect(CGRect{{start, y + size.height - 1}, {x + textWidth - start, 1}}, attributes.color);
+    auto xAt = [&](size_t index) { return x + caretRectInText(shown, index, 0, look).origin.x; };
+    if (editing && selectionStart != selectionEnd) {
+        float left = xAt(selectionStart);
+        context.fillRect(CGRect{{left, y}, {xAt(selectionEnd) - left, size.height}}, kSelectionColor);
     }
-    if (isFirstResponder())
-        context.fillRect(CGRect{{x + textWidth, y}, {2, size.height}}, UIColor{0, 0.48f, 1, 1});  // UIKit's tint
+    context.drawText(shown, CGRect{{b.origin.x, y}, {b.size.width, size.height}}, look);
+    if (markedBytes > 0) {
+        float start = xAt(shownIndex(markedStart));
+        float end = xAt(shownIndex(markedStart + markedBytes));
+        context.fillRect(CGRect{{start, y + size.height - 1}, {end - start, 1}}, attributes.color);
+    }
+    if (editing && selectionStart == selectionEnd)
+        context.fillRect(CGRect{{xAt(selectionStart), y}, {2, size.height}}, kCaretColor);
 }
 
 // ---- UITextField -------------------------------------------------------------------------------
@@ -173,8 +320,8 @@ void UITextField::insertText(std::string_view text) {
         std::string_view typed = text.substr(0, end);
         if (!typed.empty()) {
             std::string replacement(typed);
-            if (!fieldDelegate || fieldDelegate->shouldChangeCharactersInRange(*this, NSRange{length(), 0}, replacement)) {
-                append(replacement);
+            if (shouldChange(selectedRange(), replacement)) {
+                replaceSelection(replacement);
                 textDidChange();
             }
         }
@@ -184,15 +331,6 @@ void UITextField::insertText(std::string_view text) {
             sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
         text.remove_prefix(end + 1);
     }
-}
-
-void UITextField::deleteBackward() {
-    if (text().empty())
-        return;
-    if (fieldDelegate && !fieldDelegate->shouldChangeCharactersInRange(*this, lastCharacter(), std::string()))
-        return;
-    removeLastCharacter();
-    textDidChange();
 }
 
 // ---- UITextView --------------------------------------------------------------------------------
@@ -231,18 +369,9 @@ void UITextView::insertText(std::string_view text) {
     if (text.empty())
         return;
     std::string replacement(text);
-    if (viewDelegate && !viewDelegate->shouldChangeTextInRange(*this, NSRange{length(), 0}, replacement))
+    if (!shouldChange(selectedRange(), replacement))
         return;
-    append(replacement);
-    textDidChange();
-}
-
-void UITextView::deleteBackward() {
-    if (text().empty())
-        return;
-    if (viewDelegate && !viewDelegate->shouldChangeTextInRange(*this, lastCharacter(), std::string()))
-        return;
-    removeLastCharacter();
+    replaceSelection(replacement);
     textDidChange();
 }
 

@@ -12,10 +12,13 @@
 // didEndEditing and EditingDidEnd. A text view asks shouldChangeTextInRange for every text,
 // "\n" included (it inserts a line break), and tells textViewDidChange.
 //
-// Typing inserts at the end of the text, where the caret is drawn while the view edits (no
-// selection or caret movement). An input method's marked text sits at the end, underlined, and
-// counts in text() as in UIKit; committed text replaces it. A text view wraps its text at its
-// width and scrolls by its content offset. The keyboard type, return key and autocorrection
+// Typing replaces the selection (a caret when empty; setText puts the caret at the end), which
+// a hardware keyboard's arrows, Home and End move and, with shift, grow; backspace and the forward
+// delete remove the selection or the composed character beside the caret, so a surrogate pair,
+// an emoji sequence or a flag goes whole. The caret, or the selection's highlight, is drawn while
+// the view edits. An input method's marked text replaces the selection, is underlined, and counts
+// in text() as in UIKit; committed text replaces it. A text view wraps its text at its width and
+// scrolls by its content offset. The keyboard type, return key and autocorrection
 // are kept for the host (which has no on-screen keyboard); input views and accessory views are
 // left out. Main thread only.
 
@@ -81,6 +84,12 @@ public:
     void setSecureTextEntry(bool value);
     // The text's length in UTF-16 units.
     size_t length() const;
+    // The selection in UTF-16 units; its length is 0 for a caret. Set by code it is cut to the
+    // text, and an end inside a composed character moves to that character's end.
+    NSRange selectedRange() const;
+    void setSelectedRange(NSRange range);
+    // Ends an input method's composition as it stands, then moves.
+    void moveCaret(UITextMove move, bool extend) override;
 
     // Marked text of an input method: replaces the marked text at the end (or starts it) and
     // tells the change as typing does; empty ends the composition, removing it.
@@ -104,10 +113,16 @@ public:
     void touchesEnded(const UITouchSet& touches) override;
 
 protected:
-    // Appends typed text; removes the last character (its range in UTF-16 units).
-    void append(std::string_view text);
-    NSRange lastCharacter() const;
-    void removeLastCharacter();
+    // Typed text in place of the selection, the caret after it.
+    void replaceSelection(std::string_view text);
+    // What a backspace (or, `forward`, a delete) removes: the selection, else the composed
+    // character before (after) the caret; empty at the text's start (end).
+    NSRange deletionRange(bool forward) const;
+    void removeRange(NSRange range);
+    // The delegate's question before an edit of `range`; yes by default.
+    virtual bool shouldChange(NSRange range, const std::string& replacement) { return true; }
+    // A backspace or a delete the delegate allows, told as typing is.
+    void deleteCharacter(bool forward);
     // Whether the text draws from the top on many lines (a text view) or on one line, centred.
     virtual bool multiline() const { return false; }
     // The text drawn in `area` (a text view's laid-out content, a field's bounds).
@@ -118,9 +133,18 @@ protected:
     virtual void textDidChange() {}
 
 private:
+    size_t byteAt(size_t units) const;
+    size_t unitsTo(size_t bytes) const;
+    size_t shownIndex(size_t bytes) const;
+    void collapseTo(size_t bytes);
+
     std::string content;
     std::string hint;
-    size_t markedBytes = 0;  // the marked text's bytes at the end of `content`
+    // The selection's ends as byte offsets in `content`: where it started and where the caret is.
+    size_t anchor = 0;
+    size_t caret = 0;
+    size_t markedStart = 0;  // the marked text's bytes in `content`
+    size_t markedBytes = 0;
     UIKeyboardType keyboard = UIKeyboardType::Default;
     UIReturnKeyType returnKey = UIReturnKeyType::Default;
     bool secure = false;
@@ -139,11 +163,15 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void insertText(std::string_view text) override;
-    void deleteBackward() override;
+    void deleteBackward() override { deleteCharacter(false); }
+    void deleteForward() override { deleteCharacter(true); }
 
 protected:
     void didResignFirstResponder() override;
     void textDidChange() override { sendActionsForControlEvents(UIControlEventEditingChanged); }
+    bool shouldChange(NSRange range, const std::string& replacement) override {
+        return !fieldDelegate || fieldDelegate->shouldChangeCharactersInRange(*this, range, replacement);
+    }
 
 private:
     UITextFieldDelegate* fieldDelegate = nullptr;
@@ -174,11 +202,15 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     void insertText(std::string_view text) override;
-    void deleteBackward() override;
+    void deleteBackward() override { deleteCharacter(false); }
+    void deleteForward() override { deleteCharacter(true); }
 
 protected:
     void didResignFirstResponder() override;
     bool multiline() const override { return true; }
+    bool shouldChange(NSRange range, const std::string& replacement) override {
+        return !viewDelegate || viewDelegate->shouldChangeTextInRange(*this, range, replacement);
+    }
     void textDidChange() override {
         if (viewDelegate)
             viewDelegate->textViewDidChange(*this);

@@ -507,9 +507,12 @@ bool UIWindow::composeOver(UIScreenPicture& screen, CGSize points) {
         std::unique_ptr<UIGraphicsContext> context = picture->makeContext();
         context->concatCTM(presentationTransformToSuperview());
         drawViewHierarchy(*this, *context);
+        context.reset();
+        covered = findCoveredSpans(picture->words(), picture->pixelWidth(), picture->pixelHeight());
         ++redraws;
     }
-    picture->blendOver(screen);
+    if (screen.rgba)
+        blendSpansOverRGBA(picture->words(), screen.rgba, screen.width, covered);
     return changed;
 }
 

@@ -22,6 +22,7 @@
 
 #include "platform/uikit/CALayer.h"
 #include "platform/uikit/CGGeometry.h"
+#include "platform/uikit/PremultipliedPixels.h"
 #include "platform/uikit/UIGraphicsContext.h"
 
 namespace velmo::platform {
@@ -65,6 +66,10 @@ enum UIViewAutoresizing : uint32_t {
     UIViewAutoresizingFlexibleHeight = 1u << 4,
     UIViewAutoresizingFlexibleBottomMargin = 1u << 5,
 };
+
+// The caret moves of a hardware keyboard's editing keys: the arrows by one character, Home and
+// End to the start and end of the line.
+enum class UITextMove { Left, Right, LineStart, LineEnd };
 
 class UIView : public std::enable_shared_from_this<UIView> {
 public:
@@ -226,6 +231,10 @@ public:
     // the backspace key. Nothing by default.
     virtual void insertText(std::string_view text) {}
     virtual void deleteBackward() {}
+    // A hardware keyboard's editing keys: the forward delete, and the caret moves (with `extend`,
+    // shift held, they grow or shrink the selection from its anchor instead). Nothing by default.
+    virtual void deleteForward() {}
+    virtual void moveCaret(UITextMove move, bool extend) {}
     // UITextInput's marked text: what an input method composes, shown until committed.
     virtual void setMarkedText(std::string_view text) {}
     virtual bool hasMarkedText() const { return false; }
@@ -433,8 +442,9 @@ public:
     bool hasTouch(uint64_t identity) const;
 
     // Draws the window's tree into its picture (`pixelWidth` × `pixelHeight`, the screen's
-    // `points`) when the tree changed or an animation runs, then blends it over `screen`. True
-    // when the window was drawn again.
+    // `points`) when the tree changed or an animation runs, then blends it over `screen`: only
+    // the rows and spans its views drew on, found once per drawing. True when the window was
+    // drawn again.
     bool composeOver(UIScreenPicture& screen, CGSize points);
     // How many times the window's picture was drawn (what an unchanged frame saves).
     uint64_t redrawCount() const { return redraws; }
@@ -451,6 +461,7 @@ private:
     std::vector<UITouch> live;  // touches in progress, each with its view
     float level = UIWindowLevelNormal;
     std::unique_ptr<UIGraphicsImageRenderer> picture;
+    std::vector<CoveredSpan> covered;  // of `picture`, since its last drawing
     uint64_t redraws = 0;
 };
 

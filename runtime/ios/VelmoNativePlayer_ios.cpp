@@ -97,7 +97,8 @@ void VelmoNativePlayer_ios::addJSConsoleLog(const std::string& text) {
         return;
     platform::NotificationCenter::defaultCenter().post(
         "VelmoJSConsoleEvent",
-        platform::Value::Dictionary{{"op", platform::Value("addLog")}, {"value", platform::Value(text)}});
+        platform::Value::Dictionary{{"op", platform::Value("addLog")}, {"value", platform::Value(text)}},
+        jsConsoleView.get());
 }
 
 void VelmoNativePlayer_ios::addChildView(const std::shared_ptr<platform::UIView>& view) {

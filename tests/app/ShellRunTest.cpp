@@ -162,5 +162,37 @@ TEST_F(ShellRunTest, UnreadableFakeClientScriptEndsTheRun) {
     EXPECT_EQ(run(1, {"--fake-aggregation", home / "missing.json"}), 2);
 }
 
+// With the jsConsole option the shell gives the player its console view: the button sits in the
+// corner, and a tap on it shows the console over the game with the lines the game logged.
+TEST_F(ShellRunTest, TheScriptConsoleButtonShowsTheGamesConsoleLines) {
+    std::string before = home / "before.png", after = home / "after.png";
+    std::ofstream(home / "input.json") << R"([{"frame": 20, "type": "touchBegan", "id": 1, "x": 265, "y": 208},
+                                              {"frame": 20, "type": "touchEnded", "id": 1, "x": 265, "y": 208}])";
+    ASSERT_EQ(run(22, {"--size", "320x240", "--option", "jsConsole=1", "--input", home / "input.json",
+                       "--dump-frame", "19:" + before, "--dump-frame", "22:" + after}),
+              0);
+    Picture hidden, shown;
+    ASSERT_TRUE(loadPNG(before, hidden));
+    ASSERT_TRUE(loadPNG(after, shown));
+    ASSERT_EQ(hidden.width, 640);
+    // The button's blue (0, 106, 178) in the bottom right corner, over the game's clear colour.
+    auto count = [](const Picture& picture, int x0, int y0, int x1, int y1, auto&& test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                n += test(picture.at(x, y));
+        return n;
+    };
+    auto blue = [](uint32_t rgba) { return rgba == 0x006ab2ffu; };
+    EXPECT_GT(count(hidden, 320, 340, 640, 480, blue), 2000);
+    EXPECT_EQ(count(hidden, 0, 0, 640, 240, [](uint32_t rgba) { return rgba != 0x4080bfffu; }), 0);
+    // Shown: the game darkened under the console, and its lines' light text at the top.
+    auto dark = [](uint32_t rgba) { return rgba == 0x102030ffu; };
+    EXPECT_GT(count(shown, 0, 0, 640, 240, dark), 100000);
+    auto light = [](uint32_t rgba) { return (rgba >> 24) > 200 && ((rgba >> 16) & 0xff) > 200; };
+    EXPECT_GT(count(shown, 0, 0, 640, 60, light), 50);
+    EXPECT_GT(count(shown, 320, 340, 640, 480, blue), 2000) << "the button stays above the console";
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -2,7 +2,9 @@
 // bare composition in the same run. The screen is phone-sized (375 × 667 points at 2x); a frame
 // copies the game's presented picture, as the hosts do, and blends the application's windows
 // over it. With the board on and its values unchanged the board's window is not drawn again,
-// only blended; the open box draws its text and caret once and is then blended the same way.
+// only the pixels its views cover are blended; the open box draws its text and caret once and is
+// then blended the same way. The game's picture is opaque, as a game that clears to a colour
+// presents it; one case puts the board over a translucent game picture (the slower blend).
 // The target: the board within 1.1 times the bare composition.
 
 #include <benchmark/benchmark.h>
@@ -20,10 +22,17 @@ using namespace velmo::platform;
 
 constexpr int kWidth = 750, kHeight = 1334;
 
+std::vector<uint8_t> grey(uint8_t alpha) {
+    std::vector<uint8_t> rgba(size_t(kWidth) * kHeight * 4, 90);
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        rgba[i] = alpha;
+    return rgba;
+}
+
 struct Screen {
     std::shared_ptr<UIWindow> window;
     std::shared_ptr<UIView> container;
-    std::vector<uint8_t> presented = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4, 90);
+    std::vector<uint8_t> presented = grey(255);
     std::vector<uint8_t> picture = std::vector<uint8_t>(size_t(kWidth) * kHeight * 4);
 
     Screen() {
@@ -52,6 +61,8 @@ BENCHMARK(BM_BareCompose)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeWithBoard(benchmark::State& state) {
     Screen screen;
+    if (state.range(0) == 0)
+        screen.presented = grey(90);
     velmo::FpsBoardSystem board([&] { return screen.container; });
     board.update(-1, 60, 12, 0.016);
     screen.compose();
@@ -60,7 +71,8 @@ void BM_ComposeWithBoard(benchmark::State& state) {
         screen.compose();
     }
 }
-BENCHMARK(BM_ComposeWithBoard)->Unit(benchmark::kMicrosecond);
+// Argument 1: over the opaque game picture; 0: over a translucent one.
+BENCHMARK(BM_ComposeWithBoard)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 void BM_ComposeWithOpenBox(benchmark::State& state) {
     Screen screen;

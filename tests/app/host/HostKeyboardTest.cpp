@@ -1,5 +1,6 @@
 // Keyboard input from the headless host's input file reaches the first responder: a tap starts
-// editing a text field, "text" events type into it and the return key reaches shouldReturn.
+// editing a text field, "text" events type into it, the editing keys move the caret and delete,
+// and the return key reaches shouldReturn.
 
 #include <gtest/gtest.h>
 
@@ -53,6 +54,12 @@ TEST(HostKeyboardTest, InputFileTypesAbReturnIntoATextField) {
                               {"frame": 3, "type": "text", "text": "a"},
                               {"frame": 3, "type": "text", "text": "bc"},
                               {"frame": 4, "type": "key", "key": "backspace"},
+                              {"frame": 4, "type": "key", "key": "home"},
+                              {"frame": 4, "type": "key", "key": "right", "shift": true},
+                              {"frame": 4, "type": "text", "text": "x"},
+                              {"frame": 4, "type": "key", "key": "end"},
+                              {"frame": 4, "type": "key", "key": "left"},
+                              {"frame": 4, "type": "key", "key": "delete"},
                               {"frame": 5, "type": "key", "key": "return"}])";
     Typing typing;
     FieldApplication* application = nullptr;
@@ -72,10 +79,10 @@ TEST(HostKeyboardTest, InputFileTypesAbReturnIntoATextField) {
         for (int frame = 1; frame <= 6; ++frame)
             session.runFrame(frame, frame / 60.0);
         ASSERT_TRUE(application);
-        EXPECT_EQ(application->field->text(), "ab");
+        EXPECT_EQ(application->field->text(), "x");
     }
-    EXPECT_EQ(typing.calls,
-              (std::vector<std::string>{"change 'a'", "change 'bc'", "change ''", "return with 'ab'"}))
+    EXPECT_EQ(typing.calls, (std::vector<std::string>{"change 'a'", "change 'bc'", "change ''", "change 'x'",
+                                                      "change ''", "return with 'x'"}))
         << "text before the tap reaches no one";
 }
 
@@ -84,6 +91,8 @@ TEST(HostKeyboardTest, MalformedKeyboardEventsAreRefused) {
         R"([{"frame": 1, "type": "text"}])",
         R"([{"frame": 1, "type": "text", "text": 5}])",
         R"([{"frame": 1, "type": "key", "key": "escape"}])",
+        R"([{"frame": 1, "type": "key", "key": "up"}])",
+        R"([{"frame": 1, "type": "key", "key": "left", "shift": 1}])",
     };
     for (const char* json : cases) {
         std::vector<host::InputEvent> events;

@@ -120,5 +120,53 @@ TEST(PremultipliedPixelsTest, BlendingARunEqualsBlendingEachPixelAlone) {
     }
 }
 
+// A window blends only the spans its views drew on: those spans give the screen exactly what
+// blending the whole picture gives, and skip rows and edges that are clear (a clear word with
+// colour bits left, which the blend ignores, counts as clear).
+TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePicture) {
+    constexpr int kW = 7, kH = 5;
+    std::vector<uint32_t> argb(kW * kH, 0);
+    argb[1 * kW + 2] = 0xff102030u;
+    argb[1 * kW + 5] = 0x80402010u;
+    argb[3 * kW + 0] = 0x01010101u;
+    argb[3 * kW + 6] = 0x00ffffffu;  // alpha 0: clear
+    argb[4 * kW + 6] = 0x40404040u;
+    std::vector<CoveredSpan> spans = findCoveredSpans(argb.data(), kW, kH);
+    EXPECT_EQ(spans, (std::vector<CoveredSpan>{{1, 2, 6}, {3, 0, 1}, {4, 6, 7}}));
+    EXPECT_TRUE(findCoveredSpans(std::vector<uint32_t>(kW * kH, 0).data(), kW, kH).empty());
+
+    for (uint8_t alpha : {uint8_t(255), uint8_t(90)}) {
+        std::vector<uint8_t> whole(kW * kH * 4), spanned;
+        for (size_t i = 0; i < whole.size(); ++i)
+            whole[i] = i % 4 == 3 ? alpha : uint8_t(i * 7);
+        spanned = whole;
+        blendPremultipliedOverRGBA(argb.data(), whole.data(), argb.size());
+        blendSpansOverRGBA(argb.data(), spanned.data(), kW, spans);
+        EXPECT_EQ(spanned, whole) << int(alpha);
+    }
+
+    // Every alpha over every kind of screen pixel, in rows long enough for the vector loop.
+    constexpr int kLong = 67;
+    std::vector<uint32_t> words(kLong * 4);
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (size_t i = 0; i < words.size(); ++i) {
+        uint32_t a = i < 256 ? uint32_t(i) : next() >> 24;
+        uint32_t r = a ? (next() >> 8) % (a + 1) : 0, g = a ? (next() >> 8) % (a + 1) : 0,
+                 b = a ? (next() >> 8) % (a + 1) : 0;
+        words[i] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+    words[5] = 0x00123456u;  // clear with colour bits
+    for (uint8_t alpha : {uint8_t(255), uint8_t(200)}) {
+        std::vector<uint8_t> whole(words.size() * 4);
+        for (size_t i = 0; i < whole.size(); ++i)
+            whole[i] = i % 4 == 3 ? alpha : uint8_t(next() >> 24);
+        std::vector<uint8_t> spanned = whole;
+        blendPremultipliedOverRGBA(words.data(), whole.data(), words.size());
+        blendSpansOverRGBA(words.data(), spanned.data(), kLong, findCoveredSpans(words.data(), kLong, 4));
+        EXPECT_EQ(spanned, whole) << int(alpha);
+    }
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -1,8 +1,11 @@
 // What the text views add for the runtime's input boxes: an input method's marked text, a text
-// view's scrolling, the caret and the underline they draw, and a first responder that moves
-// among its siblings without ending its editing.
+// view's scrolling, the caret and the underline they draw, caret moves, selection and editing at
+// the caret, and a first responder that moves among its siblings without ending its editing.
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITextField.h"
@@ -105,6 +108,205 @@ TEST(UITextEditingTest, TheEditingFieldDrawsACaretAfterItsText) {
     ASSERT_TRUE(field->becomeFirstResponder());
     field->setNeedsDisplay();
     EXPECT_GE(caretColumns(), 1);
+    UIApplication::shared().reset();
+}
+
+// Keys as a hardware keyboard sends them: "<" and ">" the arrows, "^" Home, "$" End, a leading
+// "S" holds shift, "bs" backspace, "del" the forward delete; "+text" types the text.
+void press(const std::vector<std::string>& keys) {
+    UIApplication& application = UIApplication::shared();
+    for (const std::string& key : keys) {
+        bool shift = key.size() == 2 && key[0] == 'S';
+        char move = shift ? key[1] : key.size() == 1 ? key[0] : 0;
+        if (key[0] == '+')
+            application.insertText(key.substr(1));
+        else if (key == "bs")
+            application.deleteBackward();
+        else if (key == "del")
+            application.deleteForward();
+        else if (move == '<')
+            application.moveCaret(UITextMove::Left, shift);
+        else if (move == '>')
+            application.moveCaret(UITextMove::Right, shift);
+        else if (move == '^')
+            application.moveCaret(UITextMove::LineStart, shift);
+        else if (move == '$')
+            application.moveCaret(UITextMove::LineEnd, shift);
+        else
+            ADD_FAILURE() << "no key " << key;
+    }
+}
+
+TEST(UITextEditingTest, KeysMoveTheCaretGrowTheSelectionAndEditThere) {
+    // Ranges in UTF-16 units: the emoji is a surrogate pair, the family eight units with its
+    // joiners, the flag two pairs; each moves and goes as one character.
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    const std::string flag = "\U0001F1EB\U0001F1F7";
+    struct Case {
+        bool multiline;
+        std::vector<std::string> keys;
+        std::string text;
+        NSRange selection;
+    };
+    const Case cases[] = {
+        {false, {"+abc", "<", "<", "+X"}, "aXbc", {2, 0}},
+        {false, {"+abc", "^", "+X"}, "Xabc", {1, 0}},
+        {false, {"+abc", "^", "del"}, "bc", {0, 0}},
+        {false, {"+abc", "del", "<", "bs"}, "ac", {1, 0}},
+        {false, {"+abc", ">", "^", "<", "bs"}, "abc", {0, 0}},
+        {false, {"+abcd", "<", "S<", "S<"}, "abcd", {1, 2}},
+        {false, {"+abcd", "<", "S<", "S<", "+Z"}, "aZd", {2, 0}},
+        {false, {"+abcd", "^", "S>", "S>", "S<"}, "abcd", {0, 1}},
+        {false, {"+abc", "S^"}, "abc", {0, 3}},
+        {false, {"+abc", "S^", "<"}, "abc", {0, 0}},
+        {false, {"+abc", "S^", ">"}, "abc", {3, 0}},
+        {false, {"+abc", "S^", "bs"}, "", {0, 0}},
+        {false, {"+abc", "<", "S$", "del"}, "ab", {2, 0}},
+        {false, {"+a\U0001F600b", "<", "<"}, "a\U0001F600b", {1, 0}},
+        {false, {"+a\U0001F600b", "<", "bs"}, "ab", {1, 0}},
+        {false, {"+a\U0001F600", "<", "del"}, "a", {1, 0}},
+        {false, {"+x" + family + "y", "<", "<", "S<"}, "x" + family + "y", {0, 1}},
+        {false, {"+x" + family + "y", "<", "bs"}, "xy", {1, 0}},
+        {false, {"+x" + flag, "^", ">", "S>"}, "x" + flag, {1, 4}},
+        {false, {"+x" + flag, "bs"}, "x", {1, 0}},
+        // A text view's Home and End stop at its line breaks.
+        {true, {"+ab\ncd", "^"}, "ab\ncd", {3, 0}},
+        {true, {"+ab\ncd", "^", "<", "^", "+X"}, "Xab\ncd", {1, 0}},
+        {true, {"+ab\ncd", "^", "<", "<", "$"}, "ab\ncd", {2, 0}},
+        {true, {"+ab\ncd", "^", "S<", "S^"}, "ab\ncd", {0, 3}},
+        {true, {"+ab\ncd", "^", "bs", "+\n"}, "ab\ncd", {3, 0}},
+    };
+    for (const Case& c : cases) {
+        UIApplication::shared().reset();
+        std::shared_ptr<UITextInputView> view;
+        if (c.multiline)
+            view = std::make_shared<UITextView>(CGRectMake(0, 0, 200, 80));
+        else
+            view = std::make_shared<UITextField>(CGRectMake(0, 0, 200, 40));
+        ASSERT_TRUE(view->becomeFirstResponder());
+        press(c.keys);
+        std::string keys;
+        for (const std::string& key : c.keys)
+            keys += key + " ";
+        EXPECT_EQ(view->text(), c.text) << keys;
+        EXPECT_EQ(view->selectedRange(), c.selection) << keys;
+    }
+    UIApplication::shared().reset();
+}
+
+// The delegate is asked with the range an edit replaces, as UIKit asks it, and a refusal leaves
+// text and caret alone.
+TEST(UITextEditingTest, TheDelegateIsAskedWithTheRangeAtTheCaret) {
+    struct Recorder : UITextFieldDelegate {
+        std::vector<std::string> asked;
+        bool allow = true;
+        bool shouldChangeCharactersInRange(UITextField&, NSRange range, const std::string& text) override {
+            asked.push_back(std::to_string(range.location) + "," + std::to_string(range.length) + " " + text);
+            return allow;
+        }
+    } recorder;
+    UIApplication::shared().reset();
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 200, 40));
+    field->setDelegate(&recorder);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    press({"+a\U0001F600c", "<", "+b", "S<", "S<", "+Z", "bs", "^", "del"});
+    EXPECT_EQ(field->text(), "c");
+    EXPECT_EQ(recorder.asked, (std::vector<std::string>{"0,0 a\U0001F600c", "3,0 b", "1,3 Z", "1,1 ", "0,1 "}));
+    recorder.allow = false;
+    press({"$", "<", "bs", "+q"});
+    EXPECT_EQ(field->text(), "c");
+    EXPECT_EQ(field->selectedRange(), (NSRange{0, 0}));
+    UIApplication::shared().reset();
+}
+
+TEST(UITextEditingTest, ACompositionStartsAtTheCaretAndASetSelectionKeepsCharactersWhole) {
+    UIApplication::shared().reset();
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 200, 40));
+    ASSERT_TRUE(field->becomeFirstResponder());
+    press({"+abc", "<", "S<"});
+    UIApplication::shared().setMarkedText("n");
+    UIApplication::shared().setMarkedText("ni");
+    EXPECT_EQ(field->text(), "anic");
+    EXPECT_EQ(field->selectedRange(), (NSRange{3, 0}));
+    UIApplication::shared().insertText("\u4F60");
+    EXPECT_EQ(field->text(), "a\u4F60c");
+    EXPECT_EQ(field->selectedRange(), (NSRange{2, 0}));
+    // A move commits the composition as it stands.
+    UIApplication::shared().setMarkedText("x");
+    press({"^"});
+    EXPECT_FALSE(field->hasMarkedText());
+    EXPECT_EQ(field->text(), "a\u4F60xc");
+
+    field->setText("\U0001F600z");
+    EXPECT_EQ(field->selectedRange(), (NSRange{3, 0}));
+    field->setSelectedRange(NSRange{1, 0});
+    EXPECT_EQ(field->selectedRange(), (NSRange{2, 0}));
+    field->setSelectedRange(NSRange{0, 1});
+    EXPECT_EQ(field->selectedRange(), (NSRange{0, 2}));
+    field->setSelectedRange(NSRange{2, 100});
+    EXPECT_EQ(field->selectedRange(), (NSRange{2, 1}));
+    UIApplication::shared().reset();
+}
+
+// The caret's columns and rows in the tint colour, in a picture of the window.
+struct CaretPixels {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+CaretPixels caretIn(int width, int height) {
+    std::vector<uint8_t> rgba(size_t(width * height * 4), 255);
+    UIScreenPicture picture{rgba.data(), width, height};
+    UIApplication::shared().composeWindows(picture);
+    CaretPixels found;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* p = &rgba[size_t((y * width + x) * 4)];
+            if (!(p[2] > 200 && p[0] < 80 && p[1] < 160))  // UIKit's blue tint, not its light selection
+                continue;
+            found.left = found.left < 0 ? x : std::min(found.left, x);
+            found.right = std::max(found.right, x);
+            found.top = found.top < 0 ? y : std::min(found.top, y);
+            found.bottom = std::max(found.bottom, y);
+        }
+    }
+    return found;
+}
+
+TEST(UITextEditingTest, TheCaretIsDrawnWhereItStandsInBothViews) {
+    UIApplication::shared().reset();
+    UIScreen::setMain(120, 80, 1);
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 120, 80));
+    auto view = std::make_shared<UITextView>(CGRectMake(0, 0, 120, 80));
+    view->setFont(UIFont::systemFontOfSize(14));
+    view->setTextColor(UIColor{0, 0, 0, 1});
+    window->addSubview(view);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(view->becomeFirstResponder());
+    press({"+wide\nwide"});
+    CaretPixels atEnd = caretIn(120, 80);
+    ASSERT_GE(atEnd.left, 0);
+    press({"^"});
+    CaretPixels atLineStart = caretIn(120, 80);
+    EXPECT_LT(atLineStart.left, atEnd.left);
+    EXPECT_EQ(atLineStart.top, atEnd.top);
+    press({"<"});
+    CaretPixels firstLine = caretIn(120, 80);
+    EXPECT_EQ(firstLine.left, atEnd.left);
+    EXPECT_LT(firstLine.bottom, atEnd.top);
+    // A selection shows its highlight instead of a caret.
+    press({"S^"});
+    EXPECT_LT(caretIn(120, 80).left, 0);
+
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 120, 40));
+    field->setTextColor(UIColor{0, 0, 0, 1});
+    window->addSubview(field);
+    ASSERT_TRUE(field->becomeFirstResponder());
+    press({"+wide"});
+    int end = caretIn(120, 80).left;
+    press({"<", "<"});
+    int middle = caretIn(120, 80).left;
+    EXPECT_GT(middle, 0);
+    EXPECT_LT(middle, end);
     UIApplication::shared().reset();
 }
 
