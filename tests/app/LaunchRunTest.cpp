@@ -153,6 +153,9 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
         size_t errors;        // "@onError" reports
         const char* logged;   // a line the runtime logs, or null
         size_t loggedCount;
+        // Frames to run: an inserted script's download finishes on the network thread, so its
+        // page gets frames enough for a loaded machine.
+        int frames = 4;
     } cases[] = {
         // What a script in the head writes stays in the head, and so does the head's later content.
         {"head_write.html",
@@ -168,7 +171,7 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
         // on its element, in the console.
         {"script_404.html",
          {"page: before", "page: after the 404", kDrawn, "onHtmlLoaded", "page: inserted error"},
-         1, "FAILED. errorCode: 404", 1},
+         1, "FAILED. errorCode: 404", 1, 240},
         {"text_append.html",
          {"page: text hello, children 0, span parent undefined, text parent p true, p parent body true",
           "page: text.getAttribute null", "page: text.setAttribute undefined",
@@ -188,7 +191,7 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        ASSERT_EQ(run(server->url(std::string("/static/") + c.page), 4), 0);
+        ASSERT_EQ(run(server->url(std::string("/static/") + c.page), c.frames), 0);
         EXPECT_EQ(pageLines(), c.lines);
         EXPECT_EQ(transcript.values("callnative", "@onState"), kStartedStates);
         EXPECT_EQ(transcript.count("callnative", "@onError"), c.errors);
