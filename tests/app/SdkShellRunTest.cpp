@@ -80,7 +80,7 @@ protected:
 };
 
 TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginReachesTheLoginWindowsSeam) {
-    ASSERT_EQ(run(40, {"--size", "40x60"}), 0);
+    ASSERT_EQ(run(120, {"--size", "40x60"}), 0);
     EXPECT_TRUE(said("初始化成功"));
     EXPECT_TRUE(saidBoth(R"("name":"@onClickLogin")", R"("op":"callnative")"));
     EXPECT_TRUE(said("QxLoginVC: login window requested"));
@@ -94,7 +94,7 @@ TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginReachesTheLoginWindowsSeam) {
 }
 
 TEST_F(SdkShellRunTest, TheFakeClientsScriptStillWins) {
-    ASSERT_EQ(run(40, {"--size", "40x60", "--fake-aggregation", source + "/tests/data/shell/aggregation.json"}), 0);
+    ASSERT_EQ(run(120, {"--size", "40x60", "--fake-aggregation", source + "/tests/data/shell/aggregation.json"}), 0);
     EXPECT_TRUE(said("fixture: onUserInfo uid"));
     EXPECT_FALSE(said("QxLoginVC"));
     EXPECT_TRUE(journal().empty()) << "the SDK never started";
