@@ -114,7 +114,8 @@ TEST(UILabelTest, AttributedRunsChangeFontColourAndStrikethrough) {
     for (UIColor own : {UIColor::blackColor(), UIColor::clearColor()}) {
         label.setTextColor(own);
         label.setAttributedText(NSAttributedString("¥128", inColour(UIColor::redColor())));
-        const std::vector<uint8_t>& p = drawnLabel(label)->rgba();
+        std::shared_ptr<UIImage> image = drawnLabel(label);
+        const std::vector<uint8_t>& p = image->rgba();
         int red = 0, dark = 0;
         for (size_t i = 0; i < p.size(); i += 4) {
             red += p[i + 3] > 200 && p[i] > 200 && p[i + 1] < 60;
