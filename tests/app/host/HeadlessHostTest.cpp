@@ -47,8 +47,7 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     // The program's own entry on the sample's game folder, as the README runs it: 180 stepped
     // frames, the transcript and a dump of the last frame.
     keepMesaDriverLoaded();
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     std::string transcript = home / "transcript.jsonl";
     std::string frame = home / "frame180.png";
     std::vector<std::string> args = {"velmo", "--headless", "--game",
@@ -71,7 +70,6 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     EXPECT_EQ(picture.width, 48);
     EXPECT_EQ(picture.height, 72);
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
-    platform::AppFolders::useHome("");
 }
 
 TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
@@ -96,21 +94,18 @@ TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
          0},
     };
     for (const Case& k : cases) {
-        TempDir home;
-        platform::AppFolders::useHome(home.path());
+        AppHome home;
         std::string file = home / "case.test.js";
         std::ofstream(file) << k.script;
         std::vector<std::string> args = {"velmo", "--headless", "--mode", "0", "--js-test", file};
         EXPECT_EQ(runProgramHere(args), k.status)
             << k.script;
-        platform::AppFolders::useHome("");
     }
 }
 
 TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
     keepMesaDriverLoaded();
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     // The entry script asks for a reload with a new entry URL the first time; in the reloaded
     // context it sees that URL and says so.
     std::string script = home / "entry.js";
@@ -132,15 +127,13 @@ TEST(HeadlessHostTest, AReloadRunsTheEntryScriptAgainInTheNewContext) {
     EXPECT_EQ(seen, (std::vector<std::string>{"@onState {\"state\":\"starting\"}",
                                               "@onTips reloaded",
                                               "@onState {\"state\":\"starting\"}"}));
-    platform::AppFolders::useHome("");
 }
 
 // While the loading image is shown (the game has not drawn yet), a touch goes through the image
 // to the game, as a UIKit image view lets it through.
 TEST(HeadlessHostTest, TouchesReachTheGameWhileTheLoadingImageIsShown) {
     keepMesaDriverLoaded();
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     std::string script = home / "entry.js";
     std::ofstream(script) << "var canvas = velmo_native.createCanvas(true);\n"
                              "canvas.addEventListener('touchstart', function (e) {\n"
@@ -167,7 +160,6 @@ TEST(HeadlessHostTest, TouchesReachTheGameWhileTheLoadingImageIsShown) {
         << ::testing::PrintToString(seen) << " of " << ::testing::PrintToString(lines(transcript));
     EXPECT_EQ(std::find(seen.begin(), seen.end(), "@onState {\"state\":\"running\"}"), seen.end())
         << "the game never drew: the loading image stayed";
-    platform::AppFolders::useHome("");
 }
 
 // A game folder's velmo.json is checked before anything runs: the program exits 2 with the
@@ -188,8 +180,7 @@ TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
         {"{\"options\": {\"a\": 1}}", "option values are strings"},
     };
     for (const auto& k : cases) {
-        TempDir home;
-        platform::AppFolders::useHome(home.path());
+        AppHome home;
         std::ofstream(home / "velmo.json") << k.json;
         std::vector<std::string> args = {"velmo", "--headless", "--game", home.path()};
         ::testing::internal::CaptureStderr();
@@ -197,7 +188,6 @@ TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
         std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 2) << k.json.substr(0, 40);
         EXPECT_NE(said.find(k.reason), std::string::npos) << said;
-        platform::AppFolders::useHome("");
     }
 }
 
@@ -239,8 +229,7 @@ TEST(HeadlessHostTest, CommandLineIsReadStrictly) {
 TEST(HeadlessHostTest, MesasShaderCacheStaysInTheApplicationsFolders) {
     std::string saved = getenv("MESA_SHADER_CACHE_DIR") ? getenv("MESA_SHADER_CACHE_DIR") : "";
     for (const char* chosen : {"", "/somewhere/chosen"}) {
-        TempDir home;
-        platform::AppFolders::useHome(home.path());
+        AppHome home;
         if (*chosen)
             setenv("MESA_SHADER_CACHE_DIR", chosen, 1);
         else
@@ -252,7 +241,6 @@ TEST(HeadlessHostTest, MesasShaderCacheStaysInTheApplicationsFolders) {
         const char* dir = getenv("MESA_SHADER_CACHE_DIR");
         ASSERT_NE(dir, nullptr);
         EXPECT_EQ(std::string(dir), *chosen ? std::string(chosen) : platform::AppFolders::caches() + "/mesa");
-        platform::AppFolders::useHome("");
     }
     if (saved.empty())
         unsetenv("MESA_SHADER_CACHE_DIR");
@@ -275,8 +263,7 @@ TEST(HeadlessHostTest, FailuresMakeTheRunExitNonZero) {
         {"var ok = 1;", {"--transcript", "/dev/full"}, "cannot write the transcript /dev/full"},
     };
     for (const Case& k : cases) {
-        TempDir home;
-        platform::AppFolders::useHome(home.path());
+        AppHome home;
         std::string script = home / "entry.js";
         std::ofstream(script) << k.script;
         std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
@@ -287,7 +274,6 @@ TEST(HeadlessHostTest, FailuresMakeTheRunExitNonZero) {
         std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 1) << k.script;
         EXPECT_NE(said.find(k.said), std::string::npos) << said;
-        platform::AppFolders::useHome("");
     }
 }
 
@@ -295,8 +281,7 @@ TEST(HeadlessHostTest, FailuresMakeTheRunExitNonZero) {
 // tmp folder, and one line says what ran and where things went.
 TEST(HeadlessHostTest, ARunEndsWithItsSummaryAndThePictureOfItsLastFrame) {
     keepMesaDriverLoaded();
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     std::string script = home / "entry.js";
     std::ofstream(script) << "var ok = 1;";
     std::vector<std::string> args = {"velmo", "--headless", "--entry-script", script, "--mode", "0",
@@ -310,7 +295,6 @@ TEST(HeadlessHostTest, ARunEndsWithItsSummaryAndThePictureOfItsLastFrame) {
     Picture written;
     ASSERT_TRUE(loadPNG(picture, written));
     EXPECT_EQ(written.width, 16);
-    platform::AppFolders::useHome("");
 }
 
 TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {

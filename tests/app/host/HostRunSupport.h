@@ -1,17 +1,27 @@
 #pragma once
-// What the host tests share: running the program's entry in this process, and reading what the
-// game told the shell from a run's transcript.
+// What the host tests share: an application home of the test's own, running the program's entry
+// in this process, and reading what the game told the shell from a run's transcript.
 
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "TestTempDir.h"
 #include "app/AppDelegate.h"
 #include "app/host/Hosts.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Value.h"
 
 namespace velmo::test {
+
+// A fresh folder the application's folders stand in while it lives; the process's own home comes
+// back when it goes, also when a failed assertion ends the test early.
+class AppHome : public TempDir {
+public:
+    AppHome() { platform::AppFolders::useHome(path()); }
+    ~AppHome() { platform::AppFolders::useHome(""); }
+};
 
 // The program's entry (as main calls it) on these arguments, in this process.
 inline int runProgramHere(std::vector<std::string> args) {

@@ -17,8 +17,7 @@ namespace {
 
 TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
     keepMesaDriverLoaded();
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     std::string script = home / "entry.js";
     std::ofstream(script) << kTipsScript << R"(
         var shellCallback = velmo_native.invokeCallback;
@@ -51,15 +50,13 @@ TEST(PeripheryRunTest, TypedTextAndSensorReadingsReachTheGame) {
                                     "notify 2 42",
                                     R"({"cmd": "AccelerometerChange","data":{"x":0.0,"y":-1.0,"z":0.0}})",
                                 }));
-    platform::AppFolders::useHome("");
 }
 
 // The open box over the game's picture: the typed text in the box's colour with the caret after
 // it, at the script's place.
 TEST(PeripheryRunTest, TheOpenBoxShowsOverTheGame) {
     keepMesaDriverLoaded();
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     std::string script = home / "entry.js";
     std::ofstream(script) << R"(
         var canvas = velmo_native.createCanvas(true);
@@ -80,7 +77,6 @@ TEST(PeripheryRunTest, TheOpenBoxShowsOverTheGame) {
     ASSERT_TRUE(loadPNG(shot, picture));
     // Text edges may fall differently with another pango or freetype: a few edge pixels may.
     EXPECT_TRUE(matchesGolden(picture, "textinput_open_box.png", 2, 0.01));
-    platform::AppFolders::useHome("");
 }
 
 TEST(PeripheryRunTest, MalformedPeripheryEventsAreRefusedWithTheirReason) {

@@ -7,6 +7,7 @@
 
 #include "GoldenImage.h"
 #include "LogCapture.h"
+#include "HostRunSupport.h"
 #include "TestTempDir.h"
 #include "app/AppDelegate.h"
 #include "app/host/HostSession.h"
@@ -19,8 +20,7 @@ namespace {
 TEST(WebGLPageTest, PageDrawsThroughTheBindingsIntoTheFrameDump) {
     keepMesaDriverLoaded();
     LogCapture log;
-    TempDir home;
-    platform::AppFolders::useHome(home.path());
+    AppHome home;
     host::HostOptions options;
     options.kind = host::HostOptions::Kind::Headless;
     options.frames = 10;
@@ -40,7 +40,6 @@ TEST(WebGLPageTest, PageDrawsThroughTheBindingsIntoTheFrameDump) {
     EXPECT_EQ(picture.height, 32);
     // The same picture the C++ and script tests draw into a 32 x 32 window.
     EXPECT_TRUE(matchesGolden(picture, "webgl_triangle.png", 2));
-    platform::AppFolders::useHome("");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 #include <filesystem>
 #include <string>
 
-#include "FaultServer.h"
+#include "FaultServerSuite.h"
 #include "HttpTestSupport.h"
 #include "TestTempDir.h"
 #include "platform/foundation/Clock.h"
@@ -20,6 +20,7 @@ using namespace velmo;
 using velmo::platform::Clock;
 using velmo::platform::SteppedClock;
 using velmo::test::FaultServer;
+using velmo::test::FaultServerSuite;
 using velmo::test::fileContents;
 using velmo::test::getRequest;
 using velmo::test::sha256Hex;
@@ -29,13 +30,8 @@ using velmo::test::TempDir;
 
 namespace {
 
-class HttpLoopbackTest : public ::testing::Test {
+class HttpLoopbackTest : public FaultServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new FaultServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
         ASSERT_TRUE(registry.init());
@@ -82,13 +78,11 @@ protected:
         return "<absent>";
     }
 
-    static FaultServer* server;
     TempDir work;
     HttpRequestRegistry registry;
     TaskDriver driver{registry, work.path()};
 };
 
-FaultServer* HttpLoopbackTest::server = nullptr;
 
 }  // namespace
 

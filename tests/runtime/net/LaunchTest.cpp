@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "FaultServer.h"
+#include "FaultServerSuite.h"
 #include "LogCapture.h"
 #include "MainThreadDrain.h"
 #include "TestTempDir.h"
@@ -21,13 +21,8 @@
 namespace velmo::test {
 namespace {
 
-class LaunchTest : public ::testing::Test {
+class LaunchTest : public FaultServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new FaultServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
         ASSERT_TRUE(TaskPool::init());
@@ -47,13 +42,11 @@ protected:
         return "http://127.1:" + std::to_string(server->httpPort()) + path;
     }
 
-    static FaultServer* server;
     TempDir work;
     LogCapture log;
     std::unique_ptr<Network> network;
 };
 
-FaultServer* LaunchTest::server = nullptr;
 
 TEST(TrustedUrlTest, OnlyTlsOrThisMachineOverPlainHttp) {
     struct Case {

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "FaultServer.h"
+#include "FaultServerSuite.h"
 #include "TestTempDir.h"
 #include "platform/foundation/MainQueue.h"
 #include "runtime/core/ExternalInterface.h"
@@ -27,6 +27,7 @@
 
 using namespace velmo;
 using velmo::test::FaultServer;
+using velmo::test::FaultServerSuite;
 using velmo::test::TempDir;
 
 namespace {
@@ -62,13 +63,8 @@ private:
     std::shared_ptr<Heard> heard;
 };
 
-class NetworkTest : public ::testing::Test {
+class NetworkTest : public FaultServerSuite {
 protected:
-    static void SetUpTestSuite() { server = new FaultServer(); }
-    static void TearDownTestSuite() {
-        delete server;
-        server = nullptr;
-    }
     void SetUp() override {
         ASSERT_TRUE(server->ok()) << server->error();
         ASSERT_TRUE(TaskPool::init());
@@ -119,12 +115,10 @@ protected:
         return location.path;
     }
 
-    static FaultServer* server;
     TempDir work;
     std::unique_ptr<Network> network;
 };
 
-FaultServer* NetworkTest::server = nullptr;
 
 TEST_F(NetworkTest, GetStoresThenAnswersLocallyAndRevalidatesInTheNextRun) {
     // no-cache: only this run's memo answers it locally.
