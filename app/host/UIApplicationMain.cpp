@@ -122,6 +122,11 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     }
     if (options.scale == 0)
         options.scale = 2;
+    // A headless run mixes its sound in memory and opens no sound card: OpenAL need not look for
+    // sound servers as it loads (it would try JACK and PulseAudio, each costing a library and a
+    // connection), only its back end without a device. A value the user set stays. Set here,
+    // before the driver's worker starts reading the environment.
+    setenv("ALSOFT_DRIVERS", "null", 0);
     // The driver loads while the host and the runtime set up; the first GL context waits for it.
     // (The desktop host opens its own window's GL first, on this thread: it is left alone.)
     platform::EAGLContext::prepareInBackground();

@@ -9,20 +9,13 @@
 // packet before the target and drops the decoded frames up to it, so it is exact wherever the
 // stream carries time stamps.
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/mathematics.h>
-#include <libswresample/swresample.h>
-}
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioFileReader.h"
+#include "platform/ffmpeg/FfmpegLibrary.h"
 
 namespace velmo::platform {
 
@@ -33,33 +26,35 @@ constexpr int kMaxRejectedPackets = 64;
 
 class FfmpegDecoder final : public AudioDecoder {
 public:
+    explicit FfmpegDecoder(const FfmpegLibrary& av) : av(av) {}
+
     ~FfmpegDecoder() override {
-        swr_free(&resampler);
-        av_channel_layout_uninit(&resamplerInLayout);
-        av_channel_layout_uninit(&outLayout);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        av.swr_free(&resampler);
+        av.av_channel_layout_uninit(&resamplerInLayout);
+        av.av_channel_layout_uninit(&outLayout);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
+        av.avcodec_free_context(&codec);
+        av.avformat_close_input(&format);
     }
 
     // Opens the file's best audio stream and its decoder; false when any step fails.
     bool open(const std::string& path) {
-        if (avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        if (av.avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
             return false;
-        if (avformat_find_stream_info(format, nullptr) < 0)
+        if (av.avformat_find_stream_info(format, nullptr) < 0)
             return false;
         const AVCodec* decoder = nullptr;
-        streamIndex = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
+        streamIndex = av.av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (streamIndex < 0 || !decoder)
             return false;
         stream = format->streams[streamIndex];
-        codec = avcodec_alloc_context3(decoder);
-        if (!codec || avcodec_parameters_to_context(codec, stream->codecpar) < 0 ||
-            avcodec_open2(codec, decoder, nullptr) < 0)
+        codec = av.avcodec_alloc_context3(decoder);
+        if (!codec || av.avcodec_parameters_to_context(codec, stream->codecpar) < 0 ||
+            av.avcodec_open2(codec, decoder, nullptr) < 0)
             return false;
-        packet = av_packet_alloc();
-        frame = av_frame_alloc();
+        packet = av.av_packet_alloc();
+        frame = av.av_frame_alloc();
         if (!packet || !frame)
             return false;
         rate = stream->codecpar->sample_rate > 0 ? stream->codecpar->sample_rate : codec->sample_rate;
@@ -67,12 +62,12 @@ public:
                            ? uint32_t(stream->codecpar->ch_layout.nb_channels)
                            : uint32_t(std::max(codec->ch_layout.nb_channels, 0));
         if (channelCount > 0)
-            av_channel_layout_default(&outLayout, int(channelCount));
+            av.av_channel_layout_default(&outLayout, int(channelCount));
         if (rate > 0) {
             if (stream->duration != AV_NOPTS_VALUE && stream->duration > 0)
-                length = av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
+                length = av.av_rescale_q(stream->duration, stream->time_base, AVRational{1, rate});
             else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
-                length = av_rescale(format->duration, rate, AV_TIME_BASE);
+                length = av.av_rescale(format->duration, rate, AV_TIME_BASE);
         }
         return true;
     }
@@ -109,11 +104,11 @@ public:
 
     long seek(int64_t target) override {
         int64_t startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
-        int64_t timestamp = startTime + av_rescale_q(target, AVRational{1, rate}, stream->time_base);
-        if (av_seek_frame(format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
+        int64_t timestamp = startTime + av.av_rescale_q(target, AVRational{1, rate}, stream->time_base);
+        if (av.av_seek_frame(format, streamIndex, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
             return kAudioFileSeekFailed;
-        avcodec_flush_buffers(codec);
-        swr_free(&resampler);
+        av.avcodec_flush_buffers(codec);
+        av.swr_free(&resampler);
         pending.clear();
         pendingOffset = 0;
         inputEnded = false;
@@ -128,10 +123,10 @@ private:
     long decodeMore() {
         int rejected = 0;
         for (;;) {
-            int result = avcodec_receive_frame(codec, frame);
+            int result = av.avcodec_receive_frame(codec, frame);
             if (result == 0) {
                 long status = convertFrame();
-                av_frame_unref(frame);
+                av.av_frame_unref(frame);
                 if (status != kAudioFileOK || pending.size() > pendingOffset)
                     return status;
                 continue;
@@ -144,19 +139,19 @@ private:
                 return kAudioFileDecodeError;
             if (inputEnded)
                 return kAudioFileDecodeError;
-            result = av_read_frame(format, packet);
+            result = av.av_read_frame(format, packet);
             if (result < 0) {
                 // The end of the input, or input that breaks off: the decoder gives what it holds.
                 inputEnded = true;
-                avcodec_send_packet(codec, nullptr);
+                av.avcodec_send_packet(codec, nullptr);
                 continue;
             }
             if (packet->stream_index != streamIndex) {
-                av_packet_unref(packet);
+                av.av_packet_unref(packet);
                 continue;
             }
-            result = avcodec_send_packet(codec, packet);
-            av_packet_unref(packet);
+            result = av.avcodec_send_packet(codec, packet);
+            av.av_packet_unref(packet);
             if (result < 0 && result != AVERROR(EAGAIN) && ++rejected > kMaxRejectedPackets)
                 return kAudioFileDecodeError;
             if (result >= 0)
@@ -170,26 +165,26 @@ private:
         if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC || frame->ch_layout.nb_channels <= 0) {
             if (frame->ch_layout.nb_channels <= 0)
                 return false;
-            av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
-        } else if (av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
+            av.av_channel_layout_default(&inLayout, frame->ch_layout.nb_channels);
+        } else if (av.av_channel_layout_copy(&inLayout, &frame->ch_layout) < 0) {
             return false;
         }
         bool same = resampler && frame->format == resamplerInFormat &&
                     frame->sample_rate == resamplerInRate &&
-                    av_channel_layout_compare(&inLayout, &resamplerInLayout) == 0;
+                    av.av_channel_layout_compare(&inLayout, &resamplerInLayout) == 0;
         if (same) {
-            av_channel_layout_uninit(&inLayout);
+            av.av_channel_layout_uninit(&inLayout);
             return true;
         }
-        swr_free(&resampler);
-        av_channel_layout_uninit(&resamplerInLayout);
+        av.swr_free(&resampler);
+        av.av_channel_layout_uninit(&resamplerInLayout);
         resamplerInLayout = inLayout;
         resamplerInFormat = frame->format;
         resamplerInRate = frame->sample_rate > 0 ? frame->sample_rate : rate;
-        if (swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &resamplerInLayout,
-                                AVSampleFormat(resamplerInFormat), resamplerInRate, 0, nullptr) < 0 ||
-            swr_init(resampler) < 0) {
-            swr_free(&resampler);
+        if (av.swr_alloc_set_opts2(&resampler, &outLayout, AV_SAMPLE_FMT_S16, rate, &resamplerInLayout,
+                                   AVSampleFormat(resamplerInFormat), resamplerInRate, 0, nullptr) < 0 ||
+            av.swr_init(resampler) < 0) {
+            av.swr_free(&resampler);
             return false;
         }
         return true;
@@ -210,14 +205,14 @@ private:
     // Converts `samples` samples of `input` (null: what the resampler still holds) to the end of
     // pending; the frames appended, or a negative error.
     int appendConverted(const uint8_t** input, int samples) {
-        int capacity = swr_get_out_samples(resampler, samples);
+        int capacity = av.swr_get_out_samples(resampler, samples);
         if (capacity <= 0)
             return 0;
         compactPending();
         size_t base = pending.size();
         pending.resize(base + size_t(capacity) * channelCount);
         uint8_t* out = reinterpret_cast<uint8_t*>(pending.data() + base);
-        int converted = swr_convert(resampler, &out, capacity, input, samples);
+        int converted = av.swr_convert(resampler, &out, capacity, input, samples);
         pending.resize(base + size_t(std::max(converted, 0)) * channelCount);
         return converted;
     }
@@ -231,7 +226,7 @@ private:
         int64_t startTime = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
         int64_t at = timestamp == AV_NOPTS_VALUE
                          ? seekTarget
-                         : av_rescale_q(timestamp - startTime, stream->time_base, AVRational{1, rate});
+                         : av.av_rescale_q(timestamp - startTime, stream->time_base, AVRational{1, rate});
         int64_t drop = std::clamp<int64_t>(seekTarget - at, 0, converted);
         pending.erase(pending.begin() + std::ptrdiff_t(base),
                       pending.begin() + std::ptrdiff_t(base + size_t(drop) * channelCount));
@@ -251,6 +246,7 @@ private:
         pendingOffset = 0;
     }
 
+    const FfmpegLibrary& av;
     AVFormatContext* format = nullptr;
     AVStream* stream = nullptr;
     AVCodecContext* codec = nullptr;
@@ -275,7 +271,12 @@ private:
 }  // namespace
 
 std::unique_ptr<AudioDecoder> openFfmpegDecoder(const std::string& path, long& status) {
-    auto decoder = std::make_unique<FfmpegDecoder>();
+    const FfmpegLibrary* av = ffmpeg();
+    if (!av) {
+        status = kAudioFileUnknownFormat;
+        return nullptr;
+    }
+    auto decoder = std::make_unique<FfmpegDecoder>(*av);
     if (!decoder->open(path)) {
         status = kAudioFileUnknownFormat;
         return nullptr;

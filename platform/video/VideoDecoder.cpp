@@ -1,18 +1,10 @@
 #include "platform/video/VideoDecoder.h"
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/channel_layout.h>
-#include <libavutil/imgutils.h>
-#include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
-}
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 
+#include "platform/ffmpeg/FfmpegLibrary.h"
 #include "platform/foundation/MainQueue.h"
 
 namespace velmo::platform {
@@ -39,6 +31,9 @@ int64_t nanosSince(std::chrono::steady_clock::time_point start) {
 
 // The FFmpeg objects, owned by the decode thread alone.
 struct VideoDecoder::Demuxer {
+    explicit Demuxer(const FfmpegLibrary& av) : av(av) {}
+
+    const FfmpegLibrary& av;
     AVFormatContext* format = nullptr;
     AVCodecContext* video = nullptr;
     AVCodecContext* audio = nullptr;
@@ -52,25 +47,25 @@ struct VideoDecoder::Demuxer {
     AVRational audioBase{0, 1};
 
     ~Demuxer() {
-        swr_free(&resampler);
-        sws_freeContext(scaler);
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        avformat_close_input(&format);
+        av.swr_free(&resampler);
+        av.sws_freeContext(scaler);
+        av.av_frame_free(&frame);
+        av.av_packet_free(&packet);
+        av.avcodec_free_context(&video);
+        av.avcodec_free_context(&audio);
+        av.avformat_close_input(&format);
     }
 
     // The stream's decoder, opened; null when it cannot be.
     AVCodecContext* openDecoder(int index) {
         AVStream* stream = format->streams[index];
-        const AVCodec* codec = avcodec_find_decoder(stream->codecpar->codec_id);
+        const AVCodec* codec = av.avcodec_find_decoder(stream->codecpar->codec_id);
         if (!codec)
             return nullptr;
-        AVCodecContext* context = avcodec_alloc_context3(codec);
-        if (!context || avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
-            avcodec_open2(context, codec, nullptr) < 0) {
-            avcodec_free_context(&context);
+        AVCodecContext* context = av.avcodec_alloc_context3(codec);
+        if (!context || av.avcodec_parameters_to_context(context, stream->codecpar) < 0 ||
+            av.avcodec_open2(context, codec, nullptr) < 0) {
+            av.avcodec_free_context(&context);
             return nullptr;
         }
         return context;
@@ -79,11 +74,11 @@ struct VideoDecoder::Demuxer {
     bool openResampler() {
         AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
         if (audio->ch_layout.nb_channels <= 0)
-            av_channel_layout_default(&audio->ch_layout, 1);
-        if (swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &audio->ch_layout,
-                                audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0)
+            av.av_channel_layout_default(&audio->ch_layout, 1);
+        if (av.swr_alloc_set_opts2(&resampler, &stereo, AV_SAMPLE_FMT_S16, kSoundRate, &audio->ch_layout,
+                                   audio->sample_fmt, audio->sample_rate, 0, nullptr) < 0)
             return false;
-        return swr_init(resampler) >= 0;
+        return av.swr_init(resampler) >= 0;
     }
 };
 
@@ -202,7 +197,6 @@ bool VideoDecoder::wantsMore() const {
 }
 
 void VideoDecoder::run() {
-    Demuxer d;
     auto fail = [&](Event event) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -211,25 +205,32 @@ void VideoDecoder::run() {
         produced.notify_all();
         post(event);
     };
-    if (avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
-        avformat_find_stream_info(d.format, nullptr) < 0) {
+    const FfmpegLibrary* library = ffmpeg();
+    if (!library) {
         fail(Event::Failed);
         return;
     }
-    int video = av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    int audio = av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
+    const FfmpegLibrary& av = *library;
+    Demuxer d(av);
+    if (av.avformat_open_input(&d.format, path.c_str(), nullptr, nullptr) < 0 ||
+        av.avformat_find_stream_info(d.format, nullptr) < 0) {
+        fail(Event::Failed);
+        return;
+    }
+    int video = av.av_find_best_stream(d.format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int audio = av.av_find_best_stream(d.format, AVMEDIA_TYPE_AUDIO, -1, video, nullptr, 0);
     if (video >= 0 && !(d.video = d.openDecoder(video)))
         video = -1;
     if (video >= 0 && (d.video->width <= 0 || d.video->height <= 0 || d.video->pix_fmt == AV_PIX_FMT_NONE)) {
-        avcodec_free_context(&d.video);
+        av.avcodec_free_context(&d.video);
         video = -1;
     }
     if (audio >= 0 && (!(d.audio = d.openDecoder(audio)) || !d.openResampler())) {
-        avcodec_free_context(&d.audio);
+        av.avcodec_free_context(&d.audio);
         audio = -1;
     }
-    d.packet = av_packet_alloc();
-    d.frame = av_frame_alloc();
+    d.packet = av.av_packet_alloc();
+    d.frame = av.av_frame_alloc();
     if ((video < 0 && audio < 0) || !d.packet || !d.frame) {
         fail(Event::Failed);
         return;
@@ -240,7 +241,7 @@ void VideoDecoder::run() {
     if (video >= 0) {
         AVStream* stream = d.format->streams[video];
         d.videoBase = stream->time_base;
-        AVRational rate = av_guess_frame_rate(d.format, stream, nullptr);
+        AVRational rate = av.av_guess_frame_rate(d.format, stream, nullptr);
         d.frameSeconds = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 0;
         width = d.video->width;
         height = d.video->height;
@@ -273,8 +274,8 @@ void VideoDecoder::run() {
         if (t >= 0 && t + d.frameSeconds <= skipUntil + kSameTime && d.frameSeconds > 0)
             return;
         auto began = std::chrono::steady_clock::now();
-        d.scaler = sws_getCachedContext(d.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
-                                        height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        d.scaler = av.sws_getCachedContext(d.scaler, frame->width, frame->height, AVPixelFormat(frame->format), width,
+                                           height, AV_PIX_FMT_RGBA, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!d.scaler)
             return;
         VideoPicture picture;
@@ -292,7 +293,7 @@ void VideoDecoder::run() {
         picture.rgba.resize(size_t(width) * size_t(height) * 4);
         uint8_t* planes[4] = {picture.rgba.data(), nullptr, nullptr, nullptr};
         int strides[4] = {width * 4, 0, 0, 0};
-        sws_scale(d.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
+        av.sws_scale(d.scaler, frame->data, frame->linesize, 0, frame->height, planes, strides);
         int64_t convertNanos = nanosSince(began);
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -306,14 +307,14 @@ void VideoDecoder::run() {
     };
     // Converts a decoded sound frame (null: what the resampler still holds) and queues it.
     auto keepSound = [&](AVFrame* frame) {
-        int room = swr_get_out_samples(d.resampler, frame ? frame->nb_samples : 0);
+        int room = av.swr_get_out_samples(d.resampler, frame ? frame->nb_samples : 0);
         if (room <= 0)
             return;
         converted.resize(size_t(room) * kSoundChannels);
         uint8_t* out[1] = {reinterpret_cast<uint8_t*>(converted.data())};
-        int got = frame ? swr_convert(d.resampler, out, room, const_cast<const uint8_t**>(frame->extended_data),
-                                      frame->nb_samples)
-                        : swr_convert(d.resampler, out, room, nullptr, 0);
+        int got = frame ? av.swr_convert(d.resampler, out, room, const_cast<const uint8_t**>(frame->extended_data),
+                                         frame->nb_samples)
+                        : av.swr_convert(d.resampler, out, room, nullptr, 0);
         if (got <= 0)
             return;
         size_t skip = 0;
@@ -333,16 +334,16 @@ void VideoDecoder::run() {
     auto decode = [&](AVCodecContext* codec, const AVPacket* packet, bool isVideo) {
         auto began = std::chrono::steady_clock::now();
         int64_t converting = 0;
-        if (avcodec_send_packet(codec, packet) < 0 && packet)
+        if (av.avcodec_send_packet(codec, packet) < 0 && packet)
             return;  // a packet the decoder rejects is skipped, as players do
-        while (avcodec_receive_frame(codec, d.frame) >= 0) {
+        while (av.avcodec_receive_frame(codec, d.frame) >= 0) {
             auto convertBegan = std::chrono::steady_clock::now();
             if (isVideo)
                 keepPicture(d.frame);
             else
                 keepSound(d.frame);
             converting += nanosSince(convertBegan);
-            av_frame_unref(d.frame);
+            av.av_frame_unref(d.frame);
         }
         if (isVideo) {
             int64_t decodeNanos = nanosSince(began) - converting;
@@ -363,18 +364,18 @@ void VideoDecoder::run() {
                 skipUntil = seekTarget;
                 lock.unlock();
                 int64_t target = int64_t((skipUntil + d.start) * AV_TIME_BASE);
-                av_seek_frame(d.format, -1, target, AVSEEK_FLAG_BACKWARD);
+                av.av_seek_frame(d.format, -1, target, AVSEEK_FLAG_BACKWARD);
                 if (d.video)
-                    avcodec_flush_buffers(d.video);
+                    av.avcodec_flush_buffers(d.video);
                 if (d.audio) {
-                    avcodec_flush_buffers(d.audio);
-                    swr_close(d.resampler);
-                    swr_init(d.resampler);
+                    av.avcodec_flush_buffers(d.audio);
+                    av.swr_close(d.resampler);
+                    av.swr_init(d.resampler);
                 }
                 continue;
             }
         }
-        int read = av_read_frame(d.format, d.packet);
+        int read = av.av_read_frame(d.format, d.packet);
         if (read < 0) {
             // The end, or a file that breaks off: what the decoders hold comes out first.
             if (d.video)
@@ -384,9 +385,9 @@ void VideoDecoder::run() {
                 keepSound(nullptr);
             }
             if (d.video)
-                avcodec_flush_buffers(d.video);
+                av.avcodec_flush_buffers(d.video);
             if (d.audio)
-                avcodec_flush_buffers(d.audio);
+                av.avcodec_flush_buffers(d.audio);
             bool current = false;
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -403,7 +404,7 @@ void VideoDecoder::run() {
             decode(d.video, d.packet, true);
         else if (read >= 0 && d.packet->stream_index == audio)
             decode(d.audio, d.packet, false);
-        av_packet_unref(d.packet);
+        av.av_packet_unref(d.packet);
     }
 }
 

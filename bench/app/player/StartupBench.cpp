@@ -20,6 +20,9 @@
 
 using namespace velmo::bench;
 
+// Exec to "running" of the sample game, warm, that the program is held to.
+constexpr double kTargetMillis = 150;
+
 int main(int argc, char** argv) {
     if (argc < 3) {
         fprintf(stderr, "usage: %s <velmo> <game folder> [runs] [other velmo]\n", argv[0]);
@@ -60,6 +63,20 @@ int main(int argc, char** argv) {
     for (size_t p = 0; p < programs.size(); ++p) {
         printFigures(programs[p] + ", cold shader cache", cold[p]);
         printFigures(programs[p] + ", warm shader cache", warm[p]);
+    }
+    // What the start is judged by: the warm median against the target, and, beside another
+    // build, the ratio of the medians (below 1: this build starts sooner).
+    double warmMedian = median(warm[0].toRunning);
+    printf("target: under %.0f ms to \"running\" with a warm shader cache (8 cores, quiet machine): "
+           "%.1f ms, %s\n",
+           kTargetMillis, warmMedian, warmMedian < kTargetMillis ? "met" : "not met");
+    if (programs.size() > 1) {
+        printf("ratio %s / %s, medians to \"running\": warm %.2f, cold %.2f; "
+               "peak resident %.2f, anonymous %.2f (warm)\n",
+               programs[0].c_str(), programs[1].c_str(), warmMedian / median(warm[1].toRunning),
+               median(cold[0].toRunning) / median(cold[1].toRunning),
+               median(warm[0].peakAtRunning) / median(warm[1].peakAtRunning),
+               median(warm[0].anonAtRunning) / median(warm[1].anonAtRunning));
     }
     return 0;
 }
