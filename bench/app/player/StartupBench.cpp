@@ -71,10 +71,12 @@ int main(int argc, char** argv) {
            "%.1f ms, %s\n",
            kTargetMillis, warmMedian, warmMedian < kTargetMillis ? "met" : "not met");
     if (programs.size() > 1) {
-        printf("ratio %s / %s, medians to \"running\": warm %.2f, cold %.2f; "
-               "peak resident %.2f, anonymous %.2f (warm)\n",
+        printf("ratio %s / %s, medians to \"running\": warm %.2f, cold %.2f; processor warm %.2f, "
+               "cold %.2f; peak resident %.2f, anonymous %.2f (warm)\n",
                programs[0].c_str(), programs[1].c_str(), warmMedian / median(warm[1].toRunning),
                median(cold[0].toRunning) / median(cold[1].toRunning),
+               median(warm[0].cpuAtRunning) / median(warm[1].cpuAtRunning),
+               median(cold[0].cpuAtRunning) / median(cold[1].cpuAtRunning),
                median(warm[0].peakAtRunning) / median(warm[1].peakAtRunning),
                median(warm[0].anonAtRunning) / median(warm[1].anonAtRunning));
     }
