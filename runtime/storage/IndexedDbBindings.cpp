@@ -46,12 +46,17 @@ bool isAbsent(const ScriptCall& call, size_t i) {
     return jsValueGetType(call.context, call.arg(i)) == kJSTypeUndefined || !call.arg(i);
 }
 
-// The record of add and put: the value's fields, or for a key given apart from the value the key in
-// the store's key column and the value as JSON text.
+// The fields of an in-line record reach the binding as arguments, read in script by the store
+// functions (kStoreFunctionsSource): from position `at`, what the value's for-in threw, then name,
+// value, name, value, ... (see fieldsArg).
+void fieldsArg(const ScriptCall& call, size_t at, IndexedDbRecord& record);
+
+// The record of add and put: the fields read in script, or for a key given apart from the value the
+// key in the store's key column and the value as JSON text. From valueAt: value, key, the fields.
 bool recordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall& call, size_t valueAt,
                IndexedDbRecord& record) {
     if (isAbsent(call, valueAt + 1)) {
-        jsObjectToEntries(call.context, call.arg(valueAt), record);
+        fieldsArg(call, valueAt + 3, record);
         return true;
     }
     SqlValue key;
@@ -65,63 +70,89 @@ bool recordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall
     return true;
 }
 
-// The fields of a record are read by one script function rather than by the engine's property-name
-// list: that list copies every name into a new engine string on each call, which cost more than
-// the insert itself. The function walks the value as for-in does (the names and order the list
-// gave: enumerable, the prototype chain's too), reads each field (one that throws reads as
-// undefined, which is not stored) and answers [same, name, value, name, value, ...], where same
-// tells that the names are those of its previous call, so their UTF-8 is kept and not converted
-// again: a game adds records of one shape. The answer is one array used again by every call, so
-// a record leaves no garbage of its own; a getter that adds a record while it is read gets a new
-// array, and the outer call then answers not same, since the kept names were replaced meanwhile.
-constexpr const char* kEntriesSource = R"((function () {
-    var names = [], words = [false], busy = false, replaced = false;
-    function read(value, into, kept) {
-        var n = 0, same = true;
-        for (var name in value) {
-            var field;
-            try { field = value[name]; } catch (e) { field = undefined; }
-            if (kept[n] !== name) {
-                same = false;
-                kept[n] = name;
-            }
-            into[1 + 2 * n] = name;
-            into[2 + 2 * n] = field;
-            n++;
-        }
-        into.length = 1 + 2 * n;
-        into[0] = same && kept.length === n;
-        kept.length = n;
-        return into;
-    }
-    return function (value) {
-        if (busy) {
-            replaced = true;
-            return read(value, [false], []);
-        }
-        busy = true;
-        replaced = false;
+// store_add and store_put as scripts see them. Reading a record's fields from native code cost a
+// call back into the engine and an engine call per field, together more than the insert itself;
+// these functions walk the value where the engine is fast and hand its fields over as the
+// arguments of one call to the binding. The walk is for-in's (enumerable names, the prototype
+// chain's too, in that order); a field whose getter throws reads as undefined, which is not
+// stored; when the walk itself throws (a proxy), what it threw goes over in a one-element array in
+// place of the fields. A value that is no object, and an out-of-line record (a key given), pass as
+// they came. Reflect.apply is the one there when the bindings are registered, before any game
+// script runs, so a game that replaces it changes nothing here.
+constexpr const char* kStoreFunctionsSource = R"((function (add, put) {
+    var apply = Reflect.apply;
+    // The arguments of the last call, used again by the next so that a record leaves no garbage of
+    // its own; a record read while another is (a getter that adds one) gets an array of its own.
+    var kept = [], reading = false;
+    // Calls the binding with args: the first n as given, then what the for-in threw, the fields.
+    function send(native, self, args, n, value, outer) {
+        var start = n;
+        args[n++] = undefined;
+        reading = true;
         try {
-            read(value, words, names);
+            for (var name in value) {
+                var field;
+                try { field = value[name]; } catch (e) { field = undefined; }
+                args[n++] = name;
+                args[n++] = field;
+            }
+        } catch (e) {
+            n = start + 1;
+            args[start] = [e];
         } finally {
-            busy = false;
+            if (outer)
+                reading = false;
         }
-        if (replaced)
-            words[0] = false;
-        return words;
-    };
-})())";
+        args.length = n;
+        return apply(native, self, args);
+    }
+    function inLine(value, key) {
+        return key === undefined && value !== null && (typeof value === 'object' || typeof value === 'function');
+    }
+    return [
+        function store_add(store, callbacks, value, key) {
+            if (!inLine(value, key))
+                return apply(add, this, [store, callbacks, value, key]);
+            var outer = !reading, args = outer ? kept : [];
+            args[0] = store;
+            args[1] = callbacks;
+            args[2] = args[3] = undefined;
+            return send(add, this, args, 4, value, outer);
+        },
+        function store_put(store, callbacks, keyPath, value, key) {
+            if (!inLine(value, key))
+                return apply(put, this, [store, callbacks, keyPath, value, key]);
+            var outer = !reading, args = outer ? kept : [];
+            args[0] = store;
+            args[1] = callbacks;
+            args[2] = keyPath;
+            args[3] = args[4] = undefined;
+            return send(put, this, args, 5, value, outer);
+        },
+    ];
+}))";
 
-// What the bindings keep for the context that registered the class last: the entries function and
-// the names of its last call, and the last store name with its engine string, protected, so that
-// no other string can take its address meanwhile (a game names its store with one literal, which
-// is then converted once, not on every call). Another context starts afresh on first use;
-// registering starts afresh too (a context freed and another made at its address registers again
-// before any database function runs). What the old context protected goes with its heap.
+// A field name as the last record gave it: its engine string, protected, so that no other string
+// can take its address while it is kept, and its UTF-8.
+struct KeptName {
+    JSValueRef word = nullptr;
+    std::string text;
+};
+
+// What the bindings keep for the context that registered the class last: the store functions,
+// the field names of the last record, and the last store name with its engine string, protected
+// (a game names its store with one literal, which is then converted once, not on every call).
+// Another context starts afresh on first use; registering starts afresh too (a context freed and
+// another made at its address registers again before any database function runs). What the old
+// context protected goes with its heap.
 struct BindingCache {
     JSGlobalContextRef context = nullptr;
-    JSObjectRef entries = nullptr;
-    std::vector<std::string> names;
+    // The context argument of the last call: the same word is the same context, known without
+    // asking the engine.
+    JSContextRef caller = nullptr;
+    JSObjectRef storeAdd = nullptr;
+    JSObjectRef storePut = nullptr;
+    std::vector<KeptName> names;
     JSValueRef storeWord = nullptr;
     std::string storeName;
     // The reports function and the empty text most reports carry (IndexedDbReportCall).
@@ -138,12 +169,47 @@ BindingCache& bindingCache() {
 
 BindingCache& bindingCacheOf(JSContextRef ctx) {
     BindingCache& cache = bindingCache();
+    if (ctx && ctx == cache.caller)
+        return cache;
     JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
     if (cache.context != global) {
         cache = BindingCache();
         cache.context = global;
     }
+    cache.caller = ctx;
     return cache;
+}
+
+// A name whose word is that of the kept name at its place is that name, unconverted: a game adds
+// records of one shape, and the engine's for-in gives the same name strings for each.
+void fieldsArg(const ScriptCall& call, size_t at, IndexedDbRecord& record) {
+    JSContextRef ctx = call.context;
+    record.clear();
+    JSValueRef thrown = call.arg(at - 1);
+    if (jsValueIsObject(ctx, thrown)) {
+        reportExceptionIfAny(ctx, JSObjectGetPropertyAtIndex(ctx, const_cast<JSObjectRef>(thrown), 0, nullptr));
+        return;  // nothing is stored
+    }
+    size_t count = call.argc > at ? (call.argc - at) / 2 : 0;
+    std::vector<KeptName>& names = bindingCacheOf(ctx).names;
+    if (names.size() < count)
+        names.resize(count);
+    record.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        JSValueRef word = call.argv[at + 2 * i];
+        KeptName& name = names[i];
+        if (word != name.word) {
+            if (name.word)
+                JSValueUnprotect(ctx, name.word);
+            JSValueProtect(ctx, word);
+            name.word = word;
+            name.text = jsValueToUtf8(ctx, word);
+        }
+        SqlValue stored;
+        if (name.text == SqlQueryBuilder::kValueColumn || !storableValue(ctx, call.argv[at + 2 * i + 1], stored))
+            continue;
+        record.emplace_back(name.text, std::move(stored));
+    }
 }
 
 // The store name argument (the first of every store function).
@@ -201,15 +267,6 @@ JSObjectRef makeKeptFunction(JSContextRef ctx, const char* text) {
     return const_cast<JSObjectRef>(made);
 }
 
-JSObjectRef entriesFunction(JSContextRef ctx) {
-    BindingCache& cache = bindingCacheOf(ctx);
-    if (!cache.entries) {
-        cache.entries = makeKeptFunction(ctx, kEntriesSource);
-        cache.names.clear();
-    }
-    return cache.entries;
-}
-
 // The reports function and the empty text, made on first use in a context.
 BindingCache& reportsCache(JSContextRef ctx) {
     BindingCache& cache = bindingCacheOf(ctx);
@@ -234,38 +291,6 @@ void parseObjectStoreOptions(JSContextRef ctx, JSValueRef value, ObjectStoreOpti
     JSValueRef keyPath = object.getProperty("keyPath").value;
     if (jsValueGetType(ctx, keyPath) == kJSTypeString)
         options.keyPath = jsValueToUtf8(ctx, keyPath);
-}
-
-void jsObjectToEntries(JSContextRef ctx, JSValueRef value, IndexedDbRecord& record) {
-    if (!jsValueIsObject(ctx, value))
-        return;
-    record.clear();
-    JSObjectRef read = entriesFunction(ctx);
-    if (!read)
-        return;
-    JSValueRef exception = nullptr;
-    JSValueRef answer = JSObjectCallAsFunction(ctx, read, nullptr, 1, &value, &exception);
-    if (exception || !jsValueIsObject(ctx, answer)) {
-        reportExceptionIfAny(ctx, exception);  // for-in on a proxy that throws, say: nothing is stored
-        return;
-    }
-    JSObjectRef words = const_cast<JSObjectRef>(answer);
-    std::vector<std::string>& names = bindingCache().names;
-    size_t count = size_t(jsValueToNumber(ctx, JSObjectGetProperty(ctx, words, ScriptNameTable::get(kScriptNameLength), nullptr))) / 2;
-    bool same = jsValueToBool(ctx, JSObjectGetPropertyAtIndex(ctx, words, 0, nullptr)) && names.size() == count;
-    if (!same)
-        names.resize(count);
-    record.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        unsigned at = unsigned(1 + 2 * i);
-        if (!same)
-            names[i] = jsValueToUtf8(ctx, JSObjectGetPropertyAtIndex(ctx, words, at, nullptr));
-        SqlValue stored;
-        if (names[i] == SqlQueryBuilder::kValueColumn ||
-            !storableValue(ctx, JSObjectGetPropertyAtIndex(ctx, words, at + 1, nullptr), stored))
-            continue;
-        record.emplace_back(names[i], std::move(stored));
-    }
 }
 
 bool jsValueToKey(JSContextRef ctx, JSValueRef value, SqlValue& key) {
@@ -447,12 +472,10 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
     bindFunction<&dbDeleteObjectStore>("db_deleteObjectStore"),
     bindFunction<&dbClose>("db_close"),
     bindFunction<&transObjectStore>("trans_objectStore"),
-    bindFunction<&storeAdd>("store_add"),
     bindFunction<&storeClear>("store_clear"),
     bindFunction<&storeCount>("store_count"),
     bindFunction<&storeGet>("store_get"),
     bindFunction<&storeGetKeyPath>("store_getKeyPath"),
-    bindFunction<&storePut>("store_put"),
     bindFunction<&storeDelete>("store_delete"),
     bindFunction<&storeCreateIndex>("store_createIndex"),
     bindFunction<&storeDeleteIndex>("store_deleteIndex"),
@@ -460,7 +483,35 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
     bindFunction<&storeOpenCursor>("store_openCursor"),
     kEndOfFunctions,
 };
-static_assert(std::size(kDatabaseFunctions) == 16, "fifteen database functions");
+static_assert(std::size(kDatabaseFunctions) == 14, "thirteen database functions, with store_add and store_put fifteen");
+
+// store_add and store_put of the context, made on first use: the store functions' script over two
+// functions of the binding that no script reaches by name.
+BindingCache& storeFunctions(JSContextRef ctx) {
+    BindingCache& cache = bindingCacheOf(ctx);
+    if (cache.storeAdd)
+        return cache;
+    JSObjectRef maker = makeKeptFunction(ctx, kStoreFunctionsSource);
+    if (!maker)
+        return cache;
+    JSValueRef natives[] = {
+        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&storeAdd>),
+        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&storePut>),
+    };
+    JSValueRef exception = nullptr;
+    JSValueRef made = JSObjectCallAsFunction(ctx, maker, nullptr, std::size(natives), natives, &exception);
+    JSValueUnprotect(ctx, maker);
+    if (exception || !jsValueIsObject(ctx, made)) {
+        reportExceptionIfAny(ctx, exception);
+        return cache;
+    }
+    ScriptObject functions{ctx, made};
+    cache.storeAdd = const_cast<JSObjectRef>(functions.getPropertyAtIndex(0).value);
+    cache.storePut = const_cast<JSObjectRef>(functions.getPropertyAtIndex(1).value);
+    JSValueProtect(ctx, cache.storeAdd);
+    JSValueProtect(ctx, cache.storePut);
+    return cache;
+}
 
 // ---- The factory --------------------------------------------------------------------------------
 
@@ -488,12 +539,24 @@ JSClassRef IndexedDbDatabase::scriptClass() {
     return defineScriptClass("indexedDB", kDatabaseFunctions);
 }
 
+// The class's functions and, as the object's own, store_add and store_put.
+void IndexedDbDatabase::createScriptObject(JSContextRef context) {
+    ScriptClass::createScriptObject(context);
+    JSObjectRef object = scriptObject();
+    BindingCache& cache = storeFunctions(context);
+    if (!object || !cache.storeAdd)
+        return;
+    ScriptObject{context, object}.setProperty("store_add", cache.storeAdd);
+    ScriptObject{context, object}.setProperty("store_put", cache.storePut);
+}
+
 void registerIndexedDbClass(JSContextRef context, JSObjectRef target) {
     JSClassRef cls = IndexedDbDatabase::scriptClass();
     if (!target)
         return;
     bindingCache() = BindingCache();
     reportsCache(context);
+    storeFunctions(context);
     ScriptConstructor factory(context, cls, "indexedDB", &throwNotAConstructor);
     ScriptObject{context, factory.constructor()}.defineFunctions(kFactoryFunctions, std::size(kFactoryFunctions));
     factory.installOn(target);

@@ -34,6 +34,7 @@ class IndexedDbConnection;
 class IndexedDbDatabase final : public ScriptClass<IndexedDbDatabase> {
     VELMO_NATIVE_CLASS(IndexedDbDatabase, CoreObject)
     static JSClassRef scriptClass();
+    void createScriptObject(JSContextRef context) override;
 
     explicit IndexedDbDatabase(std::shared_ptr<IndexedDbConnection> connection);
     ~IndexedDbDatabase() override;

@@ -133,6 +133,26 @@ TEST_F(IndexedDbTest, RecordsOfChangingShapesKeepTheirOwnFields) {
               R"(5:{"id":5.0,"c":"w"} 6:{"id":6.0,"d":"own"} 7:{"id":7.0,"f":"kept"})");
 }
 
+// Records are read by script of the bindings' own: a value whose for-in throws fails its add
+// without throwing at the caller (what it threw is reported), a database function called on
+// another object does nothing, and a game that replaces Reflect.apply, apply or call changes
+// nothing.
+TEST_F(IndexedDbTest, ReadingARecordNeitherThrowsNorUsesTheGamesFunctions) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run("var keys = new Proxy({id: 1}, {ownKeys: function () { throw new Error('no keys'); }});"
+                  "try { db.store_add('s', cb('proxy'), keys); log.push('returned'); } catch (e) { log.push('threw'); }"
+                  "db.store_put.call({}, 's', cb('other'), 'id', {id: 3});"
+                  "Reflect.apply = Function.prototype.apply = Function.prototype.call = function () { throw 'replaced'; };"
+                  "db.store_add('s', cb('add'), {id: 2, v: 'x'});"
+                  "db.store_put('s', cb('put'), 'id', {id: 2, v: 'y'});"
+                  "db.store_add('s', cb('outOfLine'), 'text', 'k');"
+                  "db.store_count('s', cb('count'));"
+                  "db.store_get('s', cb('two'), 'id', 2);"),
+              R"(returned proxy:error add: put: outOfLine: count:2 two:{"id":2.0,"v":"y"})");
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Error: no keys"), std::string::npos);
+}
+
 TEST_F(IndexedDbTest, NumbersComeBackAsTheSameDoubles) {
     run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
     // SQLite's own text of a real keeps 15 digits; the rows keep every bit of the double.
