@@ -48,6 +48,7 @@ using Clock = std::chrono::steady_clock;
 constexpr int kAdds = 1000;
 constexpr int kItems = 10000;
 constexpr int kRounds = 40;
+constexpr double kTargetRatio = 2.0;
 
 double threadCpuMillis() {
     timespec now{};
@@ -265,6 +266,13 @@ void printSummary() {
     }
     std::printf("(medians; ratio = store median / raw median, raw = the same rows in one transaction; cpu = the\n"
                 " processor time of the thread doing the work, in ms)\n");
+    // The figure the storage is held to: the script adds' processor time against raw SQLite's.
+    const Timings& adds = timings()["indexedDB add"];
+    const Timings& raw = timings()["indexedDB add (raw)"];
+    double ratio = median(adds.cpu) / median(raw.cpu);
+    std::printf("\njudged: 1,000 indexedDB adds from script (call to onSuccess) / raw SQLite inserts in one "
+                "transaction,\n        median processor time: %.2fx (target: %.1fx or less: %s)\n",
+                ratio, kTargetRatio, ratio <= kTargetRatio ? "met" : "missed");
 }
 
 void registerAll() {
