@@ -3,13 +3,14 @@
 // - 1,000 indexedDB adds from script, from the first call to the last onSuccess (each turn's
 //   commit included), beside 1,000 inserts of the same rows; and the same adds made by native code
 //   without script or callbacks, which separates the storage's own cost from the script bridge's;
+//   and the script making the same records alone (kept by a script function), its own share;
 // - 10,000 localStorage setItem calls on each backend (each one its own commit, kept when it
 //   returns), beside 10,000 inserts of the same items.
 // Each round starts from empty stores (not timed). The summary prints the median and the fastest
 // round of each side and the ratio of the medians, by wall time and by the processor time of the
 // thread doing the work (the steadier figure on a loaded machine). A third line for localStorage
 // gives raw SQLite with a commit per insert, the cost each setItem carries so that what it stored
-// is kept.
+// is kept. The last line is the figure the storage is held to, with its target.
 //
 //   ./build/bench/runtime/storage/bench_storage [--benchmark_min_time=...]
 
@@ -85,6 +86,12 @@ struct World {
                 for (var i = 0; i < 1000; i++)
                     db.store_add('players', counter, { id: i, name: 'player ' + i, score: i * 1.5 });
             }
+            var last = null;
+            function keep(record) { last = record; }
+            function makeBatch() {
+                for (var i = 0; i < 1000; i++)
+                    keep({ id: i, name: 'player ' + i, score: i * 1.5 });
+            }
         )");
         drain();
         int rc = 0;
@@ -153,6 +160,17 @@ void indexedDbAdds(benchmark::State& state) {
         record(state, "indexedDB add", start);
         if (w.number("counter.errors") != 0)
             state.SkipWithError("adds failed");
+    }
+}
+
+// The same records made by the script and handed to a script function that keeps the last: what
+// the script itself spends on them, which no storage can save.
+void scriptRecords(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        Stopwatch start;
+        w.eval("makeBatch()");
+        record(state, "records made by the script alone", start);
     }
 }
 
@@ -250,6 +268,7 @@ void printSummary() {
     } rows[] = {
         {"indexedDB add", "indexedDB add (raw)", kAdds},
         {"indexedDB add (native, no script)", "indexedDB add (raw)", kAdds},
+        {"records made by the script alone", "indexedDB add (raw)", kAdds},
         {"localStorage setItem (suite)", "localStorage setItem (raw)", kItems},
         {"localStorage setItem (sqlite)", "localStorage setItem (raw)", kItems},
         {"localStorage setItem (raw, commit each)", "localStorage setItem (raw)", kItems},
@@ -279,6 +298,7 @@ void registerAll() {
     // Store and raw rounds alternate within each pair, so both see the same machine load.
     benchmark::RegisterBenchmark("indexedDB add x1000", indexedDbAdds)->Iterations(kRounds)->UseManualTime();
     benchmark::RegisterBenchmark("native add x1000", nativeAdds)->Iterations(kRounds)->UseManualTime();
+    benchmark::RegisterBenchmark("script records x1000", scriptRecords)->Iterations(kRounds)->UseManualTime();
     benchmark::RegisterBenchmark("raw insert x1000", rawPlayerInserts)->Iterations(kRounds)->UseManualTime();
     benchmark::RegisterBenchmark("localStorage setItem x10000 (suite)", [](benchmark::State& s) {
         localStorageSets<UserDefaultsStorage>(s, "localStorage setItem (suite)");
