@@ -486,12 +486,16 @@ bool AudioPlayer::beginRefill(Refill& r) {
 
 bool AudioPlayer::refillPass(Refill& r) {
     const StreamSetup& setup = r.setup;
+    // Most passes find no buffer played (a buffer lasts several updates): that one question
+    // settles them, and the state is asked only when there is something to refill.
+    ALint processed = 0;
+    alGetSourcei(setup.source, AL_BUFFERS_PROCESSED, &processed);
+    if (processed <= 0)
+        return false;
     ALint state = AL_INITIAL;
     alGetSourcei(setup.source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING)
         return false;
-    ALint processed = 0;
-    alGetSourcei(setup.source, AL_BUFFERS_PROCESSED, &processed);
     int16_t* samples = reinterpret_cast<int16_t*>(r.block.data());
     bool ended = false;
     for (; processed > 0 && !ended; --processed) {

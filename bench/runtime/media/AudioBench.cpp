@@ -2,12 +2,14 @@
 // - decoding a 3-minute OGG Vorbis file whole through AudioFileReader, and the same file through
 //   a bare sf_readf_short loop (target: within 1.1x);
 // - one second of mix of 24 playing sources, 12 held and 12 streamed, through the engine on a
-//   loopback device at 60 updates a second (refill threads included: process CPU time), and the
-//   same 24 sounds as whole buffers played by bare OpenAL calls on a loopback device rendered in
-//   the same 735-frame steps (target: within 1.2x). The bare side plays whole buffers, so it reads
-//   nothing while it mixes: the engine's streamed reads are measured alone beside them, to split
-//   the engine's figure into reading and mixing.
-// The sounds are made by ffmpeg and sox when the program starts.
+//   loopback device at 60 updates a second (process CPU time), beside bare OpenAL calls doing the
+//   same job on a loopback device of the same format, rendered in the same 735-frame steps: the 12
+//   held sounds as whole buffers, the 12 streamed ones through three 0.1 s buffers each, refilled
+//   from the file with sf_readf_short when the source has played one (target: within 1.2x).
+//   For reference it also plays all 24 as whole buffers (nothing read while mixing) and reads the
+//   12 streams alone, which splits the engine's figure into reading and mixing.
+// The program ends with the ratios and their targets. The sounds are made by ffmpeg and sox when
+// it starts.
 // Run: build/bench/runtime/media/audio_bench
 
 #include <benchmark/benchmark.h>
@@ -22,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/FigureReporter.h"
 #include "platform/audio/AudioFileReader.h"
 #include "platform/foundation/Clock.h"
 #include "runtime/context/MediaSystem.h"
@@ -141,6 +144,9 @@ void BM_MixThroughTheEngine(benchmark::State& state) {
         update();
         for (auto& audio : audios)
             audio->play();
+        // The streams open their files in the first render after play: set up before the timing
+        // starts, as the bare side's are.
+        update();
         for (auto _ : state) {
             for (int i = 0; i < 60; ++i)
                 update();
@@ -171,43 +177,132 @@ std::vector<int16_t> decodeWhole(const std::string& path) {
     return all;
 }
 
-void BM_MixBareOpenAL(benchmark::State& state) {
-    auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
-        alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
-    auto render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
-    ALCdevice* device = openLoopback(nullptr);
-    const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
-                                 ALC_FREQUENCY, 44100, 0};
-    ALCcontext* context = alcCreateContext(device, attributes);
-    alcMakeContextCurrent(context);
-    std::vector<int16_t> held = decodeWhole(sounds().held), streamed = decodeWhole(sounds().streamed);
+// A loopback device and context made current, as the engine opens them: stereo, 32-bit float,
+// 44.1 kHz.
+class BareLoopback {
+public:
+    BareLoopback() {
+        auto openLoopback = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(
+            alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        renderSamples = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
+        device = openLoopback(nullptr);
+        const ALCint attributes[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_FLOAT_SOFT,
+                                     ALC_FREQUENCY, AudioDevice::kLoopbackRate, 0};
+        context = alcCreateContext(device, attributes);
+        alcMakeContextCurrent(context);
+    }
+    ~BareLoopback() {
+        alcMakeContextCurrent(nullptr);
+        alcDestroyContext(context);
+        alcCloseDevice(device);
+    }
+    void render() {
+        renderSamples(device, mix.data(), kTickFrames);
+        benchmark::DoNotOptimize(mix.data());
+    }
+
+private:
+    LPALCRENDERSAMPLESSOFT renderSamples;
+    ALCdevice* device;
+    ALCcontext* context;
+    std::vector<float> mix = std::vector<float>(kTickFrames * AudioDevice::kLoopbackChannels);
+};
+
+// A file streamed as a bare OpenAL program streams it: three 0.1 s buffers on the source, each
+// refilled from the file when the source has played it, the file read from its start again at its
+// end.
+class BareStream {
+public:
+    BareStream(const std::string& path, ALuint source) : source(source) {
+        SF_INFO info{};
+        file = sf_open(path.c_str(), SFM_READ, &info);
+        alGenBuffers(3, buffers);
+        for (ALuint buffer : buffers)
+            fill(buffer);
+        alSourceQueueBuffers(source, 3, buffers);
+        alSourcePlay(source);
+    }
+    ~BareStream() {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+        alDeleteBuffers(3, buffers);
+        sf_close(file);
+    }
+    void refill() {
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        for (; processed > 0; --processed) {
+            ALuint buffer = 0;
+            alSourceUnqueueBuffers(source, 1, &buffer);
+            fill(buffer);
+            alSourceQueueBuffers(source, 1, &buffer);
+        }
+    }
+
+private:
+    void fill(ALuint buffer) {
+        sf_count_t got = sf_readf_short(file, block.data(), kStreamBlockFrames);
+        if (got < sf_count_t(kStreamBlockFrames)) {
+            sf_seek(file, 0, SEEK_SET);
+            got += sf_readf_short(file, block.data() + got * 2, kStreamBlockFrames - got);
+        }
+        alBufferData(buffer, AL_FORMAT_STEREO16, block.data(), ALsizei(got * 4), AudioDevice::kLoopbackRate);
+    }
+
+    ALuint source;
+    SNDFILE* file;
+    ALuint buffers[3];
+    std::vector<int16_t> block = std::vector<int16_t>(kStreamBlockFrames * 2);
+};
+
+// The 24 sounds by bare OpenAL calls: the held ones looping whole buffers; the streamed ones
+// through BareStream, or, with `streamed` false, as whole buffers too.
+void mixBare(benchmark::State& state, bool streamed) {
+    BareLoopback loopback;
+    std::vector<int16_t> held = decodeWhole(sounds().held), whole = decodeWhole(sounds().streamed);
     ALuint buffers[2];
     alGenBuffers(2, buffers);
-    alBufferData(buffers[0], AL_FORMAT_STEREO16, held.data(), ALsizei(held.size() * 2), 44100);
-    alBufferData(buffers[1], AL_FORMAT_STEREO16, streamed.data(), ALsizei(streamed.size() * 2), 44100);
+    alBufferData(buffers[0], AL_FORMAT_STEREO16, held.data(), ALsizei(held.size() * 2), AudioDevice::kLoopbackRate);
+    alBufferData(buffers[1], AL_FORMAT_STEREO16, whole.data(), ALsizei(whole.size() * 2), AudioDevice::kLoopbackRate);
     ALuint sources[kSources];
     alGenSources(kSources, sources);
+    std::vector<std::unique_ptr<BareStream>> streams;
     for (int i = 0; i < kSources; ++i) {
+        if (i >= kSources / 2 && streamed) {
+            streams.push_back(std::make_unique<BareStream>(sounds().streamed, sources[i]));
+            continue;
+        }
         alSourcei(sources[i], AL_BUFFER, ALint(buffers[i < kSources / 2 ? 0 : 1]));
         alSourcei(sources[i], AL_LOOPING, AL_TRUE);
         alSourcePlay(sources[i]);
     }
-    std::vector<float> mix(kTickFrames * 2);
     for (auto _ : state) {
-        for (int i = 0; i < 60; ++i)
-            render(device, mix.data(), kTickFrames);
-        benchmark::DoNotOptimize(mix.data());
+        for (int i = 0; i < 60; ++i) {
+            loopback.render();
+            for (auto& stream : streams)
+                stream->refill();
+        }
     }
+    streams.clear();
     alDeleteSources(kSources, sources);
     alDeleteBuffers(2, buffers);
-    alcMakeContextCurrent(nullptr);
-    alcDestroyContext(context);
-    alcCloseDevice(device);
+}
+
+void BM_MixBareOpenAL(benchmark::State& state) {
+    mixBare(state, true);
 }
 BENCHMARK(BM_MixBareOpenAL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
 
-// The part of the engine's mix the bare side has no counterpart for: one second of each of the 12
-// streamed sounds read through AudioFileReader in the players' 0.1 s blocks.
+void BM_MixBareOpenALWholeBuffers(benchmark::State& state) {
+    mixBare(state, false);
+}
+BENCHMARK(BM_MixBareOpenALWholeBuffers)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kMixSeconds);
+
+// The reading in the engine's mix: one second of each of the 12 streamed sounds read through
+// AudioFileReader in the players' 0.1 s blocks.
 void BM_StreamedReadsOfOneSecond(benchmark::State& state) {
     long status = 0;
     std::vector<std::unique_ptr<platform::AudioFileReader>> readers;
@@ -232,6 +327,23 @@ void BM_StreamedReadsOfOneSecond(benchmark::State& state) {
 }
 BENCHMARK(BM_StreamedReadsOfOneSecond)->Unit(benchmark::kMillisecond)->Iterations(kMixSeconds);
 
+void printRatios(const bench::FigureReporter& figures) {
+    double reader = figures.cpu("BM_DecodeThroughAudioFileReader"), sndfile = figures.cpu("BM_DecodeBareSndfile");
+    if (reader > 0 && sndfile > 0)
+        printf("decode of 3 minutes of OGG, AudioFileReader / bare sf_readf_short: %.2fx (target within 1.1x)\n",
+               reader / sndfile);
+    double engine = figures.cpu("BM_MixThroughTheEngine"), bare = figures.cpu("BM_MixBareOpenAL");
+    if (engine > 0 && bare > 0)
+        printf("mix of 24 sources, CPU ms per second of mix: engine %.2f, bare OpenAL %.2f: %.2fx (target within "
+               "1.2x)\n",
+               engine, bare, engine / bare);
+    double whole = figures.cpu("BM_MixBareOpenALWholeBuffers"), reads = figures.cpu("BM_StreamedReadsOfOneSecond");
+    if (engine > 0 && whole > 0)
+        printf("  for reference: bare OpenAL with whole buffers (reads nothing) %.2f: %.2fx\n", whole, engine / whole);
+    if (reads > 0)
+        printf("  the streamed reads alone: %.2f\n", reads);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -240,7 +352,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    bench::FigureReporter figures;
+    benchmark::RunSpecifiedBenchmarks(&figures);
+    printRatios(figures);
     benchmark::Shutdown();
     return 0;
 }
