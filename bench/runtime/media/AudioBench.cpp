@@ -2,12 +2,12 @@
 // - decoding a 3-minute OGG Vorbis file whole through AudioFileReader, and the same file through
 //   a bare sf_readf_short loop (target: within 1.1x);
 // - one second of mix of 24 playing sources, 12 held and 12 streamed, through the engine on a
-//   loopback device at 60 updates a second (process CPU time), beside bare OpenAL calls doing the
-//   same job on a loopback device of the same format, rendered in the same 735-frame steps: the 12
-//   held sounds as whole buffers, the 12 streamed ones through three 0.1 s buffers each, refilled
-//   from the file with sf_readf_short when the source has played one (target: within 1.2x).
-//   For reference it also plays all 24 as whole buffers (nothing read while mixing) and reads the
-//   12 streams alone, which splits the engine's figure into reading and mixing.
+//   loopback device at 60 updates a second (process CPU time), beside the same 24 sounds played as
+//   whole buffers by bare OpenAL calls on a loopback device of the same format, rendered in the
+//   same 735-frame steps (target: within 1.2x). For reference it also plays the 12 long sounds
+//   by bare calls through three 0.1 s buffers each, refilled from the file with sf_readf_short when
+//   the source has played one (the reading the engine's streams must do too), and reads the 12
+//   streams alone, which splits the engine's figure into reading and mixing.
 // The program ends with the ratios and their targets. The sounds are made by ffmpeg and sox when
 // it starts.
 // Run: build/bench/runtime/media/audio_bench
@@ -288,15 +288,15 @@ void mixBare(benchmark::State& state, bool streamed) {
     alDeleteBuffers(2, buffers);
 }
 
-void BM_MixBareOpenAL(benchmark::State& state) {
+void BM_MixBareOpenALStreaming(benchmark::State& state) {
     mixBare(state, true);
 }
-BENCHMARK(BM_MixBareOpenAL)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
+BENCHMARK(BM_MixBareOpenALStreaming)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
 
-void BM_MixBareOpenALWholeBuffers(benchmark::State& state) {
+void BM_MixBareOpenAL(benchmark::State& state) {
     mixBare(state, false);
 }
-BENCHMARK(BM_MixBareOpenALWholeBuffers)
+BENCHMARK(BM_MixBareOpenAL)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
     ->Iterations(kMixSeconds);
@@ -332,14 +332,15 @@ void printRatios(const bench::FigureReporter& figures) {
     if (reader > 0 && sndfile > 0)
         printf("decode of 3 minutes of OGG, AudioFileReader / bare sf_readf_short: %.2fx (target within 1.1x)\n",
                reader / sndfile);
-    double engine = figures.cpu("BM_MixThroughTheEngine"), bare = figures.cpu("BM_MixBareOpenAL");
-    if (engine > 0 && bare > 0)
+    double engine = figures.cpu("BM_MixThroughTheEngine"), whole = figures.cpu("BM_MixBareOpenAL");
+    if (engine > 0 && whole > 0)
         printf("mix of 24 sources, CPU ms per second of mix: engine %.2f, bare OpenAL %.2f: %.2fx (target within "
                "1.2x)\n",
-               engine, bare, engine / bare);
-    double whole = figures.cpu("BM_MixBareOpenALWholeBuffers"), reads = figures.cpu("BM_StreamedReadsOfOneSecond");
-    if (engine > 0 && whole > 0)
-        printf("  for reference: bare OpenAL with whole buffers (reads nothing) %.2f: %.2fx\n", whole, engine / whole);
+               engine, whole, engine / whole);
+    double streaming = figures.cpu("BM_MixBareOpenALStreaming"), reads = figures.cpu("BM_StreamedReadsOfOneSecond");
+    if (engine > 0 && streaming > 0)
+        printf("  for reference: bare OpenAL streaming the 12 long sounds from their files %.2f: %.2fx\n", streaming,
+               engine / streaming);
     if (reads > 0)
         printf("  the streamed reads alone: %.2f\n", reads);
 }
