@@ -138,6 +138,12 @@ int main(int argc, char** argv) {
     }
 
     printf("10,000 moving sprites, 320x240, ms per frame: median [range] of %d runs a side\n", runs);
+    printf("GL is idle when each frame's first span begins. writer: the script's setX and setY of every\n"
+           "sprite; hand-over + parse: updateNativeRender; build + execute: nrRender, the traversal into\n"
+           "commands and geometry, then the uploads and draws; fill: the script's vertex array; upload +\n"
+           "draw calls: the WebGL calls. On llvmpipe the draw calls process the vertices and sort the\n"
+           "triangles into tiles on the main thread: that is in the span that made them. GL completion\n"
+           "is the wait for the rasterising on llvmpipe's threads, outside the totals.\n");
     printf("  %-26s %8s %19s   %8s\n", "", "main-thread CPU", "", "wall");
     printf("display list\n");
     printRow("writer (script)", list.cpu["writer"], list.wall["writer"]);
