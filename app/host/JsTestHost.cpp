@@ -1,5 +1,7 @@
 #include "app/host/JsTestHost.h"
 
+#include <time.h>
+
 #include <cstdio>
 #include <iterator>
 
@@ -9,6 +11,7 @@
 #include "runtime/core/FileHelpers.h"
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/engine/ScriptEngineOwner.h"
+#include "runtime/graphics/GLStateShadow.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptObject.h"
@@ -65,6 +68,17 @@ JSValueRef collectGarbageFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, si
                                   JSValueRef*) {
     JSSynchronousGarbageCollectForDebugging(ctx);
     return jsValueMakeUndefined(ctx);
+}
+
+JSValueRef threadCpuMsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                               JSValueRef*) {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return JSValueMakeNumber(ctx, double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6);
+}
+
+JSValueRef drawCallsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+    return JSValueMakeNumber(ctx, double(GLStateShadow::drawCallsThisFrame));
 }
 
 JSValueRef recordTickFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
@@ -126,6 +140,8 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"print", &printFunction},
         {"finish", &finishFunction},
         {"collectGarbage", &collectGarbageFunction},
+        {"threadCpuMs", &threadCpuMsFunction},
+        {"drawCalls", &drawCallsFunction},
         {"loadPage", &loadPageFunction},
     };
     host.defineFunctions(functions, std::size(functions));

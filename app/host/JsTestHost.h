@@ -9,6 +9,10 @@
 //   finish(p, f)      writes "p passed, f failed" and records the result
 //   loadPage(path)    hands a local page to the document (its URL is its path); false when
 //                     the runtime has no document
+//   collectGarbage()  a full collection now
+//   threadCpuMs()     the main thread's processor time in milliseconds, for benchmarks that
+//                     must tell the thread's own work from the wall clock (GL's threads)
+//   drawCalls()       the GL draw calls made so far in this display frame
 // The run passes only when the built-in scripts and every file evaluated without a script error
 // and finish reported at least one pass and no failure. One run per process, on the main thread.
 

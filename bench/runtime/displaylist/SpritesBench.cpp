@@ -1,70 +1,188 @@
-// 10,000 moving sprites of one atlas, drawn two ways by the program itself, headless on the
-// real clock: through the display list (sprites_displaylist.js: the writer, the hand-over and
-// parse, the frame's build and execution) and through a minimal batched renderer in script on
-// the WebGL bindings (sprites_webgl.js). Prints each side's milliseconds per frame (GL
-// completion apart, measured by a one-pixel read) and whether frame 100 of both is one picture
-// (at most 2 per channel apart).
+// 10,000 moving sprites of one atlas, drawn two ways by the program itself (headless, real
+// clock, 320 × 240): through the display list (sprites_displaylist.js: the writer, the hand-over
+// and parse, the frame's build and execution) and through a minimal batched renderer in script
+// on the WebGL bindings (sprites_webgl.js). The two sides run alternately, `runs` times each;
+// every figure is the median over the runs with its range.
 //
-// Usage: displaylist_sprites_bench <velmo> <folder of the two scripts>
-// On llvmpipe the GL calls themselves rasterise; on a shared machine compare the two sides of one
-// run, not absolute figures.
+// Prints milliseconds per frame of each span, as the main thread's processor time and as wall
+// time, GL's completion apart (see sprites_common.js for what each includes); the draw calls per
+// frame; the ratio the display list is judged by, the script renderer's processor time over the
+// display list's (target: at least 3x); and whether the last frames of both are one picture (at
+// most 2 per channel apart). The display list's build and execution are one call from script:
+// dlrender_bench times them apart in-process.
+//
+// Usage: displaylist_sprites_bench <velmo> <folder of the scripts> [runs]
+// Pin it (taskset -c N) on a shared machine: llvmpipe's threads then share that processor, so
+// the wall and GL figures grow, the processor times hardly.
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
+
+#include <unistd.h>
 
 #include "GoldenImage.h"
 
 namespace {
 
-std::string runSide(const std::string& velmo, const std::string& script, const std::string& picture,
-                    const std::string& home) {
+// One run's figures: span name to {processor ms, wall ms}, and "draws".
+using Figures = std::map<std::string, std::pair<double, double>>;
+
+Figures runSide(const std::string& velmo, const std::string& folder, const std::string& scene,
+                const std::string& picture, const std::string& home) {
     std::string command = "VELMO_HOME='" + home + "' MESA_GLES_VERSION_OVERRIDE=2.0 '" + velmo +
-                          "' --headless --real-clock --size 320x240 --scale 1 --option nativeRender=1" +
-                          " --entry-script '" + script + "' --frames 100 --dump-frame 100:'" + picture + "' 2>&1";
-    std::string figures;
-    if (FILE* out = popen(command.c_str(), "r")) {
-        char line[4096];
-        while (fgets(line, sizeof line, out)) {
-            const char* found = strstr(line, "BENCH ");
-            if (found)
-                figures += found + 6;
+                          "' --headless --real-clock --size 320x240 --scale 1 --mode 0 --option nativeRender=1" +
+                          " --js-test '" + folder + "/sprites_common.js' --js-test '" + folder + "/" + scene +
+                          "' --frames 150 --dump-frame 150:'" + picture + "' 2>&1";
+    Figures figures;
+    FILE* out = popen(command.c_str(), "r");
+    if (!out)
+        return figures;
+    char line[4096];
+    while (fgets(line, sizeof line, out)) {
+        const char* found = strstr(line, "BENCH ");
+        if (!found)
+            continue;
+        // "BENCH <label> name=cpu/wall ... draws=n"
+        const char* at = strchr(found + 6, ' ');
+        while (at && *at) {
+            char name[64];
+            double cpu = 0, wall = 0;
+            int used = 0;
+            if (sscanf(at, " %63[a-z]=%lf/%lf%n", name, &cpu, &wall, &used) == 3)
+                figures[name] = {cpu, wall};
+            else if (sscanf(at, " %63[a-z]=%lf%n", name, &cpu, &used) == 2)
+                figures[name] = {cpu, 0};
+            else
+                break;
+            at += used;
         }
-        pclose(out);
     }
-    return figures.empty() ? "no figures (the run failed)\n" : figures;
+    pclose(out);
+    return figures;
+}
+
+struct Spread {
+    double median = 0, low = 0, high = 0;
+};
+
+Spread spread(std::vector<double> values) {
+    if (values.empty())
+        return {};
+    std::sort(values.begin(), values.end());
+    size_t n = values.size();
+    double median = n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    return {median, values.front(), values.back()};
+}
+
+// Per span, the processor and wall figures of every run.
+struct Side {
+    std::map<std::string, std::vector<double>> cpu, wall;
+    std::vector<double> totalCpu, totalWall, draws;
+
+    bool add(const Figures& run, const std::vector<std::string>& spans, const std::string& glSpan) {
+        double c = 0, w = 0;
+        for (const std::string& name : spans) {
+            auto found = run.find(name);
+            if (found == run.end())
+                return false;
+            cpu[name].push_back(found->second.first);
+            wall[name].push_back(found->second.second);
+            if (name != glSpan) {
+                c += found->second.first;
+                w += found->second.second;
+            }
+        }
+        auto d = run.find("draws");
+        draws.push_back(d == run.end() ? 0 : d->second.first);
+        totalCpu.push_back(c);
+        totalWall.push_back(w);
+        return true;
+    }
+};
+
+void printRow(const char* title, const std::vector<double>& cpu, const std::vector<double>& wall) {
+    Spread c = spread(cpu), w = spread(wall);
+    printf("  %-26s %8.3f [%7.3f-%7.3f]   %8.3f [%7.3f-%7.3f]\n", title, c.median, c.low, c.high, w.median, w.low,
+           w.high);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: displaylist_sprites_bench <velmo> <folder of the two scripts>\n");
+        fprintf(stderr, "usage: displaylist_sprites_bench <velmo> <folder of the scripts> [runs]\n");
         return 2;
     }
     std::string velmo = argv[1], folder = argv[2];
-    std::filesystem::path home = std::filesystem::temp_directory_path() / "velmo_sprites_bench";
+    int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    std::filesystem::path home = std::filesystem::temp_directory_path() /
+                                 ("velmo_sprites_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
     std::string listPicture = (home / "displaylist.png").string(), glPicture = (home / "webgl.png").string();
-    printf("%s", runSide(velmo, folder + "/sprites_displaylist.js", listPicture, home.string()).c_str());
-    printf("%s", runSide(velmo, folder + "/sprites_webgl.js", glPicture, home.string()).c_str());
+    const std::vector<std::string> listSpans = {"writer", "parse", "render", "gl"};
+    const std::vector<std::string> glSpans = {"fill", "calls", "gl"};
+    Side list, script;
+    for (int r = 0; r < runs; ++r) {
+        if (!list.add(runSide(velmo, folder, "sprites_displaylist.js", listPicture, home.string()), listSpans, "gl") ||
+            !script.add(runSide(velmo, folder, "sprites_webgl.js", glPicture, home.string()), glSpans, "gl")) {
+            fprintf(stderr, "a run gave no figures (the program failed)\n");
+            std::filesystem::remove_all(home);
+            return 1;
+        }
+    }
+
+    printf("10,000 moving sprites, 320x240, ms per frame: median [range] of %d runs a side\n", runs);
+    printf("GL is idle when each frame's first span begins. writer: the script's setX and setY of every\n"
+           "sprite; hand-over + parse: updateNativeRender; build + execute: nrRender, the traversal into\n"
+           "commands and geometry, then the uploads and draws; fill: the script's vertex array; upload +\n"
+           "draw calls: the WebGL calls. On llvmpipe the draw calls process the vertices and sort the\n"
+           "triangles into tiles on the main thread: that is in the span that made them. GL completion\n"
+           "is the wait for the rasterising on llvmpipe's threads, outside the totals.\n");
+    printf("  %-26s %8s %19s   %8s\n", "", "main-thread CPU", "", "wall");
+    printf("display list\n");
+    printRow("writer (script)", list.cpu["writer"], list.wall["writer"]);
+    printRow("hand-over + parse", list.cpu["parse"], list.wall["parse"]);
+    printRow("build + execute", list.cpu["render"], list.wall["render"]);
+    printRow("total", list.totalCpu, list.totalWall);
+    printRow("GL completion (apart)", list.cpu["gl"], list.wall["gl"]);
+    printf("  draw calls per frame       %.1f\n", spread(list.draws).median);
+    printf("script batcher on WebGL\n");
+    printRow("fill (script)", script.cpu["fill"], script.wall["fill"]);
+    printRow("upload + draw calls", script.cpu["calls"], script.wall["calls"]);
+    printRow("total", script.totalCpu, script.totalWall);
+    printRow("GL completion (apart)", script.cpu["gl"], script.wall["gl"]);
+    printf("  draw calls per frame       %.1f\n", spread(script.draws).median);
+    double listCpu = spread(list.totalCpu).median, scriptCpu = spread(script.totalCpu).median;
+    double ratio = listCpu > 0 ? scriptCpu / listCpu : 0;
+    printf("ratio, script batcher CPU / display list CPU (medians of the totals): %.2fx; target >= 3x: %s\n", ratio,
+           ratio >= 3 ? "met" : "NOT met");
+    double listWall = spread(list.totalWall).median, scriptWall = spread(script.totalWall).median;
+    printf("(the same of the wall totals: %.2fx)\n", listWall > 0 ? scriptWall / listWall : 0.0);
+
     velmo::test::Picture a, b;
+    int status = 0;
     if (!velmo::test::loadPNG(listPicture, a) || !velmo::test::loadPNG(glPicture, b) || a.width != b.width ||
         a.height != b.height) {
         printf("pictures: missing or of different sizes\n");
-        return 1;
-    }
-    size_t differ = 0;
-    for (size_t i = 0; i < a.rgba.size(); i += 4) {
-        for (size_t c = 0; c < 4; ++c) {
-            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 2) {
-                ++differ;
-                break;
+        status = 1;
+    } else {
+        size_t differ = 0;
+        for (size_t i = 0; i < a.rgba.size(); i += 4) {
+            for (size_t c = 0; c < 4; ++c) {
+                if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 2) {
+                    ++differ;
+                    break;
+                }
             }
         }
+        printf("pictures: %zu of %d pixels differ by more than 2 per channel\n", differ, a.width * a.height);
     }
-    printf("pictures: %zu of %d pixels differ by more than 2 per channel\n", differ, a.width * a.height);
     std::filesystem::remove_all(home);
-    return 0;
+    return status;
 }

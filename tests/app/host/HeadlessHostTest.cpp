@@ -92,6 +92,13 @@ TEST(HeadlessHostTest, JsTestRunsPassOnlyWhenTheTestFinishesClean) {
          "var a = VelmoTestHost.advance(0.2), b = VelmoTestHost.advance(0.05);"
          "VelmoTestHost.finish(a === true && b === false && ran === 1 && fired === 1 ? 1 : 0, 0);",
          0},
+        // The benchmarks' clocks: the main thread's processor time moves with its work, and the
+        // frame's draw calls are a count.
+        {"var c0 = VelmoTestHost.threadCpuMs(), s = 0;"
+         "for (var i = 0; i < 3e6; i++) s += Math.sqrt(i);"
+         "var c1 = VelmoTestHost.threadCpuMs(), d = VelmoTestHost.drawCalls();"
+         "VelmoTestHost.finish(c1 > c0 && c0 > 0 && d >= 0 && d === Math.floor(d) ? 1 : 0, 0);",
+         0},
     };
     for (const Case& k : cases) {
         AppHome home;
