@@ -66,9 +66,10 @@ function(velmo_add_library name)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
-# What every test runs with: the system's uninstrumented libraries' own races left out of thread-
-# sanitizer reports (tests/support/tsan.supp).
-set(VELMO_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp")
+# What every test runs with: the system's uninstrumented libraries' own races and process-long
+# caches left out of the sanitizers' reports (tests/support/tsan.supp, lsan.supp).
+set(VELMO_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp"
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 
 # velmo_add_test(<name> LABELS ... SOURCES ... [DEPS ...] [ENV ...] [TIMEOUT s])
 # One GoogleTest program, registered as one CTest test carrying the given labels.
