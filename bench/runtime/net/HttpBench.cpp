@@ -4,9 +4,10 @@
 //    downloading the same URL to a file: MB/s of each and their ratio;
 //  - 1,000 small GETs one after another, uncached (200, body and side file written) and
 //    revalidated (304, side file merged), beside a bare libcurl loop on one easy handle asking
-//    the same: requests per second and ratios;
+//    the same: requests per second, processor time per request and ratios;
 //  - the lookup of a fresh cache entry (locate, side file read, freshness): median and p99.
-// Each figure is the median of a few rounds. The machine is shared: check `uptime` first.
+// Each figure is the median of a few rounds; each ratio is printed with its target. The machine
+// is shared: check `uptime` first, and compare builds only in runs taken in turn.
 // Usage: http_bench [megabytes] [requests]
 
 #include <curl/curl.h>
