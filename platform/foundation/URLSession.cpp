@@ -91,6 +91,9 @@ void URLSessionDataTask::resume() {
     std::shared_ptr<URLSessionDataTask> self = shared_from_this();
     session->delegateQueue->addOperation([self] {
         URLSession& s = *self->session;
+        // Under the gate: an invalidation either comes first (nothing starts) or finds the task
+        // in running and has it stopped.
+        std::lock_guard<std::recursive_mutex> gate(s.gate);
         if (self->started || self->finished || s.invalid)
             return;
         self->started = true;
@@ -115,7 +118,10 @@ void URLSessionDataTask::cancelOnQueue() {
     finished = true;
     if (started)
         session->delegateQueue->stopTransfer(*this);
-    std::erase(session->running, self);
+    {
+        std::lock_guard<std::recursive_mutex> gate(session->gate);
+        std::erase(session->running, self);
+    }
     // Told in an operation of its own, never from inside the caller's code.
     session->delegateQueue->addOperation([self] {
         URLSession& s = *self->session;
@@ -152,8 +158,8 @@ void URLSessionDataTask::deliverCompletion(const URLError* error) {
         return;
     std::shared_ptr<URLSessionDataTask> self = shared_from_this();
     finished = true;
-    std::erase(session->running, self);
     std::lock_guard<std::recursive_mutex> gate(session->gate);
+    std::erase(session->running, self);
     if (!session->invalid && session->delegate)
         session->delegate->didCompleteWithError(*this, error);
 }
@@ -199,6 +205,10 @@ void URLSession::invalidateAndCancel() {
             return;
         invalid = true;
         delegate = nullptr;
+        // The usual case, a session whose transfers have all ended, needs no trip through the
+        // queue: waking its thread costs more than the request itself on a busy machine.
+        if (running.empty())
+            return;
     }
     // From here nothing reaches the delegate; the loader lets go of the transfers on the queue.
     if (delegateQueue->isCurrent()) {
@@ -211,7 +221,10 @@ void URLSession::invalidateAndCancel() {
 
 void URLSession::stopTasksOnQueue() {
     std::vector<std::shared_ptr<URLSessionDataTask>> tasks;
-    tasks.swap(running);
+    {
+        std::lock_guard<std::recursive_mutex> lock(gate);
+        tasks.swap(running);
+    }
     for (auto& task : tasks) {
         if (task->finished)
             continue;

@@ -204,7 +204,7 @@ private:
     std::recursive_mutex gate;
     URLSessionDelegate* delegate;  // guarded by gate
     std::atomic<bool> invalid{false};  // set under gate
-    // Queue thread only.
+    // Started and not yet finished; changed on the queue, read by invalidation (guarded by gate).
     std::vector<std::shared_ptr<URLSessionDataTask>> running;
 };
 

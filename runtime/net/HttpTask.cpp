@@ -57,7 +57,7 @@ HttpTask::~HttpTask() {
     httpRequestIdTable().releaseId(uint32_t(id));
     if (file) {  // freed before its transfer ended (cancelAll): nothing half-written stays
         fclose(file);
-        removeFile(tempPath);
+        discardTemporaryFile();
     }
     delete info;
     delete callback;
@@ -90,6 +90,7 @@ void HttpTask::beginTransfer(HttpRequestHandle* handle) {
     status = 0;
     loaded = 0;
     fileFailed = false;
+    temporaryMade = false;
     memoryBody = true;
     if (!info->keepsBodyInFile() || path.empty())
         return;
@@ -100,7 +101,7 @@ void HttpTask::beginTransfer(HttpRequestHandle* handle) {
 }
 
 bool HttpTask::temporaryFileExists() {
-    if (isRegularFile(tempPath))
+    if (temporaryMade)
         return true;
     // An empty body makes its (empty) file only now.
     if (!openTemporaryFile())
@@ -117,7 +118,15 @@ bool HttpTask::openTemporaryFile() {
         VELMO_LOGE("Could not create file: %s", tempPath.c_str());
         fileFailed = true;
     }
-    return file != nullptr;
+    temporaryMade = file != nullptr;
+    return temporaryMade;
+}
+
+// A 304 or a redirect, most answers of a revalidation, made no file: nothing to remove.
+void HttpTask::discardTemporaryFile() {
+    if (temporaryMade)
+        removeFile(tempPath);
+    temporaryMade = false;
 }
 
 void HttpTask::onResponse(int newStatus) {
@@ -176,13 +185,13 @@ void HttpTask::onFinished(int code) {
     if (code == kResultCompleted) {
         if (!flushed) {
             VELMO_LOGE("Could not write file: %s", tempPath.c_str());
-            removeFile(tempPath);
+            discardTemporaryFile();
             outcome = kResultError;
         } else {
             outcome = finishExchange();
         }
-    } else if (!memoryBody) {
-        removeFile(tempPath);
+    } else {
+        discardTemporaryFile();
     }
     if (callback) {
         result = outcome;
@@ -196,26 +205,26 @@ int HttpTask::finishExchange() {
     int outcome = kResultCompleted;
     if (isRedirectStatus(status)) {
         outcome = followRedirect();
-        if (!memoryBody)
-            removeFile(tempPath);
+        discardTemporaryFile();
     } else if (status == 304) {
-        if (!memoryBody)
-            removeFile(tempPath);
+        discardTemporaryFile();
     } else if (memoryBody) {
         // In memory already (or nowhere to keep it).
     } else if (fileFailed || !temporaryFileExists()) {
-        removeFile(tempPath);
+        discardTemporaryFile();
         return kResultError;
     } else if (!info->filePath.empty() || isSuccess(status)) {
         // rename alone replaces: there is never a moment without a body at path.
         if (!renameFilePath(tempPath, path)) {
             VELMO_LOGE("Could not move %s to %s", tempPath.c_str(), path.c_str());
-            removeFile(tempPath);
+            discardTemporaryFile();
             return kResultError;
         }
+        temporaryMade = false;
     } else {
         // An error answer never replaces a cached body: the caller gets it in memory.
         body = takeFileBytes(tempPath);
+        temporaryMade = false;
         memoryBody = true;
     }
     if (outcome != kResultCompleted && outcome != kResultRestart)

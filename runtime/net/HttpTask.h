@@ -121,9 +121,11 @@ private:
     int followRedirect();
     bool openTemporaryFile();
     bool temporaryFileExists();
+    void discardTemporaryFile();
 
     bool memoryBody = true;
     bool fileFailed = false;
+    bool temporaryMade = false;  // this transfer made tempPath
     // Raised when the task dies; steps posted for it check it on the main thread.
     std::shared_ptr<std::atomic<bool>> gone = std::make_shared<std::atomic<bool>>(false);
 };

@@ -4,12 +4,14 @@
 //    downloading the same URL to a file: MB/s of each and their ratio;
 //  - 1,000 small GETs one after another, uncached (200, body and side file written) and
 //    revalidated (304, side file merged), beside a bare libcurl loop on one easy handle asking
-//    the same: requests per second and ratios;
+//    the same: requests per second, processor time per request and ratios;
 //  - the lookup of a fresh cache entry (locate, side file read, freshness): median and p99.
-// Each figure is the median of a few rounds. The machine is shared: check `uptime` first.
+// Each figure is the median of a few rounds; each ratio is printed with its target. The machine
+// is shared: check `uptime` first, and compare builds only in runs taken in turn.
 // Usage: http_bench [megabytes] [requests]
 
 #include <curl/curl.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -50,6 +52,35 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// Processor time of the whole process (every thread; not the server, a child), in seconds.
+double processorSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+// Requests per second and processor microseconds per request of rounds of n requests. The
+// processor time shows what waiting (thread wake-ups, the server) the rate leaves out.
+struct RequestRate {
+    std::vector<double> perSecond, microsEach;
+
+    template <typename Fn> void measure(int n, Fn&& run) {
+        double processor = processorSeconds();
+        Steady::time_point start = Steady::now();
+        run();
+        perSecond.push_back(double(n) / secondsSince(start));
+        microsEach.push_back((processorSeconds() - processor) * 1e6 / double(n));
+    }
+};
+
+void printRates(int requests, const char* kind, const RequestRate& stack, const RequestRate& bare) {
+    printf("%d small GETs, %s: stack %.0f/s (%.0f us processor each), bare libcurl %.0f/s (%.0f us each), "
+           "ratio %.2f (target >= 0.9)\n",
+           requests, kind, median(stack.perSecond), median(stack.microsEach), median(bare.perSecond),
+           median(bare.microsEach), median(stack.perSecond) / median(bare.perSecond));
+}
+
 // The bench thread plays the network manager: start a task, wait for its outcome, remove it.
 class Runner {
 public:
@@ -84,9 +115,14 @@ private:
         }
         void onProgress(int64_t, int64_t) override {}
         void onFinished(int, HttpTask*) override {
-            std::lock_guard<std::mutex> lock(runner->mutex);
-            runner->finished = true;
-            runner->done.notify_all();
+            // Told after the unlock: a waiter woken under the lock would only block on it again.
+            // The runner outlives the wait; this callback may not (remove() deletes it).
+            Runner* r = runner;
+            {
+                std::lock_guard<std::mutex> lock(r->mutex);
+                r->finished = true;
+            }
+            r->done.notify_one();
         }
     };
 
@@ -100,22 +136,19 @@ private:
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }
 
 // The same GETs on one reused easy handle, bodies thrown away.
-double bareLoop(const std::vector<std::string>& urls, const std::string& ifNoneMatch) {
+void bareLoop(const std::vector<std::string>& urls, const std::string& ifNoneMatch) {
     CURL* easy = curl_easy_init();
     curl_slist* headers = nullptr;
     if (!ifNoneMatch.empty())
         headers = curl_slist_append(headers, ("If-None-Match: " + ifNoneMatch).c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
-    Steady::time_point start = Steady::now();
     for (const std::string& url : urls) {
         curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
         curl_easy_perform(easy);
     }
-    double seconds = secondsSince(start);
     curl_slist_free_all(headers);
     curl_easy_cleanup(easy);
-    return double(urls.size()) / seconds;
 }
 
 }  // namespace
@@ -148,37 +181,35 @@ int main(int argc, char** argv) {
         tool.push_back(double(megabytes) / secondsSince(start));
         removeFile(work / "cli.bin");
     }
-    printf("%ld MB body: stack %.0f MB/s, curl tool %.0f MB/s, ratio %.2f\n", megabytes, median(stack),
+    printf("%ld MB body: stack %.0f MB/s, curl tool %.0f MB/s, ratio %.2f (target >= 0.9)\n", megabytes, median(stack),
            median(tool), median(stack) / median(tool));
 
     // ---- small GETs ----
-    std::vector<double> uncached, bareUncached, revalidated, bareRevalidated;
+    RequestRate uncached, bareUncached, revalidated, bareRevalidated;
     for (int round = 0; round < kRounds; ++round) {
         std::vector<std::string> urls;
         for (int i = 0; i < requests; ++i)
             urls.push_back(server.url("/res/r" + std::to_string(round) + "-" + std::to_string(i) + "?size=100"));
-        bareUncached.push_back(bareLoop(urls, ""));
-        Steady::time_point start = Steady::now();
-        for (const std::string& url : urls)
-            runner.get(url);
-        uncached.push_back(double(requests) / secondsSince(start));
+        bareUncached.measure(requests, [&] { bareLoop(urls, ""); });
+        uncached.measure(requests, [&] {
+            for (const std::string& url : urls)
+                runner.get(url);
+        });
 
         const std::string same = server.url("/res/same?size=100");
         std::vector<std::string> repeated(size_t(requests), same);
         runner.get(same);  // cached, with its ETag
-        bareRevalidated.push_back(bareLoop(repeated, "\"same-v1\""));
-        start = Steady::now();
+        bareRevalidated.measure(requests, [&] { bareLoop(repeated, "\"same-v1\""); });
         int notModified = 0;
-        for (const std::string& url : repeated)
-            notModified += runner.get(url) == 304;
-        revalidated.push_back(double(requests) / secondsSince(start));
+        revalidated.measure(requests, [&] {
+            for (const std::string& url : repeated)
+                notModified += runner.get(url) == 304;
+        });
         if (notModified != requests)
             fprintf(stderr, "revalidation: %d of %d were 304\n", notModified, requests);
     }
-    printf("%d small GETs, uncached: stack %.0f/s, bare libcurl %.0f/s, ratio %.2f\n", requests, median(uncached),
-           median(bareUncached), median(uncached) / median(bareUncached));
-    printf("%d small GETs, revalidated: stack %.0f/s, bare libcurl %.0f/s, ratio %.2f\n", requests,
-           median(revalidated), median(bareRevalidated), median(revalidated) / median(bareRevalidated));
+    printRates(requests, "uncached", uncached, bareUncached);
+    printRates(requests, "revalidated", revalidated, bareRevalidated);
 
     // ---- fresh entries ----
     HttpCache cache;

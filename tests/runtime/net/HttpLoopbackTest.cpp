@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <atomic>
 #include <filesystem>
+#include <future>
 #include <string>
 
 #include "FaultServerSuite.h"
@@ -321,6 +323,30 @@ TEST_F(HttpLoopbackTest, CancelAllWithStepsInFlightRunsNone) {
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(registry.taskCount(), 0u);
     TaskPool::shutdown();
+}
+
+TEST_F(HttpLoopbackTest, AnInvalidatedSessionStartsNothingItHadQueued) {
+    // A session whose transfers have not started is invalidated without a trip through the
+    // queue; the resume still waiting there must then find the session invalid and send nothing.
+    std::shared_ptr<platform::URLSessionQueue> queue = registry.queue();
+    std::promise<void> release;
+    queue->addOperation([held = release.get_future().share()] { held.wait(); });
+    struct Counting final : platform::URLSessionDelegate {
+        std::atomic<int> calls{0};
+        void didReceiveResponse(platform::URLSessionDataTask&, const platform::HTTPURLResponse&) override { ++calls; }
+        void didReceiveData(platform::URLSessionDataTask&, const char*, size_t) override { ++calls; }
+        void didCompleteWithError(platform::URLSessionDataTask&, const platform::URLError*) override { ++calls; }
+    } delegate;
+    auto session = platform::URLSession::make({}, &delegate, queue);
+    platform::URLRequest request;
+    request.url = url("/res/invalidated-queued");
+    session->dataTaskWithRequest(request)->resume();
+    session->invalidateAndCancel();
+    release.set_value();
+    // The queue goes on with later work, and by its end the resume has run.
+    EXPECT_EQ(runAndRemove(getRequest(url("/res/after-invalidation"))), kResultCompleted);
+    EXPECT_EQ(server->hits("/res/invalidated-queued"), 0);
+    EXPECT_EQ(delegate.calls, 0);
 }
 
 TEST_F(HttpLoopbackTest, WhatTheRequestCarries) {
