@@ -26,6 +26,9 @@ endif()
 if(VELMO_SANITIZE)
   if(VELMO_SANITIZE STREQUAL "thread")
     set(velmo_san_flags -fsanitize=thread)
+    # Boost.Asio's headers use atomic_thread_fence, which GCC warns the thread sanitizer does not
+    # model; its strands and queues synchronise through mutexes the sanitizer does see.
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
   else()
     # The vptr check reads RTTI, which the runtime is built without: objects made there would
     # all look invalid to it.
