@@ -145,21 +145,21 @@ int32_t NativeRenderBuffer::nativeId() const {
 
 namespace {
 
-constexpr JSStaticValue kNodeValues[] = {bindValue<&NrNode::nativeId>("nativeId"), kEndOfValues};
+constexpr ScriptStaticValue kNodeValues[] = {bindValue<&NrNode::nativeId>("nativeId"), kEndOfValues};
 
-constexpr JSStaticValue kBitmapDataValues[] = {bindValue<&NativeBitmapData::nativeId>("nativeId"), kEndOfValues};
+constexpr ScriptStaticValue kBitmapDataValues[] = {bindValue<&NativeBitmapData::nativeId>("nativeId"), kEndOfValues};
 constexpr JSStaticFunction kBitmapDataFunctions[] = {
     bindFunction<&NativeBitmapData::addCompressTextureData>("addCompressTextureData"),
     kEndOfFunctions,
 };
 
-constexpr JSStaticValue kFilterValues[] = {bindValue<&NativeFilter::nativeId>("nativeId"), kEndOfValues};
+constexpr ScriptStaticValue kFilterValues[] = {bindValue<&NativeFilter::nativeId>("nativeId"), kEndOfValues};
 constexpr JSStaticFunction kFilterFunctions[] = {
     bindFunction<&NativeFilter::setFilterData>("setFilterData"),
     kEndOfFunctions,
 };
 
-constexpr JSStaticValue kRenderBufferValues[] = {bindValue<&NativeRenderBuffer::nativeId>("nativeId"),
+constexpr ScriptStaticValue kRenderBufferValues[] = {bindValue<&NativeRenderBuffer::nativeId>("nativeId"),
                                                  kEndOfValues};
 
 }  // namespace

@@ -73,7 +73,7 @@ constexpr JSStaticFunction kNodeFunctions[] = {
     bindFunction<&Node::contains>("contains"),
     kEndOfFunctions,
 };
-constexpr JSStaticValue kNodeValues[] = {
+constexpr ScriptStaticValue kNodeValues[] = {
     bindValue<&childNodes>("childNodes"),
     bindValue<&Node::innerText>("innerText"),
     bindValue<&Node::content>("content"),
@@ -100,7 +100,7 @@ constexpr JSStaticFunction kElementFunctions[] = {
     bindFunction<&boundingClientRect>("getBoundingClientRect"),
     kEndOfFunctions,
 };
-constexpr JSStaticValue kElementValues[] = {
+constexpr ScriptStaticValue kElementValues[] = {
     bindValue<&attributes>("attributes"),
     kEndOfValues,
 };
@@ -127,7 +127,7 @@ constexpr JSStaticFunction kCanvasFunctions[] = {
     bindFunction<&canvasToDataURL>("toDataURL"),
     kEndOfFunctions,
 };
-constexpr JSStaticValue kCanvasValues[] = {
+constexpr ScriptStaticValue kCanvasValues[] = {
     bindValue<&canvasWidth, &setCanvasWidth>("width"),
     bindValue<&canvasHeight, &setCanvasHeight>("height"),
     kEndOfValues,

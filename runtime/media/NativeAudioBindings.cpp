@@ -28,7 +28,7 @@ constexpr JSStaticFunction kNativeAudioFunctions[] = {
     kEndOfFunctions,
 };
 
-constexpr JSStaticValue kNativeAudioValues[] = {
+constexpr ScriptStaticValue kNativeAudioValues[] = {
     bindValue<&NativeAudio::getDuration>("duration"),
     bindValue<&NativeAudio::getCurrentTime, &NativeAudio::setCurrentTime>("currentTime"),
     bindValue<&NativeAudio::getVolume, &NativeAudio::setVolume>("volume"),

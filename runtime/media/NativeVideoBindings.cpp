@@ -16,7 +16,7 @@ constexpr JSStaticFunction kNativeVideoFunctions[] = {
     kEndOfFunctions,
 };
 
-constexpr JSStaticValue kNativeVideoValues[] = {
+constexpr ScriptStaticValue kNativeVideoValues[] = {
     bindValue<&NativeVideo::getWidth, &NativeVideo::setWidth>("width"),
     bindValue<&NativeVideo::getHeight, &NativeVideo::setHeight>("height"),
     bindValue<&NativeVideo::getVolume, &NativeVideo::setVolume>("volume"),

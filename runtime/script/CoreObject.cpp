@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "runtime/script/ScriptHolder.h"
+#include "runtime/script/ScriptPrototypes.h"
 
 namespace velmo {
 
@@ -165,7 +166,7 @@ void CoreObject::detachScriptObject() {
 void bindScriptObject(JSContextRef ctx, JSClassRef cls, CoreObject* native) {
     if (!native || native->scriptObject())
         return;
-    JSObjectRef obj = JSObjectMake(ctx, cls, native);
+    JSObjectRef obj = makeScriptObject(ctx, cls, native);
     if (obj)
         native->attachScriptObject(ctx, obj);
 }

@@ -25,7 +25,7 @@
 //            bindFunction<&imageToDataUrl>("toDataURL"),   // a free function (Image&, ...)
 //            kEndOfFunctions,
 //        };
-//        constexpr JSStaticValue kImageValues[] = {
+//        constexpr ScriptStaticValue kImageValues[] = {
 //            bindValue<&Image::width, &Image::setWidth>("width"),
 //            bindValue<&Image::complete>("complete"),      // no setter: read-only
 //            kEndOfValues,
@@ -37,7 +37,8 @@
 //    A captureless lambda works too: bindFunction<+[](Image& i, int32_t x) { ... }>("f").
 //
 // 3. The class is made once per process with the shared finalizer, and each context gets a
-//    constructor stored on the target object under the class name:
+//    constructor stored on the target object under the class name. The functions and values
+//    live on the class's prototype in each context (ScriptPrototypes.h):
 //
 //        JSClassRef Image::scriptClass() {
 //            return defineScriptClass("Image", kImageFunctions, kImageValues);
@@ -99,6 +100,7 @@
 #include "runtime/script/ScriptConvert.h"
 #include "runtime/script/ScriptHolder.h"
 #include "runtime/script/ScriptObject.h"
+#include "runtime/script/ScriptPrototypes.h"
 #include "runtime/script/ScriptValue.h"
 #include "runtime/script/TypedArray.h"
 #include "runtime/script/ValueWords.h"
@@ -132,14 +134,6 @@ struct ScriptInt32List : TypedArrayView {
 struct ScriptWritableUint8 : TypedArrayView {
     ScriptWritableUint8(TypedArrayView&& v) : TypedArrayView(std::move(v)) {}
 };
-
-// A script class from constexpr tables (either may be null) with the shared finalizer. The
-// tables must outlive the class; static constexpr arrays do.
-JSClassRef makeScriptClass(const char* name, const JSStaticFunction* functions,
-                           const JSStaticValue* values, JSClassRef parent = nullptr);
-
-inline constexpr JSStaticFunction kEndOfFunctions{nullptr, nullptr, 0};
-inline constexpr JSStaticValue kEndOfValues{nullptr, nullptr, nullptr, 0};
 
 namespace binding {
 
@@ -330,22 +324,24 @@ JSValueRef scriptFunction(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject,
     return binding::call<Fn>(ScriptCall{ctx, thisObject, argc, argv});
 }
 
-// A getter: Fn takes no arguments besides the native.
+// A getter, the get function of an accessor: Fn takes no arguments besides the native.
 template <auto Fn>
-JSValueRef scriptGetter(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef*) {
+JSValueRef scriptGetter(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t,
+                        const JSValueRef[], JSValueRef*) {
     static_assert(binding::Traits<decltype(Fn)>::shape != binding::Shape::Plain,
                   "a getter needs a native");
-    return binding::call<Fn>(ScriptCall{ctx, object, 0, nullptr});
+    return binding::call<Fn>(ScriptCall{ctx, thisObject, 0, nullptr});
 }
 
-// A setter: Fn takes the new value. An object without a native ignores the write.
+// A setter, the set function of an accessor: Fn takes the new value. An object without a
+// native ignores the write.
 template <auto Fn>
-bool scriptSetter(JSContextRef ctx, JSObjectRef object, JSStringRef, JSValueRef value,
-                  JSValueRef*) {
+JSValueRef scriptSetter(JSContextRef ctx, JSObjectRef, JSObjectRef thisObject, size_t argc,
+                        const JSValueRef argv[], JSValueRef*) {
     static_assert(binding::Traits<decltype(Fn)>::shape != binding::Shape::Plain,
                   "a setter needs a native");
-    binding::call<Fn>(ScriptCall{ctx, object, 1, &value});
-    return true;
+    binding::call<Fn>(ScriptCall{ctx, thisObject, argc ? 1u : 0u, argv});
+    return jsValueMakeUndefined(ctx);
 }
 
 // A constructor: Factory returns a new native (its one reference passes to the script object)
@@ -361,7 +357,7 @@ JSObjectRef scriptConstructor(JSContextRef ctx, JSObjectRef, size_t argc, const 
     ScriptCall c{ctx, nullptr, argc, argv};
     Native* native = binding::invoke<Factory, T>(c, static_cast<void*>(nullptr),
                                                  binding::ArgIndices<T>{});
-    JSObjectRef object = JSObjectMake(ctx, Native::scriptClass(), static_cast<CoreObject*>(native));
+    JSObjectRef object = makeScriptObject(ctx, Native::scriptClass(), native);
     if (native) {
         native->attachScriptObject(ctx, object);
         native->release();
@@ -378,8 +374,8 @@ constexpr JSStaticFunction bindFunction(const char* name,
 }
 
 template <auto Get, auto Set = nullptr>
-constexpr JSStaticValue bindValue(const char* name,
-                                  JSPropertyAttributes attributes = kJSPropertyAttributeNone) {
+constexpr ScriptStaticValue bindValue(const char* name,
+                                      JSPropertyAttributes attributes = kJSPropertyAttributeNone) {
     if constexpr (std::is_null_pointer_v<decltype(Set)>)
         return {name, &scriptGetter<Get>, nullptr, attributes | kJSPropertyAttributeReadOnly};
     else

@@ -35,7 +35,7 @@ protected:
 
     // Self's script class, made on the first call (the engine keeps classes for the process).
     static JSClassRef defineScriptClass(const char* name, const JSStaticFunction* functions = nullptr,
-                                        const JSStaticValue* values = nullptr,
+                                        const ScriptStaticValue* values = nullptr,
                                         JSClassRef parent = nullptr) {
         static JSClassRef cls = makeScriptClass(name, functions, values, parent);
         return cls;

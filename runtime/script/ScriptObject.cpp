@@ -3,6 +3,7 @@
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptException.h"
 #include "runtime/script/ScriptNameTable.h"
+#include "runtime/script/ScriptPrototypes.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -164,7 +165,7 @@ ScriptObject ScriptObject::makeArray(JSContextRef ctx, size_t count, const JSVal
 ScriptConstructor::ScriptConstructor(JSContextRef ctx, JSClassRef cls, const char* name,
                                      JSObjectCallAsConstructorCallback construct)
     : context(ctx),
-      ctor(JSObjectMakeConstructor(ctx, cls, construct)),
+      ctor(makeScriptConstructor(ctx, cls, construct)),
       className(JSStringCreateWithUTF8CString(name)) {}
 
 ScriptConstructor::~ScriptConstructor() {

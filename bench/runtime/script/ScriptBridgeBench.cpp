@@ -1,7 +1,8 @@
 // The bridge's costs beside a bare JavaScriptCore callback doing the same work (the floor),
 // measured in the same run: a trivial bound call, number and string conversions, and reads and
 // writes of typed arrays of 1 KB and 1 MB. The summary prints ns per operation of the fastest
-// batch of each side and their ratio.
+// batch of each side and their ratio. Property reads (`gl.drawElements`, `gl.TEXTURE_2D`) are
+// measured against a plain object with the same prototype, the cost the engine's caches give.
 //
 //   ./build/bench/runtime/script/bench_script_bridge [--benchmark_min_time=0.5]
 
@@ -128,7 +129,9 @@ struct World {
              "function loop(o, a, n) { for (let i = 0; i < n; ++i) o.nop(); }"
              "function adds(o, a, n) { let s = 0; for (let i = 0; i < n; ++i) s = o.add(i, 0.5); return s; }"
              "function sums(o, a, n) { let s = 0; for (let i = 0; i < n; ++i) s += o.sum(a); return s; }"
-             "function fills(o, a, n) { for (let i = 0; i < n; ++i) o.fill(a, i); }");
+             "function fills(o, a, n) { for (let i = 0; i < n; ++i) o.fill(a, i); }"
+             "function reads(o, a, n) { let f, k; for (let i = 0; i < n; i += 2) { f = o.nop; k = o.K; }"
+             " return k; }");
     }
     JSValueRef eval(const char* code) {
         JsString s{std::string_view(code)};
@@ -200,6 +203,28 @@ void scriptPair(benchmark::State& state, const char* label, const char* fn, cons
     alternate(state, label, batch, [&] { run(w.bound); }, [&] { run(w.bare); });
 }
 
+// A method and a constant read from the native's object, and from a plain object of the same
+// prototype (where env scripts put the constants too).
+void lookupPair(benchmark::State& state) {
+    World& w = world();
+    constexpr int kReads = 20000;
+    JSValueRef fn = w.eval("reads");
+    JSObjectRef reads = JSValueToObject(w.ctx, fn, nullptr);
+    JSObjectRef prototype = JSValueToObject(
+        w.ctx, JSObjectGetPrototype(w.ctx, w.bound.scriptObject()), nullptr);
+    JSObjectSetProperty(w.ctx, prototype, JsString("K").get(), JSValueMakeNumber(w.ctx, 3553),
+                        kJSPropertyAttributeNone, nullptr);
+    JSObjectRef plain = JSObjectMake(w.ctx, nullptr, nullptr);
+    JSValueProtect(w.ctx, plain);
+    JSObjectSetPrototype(w.ctx, plain, prototype);
+    auto run = [&w, reads](JSObjectRef target) {
+        JSValueRef args[] = {target, JSValueMakeUndefined(w.ctx), JSValueMakeNumber(w.ctx, kReads)};
+        JSObjectCallAsFunction(w.ctx, reads, nullptr, 3, args, nullptr);
+    };
+    alternate(state, "read o.method / o.CONSTANT", kReads, [&] { run(w.bound.scriptObject()); },
+              [&] { run(plain); });
+}
+
 constexpr int kConversions = 10000;
 
 void numberPair(benchmark::State& state) {
@@ -268,6 +293,7 @@ void registerAll() {
             scriptPair(s, c.label, c.fn, c.array, c.batch);
         })->Iterations(200);
     }
+    benchmark::RegisterBenchmark("property read", lookupPair)->Iterations(200);
     benchmark::RegisterBenchmark("number conversion", numberPair)->Iterations(200);
     benchmark::RegisterBenchmark("string conversion", stringPair)->Iterations(200);
 }

@@ -16,7 +16,7 @@ constexpr JSStaticFunction kImageFunctions[] = {
     kEndOfFunctions,
 };
 
-constexpr JSStaticValue kImageValues[] = {
+constexpr ScriptStaticValue kImageValues[] = {
     bindValue<&NativeTexture::getWidth>("width"),
     bindValue<&NativeTexture::getHeight>("height"),
     bindValue<&NativeTexture::isCompressed>("isCompressed"),

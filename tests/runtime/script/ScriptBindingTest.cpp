@@ -153,5 +153,71 @@ TEST_F(ScriptBinding, TypedArgumentsAreReadAndWrittenInPlace) {
     });
 }
 
+
+// Functions and values live on one plain prototype per class, which scripts read, extend and
+// replace as any prototype; every way of reaching a bound function with a wrong "this" does
+// nothing, and the engine objects that carry no native (constructors, accessor functions) are
+// never taken for one.
+TEST_F(ScriptBinding, MembersLiveOnTheClassPrototype) {
+    expectAll({
+        {"s.getX === s2.getX && !s.hasOwnProperty('getX') && 'getX' in s", "true"},
+        {"Object.getPrototypeOf(s.makeChild()) === Sprite.prototype", "true"},
+        {"Object.getPrototypeOf(AnimatedSprite.prototype) === Sprite.prototype", "true"},
+        {"var names = []; for (var n in s) names.push(n);"
+         " names.indexOf('getX') >= 0 && names.indexOf('width') >= 0",
+         "true"},
+        {"(function () { 'use strict'; s.x = 5; return s.x; })()", "1.5"},
+        {"Sprite.prototype.x", "undefined"},
+        {"Object.getOwnPropertyDescriptor(Sprite.prototype, 'width').get.call({})", "undefined"},
+        {"Object.getOwnPropertyDescriptor(Sprite.prototype, 'width').set.call(label, 3); s.width",
+         "0"},
+        {"Sprite.prototype.getX.call(undefined)", "undefined"},
+        {"Sprite.prototype.getX.call(5)", "undefined"},
+        {"Sprite.prototype.getX.call(Sprite)", "undefined"},
+        {"s.acceptsSprite(Sprite)", "false"},
+        {"s.kindOf(Sprite)", "object holder"},
+        {"s.kindOf(Object.getOwnPropertyDescriptor(Sprite.prototype, 'width').get)",
+         "function holder"},
+        {"typeof Sprite", "object"},
+    });
+    EXPECT_EQ(evalString("Sprite.prototype.getX = function () { return 'replaced'; };"
+                         " s.getX() + ' ' + s2.getX() + ' ' + animated.getX()"),
+              "replaced replaced replaced");
+}
+
+TEST_F(ScriptBinding, InstanceofFollowsThePrototypeChain) {
+    expectAll({
+        {"label instanceof Sprite", "false"},
+        {"({}) instanceof Sprite", "false"},
+        {"5 instanceof Sprite", "false"},
+        {"Object.create(Sprite.prototype) instanceof Sprite", "true"},
+        {"animated instanceof AnimatedSprite && !(s instanceof AnimatedSprite)", "true"},
+    });
+}
+
+// Each context has its own prototypes, and a context made after another has gone (possibly at
+// the same address) makes its own instead of finding the old ones.
+TEST_F(ScriptBinding, EveryContextGetsItsOwnPrototypes) {
+    JSValueRef first = eval("Sprite.prototype");
+    for (int i = 0; i < 3; ++i) {
+        JSGlobalContextRef other = JSGlobalContextCreate(nullptr);
+        installTestClasses(other);
+        JsString source("var t = new Sprite(4); t.width = 3; [t.getX(), t.width, t instanceof Sprite]"
+                        ".join()");
+        JSValueRef exception = nullptr;
+        JSValueRef result = JSEvaluateScript(other, source.get(), nullptr, nullptr, 1, &exception);
+        ASSERT_EQ(exception, nullptr);
+        EXPECT_EQ(jsValueToUtf8(other, result), "4,3,true");
+        JSValueRef prototype = JSObjectGetProperty(
+            other, JSContextGetGlobalObject(other), JsString("Sprite").get(), nullptr);
+        prototype = JSObjectGetProperty(other, const_cast<JSObjectRef>(prototype),
+                                        JsString("prototype").get(), nullptr);
+        EXPECT_NE(prototype, first);
+        JSGlobalContextRelease(other);
+        drainFinalizedScriptObjects();
+    }
+    EXPECT_EQ(evalString("new Sprite(2).getX()"), "2");
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -37,7 +37,7 @@ constexpr JSStaticFunction kSpriteFunctions[] = {
     kEndOfFunctions,
 };
 
-constexpr JSStaticValue kSpriteValues[] = {
+constexpr ScriptStaticValue kSpriteValues[] = {
     bindValue<&Sprite::width, &Sprite::setWidth>("width"),
     bindValue<&Sprite::getX>("x"),
     kEndOfValues,

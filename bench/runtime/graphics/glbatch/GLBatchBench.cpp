@@ -172,5 +172,8 @@ int main() {
     printf("the same, names read once, direct           %8.3f ms/frame\n", direct.cached);
     printf("the same, names read once, batch mode       %8.3f ms/frame  (%.2fx)\n", batch.cached,
            direct.cached / batch.cached);
+    double ratio = direct.sprites / batch.sprites;
+    printf("judged: 2,000 sprites x 6 calls, direct / batch = %.2fx (target 1.50x: %s)\n", ratio,
+           ratio >= 1.5 ? "met" : "missed");
     return 0;
 }
