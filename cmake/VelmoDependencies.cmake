@@ -13,6 +13,8 @@ find_package(SQLite3 REQUIRED)
 
 if(VELMO_BUILD_TESTS)
   find_package(GTest REQUIRED)
+  # Xlib: the desktop host's tests read their window's pixels from the X server (libx11-dev).
+  find_package(X11 REQUIRED)
 endif()
 if(VELMO_BUILD_BENCH)
   find_package(benchmark REQUIRED)

@@ -228,6 +228,8 @@ std::optional<InputEvent::Key> editingKey(SDL_Keycode code) {
     case SDLK_DELETE: return InputEvent::Key::Delete;
     case SDLK_LEFT: return InputEvent::Key::Left;
     case SDLK_RIGHT: return InputEvent::Key::Right;
+    case SDLK_UP: return InputEvent::Key::Up;
+    case SDLK_DOWN: return InputEvent::Key::Down;
     case SDLK_HOME: return InputEvent::Key::Home;
     case SDLK_END: return InputEvent::Key::End;
     default: return std::nullopt;

@@ -262,6 +262,8 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
         case InputEvent::Key::Right: application.moveCaret(platform::UITextMove::Right, event.shift); break;
         case InputEvent::Key::Home: application.moveCaret(platform::UITextMove::LineStart, event.shift); break;
         case InputEvent::Key::End: application.moveCaret(platform::UITextMove::LineEnd, event.shift); break;
+        case InputEvent::Key::Up: application.moveCaret(platform::UITextMove::Up, event.shift); break;
+        case InputEvent::Key::Down: application.moveCaret(platform::UITextMove::Down, event.shift); break;
         }
         break;
     case InputEvent::Type::Compose: application.setMarkedText(event.text); break;
@@ -348,10 +350,13 @@ void HostSession::runFrame(int frame, double timestamp) {
 
 void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, std::vector<uint8_t>& rgba,
                                 int& width, int& height) const {
+    // The game's picture, which the windows' composition copies in as it blends over it.
+    const uint8_t* under = nullptr;
     if (presented.width() > 0 && presented.height() > 0) {
         width = presented.width();
         height = presented.height();
-        rgba = presented.pixels();
+        rgba.resize(size_t(width) * size_t(height) * 4);
+        under = presented.pixels().data();
     } else {
         platform::CGRect bounds = platform::UIScreen::mainBounds();
         float scale = platform::UIScreen::mainScale();
@@ -362,7 +367,7 @@ void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, st
             rgba[i] = 255;
     }
     platform::UIScreenPicture picture{rgba.data(), width, height};
-    platform::UIApplication::shared().composeWindows(picture);
+    platform::UIApplication::shared().composeWindows(picture, under);
 }
 
 void HostSession::resize(float widthPoints, float heightPoints) {

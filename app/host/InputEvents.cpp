@@ -189,6 +189,7 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
                 {"Escape", InputEvent::Key::Escape}, {"delete", InputEvent::Key::Delete},
                 {"left", InputEvent::Key::Left},     {"right", InputEvent::Key::Right},
                 {"home", InputEvent::Key::Home},     {"end", InputEvent::Key::End},
+                {"up", InputEvent::Key::Up},         {"down", InputEvent::Key::Down},
             };
             const platform::Value* key = field("key");
             const std::string* name = key ? key->string() : nullptr;
@@ -196,8 +197,8 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
                                       [&](const auto& entry) { return name && *name == entry.first; });
             const platform::Value* shift = field("shift");
             if (known == std::end(kKeys) || (shift && shift->type() != platform::Value::Type::Bool)) {
-                error = where + ": a key event wants \"key\": return, backspace, Escape, delete, left, right, home "
-                                "or end, and \"shift\" true or false when given";
+                error = where + ": a key event wants \"key\": return, backspace, Escape, delete, left, right, up, "
+                                "down, home or end, and \"shift\" true or false when given";
                 return false;
             }
             event.key = known->second;

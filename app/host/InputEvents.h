@@ -20,7 +20,7 @@ struct InputEvent {
     // The keys a "key" event names besides text: the return key types "\n"; Escape dismisses
     // the video shown over the game; the delete, arrow, Home and End keys edit and move the caret
     // (with `shift`, the selection's end).
-    enum class Key { Return, Backspace, Escape, Delete, Left, Right, Home, End };
+    enum class Key { Return, Backspace, Escape, Delete, Left, Right, Home, End, Up, Down };
     int frame = 0;
     Type type = Type::Pause;
     uint64_t id = 0;

@@ -279,4 +279,19 @@ CGRect caretRectInText(std::string_view utf8, size_t index, float width, const U
     return CGRect{{float(strong.x) / PANGO_SCALE, float(strong.y) / PANGO_SCALE}, {0, float(strong.height) / PANGO_SCALE}};
 }
 
+size_t caretIndexAtPoint(std::string_view utf8, CGPoint point, float width, const UITextAttributes& attributes) {
+    PangoTextLayout layout = layOutText(utf8, width, attributes);
+    if (!layout)
+        return 0;
+    int index = 0, trailing = 0;
+    pango_layout_xy_to_index(layout.get(), int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index, &trailing);
+    // `trailing` counts the characters of the grapheme when the point is past its middle.
+    const char* text = pango_layout_get_text(layout.get());
+    size_t laidBytes = strlen(text);
+    size_t at = std::min(size_t(index), laidBytes);
+    for (; trailing > 0 && at < laidBytes; --trailing)
+        at = size_t(g_utf8_next_char(text + at) - text);
+    return std::min(at, utf8.size());
+}
+
 }  // namespace velmo::platform

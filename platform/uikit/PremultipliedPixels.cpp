@@ -1,5 +1,6 @@
 #include "platform/uikit/PremultipliedPixels.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -222,11 +223,38 @@ std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int h
     return spans;
 }
 
-void blendSpansOverRGBA(const uint32_t* argb, uint8_t* rgba, int width, const std::vector<CoveredSpan>& spans) {
-    for (const CoveredSpan& span : spans) {
-        size_t at = size_t(span.row) * size_t(width) + size_t(span.first);
-        blendPremultipliedOverRGBA(argb + at, rgba + at * 4, size_t(span.end - span.first));
+void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width, int height,
+                            const uint8_t* under) {
+    size_t rowBytes = size_t(width) * 4;
+    // Rows below `copied` hold `under`'s pixels; each picture's next span is at its cursor.
+    size_t copied = 0;
+    std::vector<size_t> next(pictures.size(), 0);
+    auto copyTo = [&](size_t row) {
+        if (under && row > copied)
+            memcpy(rgba + copied * rowBytes, under + copied * rowBytes, (row - copied) * rowBytes);
+        copied = std::max(copied, row);
+    };
+    for (;;) {
+        // The next row any picture covers.
+        size_t row = size_t(height);
+        for (size_t p = 0; p < pictures.size(); ++p) {
+            const std::vector<CoveredSpan>& spans = *pictures[p].spans;
+            if (next[p] < spans.size())
+                row = std::min(row, size_t(spans[next[p]].row));
+        }
+        if (row >= size_t(height))
+            break;
+        copyTo(row + 1);
+        for (size_t p = 0; p < pictures.size(); ++p) {
+            const std::vector<CoveredSpan>& spans = *pictures[p].spans;
+            for (; next[p] < spans.size() && size_t(spans[next[p]].row) == row; ++next[p]) {
+                size_t at = row * size_t(width) + size_t(spans[next[p]].first);
+                blendPremultipliedOverRGBA(pictures[p].argb + at, rgba + at * 4,
+                                           size_t(spans[next[p]].end - spans[next[p]].first));
+            }
+        }
     }
+    copyTo(size_t(height));
 }
 
 }  // namespace velmo::platform

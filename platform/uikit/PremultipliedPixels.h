@@ -33,7 +33,18 @@ struct CoveredSpan {
     bool operator==(const CoveredSpan&) const = default;
 };
 std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height);
-// blendPremultipliedOverRGBA over the spans only, of pictures `width` pixels wide.
-void blendSpansOverRGBA(const uint32_t* argb, uint8_t* rgba, int width, const std::vector<CoveredSpan>& spans);
+
+// A premultiplied picture of the screen's size and the spans it covers, rows ascending.
+struct CoveredPicture {
+    const uint32_t* argb = nullptr;
+    const std::vector<CoveredSpan>* spans = nullptr;
+};
+// blendPremultipliedOverRGBA of each picture in turn over the screen `rgba` (`width` × `height`),
+// over their covered spans only. With `under` (a picture of the screen's size), the screen takes
+// its pixels first: row by row, each row just before the spans on it are blended, so that the
+// blend finds the row in the processor's cache instead of reading it back from memory after the
+// whole copy. The result is the copy followed by the blends.
+void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width, int height,
+                            const uint8_t* under = nullptr);
 
 }  // namespace velmo::platform

@@ -149,15 +149,19 @@ void UIApplication::sendTouches(UITouchPhase phase, const std::vector<UITouch>& 
         window->sendTouches(phase, batch);
 }
 
-bool UIApplication::composeWindows(UIScreenPicture& picture) {
+bool UIApplication::composeWindows(UIScreenPicture& picture, const uint8_t* under) {
     bool blended = false;
     CGSize points = UIScreen::mainBounds().size;
+    std::vector<CoveredPicture> layers;
     for (UIWindow* window : windowsBackToFront()) {
         if (!hasOverlayViews(*window))
             continue;
-        window->composeOver(picture, points);
+        if (CoveredPicture layer = window->composition(picture.width, picture.height, points); layer.argb)
+            layers.push_back(layer);
         blended = true;
     }
+    if (picture.rgba)
+        composeCoveredOverRGBA(layers, picture.rgba, picture.width, picture.height, under);
     return blended;
 }
 

@@ -100,6 +100,11 @@ CGSize boundingSizeOfAttributedText(const NSAttributedString& text, float width,
 // boundingSizeOfText lays it: zero wide and the line's height, from the layout's top left. An
 // index past the end stands at the end.
 CGRect caretRectInText(std::string_view utf8, size_t index, float width, const UITextAttributes& attributes);
+// The byte index of the caret position nearest to `point` (from the layout's top left) in the
+// text laid out so: a boundary between whole characters as the caret moves (an emoji sequence or
+// a flag is one), on the line the point's height falls in (the first or last line beyond them),
+// before or after the character under the point, whichever half it falls in.
+size_t caretIndexAtPoint(std::string_view utf8, CGPoint point, float width, const UITextAttributes& attributes);
 
 class UIGraphicsContext {
 public:

@@ -67,8 +67,18 @@ size_t UITextInputView::shownIndex(size_t bytes) const {
     return characters * 3;  // each dot is three bytes
 }
 
+size_t UITextInputView::contentIndex(size_t shownBytes) const {
+    if (!secure)
+        return std::min(shownBytes, content.size());
+    size_t i = 0;
+    for (size_t characters = shownBytes / 3; characters > 0 && i < content.size(); --characters)
+        nextCodePoint(content, i);
+    return i;
+}
+
 void UITextInputView::collapseTo(size_t bytes) {
     anchor = caret = std::min(bytes, content.size());
+    verticalGoal = -1;
     setNeedsDisplay();
 }
 
@@ -90,44 +100,91 @@ void UITextInputView::setSelectedRange(NSRange range) {
     };
     anchor = byteAt(boundary(start));
     caret = byteAt(boundary(end));
+    verticalGoal = -1;
     setNeedsDisplay();
 }
 
 void UITextInputView::moveCaret(UITextMove move, bool extend) {
     unmarkText();
+    if (move == UITextMove::Up || move == UITextMove::Down) {
+        moveVertically(move == UITextMove::Down, extend);
+        return;
+    }
     size_t start = std::min(anchor, caret);
     size_t end = std::max(anchor, caret);
     std::u16string units = utf16FromUtf8(content);
     ComposedCharacters characters(units);
     size_t at = unitsTo(caret);
+    size_t to = caret;
     switch (move) {
     case UITextMove::Left:
         if (!extend && start != end)
-            caret = start;
+            to = start;
         else if (at > 0)
-            caret = byteAt(characters.rangeAt(at - 1).start);
+            to = byteAt(characters.rangeAt(at - 1).start);
         break;
     case UITextMove::Right:
         if (!extend && start != end)
-            caret = end;
+            to = end;
         else
-            caret = byteAt(characters.rangeAt(at).end);
+            to = byteAt(characters.rangeAt(at).end);
         break;
     // A text view's lines are its paragraphs; a field has one.
     case UITextMove::LineStart: {
         size_t newline = multiline() && caret > 0 ? content.rfind('\n', caret - 1) : std::string::npos;
-        caret = newline == std::string::npos ? 0 : newline + 1;
+        to = newline == std::string::npos ? 0 : newline + 1;
         break;
     }
     case UITextMove::LineEnd: {
         size_t newline = multiline() ? content.find('\n', caret) : std::string::npos;
-        caret = newline == std::string::npos ? content.size() : newline;
+        to = newline == std::string::npos ? content.size() : newline;
         break;
     }
+    case UITextMove::Up:
+    case UITextMove::Down:
+        break;
     }
+    moveCaretTo(to, extend);
+}
+
+void UITextInputView::moveVertically(bool down, bool extend) {
+    if (!multiline()) {
+        moveCaretTo(down ? content.size() : 0, extend);
+        return;
+    }
+    ShownText shown = shownText();
+    CGRect from = caretRectAt(shown, shown.placeholder ? 0 : shownIndex(caret));
+    float x = verticalGoal >= 0 ? verticalGoal : from.origin.x;
+    // Half a line above the caret's line, or below it, in the layout's own coordinates.
+    float y = (down ? from.origin.y + 1.5f * from.size.height : from.origin.y - 0.5f * from.size.height) -
+              shown.origin.y;
+    size_t to;
+    if (y < 0)
+        to = 0;
+    else if (y >= shown.size.height || shown.placeholder)
+        to = content.size();
+    else
+        to = contentIndex(caretIndexAtPoint(shown.text, CGPoint{x - shown.origin.x, y}, shown.width, shown.look));
+    moveCaretTo(to, extend);
+    verticalGoal = x;
+}
+
+void UITextInputView::placeCaretAt(CGPoint point) {
+    unmarkText();
+    ShownText shown = shownText();
+    size_t index = shown.placeholder ? 0
+                                     : caretIndexAtPoint(shown.text, CGPoint{point.x - shown.origin.x, point.y - shown.origin.y},
+                                                         shown.width, shown.look);
+    moveCaretTo(contentIndex(index), false);
+}
+
+void UITextInputView::moveCaretTo(size_t bytes, bool extend) {
+    caret = std::min(bytes, content.size());
     if (!extend)
         anchor = caret;
+    verticalGoal = -1;
     setNeedsDisplay();
+    caretMoved();
 }
 
 void UITextInputView::setMarkedText(std::string_view text) {
@@ -141,6 +198,7 @@ void UITextInputView::setMarkedText(std::string_view text) {
     content.replace(markedStart, markedBytes, text);
     markedBytes = text.size();
     collapseTo(markedStart + markedBytes);
+    caretMoved();
     textDidChange();
 }
 
@@ -166,6 +224,7 @@ void UITextInputView::replaceSelection(std::string_view text) {
     size_t start = std::min(anchor, caret);
     content.replace(start, std::max(anchor, caret) - start, text);
     collapseTo(start + text.size());
+    caretMoved();
 }
 
 NSRange UITextInputView::deletionRange(bool forward) const {
@@ -191,6 +250,7 @@ void UITextInputView::removeRange(NSRange range) {
         markedBytes = moved(markedEnd) - markedStart;
     }
     collapseTo(start);
+    caretMoved();
 }
 
 void UITextInputView::deleteCharacter(bool forward) {
@@ -204,81 +264,100 @@ void UITextInputView::deleteCharacter(bool forward) {
 void UITextInputView::touchesEnded(const UITouchSet& touches) {
     UIControl::touchesEnded(touches);
     for (UITouch* touch : touches) {
-        if (bounds().contains(touch->locationInView(this))) {
-            becomeFirstResponder();
+        CGPoint point = touch->locationInView(this);
+        if (bounds().contains(point)) {
+            if (becomeFirstResponder())
+                placeCaretAt(point);
             return;
         }
     }
 }
 
-void UITextInputView::drawRect(UIGraphicsContext& context, CGRect rect) {
-    drawTextIn(context, bounds());
+UITextInputView::ShownText UITextInputView::shownText() const {
+    ShownText shown;
+    shown.look = attributes;
+    shown.text = secure ? dots(content) : content;
+    shown.placeholder = shown.text.empty();
+    if (shown.placeholder) {
+        shown.text = hint;
+        shown.look.color = UIColor::colorWithWhite(0.7f);  // UIKit's placeholder grey
+    }
+    CGRect area = textArea();
+    if (multiline()) {
+        shown.look.numberOfLines = 0;
+        shown.width = area.size.width;
+        shown.origin = area.origin;
+        shown.size = boundingSizeOfText(shown.text, shown.width, shown.look);
+        return shown;
+    }
+    shown.look.numberOfLines = 1;
+    shown.look.lineBreakMode = NSLineBreakMode::ByClipping;
+    shown.size = boundingSizeOfText(shown.text, 0, shown.look);
+    // Where the line starts as the alignment places it, for the selection, the underline and the caret.
+    float textWidth = shown.placeholder ? 0 : shown.size.width;
+    shown.origin = CGPoint{area.origin.x, area.origin.y + (area.size.height - shown.size.height) / 2};
+    if (shown.look.alignment == NSTextAlignment::Center)
+        shown.origin.x += (area.size.width - textWidth) / 2;
+    else if (shown.look.alignment == NSTextAlignment::Right)
+        shown.origin.x += area.size.width - textWidth;
+    return shown;
 }
 
-void UITextInputView::drawTextIn(UIGraphicsContext& context, CGRect b) {
-    UITextAttributes look = attributes;
-    std::string shown = secure ? dots(content) : content;
-    bool placeholder = shown.empty();
-    if (placeholder) {
-        shown = hint;
-        look.color = UIColor::colorWithWhite(0.7f);  // UIKit's placeholder grey
-    }
+CGRect UITextInputView::caretRectAt(const ShownText& shown, size_t shownBytes) const {
+    CGRect r = caretRectInText(shown.text, shownBytes, shown.width, shown.look);
+    return CGRect{{shown.origin.x + r.origin.x, shown.origin.y + r.origin.y}, r.size};
+}
+
+CGRect UITextInputView::caretRect(size_t units) const {
+    ShownText shown = shownText();
+    return caretRectAt(shown, shown.placeholder ? 0 : shownIndex(byteAt(units)));
+}
+
+void UITextInputView::drawRect(UIGraphicsContext& context, CGRect rect) {
+    ShownText shown = shownText();
+    CGRect b = textArea();
     bool editing = isFirstResponder();
-    size_t selectionStart = placeholder ? 0 : shownIndex(std::min(anchor, caret));
-    size_t selectionEnd = placeholder ? 0 : shownIndex(std::max(anchor, caret));
+    size_t selectionStart = shown.placeholder ? 0 : shownIndex(std::min(anchor, caret));
+    size_t selectionEnd = shown.placeholder ? 0 : shownIndex(std::max(anchor, caret));
+    auto at = [&](size_t index) { return caretRectAt(shown, index); };
     if (multiline()) {
-        look.numberOfLines = 0;
-        float width = b.size.width;
-        auto at = [&](size_t index) {
-            CGRect r = caretRectInText(shown, index, width, look);
-            return CGRect{{b.origin.x + r.origin.x, b.origin.y + r.origin.y}, r.size};
-        };
         if (editing && selectionStart != selectionEnd) {
             // The first line from the selection's start, whole lines between, the last to its end.
             CGRect first = at(selectionStart);
             CGRect last = at(selectionEnd);
-            float right = b.origin.x + width;
+            float right = b.origin.x + shown.width;
             if (first.origin.y == last.origin.y) {
                 context.fillRect(CGRect{first.origin, {last.origin.x - first.origin.x, first.size.height}}, kSelectionColor);
             } else {
                 context.fillRect(CGRect{first.origin, {right - first.origin.x, first.size.height}}, kSelectionColor);
                 float top = first.origin.y + first.size.height;
-                context.fillRect(CGRect{{b.origin.x, top}, {width, last.origin.y - top}}, kSelectionColor);
+                context.fillRect(CGRect{{b.origin.x, top}, {shown.width, last.origin.y - top}}, kSelectionColor);
                 context.fillRect(CGRect{{b.origin.x, last.origin.y}, {last.origin.x - b.origin.x, last.size.height}},
                                  kSelectionColor);
             }
         }
-        context.drawText(shown, b, look);
+        context.drawText(shown.text, b, shown.look);
         if (editing && selectionStart == selectionEnd) {
             CGRect r = at(selectionStart);
             context.fillRect(CGRect{r.origin, {2, r.size.height}}, kCaretColor);
         }
         return;
     }
-    look.numberOfLines = 1;
-    look.lineBreakMode = NSLineBreakMode::ByClipping;
-    CGSize size = boundingSizeOfText(shown, 0, look);
-    float y = b.origin.y + (b.size.height - size.height) / 2;
-    // Where the line starts as the alignment places it, for the selection, the underline and the caret.
-    float textWidth = placeholder ? 0 : size.width;
-    float x = b.origin.x;
-    if (look.alignment == NSTextAlignment::Center)
-        x += (b.size.width - textWidth) / 2;
-    else if (look.alignment == NSTextAlignment::Right)
-        x += b.size.width - textWidth;
-    auto xAt = [&](size_t index) { return x + caretRectInText(shown, index, 0, look).origin.x; };
+    float y = shown.origin.y;
+    float height = shown.size.height;
+    auto xAt = [&](size_t index) { return at(index).origin.x; };
     if (editing && selectionStart != selectionEnd) {
         float left = xAt(selectionStart);
-        context.fillRect(CGRect{{left, y}, {xAt(selectionEnd) - left, size.height}}, kSelectionColor);
+        context.fillRect(CGRect{{left, y}, {xAt(selectionEnd) - left, height}}, kSelectionColor);
     }
-    context.drawText(shown, CGRect{{b.origin.x, y}, {b.size.width, size.height}}, look);
+    context.drawText(shown.text, CGRect{{b.origin.x, y}, {b.size.width, height}}, shown.look);
     if (markedBytes > 0) {
         float start = xAt(shownIndex(markedStart));
         float end = xAt(shownIndex(markedStart + markedBytes));
-        context.fillRect(CGRect{{start, y + size.height - 1}, {end - start, 1}}, attributes.color);
+        context.fillRect(CGRect{{start, y + height - 1}, {end - start, 1}}, attributes.color);
     }
     if (editing && selectionStart == selectionEnd)
-        context.fillRect(CGRect{{xAt(selectionStart), y}, {2, size.height}}, kCaretColor);
+        context.fillRect(CGRect{{xAt(selectionStart), y}, {2, height}}, kCaretColor);
 }
 
 // ---- UITextField -------------------------------------------------------------------------------
@@ -400,12 +479,24 @@ void UITextView::scrollToEnd() {
         setContentOffset(CGPoint{0, contentHeight - shown});
 }
 
-void UITextView::drawRect(UIGraphicsContext& context, CGRect rect) {
+CGRect UITextView::textArea() const {
     CGRect b = bounds();
-    CGRect laid = UIEdgeInsetsInsetRect(CGRect{{b.origin.x - offset.x, b.origin.y - offset.y},
-                                               {b.size.width, contentSize().height}},
-                                        inset);
-    drawTextIn(context, laid);
+    return UIEdgeInsetsInsetRect(CGRect{{b.origin.x - offset.x, b.origin.y - offset.y}, {b.size.width, contentSize().height}},
+                                 inset);
+}
+
+void UITextView::scrollRangeToVisible(NSRange range) { scrollToShow(caretRect(range.location + range.length)); }
+
+void UITextView::scrollToShow(CGRect rect) {
+    CGRect b = bounds();
+    float y = offset.y;
+    if (rect.origin.y + rect.size.height > b.origin.y + b.size.height)
+        y += rect.origin.y + rect.size.height - (b.origin.y + b.size.height);
+    if (rect.origin.y < b.origin.y)
+        y -= b.origin.y - rect.origin.y;
+    // Within the content: from its top to where its end meets the bounds' bottom.
+    y = std::max(0.0f, std::min(y, contentSize().height - b.size.height));
+    setContentOffset(CGPoint{offset.x, y});
 }
 
 }  // namespace velmo::platform

@@ -15,10 +15,14 @@
 // Typing replaces the selection (a caret when empty; setText puts the caret at the end), which
 // a hardware keyboard's arrows, Home and End move and, with shift, grow; backspace and the forward
 // delete remove the selection or the composed character beside the caret, so a surrogate pair,
-// an emoji sequence or a flag goes whole. The caret, or the selection's highlight, is drawn while
-// the view edits. An input method's marked text replaces the selection, is underlined, and counts
-// in text() as in UIKit; committed text replaces it. A text view wraps its text at its width and
-// scrolls by its content offset. The keyboard type, return key and autocorrection
+// an emoji sequence or a flag goes whole. A touch puts the caret at the character boundary
+// nearest to it. Up and down move to the line above and below, keeping the caret's x over
+// successive moves (from the first line up goes to the start, from the last down to the end; a
+// field has one line). The caret, or the selection's highlight, is drawn while the view edits.
+// An input method's marked text replaces the selection, is underlined, and counts in text() as in
+// UIKit; committed text replaces it. A text view wraps its text at its width, scrolls by its
+// content offset, and scrolls the caret into view when typing or a move puts it outside.
+// The keyboard type, return key and autocorrection
 // are kept for the host (which has no on-screen keyboard); input views and accessory views are
 // left out. Main thread only.
 
@@ -90,6 +94,11 @@ public:
     void setSelectedRange(NSRange range);
     // Ends an input method's composition as it stands, then moves.
     void moveCaret(UITextMove move, bool extend) override;
+    // Where a caret before the UTF-16 unit `units` stands in the view's bounds, zero wide and a
+    // line high (UITextInput's caretRectForPosition); the caret's own (the selection's moving
+    // end) without one.
+    CGRect caretRect(size_t units) const;
+    CGRect caretRect() const { return caretRect(unitsTo(caret)); }
 
     // Marked text of an input method: replaces the marked text at the end (or starts it) and
     // tells the change as typing does; empty ends the composition, removing it.
@@ -110,6 +119,7 @@ public:
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool hasOverlayContent() const override { return !content.empty() || !hint.empty(); }
     void drawRect(UIGraphicsContext& context, CGRect rect) override;
+    // A touch that ends inside makes the view the first responder and puts the caret there.
     void touchesEnded(const UITouchSet& touches) override;
 
 protected:
@@ -125,17 +135,39 @@ protected:
     void deleteCharacter(bool forward);
     // Whether the text draws from the top on many lines (a text view) or on one line, centred.
     virtual bool multiline() const { return false; }
-    // The text drawn in `area` (a text view's laid-out content, a field's bounds).
-    void drawTextIn(UIGraphicsContext& context, CGRect area);
+    // Where the text is laid out in the bounds: a field's bounds, a text view's content moved by
+    // its offset and insets.
+    virtual CGRect textArea() const { return bounds(); }
+
     // Removes marked text without telling anyone (the commit that replaces it tells).
     void dropMarkedText();
     // The change typing makes known: the field's EditingChanged, the text view's delegate.
     virtual void textDidChange() {}
+    // Typing, a deletion, a composition, a key or a touch moved the caret (a text view scrolls to it).
+    virtual void caretMoved() {}
 
 private:
+    // The text as drawn: what is shown (dots for secure entry, the placeholder when empty), in
+    // which look, and where its layout's top left stands in the bounds.
+    struct ShownText {
+        std::string text;
+        UITextAttributes look;
+        CGPoint origin;
+        float width = 0;  // the wrapping width; 0 for a field's one line
+        CGSize size;      // the laid-out text's
+        bool placeholder = false;
+    };
+    ShownText shownText() const;
+    CGRect caretRectAt(const ShownText& shown, size_t shownBytes) const;
     size_t byteAt(size_t units) const;
     size_t unitsTo(size_t bytes) const;
     size_t shownIndex(size_t bytes) const;
+    size_t contentIndex(size_t shownBytes) const;
+    // The caret at the character boundary nearest to a point of the bounds.
+    void placeCaretAt(CGPoint point);
+    void moveVertically(bool down, bool extend);
+    // The caret to a byte offset (`extend`: the anchor stays), told to caretMoved.
+    void moveCaretTo(size_t bytes, bool extend);
     void collapseTo(size_t bytes);
 
     std::string content;
@@ -145,6 +177,7 @@ private:
     size_t caret = 0;
     size_t markedStart = 0;  // the marked text's bytes in `content`
     size_t markedBytes = 0;
+    float verticalGoal = -1;  // the x up and down keep over successive moves; -1: the caret's own
     UIKeyboardType keyboard = UIKeyboardType::Default;
     UIReturnKeyType returnKey = UIReturnKeyType::Default;
     bool secure = false;
@@ -197,7 +230,9 @@ public:
     void setContentInset(UIEdgeInsets value);
     // Scrolls so that the end of the text shows when the content is taller than the bounds.
     void scrollToEnd();
-    void drawRect(UIGraphicsContext& context, CGRect rect) override;
+    // Scrolls as little as shows the caret at the range's end whole (UIKit's scrollRangeToVisible
+    // as a text view uses it for its selection).
+    void scrollRangeToVisible(NSRange range);
 
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
@@ -208,6 +243,8 @@ public:
 protected:
     void didResignFirstResponder() override;
     bool multiline() const override { return true; }
+    CGRect textArea() const override;
+    void caretMoved() override { scrollToShow(caretRect()); }
     bool shouldChange(NSRange range, const std::string& replacement) override {
         return !viewDelegate || viewDelegate->shouldChangeTextInRange(*this, range, replacement);
     }
@@ -217,6 +254,10 @@ protected:
     }
 
 private:
+    // The least scroll, within the content, that shows the rectangle of the bounds whole (its top
+    // when it is taller than the bounds).
+    void scrollToShow(CGRect rect);
+
     UITextViewDelegate* viewDelegate = nullptr;
     CGPoint offset;
     UIEdgeInsets inset;

@@ -488,17 +488,17 @@ bool UIWindow::hasTouch(uint64_t identity) const {
     return std::any_of(live.begin(), live.end(), [&](const UITouch& t) { return t.identity == identity; });
 }
 
-bool UIWindow::composeOver(UIScreenPicture& screen, CGSize points) {
+CoveredPicture UIWindow::composition(int width, int height, CGSize points) {
     bool changed = takeDisplayChange() | UIViewAnimator::treeAnimating(*this);
-    if (!picture || picture->pixelWidth() != screen.width || picture->pixelHeight() != screen.height ||
+    if (!picture || picture->pixelWidth() != width || picture->pixelHeight() != height ||
         !(picture->points() == points)) {
         picture.reset();
         // The picture takes the screen's pixels exactly, whatever its scale's rounding.
-        float scale = points.width > 0 ? float(screen.width) / points.width : 0;
+        float scale = points.width > 0 ? float(width) / points.width : 0;
         picture = UIGraphicsImageRenderer::make(points, scale);
-        if (!picture || picture->pixelWidth() != screen.width || picture->pixelHeight() != screen.height) {
+        if (!picture || picture->pixelWidth() != width || picture->pixelHeight() != height) {
             picture.reset();
-            return false;
+            return CoveredPicture{};
         }
         changed = true;
     }
@@ -511,9 +511,7 @@ bool UIWindow::composeOver(UIScreenPicture& screen, CGSize points) {
         covered = findCoveredSpans(picture->words(), picture->pixelWidth(), picture->pixelHeight());
         ++redraws;
     }
-    if (screen.rgba)
-        blendSpansOverRGBA(picture->words(), screen.rgba, screen.width, covered);
-    return changed;
+    return CoveredPicture{picture->words(), &covered};
 }
 
 void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches) {

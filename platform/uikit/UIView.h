@@ -67,9 +67,10 @@ enum UIViewAutoresizing : uint32_t {
     UIViewAutoresizingFlexibleBottomMargin = 1u << 5,
 };
 
-// The caret moves of a hardware keyboard's editing keys: the arrows by one character, Home and
-// End to the start and end of the line.
-enum class UITextMove { Left, Right, LineStart, LineEnd };
+// The caret moves of a hardware keyboard's editing keys: the left and right arrows by one
+// character, Home and End to the start and end of the line, the up and down arrows to the line
+// above and below.
+enum class UITextMove { Left, Right, LineStart, LineEnd, Up, Down };
 
 class UIView : public std::enable_shared_from_this<UIView> {
 public:
@@ -441,11 +442,11 @@ public:
     // Whether a touch of that identity is in progress here.
     bool hasTouch(uint64_t identity) const;
 
-    // Draws the window's tree into its picture (`pixelWidth` × `pixelHeight`, the screen's
-    // `points`) when the tree changed or an animation runs, then blends it over `screen`: only
-    // the rows and spans its views drew on, found once per drawing. True when the window was
-    // drawn again.
-    bool composeOver(UIScreenPicture& screen, CGSize points);
+    // Draws the window's tree into its picture (`width` × `height` pixels, the screen's `points`)
+    // when the tree changed or an animation runs, and finds once per drawing the rows and spans
+    // its views drew on: what is to be blended over the screen. A null picture when none can be
+    // made of that size.
+    CoveredPicture composition(int width, int height, CGSize points);
     // How many times the window's picture was drawn (what an unchanged frame saves).
     uint64_t redrawCount() const { return redraws; }
 

@@ -234,7 +234,7 @@ void VelmoWXKeyboard::resizeTextView() {
     CGRect viewFrame = view->frame();
     viewFrame.size.height = float(height);
     view->setFrame(viewFrame);
-    view->scrollToEnd();
+    view->scrollRangeToVisible(view->selectedRange());
     float barHeight = float(std::ceil(height) + 2 * margin);
     setFrame(CGRectMake(0, float(lineY - barHeight), frame().size.width, barHeight));
     CGRect button = sendBtn->frame();

@@ -1,15 +1,20 @@
 // What the FPS board and an open text box cost the screen's composition each frame, beside the
 // bare composition in the same run. The screen is phone-sized (375 × 667 points at 2x); a frame
 // copies the game's presented picture, as the hosts do, and blends the application's windows
-// over it. With the board on and its values unchanged the board's window is not drawn again,
-// only the pixels its views cover are blended; the open box draws its text and caret once and is
-// then blended the same way. The game's picture is opaque, as a game that clears to a colour
-// presents it; one case puts the board over a translucent game picture (the slower blend).
-// The target: the board within 1.1 times the bare composition.
+// over it (the composition copies it in as it blends). With the board on and its values
+// unchanged the board's window is not drawn again, only the pixels its views cover are blended;
+// the open box draws its text and caret once and is then blended the same way. The game's
+// picture is opaque, as a game that clears to a colour presents it; one case puts the board over
+// a translucent game picture (the slower blend).
+// The target: the board over the opaque picture within 1.1 times the bare composition; the program
+// ends with that ratio (of the medians when repeated: on a busy machine run it with
+// --benchmark_repetitions=9 --benchmark_enable_random_interleaving=true).
 
 #include <benchmark/benchmark.h>
 
-#include <cstring>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "platform/uikit/UIApplication.h"
@@ -45,9 +50,8 @@ struct Screen {
     }
     // One frame as the hosts compose it.
     void compose() {
-        std::memcpy(picture.data(), presented.data(), picture.size());
         UIScreenPicture target{picture.data(), kWidth, kHeight};
-        UIApplication::shared().composeWindows(target);
+        UIApplication::shared().composeWindows(target, presented.data());
         benchmark::DoNotOptimize(picture.data());
     }
 };
@@ -87,6 +91,34 @@ void BM_ComposeWithOpenBox(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeWithOpenBox)->Unit(benchmark::kMicrosecond);
 
+// The console's report (plain, without colours), keeping each benchmark's wall time per
+// iteration, and with repetitions their medians, for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    RatioReporter() : ConsoleReporter(OO_Tabular) {}
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        ConsoleReporter::ReportRuns(runs);
+    }
+    std::map<std::string, double> times;
+};
+
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    auto time = [&](const std::string& name) {
+        auto median = reporter.times.find(name + "_median");
+        auto single = reporter.times.find(name);
+        return median != reporter.times.end() ? median->second : single != reporter.times.end() ? single->second : 0;
+    };
+    double bare = time("BM_BareCompose"), board = time("BM_ComposeWithBoard/1");
+    if (bare > 0 && board > 0)
+        printf("board over the opaque game picture / bare composition: %.2fx (target: at most 1.10x)\n",
+               board / bare);
+    benchmark::Shutdown();
+    return 0;
+}

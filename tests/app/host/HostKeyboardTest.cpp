@@ -57,6 +57,9 @@ TEST(HostKeyboardTest, InputFileTypesAbReturnIntoATextField) {
                               {"frame": 4, "type": "key", "key": "home"},
                               {"frame": 4, "type": "key", "key": "right", "shift": true},
                               {"frame": 4, "type": "text", "text": "x"},
+                              {"frame": 4, "type": "key", "key": "up"},
+                              {"frame": 4, "type": "key", "key": "down"},
+                              {"frame": 4, "type": "key", "key": "home"},
                               {"frame": 4, "type": "key", "key": "end"},
                               {"frame": 4, "type": "key", "key": "left"},
                               {"frame": 4, "type": "key", "key": "delete"},
@@ -91,7 +94,7 @@ TEST(HostKeyboardTest, MalformedKeyboardEventsAreRefused) {
         R"([{"frame": 1, "type": "text"}])",
         R"([{"frame": 1, "type": "text", "text": 5}])",
         R"([{"frame": 1, "type": "key", "key": "escape"}])",
-        R"([{"frame": 1, "type": "key", "key": "up"}])",
+        R"([{"frame": 1, "type": "key", "key": "pageup"}])",
         R"([{"frame": 1, "type": "key", "key": "left", "shift": 1}])",
     };
     for (const char* json : cases) {

@@ -1,11 +1,15 @@
 #!/bin/sh
 # Runs the program in the X display this script runs in (xvfb-run's), clicks its window, types
-# "abc" and Return with xdotool as a user would, and ends the program (SIGTERM, which SDL turns
-# into a quit) once its transcript shows the box closed. Each wait is for a condition, bounded.
-# usage: drive_text_input.sh <transcript> <program> <arguments...>
+# "abc" with xdotool as a user would, takes a screenshot of the window once the game says a frame
+# with the typed text has been shown, presses Return and ends the program (SIGTERM, which SDL
+# turns into a quit) once its transcript shows the box closed. Each wait is for a condition,
+# bounded.
+# usage: drive_text_input.sh <transcript> <screenshot tool> <screenshot.png> <program> <arguments...>
 set -u
 transcript=$1
-shift
+shot_tool=$2
+shot=$3
+shift 3
 "$@" &
 program=$!
 
@@ -35,6 +39,12 @@ xdotool mousemove --window "$window" 40 30 click 1
 wait_for '"op":"callnative","value":"shown"'
 xdotool type --window "$window" --delay 30 abc
 wait_for 'notify 1 abc'
+wait_for '"op":"callnative","value":"drawn"'
+if ! "$shot_tool" "$window" "$shot"; then
+    kill -TERM $program
+    wait $program
+    exit 3
+fi
 xdotool key --window "$window" Return
 wait_for 'notify 2 7'
 kill -TERM $program

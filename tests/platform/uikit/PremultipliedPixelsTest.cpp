@@ -141,7 +141,7 @@ TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePictu
             whole[i] = i % 4 == 3 ? alpha : uint8_t(i * 7);
         spanned = whole;
         blendPremultipliedOverRGBA(argb.data(), whole.data(), argb.size());
-        blendSpansOverRGBA(argb.data(), spanned.data(), kW, spans);
+        composeCoveredOverRGBA({{argb.data(), &spans}}, spanned.data(), kW, kH);
         EXPECT_EQ(spanned, whole) << int(alpha);
     }
 
@@ -163,8 +163,50 @@ TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePictu
             whole[i] = i % 4 == 3 ? alpha : uint8_t(next() >> 24);
         std::vector<uint8_t> spanned = whole;
         blendPremultipliedOverRGBA(words.data(), whole.data(), words.size());
-        blendSpansOverRGBA(words.data(), spanned.data(), kLong, findCoveredSpans(words.data(), kLong, 4));
+        std::vector<CoveredSpan> longSpans = findCoveredSpans(words.data(), kLong, 4);
+        composeCoveredOverRGBA({{words.data(), &longSpans}}, spanned.data(), kLong, 4);
         EXPECT_EQ(spanned, whole) << int(alpha);
+    }
+}
+
+// Windows over the game's picture as the hosts compose them: the picture copied in row by row as
+// the windows' spans are blended gives what the whole copy and each window's whole blend give,
+// back to front, whichever rows the windows share, skip or leave for the copy alone.
+TEST(PremultipliedPixelsTest, CopyingTheGamePictureWhileBlendingEqualsCopyThenBlend) {
+    constexpr int kW = 9, kH = 8;
+    uint32_t seed = 99;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    // A back window covering rows 1, 2 and 6; a front one over rows 2, 3 and 7 (row 2 shared).
+    std::vector<uint32_t> back(kW * kH, 0), front(kW * kH, 0);
+    auto paint = [&](std::vector<uint32_t>& words, int row, int first, int end) {
+        for (int x = first; x < end; ++x) {
+            uint32_t a = next() >> 24, r = a ? (next() >> 8) % (a + 1) : 0;
+            words[size_t(row * kW + x)] = (a << 24) | (r << 16) | (r / 2 << 8) | (r / 3);
+        }
+    };
+    paint(back, 1, 0, 9);
+    paint(back, 2, 2, 6);
+    paint(back, 6, 4, 5);
+    paint(front, 2, 3, 9);
+    paint(front, 3, 0, 2);
+    paint(front, 7, 1, 8);
+    std::vector<CoveredSpan> backSpans = findCoveredSpans(back.data(), kW, kH);
+    std::vector<CoveredSpan> frontSpans = findCoveredSpans(front.data(), kW, kH);
+    for (uint8_t alpha : {uint8_t(255), uint8_t(70)}) {
+        std::vector<uint8_t> game(kW * kH * 4);
+        for (size_t i = 0; i < game.size(); ++i)
+            game[i] = i % 4 == 3 ? alpha : uint8_t(next() >> 24);
+        std::vector<uint8_t> expected = game;
+        blendPremultipliedOverRGBA(back.data(), expected.data(), back.size());
+        blendPremultipliedOverRGBA(front.data(), expected.data(), front.size());
+        std::vector<uint8_t> screen(game.size(), 0x5a);
+        composeCoveredOverRGBA({{back.data(), &backSpans}, {front.data(), &frontSpans}}, screen.data(), kW, kH,
+                               game.data());
+        EXPECT_EQ(screen, expected) << int(alpha);
+        // No window: the copy alone.
+        std::vector<uint8_t> copied(game.size(), 0x5a);
+        composeCoveredOverRGBA({}, copied.data(), kW, kH, game.data());
+        EXPECT_EQ(copied, game);
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -111,8 +112,9 @@ TEST(UITextEditingTest, TheEditingFieldDrawsACaretAfterItsText) {
     UIApplication::shared().reset();
 }
 
-// Keys as a hardware keyboard sends them: "<" and ">" the arrows, "^" Home, "$" End, a leading
-// "S" holds shift, "bs" backspace, "del" the forward delete; "+text" types the text.
+// Keys as a hardware keyboard sends them: "<" and ">" the left and right arrows, "A" and "V" the
+// up and down arrows, "^" Home, "$" End, a leading "S" holds shift, "bs" backspace, "del" the
+// forward delete; "+text" types the text.
 void press(const std::vector<std::string>& keys) {
     UIApplication& application = UIApplication::shared();
     for (const std::string& key : keys) {
@@ -132,9 +134,34 @@ void press(const std::vector<std::string>& keys) {
             application.moveCaret(UITextMove::LineStart, shift);
         else if (move == '$')
             application.moveCaret(UITextMove::LineEnd, shift);
+        else if (move == 'A')
+            application.moveCaret(UITextMove::Up, shift);
+        else if (move == 'V')
+            application.moveCaret(UITextMove::Down, shift);
         else
             ADD_FAILURE() << "no key " << key;
     }
+}
+
+// A text view or a field of that frame, editing, in a fresh application.
+std::shared_ptr<UITextInputView> editingBox(bool multiline, CGRect frame, float fontSize = 0) {
+    UIApplication::shared().reset();
+    std::shared_ptr<UITextInputView> view;
+    if (multiline)
+        view = std::make_shared<UITextView>(frame);
+    else
+        view = std::make_shared<UITextField>(frame);
+    if (fontSize > 0)
+        view->setFont(UIFont::systemFontOfSize(fontSize));
+    EXPECT_TRUE(view->becomeFirstResponder());
+    return view;
+}
+
+std::string spelled(const std::vector<std::string>& keys) {
+    std::string out;
+    for (const std::string& key : keys)
+        out += key + " ";
+    return out;
 }
 
 TEST(UITextEditingTest, KeysMoveTheCaretGrowTheSelectionAndEditThere) {
@@ -177,20 +204,181 @@ TEST(UITextEditingTest, KeysMoveTheCaretGrowTheSelectionAndEditThere) {
         {true, {"+ab\ncd", "^", "bs", "+\n"}, "ab\ncd", {3, 0}},
     };
     for (const Case& c : cases) {
+        std::shared_ptr<UITextInputView> view =
+            editingBox(c.multiline, c.multiline ? CGRectMake(0, 0, 200, 80) : CGRectMake(0, 0, 200, 40));
+        press(c.keys);
+        EXPECT_EQ(view->text(), c.text) << spelled(c.keys);
+        EXPECT_EQ(view->selectedRange(), c.selection) << spelled(c.keys);
+    }
+    UIApplication::shared().reset();
+}
+
+// Up and down go to the line above and below at the caret's x, which successive moves keep;
+// beyond the first or last line they go to the text's start or end. A field has one line.
+TEST(UITextEditingTest, UpAndDownMoveBetweenLinesKeepingTheCaretsColumn) {
+    struct Case {
+        bool multiline;
+        std::vector<std::string> keys;
+        NSRange selection;
+    };
+    // Lines "abc", "de", "fghij": units a0 b1 c2 \n3 d4 e5 \n6 f7 .. j11, the end 12.
+    const std::string lines = "+abc\nde\nfghij";
+    const Case cases[] = {
+        {true, {"+abc\nabc", "<", "A"}, {2, 0}},
+        {true, {"+abc\nabc", "^", ">", "A", "V"}, {5, 0}},
+        {true, {lines, "A"}, {6, 0}},              // the shorter line's end
+        {true, {lines, "A", "A"}, {3, 0}},         // the column kept past the short line
+        {true, {lines, "A", "A", "A"}, {0, 0}},    // up from the first line: the start
+        {true, {lines, "A", "A", "A", "V"}, {6, 0}},
+        {true, {lines, "^", "A", "A"}, {0, 0}},
+        {true, {lines, "^", "V"}, {12, 0}},        // down from the last line: the end
+        {true, {lines, "^", "SA"}, {4, 3}},
+        {true, {lines, "^", "SA", "SV"}, {7, 0}},
+        {true, {lines, "A", "<", "A"}, {1, 0}},  // a sideways move forgets the column
+        {true, {"+\U0001F600\U0001F600\nab", "A"}, {2, 0}},
+        {false, {"+abc", "<", "A"}, {0, 0}},
+        {false, {"+abc", "^", "V"}, {3, 0}},
+        {false, {"+abc", "<", "SA"}, {0, 2}},
+    };
+    for (const Case& c : cases) {
+        std::shared_ptr<UITextInputView> view =
+            editingBox(c.multiline, c.multiline ? CGRectMake(0, 0, 300, 200) : CGRectMake(0, 0, 300, 40), 14);
+        press(c.keys);
+        EXPECT_EQ(view->selectedRange(), c.selection) << spelled(c.keys);
+    }
+    // A wrapped paragraph's lines are lines too: down from its start stays inside it.
+    auto narrow = std::make_shared<UITextView>(CGRectMake(0, 0, 60, 200));
+    narrow->setFont(UIFont::systemFontOfSize(14));
+    ASSERT_TRUE(narrow->becomeFirstResponder());
+    press({"+aaa aaa aaa aaa aaa", "^", "V"});
+    EXPECT_GT(narrow->selectedRange().location, 0u);
+    EXPECT_LT(narrow->selectedRange().location, 19u);
+    UIApplication::shared().reset();
+}
+
+// A touch that ends in a box makes it edit and puts the caret at the nearest boundary between
+// whole characters, wherever the text stands (aligned, wrapped, hidden behind dots).
+TEST(UITextEditingTest, ATouchPutsTheCaretAtTheNearestCharacterBoundary) {
+    const std::string family = "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    enum Where { Before, After, Beyond, InLeftQuarter, InRightQuarter, BelowAll };
+    struct Case {
+        bool multiline;
+        std::string text;
+        size_t at;  // the boundary (UTF-16 units) the touch is placed by
+        Where where;
+        size_t to;  // the boundary that takes the caret; for the quarters, the one after `at`
+        NSTextAlignment alignment = NSTextAlignment::Left;
+        bool secure = false;
+    };
+    const Case cases[] = {
+        {false, "abcd", 2, Before, 2},
+        {false, "abcd", 2, After, 2},
+        {false, "abcd", 4, Beyond, 4},
+        {false, "abcd", 0, Before, 0},
+        {false, "abcd", 1, InLeftQuarter, 1},
+        {false, "abcd", 1, InRightQuarter, 2},
+        {false, "x" + family + "y", 1, InLeftQuarter, 1},
+        {false, "x" + family + "y", 1, InRightQuarter, 9},
+        {false, "abcd", 0, Before, 0, NSTextAlignment::Center},
+        {false, "abcd", 3, After, 3, NSTextAlignment::Right},
+        {false, "abcd", 2, After, 2, NSTextAlignment::Left, true},
+        {true, "ab\ncd\nef", 4, After, 4},
+        {true, "ab\ncd\nef", 4, Beyond, 5},  // past a line's end: before its line break
+        {true, "ab\ncd\nef", 6, BelowAll, 6},
+        {true, "ab\ncd\nef", 0, Before, 0, NSTextAlignment::Center},
+    };
+    for (const Case& c : cases) {
         UIApplication::shared().reset();
+        UIScreen::setMain(300, 200, 1);
+        auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 300, 200));
         std::shared_ptr<UITextInputView> view;
         if (c.multiline)
-            view = std::make_shared<UITextView>(CGRectMake(0, 0, 200, 80));
+            view = std::make_shared<UITextView>(CGRectMake(0, 0, 300, 200));
         else
-            view = std::make_shared<UITextField>(CGRectMake(0, 0, 200, 40));
-        ASSERT_TRUE(view->becomeFirstResponder());
-        press(c.keys);
-        std::string keys;
-        for (const std::string& key : c.keys)
-            keys += key + " ";
-        EXPECT_EQ(view->text(), c.text) << keys;
-        EXPECT_EQ(view->selectedRange(), c.selection) << keys;
+            view = std::make_shared<UITextField>(CGRectMake(0, 0, 300, 40));
+        view->setFont(UIFont::systemFontOfSize(16));
+        view->setTextAlignment(c.alignment);
+        view->setSecureTextEntry(c.secure);
+        view->setText(c.text);
+        window->addSubview(view);
+        window->makeKeyAndVisible();
+        CGRect r = view->caretRect(c.at);
+        float middle = r.origin.y + r.size.height / 2;
+        float next = c.where == InLeftQuarter || c.where == InRightQuarter ? view->caretRect(c.to).origin.x : 0;
+        CGPoint point;
+        switch (c.where) {
+        case Before: point = {std::max(r.origin.x - 1, 0.5f), middle}; break;
+        case After: point = {r.origin.x + 1, middle}; break;
+        case Beyond: point = {r.origin.x + 40, middle}; break;
+        case InLeftQuarter: point = {r.origin.x + (next - r.origin.x) / 4, middle}; break;
+        case InRightQuarter: point = {r.origin.x + (next - r.origin.x) * 3 / 4, middle}; break;
+        case BelowAll: point = {r.origin.x + 1, r.origin.y + 3 * r.size.height}; break;
+        }
+        ASSERT_FALSE(view->isFirstResponder());
+        window->sendTouches(UITouchPhase::Began, {UITouch(1, point, 0)});
+        window->sendTouches(UITouchPhase::Ended, {UITouch(1, point, 0)});
+        EXPECT_TRUE(view->isFirstResponder());
+        EXPECT_EQ(view->selectedRange(), (NSRange{c.to, 0}))
+            << c.text << " at " << c.at << " where " << int(c.where) << " (" << point.x << ", " << point.y << ")";
     }
+    // A touch commits a composition as it stands, then places the caret.
+    UIApplication::shared().reset();
+    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 300, 200));
+    auto field = std::make_shared<UITextField>(CGRectMake(0, 0, 300, 40));
+    window->addSubview(field);
+    window->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    press({"+ab"});
+    UIApplication::shared().setMarkedText("ni");
+    CGPoint start{0.5f, 20};
+    window->sendTouches(UITouchPhase::Began, {UITouch(2, start, 0)});
+    window->sendTouches(UITouchPhase::Ended, {UITouch(2, start, 0)});
+    EXPECT_FALSE(field->hasMarkedText());
+    EXPECT_EQ(field->text(), "abni");
+    EXPECT_EQ(field->selectedRange(), (NSRange{0, 0}));
+    UIApplication::shared().reset();
+}
+
+// A text view scrolls, as little as it takes and within its content, to keep the caret in view
+// when typing or a key moves it; text that fits never scrolls.
+TEST(UITextEditingTest, ATextViewScrollsTheCaretIntoView) {
+    UIApplication::shared().reset();
+    auto view = std::make_shared<UITextView>(CGRectMake(0, 0, 120, 40));
+    view->setFont(UIFont::systemFontOfSize(12));
+    ASSERT_TRUE(view->becomeFirstResponder());
+    auto caretShows = [&] {
+        CGRect r = view->caretRect();
+        return r.origin.y >= -0.01f && r.origin.y + r.size.height <= 40.01f;
+    };
+    auto offsetInContent = [&] {
+        float y = view->contentOffset().y;
+        return y >= 0 && y <= view->contentSize().height - 40 + 0.01f;
+    };
+    press({"+1\n2\n3\n4\n5\n6"});
+    EXPECT_GT(view->contentOffset().y, 0);
+    EXPECT_TRUE(caretShows());
+    float bottom = view->contentOffset().y;
+    const std::vector<std::vector<std::string>> steps = {{"A"}, {"A"}, {"A"}, {"A"}, {"A"}, {"V"}, {"V"}, {"V"},
+                                                         {"V"}, {"V"}, {"^", "SA", "SA"}, {"$"}, {"V"}, {"V"}};
+    for (const std::vector<std::string>& keys : steps) {
+        press(keys);
+        EXPECT_TRUE(caretShows()) << keys.back() << " at " << view->selectedRange().location;
+        EXPECT_TRUE(offsetInContent()) << view->contentOffset().y;
+        if (view->selectedRange().location == 0) {
+            EXPECT_EQ(view->contentOffset().y, 0);
+        }
+    }
+    EXPECT_FLOAT_EQ(view->contentOffset().y, bottom);
+    // The bar's way: its selection scrolled into view on request.
+    view->setContentOffset(CGPoint{0, 0});
+    view->scrollRangeToVisible(view->selectedRange());
+    EXPECT_FLOAT_EQ(view->contentOffset().y, bottom);
+    // Text that fits, even drawn from above the top by a negative inset, stays where it is.
+    auto fits = std::make_shared<UITextView>(CGRectMake(0, 0, 120, 80));
+    fits->setContentInset(UIEdgeInsetsMake(-10, -5, -100, 0));
+    ASSERT_TRUE(fits->becomeFirstResponder());
+    press({"+a\nb", "A"});
+    EXPECT_EQ(fits->contentOffset().y, 0);
     UIApplication::shared().reset();
 }
 
