@@ -36,7 +36,9 @@ public:
     static bool parse(DisplayListRoot& root, const void* bytes, size_t byteLength);
 
 private:
-    // Returns the words the command took, or 0 to end the parse (after logging why).
+    // Returns the words the command took, or 0 to end the parse (after logging why). A plain
+    // function, reached through `call`: a member-function pointer tests for a virtual target and
+    // adjusts `this` on every command, a cost a frame of tens of thousands of setters feels.
     using Handler = uint32_t (*)(NodeCommandParser& parser, uint32_t at);
     struct Entry {
         Handler handler = nullptr;
