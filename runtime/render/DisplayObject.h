@@ -182,7 +182,7 @@ protected:
     explicit DisplayObject(uint32_t nodeKind);
 
 private:
-    void updateTransformed() { transformed = !(scaleX == 1 && scaleY == 1 && skewX == 0 && skewY == 0); }
+    void updateTransformed() { transformed = skewX != 0 || skewY != 0 || scaleX != 1 || scaleY != 1; }
     void dropFilterUses();
     void markParentArmatureBoundsDirty();
     void repositionInParent();

@@ -36,22 +36,35 @@ public:
     static bool parse(DisplayListRoot& root, const void* bytes, size_t byteLength);
 
 private:
-    // Returns the words the command took, or 0 to end the parse (after logging why).
-    using Handler = uint32_t (NodeCommandParser::*)(uint32_t at);
+    // Returns the words the command took, or 0 to end the parse (after logging why). A plain
+    // function, reached through `call`: a member-function pointer tests for a virtual target and
+    // adjusts `this` on every command, a cost a frame of tens of thousands of setters feels.
+    using Handler = uint32_t (*)(NodeCommandParser& parser, uint32_t at);
     struct Entry {
         Handler handler = nullptr;
         uint32_t words = 0;  // fixed length, 0 when the command computes its own
     };
+    template <uint32_t (NodeCommandParser::*Method)(uint32_t)>
+    static uint32_t call(NodeCommandParser& parser, uint32_t at) {
+        return (parser.*Method)(at);
+    }
+    template <uint32_t (NodeCommandParser::*Method)(uint32_t)>
+    static constexpr Entry entry(uint32_t fixedWords) {
+        return {&call<Method>, fixedWords};
+    }
     static constexpr int kFirstChildCommand = 2;
     static constexpr int kFirstPropertyCommand = 101;
     static const std::array<Entry, 4> kChildCommands;
     static const std::array<Entry, 3> kParticleCommands;  // 901, 903, 904
     static const std::array<Entry, 80> kPropertyCommands;
+    static const Entry kUnknownCommand;
     static constexpr std::array<Entry, 80> makePropertyCommands();
 
     NodeCommandParser(DisplayListRoot& displayList, const uint32_t* bufferWords, uint32_t endWord);
     bool run();
-    const Entry* entryFor(int32_t number) const;
+    static const Entry& entryFor(int32_t number);
+    // Logs the number and ends the parse.
+    uint32_t unknownCommand(uint32_t at);
 
     // Reading words.
     int32_t i32(uint32_t at) const { return int32_t(words[at]); }
