@@ -104,10 +104,12 @@ TEST_F(SdkShellRunTest, AnUpdateAddressPutsThePromptOverTheGame) {
     ASSERT_EQ(rawHttpRequest(port, "POST", "/__velmo/replies",
                              R"({"Service/getkefu": {"code": 1, "msg": "ok", "data": {"url": "https://example.com/app"}}})"),
               "{\"ok\": true}");
-    // The reply comes back over the loopback within the run's first frames; the last frame shows
-    // what stands once it has.
+    // The reply comes back over the loopback in wall time while the frames run on the stepped
+    // clock, and the prompt then animates in: the last frame, well after both on a loaded machine
+    // too, shows what stands once they have (at 90 frames a late reply caught the prompt's edges
+    // still moving).
     std::string frame = home / "prompt.png";
-    ASSERT_EQ(run(90, {"--size", "375x667", "--scale", "1", "--dump-frame", "90:" + frame}), 0);
+    ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--dump-frame", "240:" + frame}), 0);
     Picture picture;
     ASSERT_TRUE(loadPNG(frame, picture));
     // Tolerance 3 a channel: the prompt's text and rounded edges are drawn by the same fonts and
