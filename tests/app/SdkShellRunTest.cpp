@@ -105,16 +105,19 @@ TEST_F(SdkShellRunTest, AnUpdateAddressPutsThePromptOverTheGame) {
                              R"({"Service/getkefu": {"code": 1, "msg": "ok", "data": {"url": "https://example.com/app"}}})"),
               "{\"ok\": true}");
     // The reply comes back over the loopback in wall time while the frames run on the stepped
-    // clock, and the prompt then animates in: the last frame, well after both on a loaded machine
-    // too, shows what stands once they have (at 90 frames a late reply caught the prompt's edges
-    // still moving).
+    // clock; the last frame is well after it on a loaded machine too.
     std::string frame = home / "prompt.png";
     ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--dump-frame", "240:" + frame}), 0);
     Picture picture;
     ASSERT_TRUE(loadPNG(frame, picture));
-    // Tolerance 3 a channel: the prompt's text and rounded edges are drawn by the same fonts and
-    // rasteriser as the golden; only the blending over the game's picture may round apart.
-    EXPECT_TRUE(matchesGolden(picture, "sdk_update_prompt_over_game.png", 3));
+    // The reply shows a prompt, and so does every login while the address stands: when the reply
+    // beats the fixture's login at start, two identical prompts lie one over the other, which
+    // shows only in their edges' antialiasing. Which comes first is the loopback's timing, so
+    // either picture is right. Tolerance 3 a channel: the prompt's text and rounded edges are
+    // drawn by the same fonts and rasteriser as the goldens; only the blending over the game's
+    // picture may round apart.
+    EXPECT_TRUE(matchesGolden(picture, "sdk_update_prompt_once_over_game.png", 3) ||
+                matchesGolden(picture, "sdk_update_prompt_over_game.png", 3));
 }
 
 }  // namespace
