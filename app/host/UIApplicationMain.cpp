@@ -113,9 +113,13 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // vertices) were mapped and unmapped, or the heap's top trimmed and grown again, every frame:
     // page faults and TLB shootdowns inside the GL calls on the main thread, 40-70 ms a frame for
     // 10,000 sprites on a loaded machine instead of 3. Fixed thresholds keep such stores in the
-    // heap for the next frame.
+    // heap for the next frame. The driver also records each draw whose state changed (a texture,
+    // a uniform) into a 64 KiB block of its own, and frees a whole recorded batch, over 30 MiB,
+    // at once when it has been drawn: a trim threshold below that gave the batch's memory
+    // back and faulted it in again several times a frame (2,000 sprites: 10-30 ms a frame
+    // depending on where the heap's live blocks happened to lie, instead of a steady 8-10).
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 16 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");
