@@ -8,7 +8,9 @@
 //   and that again with the methods and constants read once (the lookups on the context object
 //   cost the same in both modes and outweigh the calls). Run in the program with nativeGLBatch
 //   false and true, alternately, the best of five runs each. Target: batch mode at least 1.5x
-//   faster than the direct bindings.
+//   faster than the direct bindings. For the sprites it also prints how much of batch mode's
+//   frame is the batch's run at the frame's end (executor and driver), and the ratio that run
+//   alone would leave: on a software driver its cost per draw, which both modes pay, bounds it.
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <GLES2/gl2.h>
@@ -111,6 +113,7 @@ void executorFigures() {
 
 struct SceneFigures {
     double sprites = -1;
+    double spritesEnd = -1;  // of which the frame's final read-back
     double state = -1;
     double cached = -1;
 };
@@ -136,8 +139,12 @@ SceneFigures scriptFrameMs(bool batch) {
     while (fgets(line, sizeof line, file)) {
         char mode[16];
         double ms = 0;
-        if (const char* at = strstr(line, "SPRITES "); at && sscanf(at, "SPRITES %15s %lf", mode, &ms) == 2)
+        double end = 0;
+        if (const char* at = strstr(line, "SPRITES ");
+            at && sscanf(at, "SPRITES %15s %lf end %lf", mode, &ms, &end) == 3) {
             figures.sprites = ms;
+            figures.spritesEnd = end;
+        }
         if (const char* at = strstr(line, "STATE "); at && sscanf(at, "STATE %15s %lf", mode, &ms) == 2)
             figures.state = ms;
         if (const char* at = strstr(line, "CACHED "); at && sscanf(at, "CACHED %15s %lf", mode, &ms) == 2)
@@ -151,21 +158,33 @@ SceneFigures scriptFrameMs(bool batch) {
 
 int main() {
     executorFigures();
-    SceneFigures direct{1e30, 1e30, 1e30}, batch{1e30, 1e30, 1e30};
+    // The sprites' frame and its end come from the same run.
+    auto best = [](const SceneFigures& x, const SceneFigures& y) {
+        const SceneFigures& sprites = x.sprites <= y.sprites ? x : y;
+        return SceneFigures{sprites.sprites, sprites.spritesEnd, std::min(x.state, y.state),
+                            std::min(x.cached, y.cached)};
+    };
+    SceneFigures direct{1e30, 0, 1e30, 1e30}, batch{1e30, 0, 1e30, 1e30};
+    std::string rounds;
     for (int round = 0; round < 5; ++round) {
         SceneFigures d = scriptFrameMs(false), b = scriptFrameMs(true);
         if (d.sprites < 0 || d.state < 0 || d.cached < 0 || b.sprites < 0 || b.state < 0 || b.cached < 0) {
             fprintf(stderr, "the script scenes did not run\n");
             return 1;
         }
-        direct = {std::min(direct.sprites, d.sprites), std::min(direct.state, d.state),
-                  std::min(direct.cached, d.cached)};
-        batch = {std::min(batch.sprites, b.sprites), std::min(batch.state, b.state),
-                 std::min(batch.cached, b.cached)};
+        direct = best(direct, d);
+        batch = best(batch, b);
+        char figure[64];
+        snprintf(figure, sizeof figure, " %.2f/%.2f", d.sprites, b.sprites);
+        rounds += figure;
     }
+    // A loaded machine slows single runs of either mode: each round's pair shows how far.
+    printf("2,000 sprites x 6 calls, each round's direct/batch ms:%s\n", rounds.c_str());
     printf("2,000 sprites x 6 calls, direct bindings      %8.3f ms/frame\n", direct.sprites);
     printf("2,000 sprites x 6 calls, batch mode           %8.3f ms/frame  (%.2fx)\n", batch.sprites,
            direct.sprites / batch.sprites);
+    printf("  of which the batch's run at the frame's end %8.3f ms/frame  (direct: %.3f waiting for GL)\n",
+           batch.spritesEnd, direct.spritesEnd);
     printf("2,000 sprites x 10 state calls, direct        %8.3f ms/frame\n", direct.state);
     printf("2,000 sprites x 10 state calls, batch mode    %8.3f ms/frame  (%.2fx)\n", batch.state,
            direct.state / batch.state);
@@ -175,5 +194,8 @@ int main() {
     double ratio = direct.sprites / batch.sprites;
     printf("judged: 2,000 sprites x 6 calls, direct / batch = %.2fx (target 1.50x: %s)\n", ratio,
            ratio >= 1.5 ? "met" : "missed");
+    // The batch's run is the executor and the driver's work for every draw, the same work direct
+    // mode does call by call: even a writer that cost nothing could not go below it.
+    printf("bound: direct / the batch's run alone = %.2fx\n", direct.sprites / batch.spritesEnd);
     return 0;
 }

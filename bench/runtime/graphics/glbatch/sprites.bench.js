@@ -6,8 +6,9 @@
 //   every sprite and batch the geometry issue them: there the binding's cost per call counts;
 // - CACHED: the STATE scene with the methods and constants read once, without the property
 //   lookups on the context object that both modes pay alike.
-// Prints wall ms per frame of each scene and the mode. bench_glbatch runs it in both modes, side
-// by side:
+// Prints wall ms per frame of each scene and the mode, and the part of it spent in the frame's
+// final read-back ("end": in batch mode the frame's commands run there). bench_glbatch runs it
+// in both modes, side by side:
 //   velmo --headless --real-clock --mode 0 --option nativeGLBatch=true|false
 //         --js-test tests/runtime/engine/builtin/lib/testing.js
 //         --js-test bench/runtime/graphics/glbatch/sprites.bench.js
@@ -68,6 +69,15 @@
         places.push((seed >>> 8) / (1 << 24) * 252);
     }
     var pixel = new Uint8Array(4);
+    // The frame's end: a one-pixel read-back, which in batch mode first runs the frame's
+    // commands. Its time is kept apart: in batch mode it is the executor's and the driver's work,
+    // which no script writer can make shorter.
+    var endMs = 0;
+    function endFrame() {
+        var start = N.performanceNow();
+        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        endMs += N.performanceNow() - start;
+    }
     // A sprite's texture and its four uniforms.
     function spriteState(s) {
         gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
@@ -83,7 +93,7 @@
             spriteState(s);
             gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
         }
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        endFrame();
     }
 
     function stateFrame() {
@@ -98,7 +108,7 @@
             if ((s & 31) === 31)
                 gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
         }
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        endFrame();
     }
 
     // The state scene with every method and constant read once: the lookups on the context
@@ -129,22 +139,27 @@
             if ((s & 31) === 31)
                 drawElements.call(gl, TRIANGLES, 6, UNSIGNED_SHORT, 0);
         }
-        gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
+        endFrame();
     }
 
     function measure(name, draw) {
         draw();
         T.eq(gl.getError(), gl.NO_ERROR);
-        var best = Infinity;
+        var best = Infinity, bestEnd = 0;
         for (var round = 0; round < 5; round++) {
             var frames = 10;
+            endMs = 0;
             var start = N.performanceNow();
             for (var f = 0; f < frames; f++)
                 draw();
-            best = Math.min(best, (N.performanceNow() - start) / frames);
+            var ms = (N.performanceNow() - start) / frames;
+            if (ms < best) {
+                best = ms;
+                bestEnd = endMs / frames;
+            }
         }
         VelmoTestHost.print(name + ' ' + (N.nativeGLBatch === true ? 'batch' : 'direct') + ' ' +
-            best.toFixed(3));
+            best.toFixed(3) + ' end ' + bestEnd.toFixed(3));
     }
 
     T.test('sprites from script', function () { measure('SPRITES', frame); });
