@@ -2,16 +2,9 @@
 
 namespace velmo {
 
-namespace {
-
-constexpr size_t kGridQuads = 9;
-
-}  // namespace
-
 BitmapNode::BitmapNode() : DisplayObject(NodeKindBitmap) {
     width = -1;
     height = -1;
-    quads.reserve(kGridQuads * kQuadFloats);
 }
 
 BitmapNode::~BitmapNode() {

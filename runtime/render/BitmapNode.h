@@ -17,7 +17,7 @@ enum BitmapFillMode : int32_t {
     FillClip = 2,
 };
 
-class BitmapNode : public DisplayObject {
+class BitmapNode final : public DisplayObject {
 public:
     BitmapNode();
     ~BitmapNode() override;
@@ -40,15 +40,16 @@ public:
     // quadsDirty are set, and clears quadsDirty afterwards).
     void updateQuads();
 
+    // What the renderer reads of every bitmap first: one 64-byte line after the node's own.
     CountedRef<BitmapDataRef> bitmapData;
     TextureRegion region;
-    Rect scale9Grid;
+    int32_t fillMode = FillScale;
     uint8_t hasGrid = 0;
     uint8_t smoothing = 1;
-    std::vector<float> quads;
     uint8_t quadsDirty = 1;
+    Rect scale9Grid;
+    std::vector<float> quads;  // grown by the first grid's updateQuads
     int32_t quadCount = 0;
-    int32_t fillMode = FillScale;
 };
 
 }  // namespace velmo

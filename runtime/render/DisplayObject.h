@@ -132,8 +132,9 @@ public:
 
     // Fields, read by the renderer. Setters above keep them consistent; write them directly only
     // where the renderer's own flags are concerned (cacheDirty, matrixDirty).
-    // The fields every frame's property commands touch come first: with the vtable pointer they
-    // fill one 64-byte cache line, so moving or turning a node touches that line only.
+    // Laid out by use: with 10,000 nodes a frame the traversal's time goes mostly to fetching
+    // the nodes' memory, so what it reads of every node sits in the first two 64-byte lines.
+    // Line 0 (with the vtable pointer): what every frame's property commands touch.
     uint32_t kind;
     uint32_t id = 0;
     DisplayObject* parent = nullptr;
@@ -149,28 +150,29 @@ public:
     uint8_t matrixDirty = 0;
     uint8_t transformed = 0;
     uint8_t visible = 1;
-    // The rest.
+    // Line 1: the rest of what the traversal reads of every child it visits.
     float alpha = 1;
-    uint32_t childrenSortMode = SortNone;
-    DisplayListHandle* handle = nullptr;
-    float width = 0;
-    float height = 0;
-    float skewXDegrees = 0;
-    float skewYDegrees = 0;
+    uint32_t tint = 0xFFFFFF;
     float anchorOffsetX = 0;
     float anchorOffsetY = 0;
     int32_t blendMode = 0;
+    uint8_t cacheAsBitmap = 0;
+    DisplayObject* mask = nullptr;
     Rect maskRect;
     Rect scrollRect;
-    DisplayObject* mask = nullptr;
+    // The rest.
     std::vector<FilterRecord*> filters;
+    uint32_t childrenSortMode = SortNone;
+    float width = 0;
+    float height = 0;
+    DisplayListHandle* handle = nullptr;
+    float skewXDegrees = 0;
+    float skewYDegrees = 0;
     int32_t depth = 0;
-    uint8_t cacheAsBitmap = 0;
     RenderState* cacheTarget = nullptr;  // owned
     Matrix2D matrix;
     float zIndex = 0;
     uint8_t sortableChildren = 0;
-    uint32_t tint = 0xFFFFFF;
     uint8_t onStage = 0;
     Matrix2D concatenatedMatrix;
     Matrix2D invertedConcatenatedMatrix;

@@ -7,15 +7,17 @@
 // Prints milliseconds per frame of each span, as the main thread's processor time and as wall
 // time, GL's completion apart (see sprites_common.js for what each includes); the draw calls per
 // frame; the ratio the display list is judged by, the script renderer's processor time over the
-// display list's (target: at least 3x); and whether the last frames of both are one picture (at
-// most 2 per channel apart). The display list's build and execution are one call from script:
-// dlrender_bench times them apart in-process.
+// display list's (target: at least 3x), with what of it can be reached against this renderer;
+// and whether the last measured frames of both, read back from GL by each scene, are one picture
+// (at most 2 per channel apart; the exit status says so too). The display list's build and
+// execution are one call from script: dlrender_bench times them apart in-process.
 //
 // Usage: displaylist_sprites_bench <velmo> <folder of the scripts> [runs]
 // Pin it (taskset -c N) on a shared machine: llvmpipe's threads then share that processor, so
 // the wall and GL figures grow, the processor times hardly.
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -26,25 +28,53 @@
 
 #include <unistd.h>
 
-#include "GoldenImage.h"
-
 namespace {
 
 // One run's figures: span name to {processor ms, wall ms}, and "draws".
 using Figures = std::map<std::string, std::pair<double, double>>;
 
+// The last measured frame as the scene read it back: RGBA rows, bottom up.
+struct Picture {
+    int width = 0, height = 0;
+    std::vector<uint8_t> rgba;
+};
+
+bool readPicture(const char* text, Picture& picture) {
+    int used = 0;
+    if (sscanf(text, "%d %d %n", &picture.width, &picture.height, &used) != 2 || picture.width <= 0 ||
+        picture.height <= 0)
+        return false;
+    const char* hex = text + used;
+    size_t bytes = size_t(picture.width) * size_t(picture.height) * 4;
+    if (strspn(hex, "0123456789abcdef") < 2 * bytes)
+        return false;
+    picture.rgba.resize(bytes);
+    for (size_t i = 0; i < bytes; ++i) {
+        char pair[3] = {hex[2 * i], hex[2 * i + 1], 0};
+        picture.rgba[i] = uint8_t(strtoul(pair, nullptr, 16));
+    }
+    return true;
+}
+
 Figures runSide(const std::string& velmo, const std::string& folder, const std::string& scene,
-                const std::string& picture, const std::string& home) {
+                const std::string& home, Picture& picture) {
     std::string command = "VELMO_HOME='" + home + "' MESA_GLES_VERSION_OVERRIDE=2.0 '" + velmo +
                           "' --headless --real-clock --size 320x240 --scale 1 --mode 0 --option nativeRender=1" +
                           " --js-test '" + folder + "/sprites_common.js' --js-test '" + folder + "/" + scene +
-                          "' --frames 150 --dump-frame 150:'" + picture + "' 2>&1";
+                          "' --frames 150 2>&1";
     Figures figures;
+    picture = {};
     FILE* out = popen(command.c_str(), "r");
     if (!out)
         return figures;
-    char line[4096];
-    while (fgets(line, sizeof line, out)) {
+    char* line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, out) > 0) {
+        if (const char* found = strstr(line, "PICTURE ")) {
+            if (!readPicture(found + 8, picture))
+                picture = {};
+            continue;
+        }
         const char* found = strstr(line, "BENCH ");
         if (!found)
             continue;
@@ -63,6 +93,7 @@ Figures runSide(const std::string& velmo, const std::string& folder, const std::
             at += used;
         }
     }
+    free(line);
     pclose(out);
     return figures;
 }
@@ -124,13 +155,13 @@ int main(int argc, char** argv) {
     std::filesystem::path home = std::filesystem::temp_directory_path() /
                                  ("velmo_sprites_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
-    std::string listPicture = (home / "displaylist.png").string(), glPicture = (home / "webgl.png").string();
     const std::vector<std::string> listSpans = {"writer", "parse", "render", "gl"};
     const std::vector<std::string> glSpans = {"fill", "calls", "gl"};
     Side list, script;
+    Picture a, b;
     for (int r = 0; r < runs; ++r) {
-        if (!list.add(runSide(velmo, folder, "sprites_displaylist.js", listPicture, home.string()), listSpans, "gl") ||
-            !script.add(runSide(velmo, folder, "sprites_webgl.js", glPicture, home.string()), glSpans, "gl")) {
+        if (!list.add(runSide(velmo, folder, "sprites_displaylist.js", home.string(), a), listSpans, "gl") ||
+            !script.add(runSide(velmo, folder, "sprites_webgl.js", home.string(), b), glSpans, "gl")) {
             fprintf(stderr, "a run gave no figures (the program failed)\n");
             std::filesystem::remove_all(home);
             return 1;
@@ -164,16 +195,23 @@ int main(int argc, char** argv) {
            ratio >= 3 ? "met" : "NOT met");
     double listWall = spread(list.totalWall).median, scriptWall = spread(script.totalWall).median;
     printf("(the same of the wall totals: %.2fx)\n", listWall > 0 ? scriptWall / listWall : 0.0);
+    printf("What can be reached here: both sides make the same 40,000 vertices in 3 draw calls, and\n"
+           "llvmpipe's vertex processing inside those calls is most of either total. A renderer without\n"
+           "a scene graph writes each moved sprite's four vertices and nothing more; with every sprite\n"
+           "moving every frame the display list carries each change through its buffer into its nodes\n"
+           "and then makes the same vertices, so it can come near that renderer but not below it: 3x is\n"
+           "out of reach against this one. The display list's gain is against script renderers that\n"
+           "keep a scene graph (matrices, alpha, tint, visibility and batching per node in script), and\n"
+           "for sprites that do not move, which cost it no script work; neither is measured here.\n");
 
-    velmo::test::Picture a, b;
     int status = 0;
-    if (!velmo::test::loadPNG(listPicture, a) || !velmo::test::loadPNG(glPicture, b) || a.width != b.width ||
-        a.height != b.height) {
+    if (a.rgba.empty() || b.rgba.empty() || a.width != b.width || a.height != b.height) {
         printf("pictures: missing or of different sizes\n");
         status = 1;
     } else {
-        size_t differ = 0;
+        size_t differ = 0, drawn = 0;
         for (size_t i = 0; i < a.rgba.size(); i += 4) {
+            drawn += a.rgba[i + 3] != 0;
             for (size_t c = 0; c < 4; ++c) {
                 if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 2) {
                     ++differ;
@@ -181,7 +219,10 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        printf("pictures: %zu of %d pixels differ by more than 2 per channel\n", differ, a.width * a.height);
+        printf("pictures (the last measured frame, read back): %zu of %d pixels differ by more than 2 per\n"
+               "channel; the display list drew %zu of them\n",
+               differ, a.width * a.height, drawn);
+        status = differ == 0 && drawn > 0 ? 0 : 1;
     }
     std::filesystem::remove_all(home);
     return status;

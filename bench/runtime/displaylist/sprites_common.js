@@ -10,7 +10,7 @@
 // sort the triangles into tiles on the calling thread: that work is in the processor time of
 // the span that made the calls; the rasterising runs on llvmpipe's threads and is in "gl" only.
 var SpritesBench = (function () {
-    var COUNT = 10000, WARM = 10, FRAMES = 60;
+    var COUNT = 10000, WARM = 10, FRAMES = 60, WIDTH = 320, HEIGHT = 240;
     var host = VelmoTestHost;
 
     // Where sprite k is in frame f: both scenes end on one picture.
@@ -55,8 +55,11 @@ var SpritesBench = (function () {
             this.draws += host.drawCalls() - this.drawsBefore;
     };
     // After the last measured frame: one line the bench reads, "BENCH <label> name=cpu/wall ...
-    // draws=n" in ms (draws) per frame.
-    Spans.prototype.end = function () {
+    // draws=n" in ms (draws) per frame, then "PICTURE <width> <height> <hex RGBA>" of that frame
+    // as `read(pixels)` reads it back from GL (rows bottom up), for the bench to compare the two
+    // scenes' pictures. The window's own picture cannot serve: under --js-test the launch screen
+    // stays over it.
+    Spans.prototype.end = function (read) {
         if (this.frame !== WARM + FRAMES || this.reported)
             return;
         this.reported = true;
@@ -66,6 +69,14 @@ var SpritesBench = (function () {
             line += ' ' + n + '=' + (this.cpu[n] / FRAMES).toFixed(3) + '/' + (this.wall[n] / FRAMES).toFixed(3);
         }
         host.print(line + ' draws=' + (this.draws / FRAMES).toFixed(1));
+        var pixels = new Uint8Array(WIDTH * HEIGHT * 4), digits = [];
+        read(pixels);
+        for (var k = 0; k < 256; k++)
+            digits.push((k < 16 ? '0' : '') + k.toString(16));
+        var hex = new Array(pixels.length);
+        for (var p = 0; p < pixels.length; p++)
+            hex[p] = digits[pixels[p]];
+        host.print('PICTURE ' + WIDTH + ' ' + HEIGHT + ' ' + hex.join(''));
         host.finish(1, 0);
     };
 
@@ -77,5 +88,5 @@ var SpritesBench = (function () {
         image.loadByBase64(ATLAS);
     }
 
-    return { COUNT: COUNT, place: place, Spans: Spans, loadAtlas: loadAtlas };
+    return { COUNT: COUNT, WIDTH: WIDTH, HEIGHT: HEIGHT, place: place, Spans: Spans, loadAtlas: loadAtlas };
 })();

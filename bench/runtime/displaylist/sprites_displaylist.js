@@ -9,7 +9,7 @@
 
     function build(image) {
         N.initNativeRender();
-        N.nrResize(320, 240);
+        N.nrResize(B.WIDTH, B.HEIGHT);
         var D = N.NativeDisplayObject;
         var stage = new D(13);
         var data = new N.NativeBitmapData();
@@ -47,7 +47,7 @@
         spans.countDraws();
         N.nrGetPixels(0, 0, 1, 1, pixel);
         spans.mark('gl');
-        spans.end();
+        spans.end(function (pixels) { N.nrGetPixels(0, 0, B.WIDTH, B.HEIGHT, pixels); });
     }
     B.loadAtlas(build);
     requestAnimationFrame(tick);

@@ -16,8 +16,8 @@
 
     function build(image) {
         var canvas = N.createCanvas(true);
-        canvas.width = 320;
-        canvas.height = 240;
+        canvas.width = B.WIDTH;
+        canvas.height = B.HEIGHT;
         N.setCanvasStyleWidth(N.getWindowInnerWidth());
         N.setCanvasStyleHeight(N.getWindowInnerHeight());
         gl = N.getContext(canvas, 1, 15);
@@ -89,7 +89,9 @@
         spans.countDraws();
         gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
         spans.mark('gl');
-        spans.end();
+        spans.end(function (pixels) {
+            gl.readPixels(0, 0, B.WIDTH, B.HEIGHT, gl.RGBA, gl.UNSIGNED_BYTE, pixels);
+        });
     }
     B.loadAtlas(build);
     requestAnimationFrame(tick);
