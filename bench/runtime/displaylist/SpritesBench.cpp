@@ -195,7 +195,8 @@ int main(int argc, char** argv) {
            ratio >= 3 ? "met" : "NOT met");
     double listWall = spread(list.totalWall).median, scriptWall = spread(script.totalWall).median;
     printf("(the same of the wall totals: %.2fx)\n", listWall > 0 ? scriptWall / listWall : 0.0);
-    printf("What can be reached here: both sides make the same 40,000 vertices in 3 draw calls, and\n"
+    printf("What can be reached here: both sides make 40,000 vertices in 3 draw calls (the display\n"
+           "list's carry a colour for alpha and tint too, which costs llvmpipe about a tenth more), and\n"
            "llvmpipe's vertex processing inside those calls is most of either total. A renderer without\n"
            "a scene graph writes each moved sprite's four vertices and nothing more; with every sprite\n"
            "moving every frame the display list carries each change through its buffer into its nodes\n"
