@@ -32,10 +32,17 @@
         T.advance(3);
     }
 
-    // Runs frames until every recorder has an answer (file tasks finish on a pool worker first).
-    function settleAll(recorders) {
-        for (var i = 0; i < 500 && !recorders.every(function (r) { return r.calls.length > 0; }); i++)
+    // Runs frames until done() holds. File tasks and image decodes finish on a pool worker first,
+    // which a loaded machine may not run for a while: the bound is wall time, not a frame count.
+    function settleUntil(done) {
+        var limit = Date.now() + 60000;
+        while (!done() && Date.now() < limit)
             T.advance(1);
+    }
+
+    // Runs frames until every recorder has an answer.
+    function settleAll(recorders) {
+        settleUntil(function () { return recorders.every(function (r) { return r.calls.length > 0; }); });
     }
 
     // ---- request ---------------------------------------------------------------------------------
@@ -537,8 +544,7 @@
         var loaded = 0;
         image.onload = function () { loaded++; };
         image.src = 'data:image/png;base64,iVBORw0KGgoAAAANSUhEUgAAAAIAAAADCAYAAAC56t6BAAAAEklEQVR42mP8z8DAwMDAwMAAAA8KAQGUZ5VvAAAAAElFTkSuQmCC';
-        for (var i = 0; i < 20 && !image.complete; i++)
-            T.advance(1);
+        settleUntil(function () { return image.complete; });
         T.eq(image.complete, true);
         T.eq(loaded, 1);
         T.same([image.width, image.height], [2, 3]);
