@@ -40,45 +40,41 @@ NodeCommandParser::NodeCommandParser(DisplayListRoot& displayList, const uint32_
     : root(displayList), nodes(displayListNodeTable()), words(bufferWords), end(endWord) {}
 
 bool NodeCommandParser::run() {
+    // The end is fixed for the parse; held here it stays in a register, where the member is read
+    // again after every byte a handler stores.
+    const uint32_t last = end;
+    // A function, not an inline test: a length of 0 would make the comparison constant.
+    auto fits = [last](uint32_t at, uint32_t needed) { return last - at >= needed; };
     uint32_t at = kNodeCommandHeaderWords;
-    while (at < end) {
+    while (at < last) {
         command = i32(at);
-        const Entry& entry = entryFor(command);
-        if (end - at < entry.words) {
-            VELMO_LOGE("node command %d at word %u: needs %u words, %u left", command, at, entry.words, end - at);
+        uint32_t taken = 0;
+        switch (command) {
+            // Fixed commands take their listed length (each case steps by a constant); the others
+            // check theirs against the end.
+#define VELMO_NODE_COMMAND_CASE(name, number, length, handler) \
+    case number:                                               \
+        if (!fits(at, length))                                 \
+            return cutShort(at, length);                       \
+        taken = handler(at);                                   \
+        assert(length == 0 || taken == uint32_t(length));      \
+        if (taken == 0)                                        \
+            return false;                                      \
+        at += taken;                                           \
+        continue;
+            VELMO_NODE_COMMANDS(VELMO_NODE_COMMAND_CASE)
+#undef VELMO_NODE_COMMAND_CASE
+        default:
+            VELMO_LOGE("undefined cmd id: %d \n", command);
             return false;
         }
-        uint32_t taken = entry.handler(*this, at);
-        if (taken == 0)
-            return false;
-        // Fixed commands take their table length; the others checked theirs against the end.
-        assert(entry.words == 0 || taken == entry.words);
-        assert(taken <= wordsLeft(at));
-        at += taken;
     }
     return true;
 }
 
-// The property commands come first: a frame is mostly made of them. Numbers without a command
-// (the tables' holes too) get the unknown command's entry, so every command takes the same steps.
-const NodeCommandParser::Entry& NodeCommandParser::entryFor(int32_t number) {
-    uint32_t word = uint32_t(number);
-    if (word - kFirstPropertyCommand < kPropertyCommands.size())
-        return kPropertyCommands[word - kFirstPropertyCommand];
-    if (word - kFirstChildCommand < kChildCommands.size())
-        return kChildCommands[word - kFirstChildCommand];
-    if (number == int32_t(NodeCommand::setParticleConfig))
-        return kParticleCommands[0];
-    if (number == int32_t(NodeCommand::setStopToParticle))
-        return kParticleCommands[1];
-    if (number == int32_t(NodeCommand::setStartToParticle))
-        return kParticleCommands[2];
-    return kUnknownCommand;
-}
-
-uint32_t NodeCommandParser::unknownCommand(uint32_t) {
-    VELMO_LOGE("undefined cmd id: %d \n", command);
-    return 0;
+bool NodeCommandParser::cutShort(uint32_t at, uint32_t needed) const {
+    VELMO_LOGE("node command %d at word %u: needs %u words, %u left", command, at, needed, end - at);
+    return false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -588,97 +584,5 @@ uint32_t NodeCommandParser::configureParticles(uint32_t at, bool thenStart) {
         emitter->start();
     return count + 3;
 }
-
-// ---------------------------------------------------------------------------------------------
-// Dispatch tables
-
-constinit const std::array<NodeCommandParser::Entry, 4> NodeCommandParser::kChildCommands = {{
-    entry<&NodeCommandParser::removeChild>(3),
-    entry<&NodeCommandParser::addChildAt>(4),
-    entry<&NodeCommandParser::swapChild>(4),
-    entry<&NodeCommandParser::setChildrenSortMode>(3),
-}};
-
-constinit const std::array<NodeCommandParser::Entry, 3> NodeCommandParser::kParticleCommands = {{
-    entry<&NodeCommandParser::setParticleConfig>(0),
-    entry<&NodeCommandParser::setStopToParticle>(3),
-    entry<&NodeCommandParser::setStartToParticle>(0),
-}};
-
-constexpr NodeCommandParser::Entry NodeCommandParser::kUnknownCommand =
-    entry<&NodeCommandParser::unknownCommand>(0);
-
-constexpr std::array<NodeCommandParser::Entry, 80> NodeCommandParser::makePropertyCommands() {
-    std::array<Entry, 80> t{};
-    t.fill(kUnknownCommand);
-    auto set = [&t](NodeCommand number, Entry e) { t[size_t(int32_t(number) - kFirstPropertyCommand)] = e; };
-    using P = NodeCommandParser;
-    using D = DisplayObject;
-    set(NodeCommand::setX, entry<&P::floatSetter<&D::setX>>(3));
-    set(NodeCommand::setY, entry<&P::floatSetter<&D::setY>>(3));
-    set(NodeCommand::setRotation, entry<&P::floatSetter<&D::setRotation>>(3));
-    set(NodeCommand::setScaleX, entry<&P::floatSetter<&D::setScaleX>>(3));
-    set(NodeCommand::setScaleY, entry<&P::floatSetter<&D::setScaleY>>(3));
-    set(NodeCommand::setSkewX, entry<&P::floatSetter<&D::setSkewX>>(3));
-    set(NodeCommand::setSkewY, entry<&P::floatSetter<&D::setSkewY>>(3));
-    set(NodeCommand::setAlpha, entry<&P::floatSetter<&D::setAlpha>>(3));
-    set(NodeCommand::setWidth, entry<&P::floatSetter<&D::setWidth>>(3));
-    set(NodeCommand::setHeight, entry<&P::floatSetter<&D::setHeight>>(3));
-    set(NodeCommand::setAnchorOffsetX, entry<&P::floatSetter<&D::setAnchorOffsetX>>(3));
-    set(NodeCommand::setAnchorOffsetY, entry<&P::floatSetter<&D::setAnchorOffsetY>>(3));
-    set(NodeCommand::setVisible, entry<&P::boolSetter<&D::setVisible>>(3));
-    set(NodeCommand::setScale9Grid, entry<&P::setScale9Grid>(6));
-    set(NodeCommand::setMatrix, entry<&P::setMatrix>(8));
-    set(NodeCommand::setBlendMode, entry<&P::setBlendMode>(3));
-    set(NodeCommand::setMaskRect, entry<&P::rectSetter<&D::setMaskRect>>(6));
-    set(NodeCommand::setScrollRect, entry<&P::rectSetter<&D::setScrollRect>>(6));
-    set(NodeCommand::setMask, entry<&P::setMask>(3));
-    set(NodeCommand::setFilters, entry<&P::setFilters>(0));
-    set(NodeCommand::setCacheAsBitmap, entry<&P::boolSetter<&D::setCacheAsBitmap>>(3));
-    set(NodeCommand::setFilterPadding, entry<&P::setFilterPadding>(6));
-    set(NodeCommand::setIsTyping, entry<&P::setIsTyping>(3));
-    set(NodeCommand::releaseNode, entry<&P::releaseNode>(2));
-    set(NodeCommand::releaseFilter, entry<&P::releaseFilter>(2));
-    set(NodeCommand::setMeshVertices, entry<&P::setMeshArray>(0));
-    set(NodeCommand::setMeshIndices, entry<&P::setMeshArray>(0));
-    set(NodeCommand::setMeshUvs, entry<&P::setMeshArray>(0));
-    set(NodeCommand::disposeGraphicData, entry<&P::disposeGraphicData>(2));
-    set(NodeCommand::disposeTextData, entry<&P::disposeTextData>(2));
-    set(NodeCommand::setBitmapFillMode, entry<&P::setBitmapFillMode>(3));
-    set(NodeCommand::setTextProperty, entry<&P::setTextProperty>(0));
-    set(NodeCommand::setBeginFill, entry<&P::setBeginFill>(4));
-    set(NodeCommand::setBeginGradientFill, entry<&P::setBeginGradientFill>(0));
-    set(NodeCommand::setEndFill, entry<&P::setEndFill>(2));
-    set(NodeCommand::setLineStyle, entry<&P::setLineStyle>(5));
-    set(NodeCommand::setDrawRect, entry<&P::setDrawRect>(6));
-    set(NodeCommand::setDrawRoundRect, entry<&P::setDrawRoundRect>(8));
-    set(NodeCommand::setDrawCircle, entry<&P::setDrawCircle>(5));
-    set(NodeCommand::setDrawEllipse, entry<&P::setDrawEllipse>(6));
-    set(NodeCommand::setMoveTo, entry<&P::setMoveTo>(4));
-    set(NodeCommand::setLineTo, entry<&P::setLineTo>(4));
-    set(NodeCommand::setCurveTo, entry<&P::setCurveTo>(6));
-    set(NodeCommand::setCubicCurveTo, entry<&P::setCubicCurveTo>(8));
-    set(NodeCommand::setDrawArc, entry<&P::setDrawArc>(8));
-    set(NodeCommand::setGraphicsClear, entry<&P::setGraphicsClear>(2));
-    set(NodeCommand::setSourceToNativeBitmapData, entry<&P::setSourceToNativeBitmapData>(0));
-    set(NodeCommand::setValuesToNativeBitmapData, entry<&P::setValuesToNativeBitmapData>(13));
-    set(NodeCommand::setTexture, entry<&P::setTexture>(3));
-    set(NodeCommand::setBitmapDataToMesh, entry<&P::setBitmapDataToMesh>(3));
-    set(NodeCommand::setBitmapDataToParticle, entry<&P::setBitmapDataToParticle>(3));
-    set(NodeCommand::setDataToBitmapNode, entry<&P::setDataToBitmapNode>(0));
-    set(NodeCommand::disposeNativeBitmapData, entry<&P::disposeNativeBitmapData>(2));
-    set(NodeCommand::setFilterUniform, entry<&P::setFilterUniform>(0));
-    set(NodeCommand::setFilterShaders, entry<&P::setFilterShaders>(0));
-    set(NodeCommand::setFilterValues, entry<&P::setFilterValues>(0));
-    set(NodeCommand::setZIndex, entry<&P::floatSetter<&D::setZIndex>>(3));
-    set(NodeCommand::sortChildren, entry<&P::sortChildren>(2));
-    set(NodeCommand::setSortableChildren, entry<&P::boolSetter<&D::setSortableChildren>>(3));
-    set(NodeCommand::setTint, entry<&P::setTint>(3));
-    set(NodeCommand::setSmoothing, entry<&P::setSmoothing>(3));
-    return t;
-}
-
-constinit const std::array<NodeCommandParser::Entry, 80> NodeCommandParser::kPropertyCommands =
-    NodeCommandParser::makePropertyCommands();
 
 }  // namespace velmo

@@ -2,10 +2,11 @@
 // Applies a node command buffer (see NodeCommand.h) to the display list, in one pass, front to
 // back, reading the script's buffer in place.
 //
-// Dispatch: two dense tables (commands 101 to 180, then 2 to 5) and the three particle commands
-// 901, 903 and 904. A command whose target is missing or of a kind it does not
-// apply to is skipped with its full length. An unknown command number ends the parse with
-// "undefined cmd id: %d \n"; the commands before it stay applied.
+// Dispatch: one switch made from the command list (NodeCommand.h), so the compiler builds its
+// jump table and the small setters a frame is mostly made of run inside the loop, with no call.
+// A command whose target is missing or of a kind it does not apply to is skipped with its full
+// length. An unknown command number ends the parse with "undefined cmd id: %d \n"; the commands
+// before it stay applied.
 //
 // The script steers every count and length here, so nothing is trusted: the end is the smaller
 // of word 1 and the buffer's size; every command must fit before it is read; counts must lie
@@ -14,7 +15,6 @@
 // its word index and ends the parse; what was applied before stays. A buffer whose start is not
 // 4-byte aligned is refused whole.
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -36,35 +36,12 @@ public:
     static bool parse(DisplayListRoot& root, const void* bytes, size_t byteLength);
 
 private:
-    // Returns the words the command took, or 0 to end the parse (after logging why). A plain
-    // function, reached through `call`: a member-function pointer tests for a virtual target and
-    // adjusts `this` on every command, a cost a frame of tens of thousands of setters feels.
-    using Handler = uint32_t (*)(NodeCommandParser& parser, uint32_t at);
-    struct Entry {
-        Handler handler = nullptr;
-        uint32_t words = 0;  // fixed length, 0 when the command computes its own
-    };
-    template <uint32_t (NodeCommandParser::*Method)(uint32_t)>
-    static uint32_t call(NodeCommandParser& parser, uint32_t at) {
-        return (parser.*Method)(at);
-    }
-    template <uint32_t (NodeCommandParser::*Method)(uint32_t)>
-    static constexpr Entry entry(uint32_t fixedWords) {
-        return {&call<Method>, fixedWords};
-    }
-    static constexpr int kFirstChildCommand = 2;
-    static constexpr int kFirstPropertyCommand = 101;
-    static const std::array<Entry, 4> kChildCommands;
-    static const std::array<Entry, 3> kParticleCommands;  // 901, 903, 904
-    static const std::array<Entry, 80> kPropertyCommands;
-    static const Entry kUnknownCommand;
-    static constexpr std::array<Entry, 80> makePropertyCommands();
-
+    // Handlers (the members the command list in NodeCommand.h names) return the words the
+    // command took, or 0 to end the parse (after logging why).
     NodeCommandParser(DisplayListRoot& displayList, const uint32_t* bufferWords, uint32_t endWord);
     bool run();
-    static const Entry& entryFor(int32_t number);
-    // Logs the number and ends the parse.
-    uint32_t unknownCommand(uint32_t at);
+    // Logs a fixed-length command cut short by the end; answers false (end the parse).
+    bool cutShort(uint32_t at, uint32_t needed) const;
 
     // Reading words.
     int32_t i32(uint32_t at) const { return int32_t(words[at]); }
