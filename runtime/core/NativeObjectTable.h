@@ -31,9 +31,11 @@ public:
     // The object under `id`, or null for 0, an id never handed out or a released id.
     // Inline: the display list's command parser looks an id up for every command it applies.
     void* lookup(uint32_t id) const {
-        if (id == 0 || uint64_t(id) > usedSlots)
+        // Id 0 wraps to the largest index: one test refuses it with the ids past the end.
+        uint64_t index = uint64_t(id) - 1;
+        if (index >= usedSlots)
             return nullptr;
-        uint64_t word = slots[id - 1];
+        uint64_t word = slots[index];
         if (isFree(word))
             return nullptr;
         return reinterpret_cast<void*>(uintptr_t(word));

@@ -13,6 +13,13 @@
 
 namespace velmo {
 
+void markAncestorsDirty(DisplayObject* node) {
+    for (DisplayObject* p = node->parent; p && !p->cacheDirty; p = p->parent)
+        p->cacheDirty = 1;
+    for (DisplayObject* p = node->maskOwner; p && !p->cacheDirty; p = p->parent)
+        p->cacheDirty = 1;
+}
+
 namespace {
 
 // 2π, π and π/2 as the floats the matrix is built with.

@@ -126,7 +126,7 @@ public:
     // An armature display caches its content bounds from its children's matrices and pictures:
     // a child tells it when either changes.
     void invalidateParentArmatureBounds() {
-        if (parent && parent->kind == NodeKindArmatureDisplay)
+        if (parent && parent->kind == NodeKindArmatureDisplay) [[unlikely]]
             markParentArmatureBoundsDirty();
     }
 
@@ -190,15 +190,18 @@ private:
     void repositionInParent();
 };
 
+// The walks of markDirty, out of line: a frame's first change marks the ancestors, the others
+// find its parent marked already.
+void markAncestorsDirty(DisplayObject* node);
+
 // Marks `node` (when `self`) and its ancestors, and its mask owner with that one's ancestors, as
 // needing their cached bitmaps redrawn; each walk stops at the first node already marked.
 inline void markDirty(DisplayObject* node, bool self) {
     if (self)
         node->cacheDirty = 1;
-    for (DisplayObject* p = node->parent; p && !p->cacheDirty; p = p->parent)
-        p->cacheDirty = 1;
-    for (DisplayObject* p = node->maskOwner; p && !p->cacheDirty; p = p->parent)
-        p->cacheDirty = 1;
+    DisplayObject* parent = node->parent;
+    if ((parent && !parent->cacheDirty) || node->maskOwner) [[unlikely]]
+        markAncestorsDirty(node);
 }
 
 // The node with this id in the process-wide node table, or null.

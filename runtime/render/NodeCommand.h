@@ -20,76 +20,84 @@ constexpr uint32_t kNodeCommandBufferWords = 800000;
 // Words 0 and 1.
 constexpr uint32_t kNodeCommandHeaderWords = 2;
 
-// Command numbers, named as the script's writer names them.
+// Every command, in one list that the enum below and the parser's dispatch are both made from:
+// X(name as the script's writer names it, number, words it takes (0: it carries a count and
+// measures itself), the NodeCommandParser member that applies it). Only the parser expands the
+// last column.
+#define VELMO_NODE_COMMANDS(X) \
+    X(removeChild,                 2,   3,  removeChild)                                     \
+    X(addChildAt,                  3,   4,  addChildAt)                                      \
+    X(swapChild,                   4,   4,  swapChild)                                       \
+    X(setChildrenSortMode,         5,   3,  setChildrenSortMode)                             \
+    X(setX,                        101, 3,  floatSetter<&DisplayObject::setX>)               \
+    X(setY,                        102, 3,  floatSetter<&DisplayObject::setY>)               \
+    X(setRotation,                 103, 3,  floatSetter<&DisplayObject::setRotation>)        \
+    X(setScaleX,                   104, 3,  floatSetter<&DisplayObject::setScaleX>)          \
+    X(setScaleY,                   105, 3,  floatSetter<&DisplayObject::setScaleY>)          \
+    X(setSkewX,                    106, 3,  floatSetter<&DisplayObject::setSkewX>)           \
+    X(setSkewY,                    107, 3,  floatSetter<&DisplayObject::setSkewY>)           \
+    X(setAlpha,                    108, 3,  floatSetter<&DisplayObject::setAlpha>)           \
+    X(setWidth,                    114, 3,  floatSetter<&DisplayObject::setWidth>)           \
+    X(setHeight,                   115, 3,  floatSetter<&DisplayObject::setHeight>)          \
+    X(setAnchorOffsetX,            116, 3,  floatSetter<&DisplayObject::setAnchorOffsetX>)   \
+    X(setAnchorOffsetY,            117, 3,  floatSetter<&DisplayObject::setAnchorOffsetY>)   \
+    X(setVisible,                  118, 3,  boolSetter<&DisplayObject::setVisible>)          \
+    X(setScale9Grid,               124, 6,  setScale9Grid)                                   \
+    X(setMatrix,                   125, 8,  setMatrix)                                       \
+    X(setBlendMode,                126, 3,  setBlendMode)                                    \
+    X(setMaskRect,                 127, 6,  rectSetter<&DisplayObject::setMaskRect>)         \
+    X(setScrollRect,               128, 6,  rectSetter<&DisplayObject::setScrollRect>)       \
+    X(setMask,                     131, 3,  setMask)                                         \
+    X(setFilters,                  134, 0,  setFilters)                                      \
+    X(setCacheAsBitmap,            135, 3,  boolSetter<&DisplayObject::setCacheAsBitmap>)    \
+    X(setFilterPadding,            136, 6,  setFilterPadding)                                \
+    X(setIsTyping,                 137, 3,  setIsTyping)                                     \
+    X(releaseNode,                 140, 2,  releaseNode)                                     \
+    X(releaseFilter,               142, 2,  releaseFilter)                                   \
+    X(setMeshVertices,             144, 0,  setMeshArray)                                    \
+    X(setMeshIndices,              145, 0,  setMeshArray)                                    \
+    X(setMeshUvs,                  146, 0,  setMeshArray)                                    \
+    X(disposeGraphicData,          148, 2,  disposeGraphicData)                              \
+    X(disposeTextData,             149, 2,  disposeTextData)                                 \
+    X(setBitmapFillMode,           150, 3,  setBitmapFillMode)                               \
+    X(setTextProperty,             151, 0,  setTextProperty)                                 \
+    X(setBeginFill,                152, 4,  setBeginFill)                                    \
+    X(setBeginGradientFill,        153, 0,  setBeginGradientFill)                            \
+    X(setEndFill,                  154, 2,  setEndFill)                                      \
+    X(setLineStyle,                155, 5,  setLineStyle)                                    \
+    X(setDrawRect,                 156, 6,  setDrawRect)                                     \
+    X(setDrawRoundRect,            157, 8,  setDrawRoundRect)                                \
+    X(setDrawCircle,               158, 5,  setDrawCircle)                                   \
+    X(setDrawEllipse,              159, 6,  setDrawEllipse)                                  \
+    X(setMoveTo,                   160, 4,  setMoveTo)                                       \
+    X(setLineTo,                   161, 4,  setLineTo)                                       \
+    X(setCurveTo,                  162, 6,  setCurveTo)                                      \
+    X(setCubicCurveTo,             163, 8,  setCubicCurveTo)                                 \
+    X(setDrawArc,                  164, 8,  setDrawArc)                                      \
+    X(setGraphicsClear,            165, 2,  setGraphicsClear)                                \
+    X(setSourceToNativeBitmapData, 166, 0,  setSourceToNativeBitmapData)                     \
+    X(setValuesToNativeBitmapData, 167, 13, setValuesToNativeBitmapData)                     \
+    X(setTexture,                  168, 3,  setTexture)                                      \
+    X(setBitmapDataToMesh,         169, 3,  setBitmapDataToMesh)                             \
+    X(setBitmapDataToParticle,     170, 3,  setBitmapDataToParticle)                         \
+    X(setDataToBitmapNode,         171, 0,  setDataToBitmapNode)                             \
+    X(disposeNativeBitmapData,     172, 2,  disposeNativeBitmapData)                         \
+    X(setFilterUniform,            173, 0,  setFilterUniform)                                \
+    X(setFilterShaders,            174, 0,  setFilterShaders)                                \
+    X(setFilterValues,             175, 0,  setFilterValues)                                 \
+    X(setZIndex,                   176, 3,  floatSetter<&DisplayObject::setZIndex>)          \
+    X(sortChildren,                177, 2,  sortChildren)                                    \
+    X(setSortableChildren,         178, 3,  boolSetter<&DisplayObject::setSortableChildren>) \
+    X(setTint,                     179, 3,  setTint)                                         \
+    X(setSmoothing,                180, 3,  setSmoothing)                                    \
+    X(setParticleConfig,           901, 0,  setParticleConfig)                               \
+    X(setStopToParticle,           903, 3,  setStopToParticle)                               \
+    X(setStartToParticle,          904, 0,  setStartToParticle)
+
 enum class NodeCommand : int32_t {
-    removeChild = 2,
-    addChildAt = 3,
-    swapChild = 4,
-    setChildrenSortMode = 5,
-    setX = 101,
-    setY = 102,
-    setRotation = 103,
-    setScaleX = 104,
-    setScaleY = 105,
-    setSkewX = 106,
-    setSkewY = 107,
-    setAlpha = 108,
-    setWidth = 114,
-    setHeight = 115,
-    setAnchorOffsetX = 116,
-    setAnchorOffsetY = 117,
-    setVisible = 118,
-    setScale9Grid = 124,
-    setMatrix = 125,
-    setBlendMode = 126,
-    setMaskRect = 127,
-    setScrollRect = 128,
-    setMask = 131,
-    setFilters = 134,
-    setCacheAsBitmap = 135,
-    setFilterPadding = 136,
-    setIsTyping = 137,
-    releaseNode = 140,
-    releaseFilter = 142,
-    setMeshVertices = 144,
-    setMeshIndices = 145,
-    setMeshUvs = 146,
-    disposeGraphicData = 148,
-    disposeTextData = 149,
-    setBitmapFillMode = 150,
-    setTextProperty = 151,
-    setBeginFill = 152,
-    setBeginGradientFill = 153,
-    setEndFill = 154,
-    setLineStyle = 155,
-    setDrawRect = 156,
-    setDrawRoundRect = 157,
-    setDrawCircle = 158,
-    setDrawEllipse = 159,
-    setMoveTo = 160,
-    setLineTo = 161,
-    setCurveTo = 162,
-    setCubicCurveTo = 163,
-    setDrawArc = 164,
-    setGraphicsClear = 165,
-    setSourceToNativeBitmapData = 166,
-    setValuesToNativeBitmapData = 167,
-    setTexture = 168,
-    setBitmapDataToMesh = 169,
-    setBitmapDataToParticle = 170,
-    setDataToBitmapNode = 171,
-    disposeNativeBitmapData = 172,
-    setFilterUniform = 173,
-    setFilterShaders = 174,
-    setFilterValues = 175,
-    setZIndex = 176,
-    sortChildren = 177,
-    setSortableChildren = 178,
-    setTint = 179,
-    setSmoothing = 180,
-    setParticleConfig = 901,
-    setStopToParticle = 903,
-    setStartToParticle = 904,
+#define VELMO_NODE_COMMAND_NUMBER(name, number, words, handler) name = number,
+    VELMO_NODE_COMMANDS(VELMO_NODE_COMMAND_NUMBER)
+#undef VELMO_NODE_COMMAND_NUMBER
 };
 
 // Words a string of `bytes` bytes (without its NUL) takes.

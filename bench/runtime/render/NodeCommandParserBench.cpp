@@ -1,8 +1,8 @@
 // Parsing speed of the node command buffer: a frame that moves and turns 10,000 bitmap nodes on
 // one stage (setX, setY and setRotation each: 30,000 commands, 90,002 words), beside a loop that
 // reads the same words and stores them into plain structs, in the same run. Prints nanoseconds
-// per command for both (median CPU time of nine runs) and their ratio (the display list's target:
-// at most 4x the plain loop).
+// per command for both (median CPU time of nine runs, the two loops' runs interleaved) and their
+// ratio (the display list's target: at most 4x the plain loop).
 //
 // Two frames alternate so that every command changes its node (an unchanged rotation returns
 // early).
@@ -125,7 +125,13 @@ public:
 
 int main(int argc, char** argv) {
     Logger::setLevel(LOG_ALWAYS);
-    benchmark::Initialize(&argc, argv);
+    // The two loops' repetitions run interleaved, so that a shared machine's changing load
+    // weighs on both sides of the ratio alike (a flag given on the command line still wins).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double parse = reporter.nanoseconds["BM_ParseFrame"];
