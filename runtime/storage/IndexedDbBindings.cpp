@@ -65,8 +65,8 @@ bool recordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall
     std::string json = ScriptObject{call.context, call.arg(valueAt)}.toJSON();
     if (json.empty())
         return false;  // undefined, a function, a value that refers to itself: nothing to store
-    record.emplace_back(ObjectStore::getKeyPath(db, store), std::move(key));
-    record.emplace_back(SqlQueryBuilder::kValueColumn, SqlValue::makeText(std::move(json)));
+    record.add(ObjectStore::getKeyPath(db, store), std::move(key));
+    record.add(SqlQueryBuilder::kValueColumn, SqlValue::makeText(std::move(json)));
     return true;
 }
 
@@ -194,7 +194,8 @@ void fieldsArg(const ScriptCall& call, size_t at, IndexedDbRecord& record) {
     std::vector<KeptName>& names = bindingCacheOf(ctx).names;
     if (names.size() < count)
         names.resize(count);
-    record.reserve(count);
+    record.names.reserve(count);
+    record.values.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         JSValueRef word = call.argv[at + 2 * i];
         KeptName& name = names[i];
@@ -208,7 +209,7 @@ void fieldsArg(const ScriptCall& call, size_t at, IndexedDbRecord& record) {
         SqlValue stored;
         if (name.text == SqlQueryBuilder::kValueColumn || !storableValue(ctx, call.argv[at + 2 * i + 1], stored))
             continue;
-        record.emplace_back(name.text, std::move(stored));
+        record.add(name.text, std::move(stored));
     }
 }
 

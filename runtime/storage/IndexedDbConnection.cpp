@@ -155,6 +155,16 @@ void IndexedDbConnection::forgetSchema() {
         db->dropStatements();
 }
 
+const std::string& IndexedDbConnection::insertStatement(const std::string& table,
+                                                        const std::vector<std::string>& columns) {
+    if (lastInsert.text.empty() || lastInsert.table != table || lastInsert.columns != columns) {
+        lastInsert.table = table;
+        lastInsert.columns = columns;
+        lastInsert.text = SqlQueryBuilder::insert(table, columns);
+    }
+    return lastInsert.text;
+}
+
 // ---- Closing ------------------------------------------------------------------------------------
 
 void IndexedDbConnection::close() {

@@ -76,6 +76,11 @@ public:
     // This connection changed the schema (or tried to): the cached tables go.
     void forgetSchema();
 
+    // The text of the INSERT of these columns into the table. The last one is kept: a burst of adds
+    // repeats one table and one shape, and building the text anew cost about as much as SQLite's
+    // own work for the row.
+    const std::string& insertStatement(const std::string& table, const std::vector<std::string>& columns);
+
     // Commits, leaves the registry and closes. Later operations find no database.
     void close();
 
@@ -98,6 +103,11 @@ private:
     int64_t schemaVersion = -1;
     bool schemaCheckedInTurn = false;
     std::unordered_map<std::string, TableInfo> tables;
+    struct KeptInsert {
+        std::string table;
+        std::vector<std::string> columns;
+        std::string text;
+    } lastInsert;
 };
 
 }  // namespace velmo

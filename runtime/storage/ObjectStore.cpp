@@ -30,26 +30,18 @@ struct Operation {
 };
 
 bool namesUsable(const IndexedDbRecord& record) {
-    for (const auto& [field, value] : record) {
+    for (const std::string& field : record.names) {
         if (!SqlQueryBuilder::isUsableName(field))
             return false;
     }
     return true;
 }
 
-const SqlValue* fieldNamed(const IndexedDbRecord& record, const std::string& name) {
-    for (const auto& [field, value] : record) {
-        if (field == name)
-            return &value;
-    }
-    return nullptr;
-}
-
-// Adds the columns the table lacks for the record's fields. False when the turn was lost.
-bool addMissingColumns(Operation& op, const std::string& table, const IndexedDbRecord& record) {
-    const IndexedDbConnection::TableInfo* info = op.connection ? op.connection->tableInfo(table) : nullptr;
+// Adds the columns the table (info) lacks for the record's fields. False when the turn was lost.
+bool addMissingColumns(Operation& op, const std::string& table, const IndexedDbConnection::TableInfo* info,
+                       const IndexedDbRecord& record) {
     std::vector<const std::string*> missing;
-    for (const auto& [field, value] : record) {
+    for (const std::string& field : record.names) {
         if (!info || !info->hasColumn(field))
             missing.push_back(&field);
     }
@@ -62,23 +54,12 @@ bool addMissingColumns(Operation& op, const std::string& table, const IndexedDbR
     return true;
 }
 
+bool addMissingColumns(Operation& op, const std::string& table, const IndexedDbRecord& record) {
+    return addMissingColumns(op, table, op.connection ? op.connection->tableInfo(table) : nullptr, record);
+}
+
 bool insertRecord(Operation& op, const std::string& table, const IndexedDbRecord& record) {
-    std::string columns;
-    std::string parameters;
-    std::vector<SqlValue> values;
-    values.reserve(record.size());
-    for (const auto& [field, value] : record) {
-        if (!values.empty()) {
-            columns += ",";
-            parameters += ",";
-        }
-        columns += SqlQueryBuilder::quoteIdentifier(field);
-        parameters += "?" + std::to_string(values.size() + 1);
-        values.push_back(value);
-    }
-    return SqlQueryBuilder::exec(op.connection, "INSERT INTO " + SqlQueryBuilder::quoteIdentifier(table) +
-                                                    " (" + columns + ") VALUES (" + parameters + ")",
-                                 values);
+    return SqlQueryBuilder::exec(op.connection, op.connection->insertStatement(table, record.names), record.values);
 }
 
 // Every column but the key column takes the record's value or NULL: the stored record becomes
@@ -95,7 +76,7 @@ bool replaceRecord(Operation& op, const std::string& table, const std::string& k
             continue;
         if (!values.empty())
             assignments += ",";
-        const SqlValue* value = fieldNamed(record, column);
+        const SqlValue* value = record.field(column);
         values.push_back(value ? *value : SqlValue());
         assignments += SqlQueryBuilder::quoteIdentifier(column) + "=?" + std::to_string(values.size());
     }
@@ -168,10 +149,12 @@ void ObjectStore::add(IndexedDbDatabase& db, const std::string& name, CoreObject
         return;
     Operation op(db);
     bool ok = false;
-    // A record without a storable key could never be found again: it is refused, not stored.
-    if (op.connection && !record.empty() && namesUsable(record) &&
-        fieldNamed(record, SqlQueryBuilder::primaryKeyColumn(op.connection, name)) &&
-        addMissingColumns(op, name, record))
+    // A record without a storable key could never be found again: it is refused, not stored. So
+    // is a record for a store that does not exist.
+    const IndexedDbConnection::TableInfo* info = op.connection ? op.connection->tableInfo(name) : nullptr;
+    if (info && !record.empty() && namesUsable(record) &&
+        record.field(info->primaryKey.empty() ? std::string_view(kDefaultKeyPath) : std::string_view(info->primaryKey)) &&
+        addMissingColumns(op, name, info, record))
         ok = insertRecord(op, name, record);
     op.report(IndexedDbReport::Add, callbacks, ok);
 }
@@ -180,7 +163,7 @@ void ObjectStore::put(IndexedDbDatabase& db, const std::string& name, CoreObject
                       const std::string& keyPath, const IndexedDbRecord& record) {
     if (name.empty())
         return;
-    const SqlValue* key = fieldNamed(record, keyPath);
+    const SqlValue* key = record.field(keyPath);
     std::string row;
     if (!key || !namesUsable(record) ||
         !SqlQueryBuilder::selectRowAsJson(db.connection(), name, keyPath, *key, row) || row.empty()) {

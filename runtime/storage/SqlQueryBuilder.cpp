@@ -42,6 +42,26 @@ bool SqlValue::bind(platform::SqliteDatabase::Statement& statement, int index) c
     return statement.bindNull(index);
 }
 
+// ---- Records ------------------------------------------------------------------------------------
+
+void IndexedDbRecord::add(std::string name, SqlValue value) {
+    names.push_back(std::move(name));
+    values.push_back(std::move(value));
+}
+
+const SqlValue* IndexedDbRecord::field(std::string_view name) const {
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (names[i] == name)
+            return &values[i];
+    }
+    return nullptr;
+}
+
+void IndexedDbRecord::clear() {
+    names.clear();
+    values.clear();
+}
+
 // ---- Names --------------------------------------------------------------------------------------
 
 bool SqlQueryBuilder::isUsableName(std::string_view name) {
@@ -118,6 +138,22 @@ std::string SqlQueryBuilder::select(bool distinct, const std::string& table, con
     statement += "FROM " + quoteIdentifier(table);
     appendClause(statement, " WHERE ", condition);
     return statement;
+}
+
+std::string SqlQueryBuilder::insert(const std::string& table, const std::vector<std::string>& columns) {
+    if (table.empty())
+        return std::string();
+    std::string statement = "INSERT INTO " + quoteIdentifier(table) + " (";
+    std::string parameters;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        if (i > 0) {
+            statement += ",";
+            parameters += ",";
+        }
+        statement += quoteIdentifier(columns[i]);
+        parameters += "?" + std::to_string(i + 1);
+    }
+    return statement + ") VALUES (" + parameters + ")";
 }
 
 void SqlQueryBuilder::appendClause(std::string& statement, const char* keyword, const std::string& clause) {

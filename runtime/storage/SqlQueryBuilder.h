@@ -44,8 +44,19 @@ struct SqlValue {
     bool bind(platform::SqliteDatabase::Statement& statement, int index) const;
 };
 
-// A record's storable fields in property order.
-using IndexedDbRecord = std::vector<std::pair<std::string, SqlValue>>;
+// A record's storable fields in property order: the field names[i] holds values[i]. The values
+// lie side by side so that a statement binds them where they are.
+struct IndexedDbRecord {
+    std::vector<std::string> names;
+    std::vector<SqlValue> values;
+
+    void add(std::string name, SqlValue value);
+    // The value of the field of that name; null when the record has none.
+    const SqlValue* field(std::string_view name) const;
+    size_t size() const { return names.size(); }
+    bool empty() const { return names.empty(); }
+    void clear();
+};
 
 class SqlQueryBuilder {
 public:
@@ -68,6 +79,8 @@ public:
     // The condition is code's own text with "?" parameters, never a script's.
     static std::string select(bool distinct, const std::string& table, const std::string& column,
                               const std::string& condition);
+    // "INSERT INTO <table> (<column>,...) VALUES (?1,...)"; empty for an empty table.
+    static std::string insert(const std::string& table, const std::vector<std::string>& columns);
     // Appends keyword and clause when the clause is not empty.
     static void appendClause(std::string& statement, const char* keyword, const std::string& clause);
 

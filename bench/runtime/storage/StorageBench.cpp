@@ -184,9 +184,11 @@ void nativeAdds(benchmark::State& state) {
         Stopwatch start;
         for (int i = 0; i < kAdds; ++i) {
             IndexedDbRecord record;
-            record.emplace_back("id", SqlValue::makeReal(i));
-            record.emplace_back("name", SqlValue::makeText("player " + std::to_string(i)));
-            record.emplace_back("score", SqlValue::makeReal(i * 1.5));
+            record.names.reserve(3);
+            record.values.reserve(3);
+            record.add("id", SqlValue::makeReal(i));
+            record.add("name", SqlValue::makeText("player " + std::to_string(i)));
+            record.add("score", SqlValue::makeReal(i * 1.5));
             ObjectStore::add(*database, "players", nullptr, record);
         }
         w.drain();

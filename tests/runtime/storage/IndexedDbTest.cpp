@@ -115,9 +115,10 @@ TEST_F(IndexedDbTest, RecordsBringTheirColumnsAndKeepTheirKinds) {
     EXPECT_EQ(sqliteTool(databasePath("game"), "SELECT name FROM pragma_table_info(\"people\")"), "id\nname\nscore\nalive\n");
 }
 
-// Records of one shape reuse the names read for the previous one: each record must still keep its
-// own fields when the names change at the same count, between stores, and when a getter adds a
-// record while its own is read; inherited fields count and a getter that throws is left out.
+// Records of one shape reuse the names read for the previous one (and the insert statement made
+// for it): each record must still keep its own fields when the names change at the same count,
+// between stores, and when a getter adds a record while its own is read; inherited fields count and
+// a getter that throws is left out. A store that does not exist takes nothing and gets no table.
 TEST_F(IndexedDbTest, RecordsOfChangingShapesKeepTheirOwnFields) {
     run("upgrade = function (d) { d.db_createObjectStore('s'); d.db_createObjectStore('t'); }; openDb('game', 1);");
     EXPECT_EQ(run("db.store_add('s', null, {id: 1, a: 'x'});"
@@ -127,10 +128,13 @@ TEST_F(IndexedDbTest, RecordsOfChangingShapesKeepTheirOwnFields) {
                   "var child = Object.create({id: 6}); child.d = 'own';"
                   "db.store_add('s', null, child);"
                   "db.store_add('s', null, {id: 7, get e() { throw new Error('no'); }, f: 'kept'});"
-                  "[[1, 's'], [2, 's'], [3, 't'], [4, 's'], [5, 't'], [6, 's'], [7, 's']].forEach(function (k) {"
+                  "db.store_add('u', cb('u'), {id: 8, f: 'lost'});"
+                  "db.store_add('t', null, {id: 8, f: 'kept'});"
+                  "[[1, 's'], [2, 's'], [3, 't'], [4, 's'], [5, 't'], [6, 's'], [7, 's'], [8, 't']].forEach(function (k) {"
                   "    db.store_get(k[1], cb(String(k[0])), 'id', k[0]); });"),
-              R"(1:{"id":1.0,"a":"x"} 2:{"id":2.0,"b":"y"} 3:{"id":3.0,"b":"z"} 4:{"id":4.0,"a":"v"} )"
-              R"(5:{"id":5.0,"c":"w"} 6:{"id":6.0,"d":"own"} 7:{"id":7.0,"f":"kept"})");
+              R"(u:error 1:{"id":1.0,"a":"x"} 2:{"id":2.0,"b":"y"} 3:{"id":3.0,"b":"z"} 4:{"id":4.0,"a":"v"} )"
+              R"(5:{"id":5.0,"c":"w"} 6:{"id":6.0,"d":"own"} 7:{"id":7.0,"f":"kept"} 8:{"id":8.0,"f":"kept"})");
+    EXPECT_EQ(sqliteTool(databasePath("game"), "SELECT name FROM sqlite_master WHERE type = \"table\""), "s\nt\n");
 }
 
 // Records are read by script of the bindings' own: a value whose for-in throws fails its add

@@ -90,10 +90,33 @@ IDBOpenDBRequest.prototype.constructor = IDBOpenDBRequest;
 
 // The callbacks object of one runtime call: the result (made by toResult from what the runtime
 // answers) or the error reaches the request, then its handler; the request's transaction counts
-// it as done once the handler returned.
-function requestCallbacks(request, transaction, toResult) {
-    requestStarted(transaction);
-    function settle(result, error) {
+// it as done once the handler returned. Its handlers live on the prototype: a burst of requests
+// makes one small object each, not a set of closures.
+class RequestCallbacks {
+    constructor(request, transaction, toResult) {
+        this.request = request;
+        this.transaction = transaction;
+        this.toResult = toResult;
+        requestStarted(transaction);
+    }
+
+    onSuccess(answer) {
+        let result;
+        try {
+            result = this.toResult(answer);
+        } catch (e) {
+            this.settle(undefined, new DOMException(0));
+            return;
+        }
+        this.settle(result, null);
+    }
+
+    onError(code) {
+        this.settle(undefined, new DOMException(code));
+    }
+
+    settle(result, error) {
+        const request = this.request;
         request.readyState = 'done';
         try {
             if (error) {
@@ -104,24 +127,9 @@ function requestCallbacks(request, transaction, toResult) {
                 callHandler(request, 'onsuccess', { target: request });
             }
         } finally {
-            requestFinished(transaction, error);
+            requestFinished(this.transaction, error);
         }
     }
-    return {
-        onSuccess(answer) {
-            let result;
-            try {
-                result = toResult(answer);
-            } catch (e) {
-                settle(undefined, new DOMException(0));
-                return;
-            }
-            settle(result, null);
-        },
-        onError(code) {
-            settle(undefined, new DOMException(code));
-        },
-    };
 }
 
 // ---- Transactions ------------------------------------------------------------------------------
@@ -295,7 +303,7 @@ class IDBFactory {
 // One request of a store (or an index) with the store's transaction counting it.
 function storeRequest(store, source, toResult) {
     const request = new IDBRequest(source);
-    return { request, callbacks: requestCallbacks(request, store.transaction, toResult) };
+    return { request, callbacks: new RequestCallbacks(request, store.transaction, toResult) };
 }
 
 function nativeOf(store) {
