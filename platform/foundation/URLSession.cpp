@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 
 #include "platform/foundation/AsciiText.h"
 
@@ -15,6 +16,9 @@ bool sameFieldName(std::string_view a, std::string_view b) { return equalsIgnori
 constexpr double kDefaultTimeoutSeconds = 86400;
 
 std::atomic<uint64_t> nextTaskIdentifier{1};
+
+// How often an invalidation gives the processor away before it sleeps on a held gate.
+constexpr int kGateYields = 16;
 
 }  // namespace
 
@@ -200,7 +204,15 @@ void URLSession::addOperation(std::function<void()> fn) {
 
 void URLSession::invalidateAndCancel() {
     {
-        std::lock_guard<std::recursive_mutex> lock(gate);
+        // The usual caller has just heard of a transfer's end from inside the delegate's last
+        // call, which still holds the gate for the moment the queue's thread takes to return.
+        // Sleeping on the lock would have that thread wake this one a second time (on another
+        // core, an interrupt); giving the processor away a few times waits it out instead.
+        std::unique_lock<std::recursive_mutex> lock(gate, std::defer_lock);
+        for (int i = 0; i < kGateYields && !lock.try_lock(); ++i)
+            std::this_thread::yield();
+        if (!lock.owns_lock())
+            lock.lock();
         if (invalid)
             return;
         invalid = true;

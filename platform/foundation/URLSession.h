@@ -6,8 +6,8 @@
 //
 // A URLSessionQueue is that delegate queue together with the loading machinery behind it.
 // makeDefault() gives the libcurl one: one worker thread runs a curl multi handle; calls from
-// other threads reach it through a locked list of operations and a wake-up of the multi handle,
-// so every delegate callback and every operation runs on that thread, in order. FakeURLSession.h
+// other threads reach it through a locked list of operations and a wake-up of the multi handle's
+// poll, so every delegate callback and every operation runs on that thread, in order. FakeURLSession.h
 // has a queue that tests drive by hand.
 //
 // What the libcurl queue does as the platform did, made explicit: only http and https (also for

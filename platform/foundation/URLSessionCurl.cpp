@@ -1,6 +1,7 @@
 // The URL session queue on libcurl: one worker thread drives a multi handle. Operations from
-// any thread wait in a locked list and wake the multi handle; the worker runs them between
-// rounds of curl_multi_perform, so operations, loader callbacks and delegate calls never overlap.
+// any thread wait in a locked list and wake the worker's poll when it sleeps there; the worker
+// runs them between rounds of curl_multi_perform, so operations, loader callbacks and delegate
+// calls never overlap.
 //
 // Inside curl's own callbacks a transfer cannot be removed from the multi handle, so a stop
 // asked for there only marks it: its callbacks then refuse further bytes (which ends it with a
@@ -17,6 +18,8 @@
 
 #include <curl/curl.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -148,7 +151,7 @@ struct Transfer {
 
 class Loader {
 public:
-    Loader() : multi(curl_multi_init()) {}
+    Loader() : multi(curl_multi_init()), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
     ~Loader() {
         for (Transfer* t : transfers) {
             curl_multi_remove_handle(multi, t->easy);
@@ -158,20 +161,26 @@ public:
         for (CURL* easy : idleHandles)
             curl_easy_cleanup(easy);
         curl_multi_cleanup(multi);
+        if (wakeFd >= 0)
+            close(wakeFd);
     }
 
-    bool ok() const { return multi != nullptr; }
+    bool ok() const { return multi != nullptr && wakeFd >= 0; }
 
     // False once the worker has stopped: the operation is dropped.
     bool post(std::function<void()> fn) {
+        bool wake = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopped)
                 return false;
             operations.push_back(std::move(fn));
+            // A worker that has not said it sleeps finds the operation before it does.
+            wake = asleep;
+            asleep = false;
         }
-        if (!isCurrent())
-            curl_multi_wakeup(multi);
+        if (wake)
+            wakeWorker();
         return true;
     }
     void requestStop() {
@@ -179,7 +188,7 @@ public:
             std::lock_guard<std::mutex> lock(mutex);
             stopped = true;
         }
-        curl_multi_wakeup(multi);
+        wakeWorker();
     }
     bool isCurrent() const { return std::this_thread::get_id() == worker.load(); }
 
@@ -200,12 +209,21 @@ private:
     bool runOperations();
     void collectFinished();
     void removeStopped();
+    void wakeWorker();
+    // Waits for the sockets, curl's timers or a wake, at most wait ms.
+    void waitForWork(long wait);
 
     CURLM* multi;
+    // Wakes the worker's poll: one write and one read per wake-up (curl's own wake-up pair
+    // reads until it would block, a call more).
+    int wakeFd;
     std::atomic<std::thread::id> worker{};
     std::mutex mutex;
     std::deque<std::function<void()>> operations;  // guarded by mutex
     bool stopped = false;                          // guarded by mutex
+    // The worker found no operation and is about to wait: the next post must wake it (guarded
+    // by mutex).
+    bool asleep = false;
     // Worker only.
     std::unordered_set<Transfer*> transfers;
     std::vector<Transfer*> stoppedInCallback;
@@ -237,6 +255,7 @@ void Loader::run() {
             std::lock_guard<std::mutex> lock(mutex);
             if (!operations.empty() || stopped)
                 continue;
+            asleep = true;
         }
         long wait = -1;
         curl_multi_timeout(multi, &wait);
@@ -246,7 +265,7 @@ void Loader::run() {
         if (wait > kMaxPollMillis)
             wait = kMaxPollMillis;
         // A post made after the check above wakes this poll at once.
-        curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
+        waitForWork(wait);
     }
     // Only sessions post, and a session keeps the queue alive, so what is left here belongs to
     // nobody; it is dropped here, on the worker.
@@ -255,6 +274,25 @@ void Loader::run() {
         std::lock_guard<std::mutex> lock(mutex);
         rest.swap(operations);
     }
+}
+
+void Loader::wakeWorker() {
+    uint64_t one = 1;
+    // Fails only when the counter is full, and then the worker is woken already.
+    ssize_t written = write(wakeFd, &one, sizeof one);
+    (void)written;
+}
+
+void Loader::waitForWork(long wait) {
+    curl_waitfd wake{wakeFd, CURL_WAIT_POLLIN, 0};
+    curl_multi_poll(multi, &wake, 1, int(wait), nullptr);
+    if (wake.revents) {
+        uint64_t count = 0;
+        ssize_t taken = read(wakeFd, &count, sizeof count);
+        (void)taken;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    asleep = false;
 }
 
 bool Loader::runOperations() {

@@ -1,6 +1,8 @@
 #include "runtime/core/FileHelpers.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -35,38 +37,77 @@ std::string getDocumentsDirectory() {
 // ---- files ---------------------------------------------------------------------------------
 
 ByteBuffer readWholeFile(const std::string& path) {
+    // Plain descriptors: a stream would ask the file's size a second time for its own buffer.
     ByteBuffer out;
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return out;
     struct stat st;
-    if (fstat(fileno(f), &st) != 0 || st.st_size < 0) {
-        fclose(f);
+    if (fstat(fd, &st) != 0 || st.st_size < 0) {
+        close(fd);
         return out;
     }
     uint64_t size = uint64_t(st.st_size);
     uint8_t* block = static_cast<uint8_t*>(malloc(size + 1));
     if (!block) {
-        fclose(f);
+        close(fd);
         return out;
     }
-    size_t read = size ? fread(block, 1, size, f) : 0;
-    fclose(f);
+    uint64_t read = 0;
+    while (read < size) {
+        ssize_t n = ::read(fd, block + read, size_t(size - read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        read += uint64_t(n);
+    }
+    close(fd);
     block[read] = 0;
     out.fastSet(block, read);
     return out;
+}
+
+bool writeAllBytes(int fd, const void* bytes, uint64_t size) {
+    const char* next = static_cast<const char*>(bytes);
+    while (size > 0) {
+        ssize_t n = write(fd, next, size_t(size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        next += n;
+        size -= uint64_t(n);
+    }
+    return true;
+}
+
+int openFileForWriting(const std::string& path) {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+    int fd = open(path.c_str(), kFlags, 0666);
+    // The folder is made only when the open finds it missing: most files go where earlier ones
+    // went, and asking first would cost every one of them a call. A missing folder is most often
+    // one level (a new entry's own), which one mkdir makes; deeper ones take the search.
+    if (fd >= 0 || errno != ENOENT)
+        return fd;
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0 || slash == path.size() - 1)
+        return -1;
+    std::string folder = path.substr(0, slash);
+    if (mkdir(folder.c_str(), 0777) == 0 || createDirectories(folder))
+        fd = open(path.c_str(), kFlags, 0666);
+    return fd;
 }
 
 namespace {
 
 // Opens, writes everything and closes; a short write or a failed close is a failure (a full disk
 // shows up in one or the other).
-bool writeWhole(const std::string& path, const char* mode, const void* bytes, uint64_t size) {
-    FILE* f = fopen(path.c_str(), mode);
-    if (!f)
+bool writeWhole(int fd, const void* bytes, uint64_t size) {
+    if (fd < 0)
         return false;
-    bool wrote = size == 0 || fwrite(bytes, 1, size, f) == size;
-    bool closed = fclose(f) == 0;
+    bool wrote = writeAllBytes(fd, bytes, size);
+    bool closed = close(fd) == 0;
     return wrote && closed;
 }
 
@@ -75,13 +116,19 @@ bool writeWhole(const std::string& path, const char* mode, const void* bytes, ui
 bool writeFileBytes(const std::string& path, const void* bytes, uint64_t size) {
     if (!bytes && size != 0)
         return false;
-    return writeWhole(path, "wb", bytes, size);
+    return writeWhole(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes, size);
+}
+
+bool writeFileMakingFolder(const std::string& path, const void* bytes, uint64_t size) {
+    if (!bytes && size != 0)
+        return false;
+    return writeWhole(openFileForWriting(path), bytes, size);
 }
 
 bool appendFileBytes(const std::string& path, const void* bytes, uint64_t size) {
     if (path.empty() || (!bytes && size != 0) || !isAbsolutePath(path))
         return false;
-    return writeWhole(path, "a+", bytes, size);
+    return writeWhole(open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666), bytes, size);
 }
 
 bool removeFile(const std::string& path) {

@@ -32,6 +32,13 @@ ByteBuffer readWholeFile(const std::string& path);
 // Creates or truncates the file and writes the bytes. False for null bytes with a non-zero size,
 // and when the file cannot be opened, written completely or closed.
 bool writeFileBytes(const std::string& path, const void* bytes, uint64_t size);
+// writeFileBytes that makes the file's folder (createParentDirectories) when it is missing.
+bool writeFileMakingFolder(const std::string& path, const void* bytes, uint64_t size);
+// A descriptor of the file, created or truncated for writing, its folder made when missing;
+// -1 when it cannot be opened. The caller closes it.
+int openFileForWriting(const std::string& path);
+// Writes all the bytes to the descriptor (retrying short writes); false on an error.
+bool writeAllBytes(int fd, const void* bytes, uint64_t size);
 // Appends the bytes. False for an empty or relative path, for null bytes with a non-zero size,
 // and when the file cannot be opened, written completely or closed.
 bool appendFileBytes(const std::string& path, const void* bytes, uint64_t size);

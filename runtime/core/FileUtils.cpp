@@ -141,7 +141,7 @@ bool FileUtils::createParentDirectory(const std::string& path) {
     if (slash == std::string::npos)
         return false;
     std::string parent = path.substr(0, slash);
-    return isDirectoryPath(parent) || createDirectories(parent);
+    return createDirectories(parent);  // which looks for the folder first
 }
 
 bool FileUtils::loadArchive(const std::string& path) { return archiveRegistry.open(path, archiveKey); }

@@ -133,8 +133,7 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
     bool unchanged = !previous.isNull() && std::string_view(previous.c_str(), previous.size()) == text;
     if (!unchanged) {
         std::string temporary = temporaryPath(sidePath);
-        if (!createParentDirectories(temporary) || !writeFileBytes(temporary, text.data(), text.size()) ||
-            !renameFilePath(temporary, sidePath)) {
+        if (!writeFileMakingFolder(temporary, text.data(), text.size()) || !renameFilePath(temporary, sidePath)) {
             removeFile(temporary);
             VELMO_LOGW("HTTP cache: could not write %s", sidePath.c_str());
             return 0;

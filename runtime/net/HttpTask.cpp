@@ -1,11 +1,12 @@
 #include "runtime/net/HttpTask.h"
 
+#include <unistd.h>
+
 #include <new>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ProcessReset.h"
 #include "runtime/core/FileHelpers.h"
-#include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/NativeObjectTable.h"
 #include "runtime/core/TaskPool.h"
@@ -55,8 +56,8 @@ HttpTask::HttpTask(RequestInfo* info, IUrlTaskCallback* callback) : info(info), 
 HttpTask::~HttpTask() {
     gone->store(true);
     httpRequestIdTable().releaseId(uint32_t(id));
-    if (file) {  // freed before its transfer ended (cancelAll): nothing half-written stays
-        fclose(file);
+    if (file >= 0) {  // freed before its transfer ended (cancelAll): nothing half-written stays
+        close(file);
         discardTemporaryFile();
     }
     delete info;
@@ -106,19 +107,18 @@ bool HttpTask::temporaryFileExists() {
     // An empty body makes its (empty) file only now.
     if (!openTemporaryFile())
         return false;
-    bool closed = fclose(file) == 0;
-    file = nullptr;
+    bool closed = close(file) == 0;
+    file = -1;
     return closed;
 }
 
 bool HttpTask::openTemporaryFile() {
-    if (FileUtils::shared().createParentDirectory(tempPath))
-        file = openFileStream(tempPath, "wb");
-    if (!file) {
+    file = openFileForWriting(tempPath);
+    if (file < 0) {
         VELMO_LOGE("Could not create file: %s", tempPath.c_str());
         fileFailed = true;
     }
-    temporaryMade = file != nullptr;
+    temporaryMade = file >= 0;
     return temporaryMade;
 }
 
@@ -138,14 +138,12 @@ void HttpTask::onResponse(int newStatus) {
     }
     status = newStatus;
     headers.clear();
-    if (!file) {
+    if (file < 0) {
         body.clear();
     } else if (loaded > 0) {
         // The server sent the whole body again: start the file over.
-        fclose(file);
-        file = openFileStream(tempPath, "wb");
         loaded = 0;
-        fileFailed = file == nullptr;
+        fileFailed = ftruncate(file, 0) != 0 || lseek(file, 0, SEEK_SET) != 0;
     }
 }
 
@@ -157,14 +155,19 @@ size_t HttpTask::onData(const char* bytes, size_t size, size_t count) {
     }
     if (isRedirectStatus(status))
         return size * count;  // a redirect's own body is of no use
-    if (fileFailed || (!memoryBody && !file && !openTemporaryFile()))
+    if (fileFailed || (!memoryBody && file < 0 && !openTemporaryFile()))
         return 0;
-    if (file) {
-        size_t written = fwrite(bytes, size, count, file);
-        loaded += int64_t(written * size);
+    if (file >= 0) {
+        // Straight to the file: curl hands over what one receive brought, so a buffer of ours
+        // would seldom merge two pieces.
+        if (!writeAllBytes(file, bytes, size * count)) {
+            fileFailed = true;
+            return 0;
+        }
+        loaded += int64_t(size * count);
         if (total >= 1 && callback)
             callback->onProgress(loaded, total);
-        return written * size;
+        return size * count;
     }
     body.insert(body.end(), bytes, bytes + size * count);
     return size * count;
@@ -177,9 +180,9 @@ void HttpTask::onFinished(int code) {
         total = transfer && transfer->get() ? transfer->get()->getTotalLength() : 0;
     }
     bool flushed = true;
-    if (file) {
-        flushed = fclose(file) == 0;
-        file = nullptr;
+    if (file >= 0) {
+        flushed = close(file) == 0;
+        file = -1;
     }
     int outcome = code;
     if (code == kResultCompleted) {

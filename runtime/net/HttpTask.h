@@ -26,7 +26,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <memory>
 #include <string>
@@ -111,7 +110,7 @@ public:
     HttpResponseHeader headers;
     IUrlTaskCallback* callback;
     std::string tempPath;
-    FILE* file = nullptr;
+    int file = -1;          // the open temporary file
     int32_t redirects = 0;  // restarts so far, kind-6 restarts of the manager included
     bool code = false;      // the body is code to run: every URL it moves to must be trusted
 

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -37,6 +41,44 @@ TEST(FileHelpers, WriteCreatesTruncatesAndRefusesNullBytes) {
     EXPECT_FALSE(writeFileBytes(f, nullptr, 4));
     EXPECT_FALSE(writeFileBytes(tmp / "no/such/folder/f", "x", 1));
     EXPECT_FALSE(writeFileBytes("/dev/full", "x", 1)) << "a full disk is a failure, not a success";
+}
+
+TEST(FileHelpers, WriteMakingFolderMakesOnlyWhatIsMissing) {
+    test::TempDir tmp;
+    struct Case {
+        std::string path;
+        const char* why;
+    } made[] = {
+        {tmp / "f", "the folder exists"},
+        {tmp / "one/f", "one level missing"},
+        {tmp / "one/two/three/f", "several levels missing"},
+        {tmp / "one/f", "again: the file is replaced"},
+    };
+    for (const Case& c : made) {
+        EXPECT_TRUE(writeFileMakingFolder(c.path, c.why, strlen(c.why))) << c.why;
+        EXPECT_EQ(test::fileContents(c.path), c.why);
+    }
+    ASSERT_TRUE(writeFileBytes(tmp / "plain", "x", 1));
+    EXPECT_FALSE(writeFileMakingFolder(tmp / "plain/f", "x", 1)) << "a file where the folder would be";
+    EXPECT_FALSE(writeFileMakingFolder(tmp / "f", nullptr, 1));
+    EXPECT_FALSE(writeFileMakingFolder("/dev/full", "x", 1));
+    EXPECT_EQ(openFileForWriting(tmp / "dir/"), -1) << "a folder's path names no file";
+}
+
+TEST(FileHelpers, LargeFileRoundTripsInPieces) {
+    test::TempDir tmp;
+    std::string bytes(3 * 1024 * 1024 + 17, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = char(i * 7 + i / 4096);
+    int fd = openFileForWriting(tmp / "sub/big");
+    ASSERT_GE(fd, 0);
+    const size_t piece = 100 * 1024;
+    for (size_t at = 0; at < bytes.size(); at += piece)
+        ASSERT_TRUE(writeAllBytes(fd, bytes.data() + at, std::min(piece, bytes.size() - at)));
+    ASSERT_EQ(close(fd), 0);
+    ByteBuffer back = readWholeFile(tmp / "sub/big");
+    ASSERT_EQ(size_t(back.size()), bytes.size());
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), back.c_str()));
 }
 
 TEST(FileHelpers, AppendOnlyToAbsolutePaths) {
