@@ -1,6 +1,8 @@
 // The URL session queue on libcurl: one worker thread drives a multi handle. Operations from
 // any thread wait in a locked list and wake the multi handle; the worker runs them between
 // rounds of curl_multi_perform, so operations, loader callbacks and delegate calls never overlap.
+// libcurl itself is loaded by the first transfer (CurlLibrary.h), on the worker; until then the
+// worker waits on a condition instead of curl's poll, and a queue made at start costs no library.
 //
 // Inside curl's own callbacks a transfer cannot be removed from the multi handle, so a stop
 // asked for there only marks it: its callbacks then refuse further bytes (which ends it with a
@@ -15,7 +17,6 @@
 // queue go on the worker itself (an operation held the last reference), the thread is detached
 // and ends on its own.
 
-#include <curl/curl.h>
 #include <pthread.h>
 
 #include <algorithm>
@@ -26,9 +27,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <condition_variable>
 #include <unordered_set>
 
 #include "platform/foundation/AsciiText.h"
+#include "platform/foundation/CurlLibrary.h"
 #include "platform/foundation/URLSession.h"
 
 namespace velmo::platform {
@@ -45,11 +48,6 @@ constexpr int kMaxPollMillis = 1000;
 // unmapping makes every core running the process flush its address cache.
 constexpr size_t kIdleHandles = 8;
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // One cookie store for the process, as the platform's shared cookie storage. Several queues
 // (threads) may use it at once, so it is locked per kind of shared data.
 std::mutex shareLocks[CURL_LOCK_DATA_LAST];
@@ -59,11 +57,11 @@ void unlockShare(CURL*, curl_lock_data data, void*) { shareLocks[data].unlock();
 
 CURLSH* processCookieShare() {
     static CURLSH* share = [] {
-        CURLSH* s = curl_share_init();
+        CURLSH* s = libcurl()->curl_share_init();
         if (s) {
-            curl_share_setopt(s, CURLSHOPT_LOCKFUNC, lockShare);
-            curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, unlockShare);
-            curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+            libcurl()->curl_share_setopt(s, CURLSHOPT_LOCKFUNC, lockShare);
+            libcurl()->curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, unlockShare);
+            libcurl()->curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         }
         return s;
     }();
@@ -111,7 +109,7 @@ URLError errorFor(CURLcode code, const char* detail) {
     case CURLE_WEIRD_SERVER_REPLY: mapped = URLErrorBadServerResponse; break;
     default: break;
     }
-    std::string text = curl_easy_strerror(code);
+    std::string text = libcurl()->curl_easy_strerror(code);
     if (detail && *detail) {
         text += ": ";
         text += detail;
@@ -138,9 +136,9 @@ struct Transfer {
 
     ~Transfer() {
         if (easy)
-            curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
-        curl_mime_free(mime);
+            libcurl()->curl_easy_cleanup(easy);
+        libcurl()->curl_slist_free_all(headerList);
+        libcurl()->curl_mime_free(mime);
     }
 };
 
@@ -148,38 +146,41 @@ struct Transfer {
 
 class Loader {
 public:
-    Loader() : multi(curl_multi_init()) {}
     ~Loader() {
+        // Transfers and kept handles exist only once libcurl is loaded.
         for (Transfer* t : transfers) {
-            curl_multi_remove_handle(multi, t->easy);
+            libcurl()->curl_multi_remove_handle(multi, t->easy);
             t->task->loaderData = nullptr;
             delete t;
         }
         for (CURL* easy : idleHandles)
-            curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+            libcurl()->curl_easy_cleanup(easy);
+        if (multi)
+            libcurl()->curl_multi_cleanup(multi);
     }
-
-    bool ok() const { return multi != nullptr; }
 
     // False once the worker has stopped: the operation is dropped.
     bool post(std::function<void()> fn) {
+        CURLM* waking = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopped)
                 return false;
             operations.push_back(std::move(fn));
+            waking = multi;
         }
         if (!isCurrent())
-            curl_multi_wakeup(multi);
+            wake(waking);
         return true;
     }
     void requestStop() {
+        CURLM* waking = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopped = true;
+            waking = multi;
         }
-        curl_multi_wakeup(multi);
+        wake(waking);
     }
     bool isCurrent() const { return std::this_thread::get_id() == worker.load(); }
 
@@ -197,13 +198,25 @@ private:
     // A handle with no options set: a kept one (reset) or a new one; null when none can be made.
     CURL* takeHandle();
     void remove(Transfer* t);
+    // The multi handle, made by the first transfer (which loads libcurl); false when libcurl
+    // cannot be loaded or refuses.
+    bool openMulti();
+    // Wakes the worker from its wait: curl's poll once the multi handle exists, else the
+    // condition the worker waits on until its first transfer.
+    void wake(CURLM* waking) {
+        if (waking)
+            libcurl()->curl_multi_wakeup(waking);
+        else
+            operationsAdded.notify_one();
+    }
     bool runOperations();
     void collectFinished();
     void removeStopped();
 
-    CURLM* multi;
+    CURLM* multi = nullptr;  // written by the worker under mutex, once
     std::atomic<std::thread::id> worker{};
     std::mutex mutex;
+    std::condition_variable operationsAdded;
     std::deque<std::function<void()>> operations;  // guarded by mutex
     bool stopped = false;                          // guarded by mutex
     // Worker only.
@@ -220,13 +233,18 @@ void Loader::run() {
         bool more = runOperations();
         removeStopped();
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             if (stopped)
                 break;
+            if (!multi) {
+                // No transfer yet, so libcurl is not loaded: wait for the next operation.
+                operationsAdded.wait(lock, [&] { return !operations.empty() || stopped; });
+                continue;
+            }
         }
         int running = 0;
         insideCurl = true;
-        curl_multi_perform(multi, &running);
+        libcurl()->curl_multi_perform(multi, &running);
         insideCurl = false;
         collectFinished();
         removeStopped();
@@ -239,14 +257,14 @@ void Loader::run() {
                 continue;
         }
         long wait = -1;
-        curl_multi_timeout(multi, &wait);
+        libcurl()->curl_multi_timeout(multi, &wait);
         long idleWait = long(std::chrono::duration_cast<std::chrono::milliseconds>(untilIdle).count()) + 1;
         if (wait < 0 || wait > idleWait)
             wait = idleWait;
         if (wait > kMaxPollMillis)
             wait = kMaxPollMillis;
         // A post made after the check above wakes this poll at once.
-        curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
+        libcurl()->curl_multi_poll(multi, nullptr, 0, int(wait), nullptr);
     }
     // Only sessions post, and a session keeps the queue alive, so what is left here belongs to
     // nobody; it is dropped here, on the worker.
@@ -270,6 +288,11 @@ bool Loader::runOperations() {
 }
 
 void Loader::start(const std::shared_ptr<URLSessionDataTask>& task) {
+    if (!openMulti()) {
+        URLError error{URLErrorUnknown, "libcurl cannot be loaded"};
+        task->deliverCompletion(&error);
+        return;
+    }
     auto* t = new Transfer();
     t->task = task;
     t->easy = takeHandle();
@@ -279,9 +302,9 @@ void Loader::start(const std::shared_ptr<URLSessionDataTask>& task) {
         task->deliverCompletion(&error);
         return;
     }
-    CURLMcode added = curl_multi_add_handle(multi, t->easy);
+    CURLMcode added = libcurl()->curl_multi_add_handle(multi, t->easy);
     if (added != CURLM_OK) {
-        URLError error{URLErrorUnknown, curl_multi_strerror(added)};
+        URLError error{URLErrorUnknown, libcurl()->curl_multi_strerror(added)};
         delete t;
         task->deliverCompletion(&error);
         return;
@@ -303,20 +326,32 @@ void Loader::stop(URLSessionDataTask& task) {
     remove(t);
 }
 
+bool Loader::openMulti() {
+    if (multi)
+        return true;
+    const CurlLibrary* api = libcurl();
+    CURLM* made = api ? api->curl_multi_init() : nullptr;
+    if (!made)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    multi = made;
+    return true;
+}
+
 CURL* Loader::takeHandle() {
     if (idleHandles.empty())
-        return curl_easy_init();
+        return libcurl()->curl_easy_init();
     CURL* easy = idleHandles.back();
     idleHandles.pop_back();
     // libcurl 7.88's reset drops the cookie file list without freeing it; emptying the list
     // first frees it (the cookies themselves live in the shared store).
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
-    curl_easy_reset(easy);
+    libcurl()->curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+    libcurl()->curl_easy_reset(easy);
     return easy;
 }
 
 void Loader::remove(Transfer* t) {
-    curl_multi_remove_handle(multi, t->easy);
+    libcurl()->curl_multi_remove_handle(multi, t->easy);
     if (idleHandles.size() < kIdleHandles) {
         idleHandles.push_back(t->easy);
         t->easy = nullptr;
@@ -358,11 +393,11 @@ SteadyClock::duration Loader::endIdleTransfers() {
 
 void Loader::collectFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = libcurl()->curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         char* privateData = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
+        libcurl()->curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
         auto* t = reinterpret_cast<Transfer*>(privateData);
         CURLcode code = message->data.result;
         if (!t || !transfers.count(t))
@@ -389,7 +424,9 @@ void Loader::collectFinished() {
 bool Loader::configure(Transfer& t, const URLRequest& request) {
     CURL* e = t.easy;
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && libcurl()->curl_easy_setopt(e, option, value) == CURLE_OK;
+    };
     set(CURLOPT_ERRORBUFFER, t.errorText);
     set(CURLOPT_PRIVATE, &t);
     set(CURLOPT_URL, request.url.c_str());
@@ -429,19 +466,19 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
     if (method == "HEAD") {
         set(CURLOPT_NOBODY, 1L);
     } else if (!request.formParts.empty()) {
-        t.mime = curl_mime_init(e);
+        t.mime = libcurl()->curl_mime_init(e);
         for (const URLFormPart& p : request.formParts) {
-            curl_mimepart* part = curl_mime_addpart(t.mime);
-            ok = ok && part && curl_mime_name(part, p.name.c_str()) == CURLE_OK;
+            curl_mimepart* part = libcurl()->curl_mime_addpart(t.mime);
+            ok = ok && part && libcurl()->curl_mime_name(part, p.name.c_str()) == CURLE_OK;
             if (!p.filePath.empty()) {
-                ok = ok && curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
+                ok = ok && libcurl()->curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
                 if (!p.fileName.empty())
-                    ok = ok && curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
+                    ok = ok && libcurl()->curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
             } else {
-                ok = ok && curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
+                ok = ok && libcurl()->curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
             }
             if (!p.contentType.empty())
-                ok = ok && curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
+                ok = ok && libcurl()->curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
         }
         set(CURLOPT_MIMEPOST, t.mime);
         if (method != "POST")
@@ -465,10 +502,10 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
         expectSet = expectSet || equalsIgnoringAsciiCase(name, "Expect");
         // "Name;" is curl's way to send a field with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t.headerList = curl_slist_append(t.headerList, line.c_str());
+        t.headerList = libcurl()->curl_slist_append(t.headerList, line.c_str());
     }
     if (!expectSet)  // no "Expect: 100-continue" wait before large bodies, as the platform
-        t.headerList = curl_slist_append(t.headerList, "Expect:");
+        t.headerList = libcurl()->curl_slist_append(t.headerList, "Expect:");
     set(CURLOPT_HTTPHEADER, t.headerList);
     return ok;
 }
@@ -567,11 +604,7 @@ private:
 }  // namespace
 
 std::shared_ptr<URLSessionQueue> URLSessionQueue::makeDefault() {
-    initCurlOnce();
-    auto loader = std::make_shared<Loader>();
-    if (!loader->ok())
-        return nullptr;
-    return std::make_shared<CurlURLSessionQueue>(std::move(loader));
+    return std::make_shared<CurlURLSessionQueue>(std::make_shared<Loader>());
 }
 
 }  // namespace velmo::platform
