@@ -1,8 +1,8 @@
 #pragma once
-// libcurl, loaded by the first request rather than with the program: it brings some twenty
+// libcurl, loaded by the URL session's worker rather than with the program: it brings some twenty
 // libraries of its own (TLS, Kerberos, LDAP, SSH, IDN...), which the dynamic loader would map
-// and relocate before main runs, on every start, although a game's first request comes later, if
-// at all. The URL session's worker loads it, off the main thread.
+// and relocate before main runs, on every start, on the main thread. The worker loads them as it
+// starts, beside the rest of the start, so a game's first request does not wait for them either.
 //
 // The functions are libcurl's own, taken by name, so a call reads as libcurl's does:
 // `libcurl()->curl_easy_init()`. (The headers' type-checking macros for the option setters

@@ -1,8 +1,10 @@
 // The URL session queue on libcurl: one worker thread drives a multi handle. Operations from
 // any thread wait in a locked list and wake the multi handle; the worker runs them between
 // rounds of curl_multi_perform, so operations, loader callbacks and delegate calls never overlap.
-// libcurl itself is loaded by the first transfer (CurlLibrary.h), on the worker; until then the
-// worker waits on a condition instead of curl's poll, and a queue made at start costs no library.
+// libcurl itself is loaded by the worker as it starts (CurlLibrary.h), not by the dynamic loader
+// before main: the start of the program does not wait for it, and a game's first request finds it
+// loaded. Should it be missing, the worker waits on a condition instead of curl's poll and every
+// transfer fails.
 //
 // Inside curl's own callbacks a transfer cannot be removed from the multi handle, so a stop
 // asked for there only marks it: its callbacks then refuse further bytes (which ends it with a
@@ -198,8 +200,8 @@ private:
     // A handle with no options set: a kept one (reset) or a new one; null when none can be made.
     CURL* takeHandle();
     void remove(Transfer* t);
-    // The multi handle, made by the first transfer (which loads libcurl); false when libcurl
-    // cannot be loaded or refuses.
+    // The multi handle, made as the worker starts (loading libcurl); false when libcurl cannot
+    // be loaded or refuses.
     bool openMulti();
     // Wakes the worker from its wait: curl's poll once the multi handle exists, else the
     // condition the worker waits on until its first transfer.
@@ -229,6 +231,7 @@ private:
 void Loader::run() {
     worker = std::this_thread::get_id();
     pthread_setname_np(pthread_self(), "VelmoURLSession");
+    openMulti();
     for (;;) {
         bool more = runOperations();
         removeStopped();
@@ -237,7 +240,7 @@ void Loader::run() {
             if (stopped)
                 break;
             if (!multi) {
-                // No transfer yet, so libcurl is not loaded: wait for the next operation.
+                // libcurl is missing: nothing to poll, wait for the next operation.
                 operationsAdded.wait(lock, [&] { return !operations.empty() || stopped; });
                 continue;
             }

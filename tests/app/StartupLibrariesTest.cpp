@@ -1,7 +1,8 @@
 // The libraries the program maps before main runs are paid for on every start. FFmpeg's (and the
 // sixty codec, network and crypto libraries they bring) and libsndfile's (with its codecs) load
 // when a sound file is first read, and libcurl (with its twenty TLS, Kerberos, LDAP and SSH
-// libraries) with the first request, so a library that links one again for the program shows here.
+// libraries) on the URL session's worker, so a library that links one again for the program shows
+// here.
 
 #include <gtest/gtest.h>
 
