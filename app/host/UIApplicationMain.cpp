@@ -9,6 +9,7 @@
 #include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Value.h"
+#include "runtime/engine/ScriptEngine.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/ZipArchive.h"
 
@@ -120,6 +121,8 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // depending on where the heap's live blocks happened to lie, instead of a steady 8-10).
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    // The script engine's process-wide set-up runs beside the window's and the driver's.
+    ScriptEngine::prepareInBackground();
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");

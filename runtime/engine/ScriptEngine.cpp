@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "runtime/context/NativeContextFactories.h"
@@ -29,6 +31,24 @@ namespace {
 std::vector<ScriptEngine*>& engines() {
     static auto* list = new std::vector<ScriptEngine*>;
     return *list;
+}
+
+// The worker of prepareInBackground; joined by the first init, or at exit when there is none.
+struct ProcessPreparation {
+    std::mutex mutex;
+    std::thread worker;
+    bool started = false;
+    ~ProcessPreparation() { await(); }
+    void await() {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (worker.joinable())
+            worker.join();
+    }
+};
+
+ProcessPreparation& processPreparation() {
+    static ProcessPreparation preparation;
+    return preparation;
 }
 
 // Protects a value for the length of a scope: the error path runs script code (onError, getters
@@ -83,9 +103,20 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef context) {
     return nullptr;
 }
 
+void ScriptEngine::prepareInBackground() {
+    ProcessPreparation& preparation = processPreparation();
+    std::lock_guard<std::mutex> lock(preparation.mutex);
+    if (preparation.started)
+        return;
+    preparation.started = true;
+    // Making a string is the lightest call of the public interface that runs the set-up.
+    preparation.worker = std::thread([] { JSStringRelease(JSStringCreateWithUTF8CString("")); });
+}
+
 void ScriptEngine::init() {
     if (globalContext)
         return;
+    processPreparation().await();
     // 1. The global context, with the engine's default global object (see the header).
     globalContext = JSGlobalContextCreate(nullptr);
     engines().push_back(this);
