@@ -9,6 +9,8 @@
 
 #include <sndfile.h>
 
+#include "platform/foundation/LoadedLibraries.h"
+
 #define VELMO_SNDFILE_FUNCTIONS(X) \
     X(sf_close)                    \
     X(sf_command)                  \
@@ -22,9 +24,7 @@
 namespace velmo::platform {
 
 struct SndfileLibrary {
-#define VELMO_SNDFILE_POINTER(name) decltype(&::name) name = nullptr;
-    VELMO_SNDFILE_FUNCTIONS(VELMO_SNDFILE_POINTER)
-#undef VELMO_SNDFILE_POINTER
+    VELMO_SNDFILE_FUNCTIONS(VELMO_FUNCTION_POINTER)
 };
 
 // libsndfile's functions, the library loaded by the first call (from any thread; later calls

@@ -11,6 +11,8 @@
 #define CURL_DISABLE_TYPECHECK 1
 #include <curl/curl.h>
 
+#include "platform/foundation/LoadedLibraries.h"
+
 // Every libcurl function the program calls.
 #define VELMO_CURL_FUNCTIONS(X)    \
     X(curl_easy_cleanup)           \
@@ -46,9 +48,7 @@
 namespace velmo::platform {
 
 struct CurlLibrary {
-#define VELMO_CURL_POINTER(name) decltype(&::name) name = nullptr;
-    VELMO_CURL_FUNCTIONS(VELMO_CURL_POINTER)
-#undef VELMO_CURL_POINTER
+    VELMO_CURL_FUNCTIONS(VELMO_FUNCTION_POINTER)
 };
 
 // libcurl's functions, the library loaded and globally initialised by the first call (from any

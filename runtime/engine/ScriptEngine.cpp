@@ -2,10 +2,9 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <mutex>
-#include <thread>
 #include <vector>
 
+#include "platform/foundation/BackgroundPreparation.h"
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/ExternalInterface.h"
@@ -34,20 +33,8 @@ std::vector<ScriptEngine*>& engines() {
 }
 
 // The worker of prepareInBackground; joined by the first init, or at exit when there is none.
-struct ProcessPreparation {
-    std::mutex mutex;
-    std::thread worker;
-    bool started = false;
-    ~ProcessPreparation() { await(); }
-    void await() {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (worker.joinable())
-            worker.join();
-    }
-};
-
-ProcessPreparation& processPreparation() {
-    static ProcessPreparation preparation;
+platform::BackgroundPreparation& processPreparation() {
+    static platform::BackgroundPreparation preparation;
     return preparation;
 }
 
@@ -104,13 +91,8 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef context) {
 }
 
 void ScriptEngine::prepareInBackground() {
-    ProcessPreparation& preparation = processPreparation();
-    std::lock_guard<std::mutex> lock(preparation.mutex);
-    if (preparation.started)
-        return;
-    preparation.started = true;
     // Making a string is the lightest call of the public interface that runs the set-up.
-    preparation.worker = std::thread([] { JSStringRelease(JSStringCreateWithUTF8CString("")); });
+    processPreparation().start({}, [] { JSStringRelease(JSStringCreateWithUTF8CString("")); });
 }
 
 void ScriptEngine::init() {

@@ -21,14 +21,18 @@ struct ZlibTable {
 
 bool fill(ZlibTable& table, bool withMissing) {
     LoadedLibraries libraries;
-    if (!libraries.open("zlib", {"libz.so.1"}))
-        return false;
-    VELMO_LOAD_FUNCTION(libraries, table, zlibVersion)
-    VELMO_LOAD_FUNCTION(libraries, table, crc32)
-    if (withMissing) {
-        VELMO_LOAD_FUNCTION(libraries, table, notInZlib)
-    }
-    return true;
+    return libraries.open("zlib", {"libz.so.1"}) VELMO_TAKE_FUNCTION(zlibVersion) VELMO_TAKE_FUNCTION(crc32) &&
+           (!withMissing || libraries.take(table.notInZlib, "notInZlib"));
+}
+
+int loads = 0;
+bool loadCounting(ZlibTable& table) {
+    ++loads;
+    return fill(table, false);
+}
+bool loadFailing(ZlibTable& table) {
+    ++loads;
+    return fill(table, true);
 }
 
 class LoadedLibrariesTest : public ::testing::Test {
@@ -54,6 +58,20 @@ TEST_F(LoadedLibrariesTest, AMissingFunctionStopsTheFillAndIsLogged) {
     EXPECT_EQ(table.notInZlib, nullptr);
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "zlib: the function notInZlib is missing");
+}
+
+TEST_F(LoadedLibrariesTest, ATableLoadsOnceAndAFailedLoadIsNotRetried) {
+    loads = 0;
+    auto counted = loadedOnce<ZlibTable, loadCounting>;
+    auto failing = loadedOnce<ZlibTable, loadFailing>;
+    const ZlibTable* first = counted();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(counted(), first);
+    EXPECT_EQ(loads, 1);
+    EXPECT_EQ(failing(), nullptr);
+    EXPECT_EQ(failing(), nullptr);
+    EXPECT_EQ(loads, 2);
+    EXPECT_EQ(logged.size(), 1u) << "the missing function is told once";
 }
 
 TEST_F(LoadedLibrariesTest, AMissingLibraryIsRefusedAndLogged) {
