@@ -121,8 +121,6 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // depending on where the heap's live blocks happened to lie, instead of a steady 8-10).
     mallopt(M_MMAP_THRESHOLD, 4 << 20);
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
-    // The script engine's process-wide set-up runs beside the window's and the driver's.
-    ScriptEngine::prepareInBackground();
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");
@@ -147,6 +145,10 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // The driver loads while the host and the runtime set up; the first GL context waits for it.
     // (The desktop host opens its own window's GL first, on this thread: it is left alone.)
     platform::EAGLContext::prepareInBackground();
+    // The script engine's process-wide set-up runs beside it. It reads the environment too, so it
+    // starts only once the last variable above is set: setenv beside a reading thread may free
+    // the table the reader walks.
+    ScriptEngine::prepareInBackground();
     return runHeadless(options, makeDelegate);
 }
 
