@@ -9,6 +9,7 @@
 #include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Value.h"
+#include "runtime/engine/ScriptEngine.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/ZipArchive.h"
 
@@ -144,6 +145,10 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // The driver loads while the host and the runtime set up; the first GL context waits for it.
     // (The desktop host opens its own window's GL first, on this thread: it is left alone.)
     platform::EAGLContext::prepareInBackground();
+    // The script engine's process-wide set-up runs beside it. It reads the environment too, so it
+    // starts only once the last variable above is set: setenv beside a reading thread may free
+    // the table the reader walks.
+    ScriptEngine::prepareInBackground();
     return runHeadless(options, makeDelegate);
 }
 

@@ -8,12 +8,11 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
 #include "platform/eagl/CAEAGLLayer.h"
+#include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -93,19 +92,8 @@ void requestES2() {
 }
 
 // The worker of prepareInBackground; joined by the first context made, or at exit when none is.
-struct DriverPreparation {
-    std::mutex mutex;
-    std::thread worker;
-    ~DriverPreparation() { await(); }
-    void await() {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (worker.joinable())
-            worker.join();
-    }
-};
-
-DriverPreparation& driverPreparation() {
-    static DriverPreparation preparation;
+BackgroundPreparation& driverPreparation() {
+    static BackgroundPreparation preparation;
     return preparation;
 }
 
@@ -195,14 +183,7 @@ std::shared_ptr<EAGLContext> EAGLContext::wrapHostContext(std::unique_ptr<EAGLHo
 }
 
 void EAGLContext::prepareInBackground() {
-    DriverPreparation& preparation = driverPreparation();
-    std::lock_guard<std::mutex> lock(preparation.mutex);
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    requestES2();
-    preparation.worker = std::thread([] { eglSetup(); });
+    driverPreparation().start(requestES2, [] { eglSetup(); });
 }
 
 EAGLContext::~EAGLContext() {

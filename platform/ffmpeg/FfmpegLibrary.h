@@ -17,6 +17,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/foundation/LoadedLibraries.h"
+
 // Every FFmpeg function the program calls (the headers' inline helpers, av_q2d and the like, need
 // no entry).
 #define VELMO_FFMPEG_FUNCTIONS(X)     \
@@ -60,9 +62,7 @@ extern "C" {
 namespace velmo::platform {
 
 struct FfmpegLibrary {
-#define VELMO_FFMPEG_POINTER(name) decltype(&::name) name = nullptr;
-    VELMO_FFMPEG_FUNCTIONS(VELMO_FFMPEG_POINTER)
-#undef VELMO_FFMPEG_POINTER
+    VELMO_FFMPEG_FUNCTIONS(VELMO_FUNCTION_POINTER)
 };
 
 // FFmpeg's functions, the libraries loaded by the first call (from any thread; later calls wait

@@ -2,6 +2,10 @@
 // any thread wait in a locked list and wake the worker's poll when it sleeps there; the worker
 // runs them between rounds of curl_multi_perform, so operations, loader callbacks and delegate
 // calls never overlap.
+// libcurl itself is loaded by the worker as it starts (CurlLibrary.h), not by the dynamic loader
+// before main: the start of the program does not wait for it, and a game's first request finds it
+// loaded. Should it be missing, the worker waits on a condition instead of curl's poll and every
+// transfer fails.
 //
 // Inside curl's own callbacks a transfer cannot be removed from the multi handle, so a stop
 // asked for there only marks it: its callbacks then refuse further bytes (which ends it with a
@@ -16,7 +20,6 @@
 // queue go on the worker itself (an operation held the last reference), the thread is detached
 // and ends on its own.
 
-#include <curl/curl.h>
 #include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
@@ -29,9 +32,11 @@
 #include <deque>
 #include <mutex>
 #include <thread>
+#include <condition_variable>
 #include <unordered_set>
 
 #include "platform/foundation/AsciiText.h"
+#include "platform/foundation/CurlLibrary.h"
 #include "platform/foundation/URLSession.h"
 
 namespace velmo::platform {
@@ -48,11 +53,6 @@ constexpr int kMaxPollMillis = 1000;
 // unmapping makes every core running the process flush its address cache.
 constexpr size_t kIdleHandles = 8;
 
-void initCurlOnce() {
-    static std::once_flag once;
-    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
 // One cookie store for the process, as the platform's shared cookie storage. Several queues
 // (threads) may use it at once, so it is locked per kind of shared data.
 std::mutex shareLocks[CURL_LOCK_DATA_LAST];
@@ -62,11 +62,11 @@ void unlockShare(CURL*, curl_lock_data data, void*) { shareLocks[data].unlock();
 
 CURLSH* processCookieShare() {
     static CURLSH* share = [] {
-        CURLSH* s = curl_share_init();
+        CURLSH* s = libcurl()->curl_share_init();
         if (s) {
-            curl_share_setopt(s, CURLSHOPT_LOCKFUNC, lockShare);
-            curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, unlockShare);
-            curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
+            libcurl()->curl_share_setopt(s, CURLSHOPT_LOCKFUNC, lockShare);
+            libcurl()->curl_share_setopt(s, CURLSHOPT_UNLOCKFUNC, unlockShare);
+            libcurl()->curl_share_setopt(s, CURLSHOPT_SHARE, CURL_LOCK_DATA_COOKIE);
         }
         return s;
     }();
@@ -114,7 +114,7 @@ URLError errorFor(CURLcode code, const char* detail) {
     case CURLE_WEIRD_SERVER_REPLY: mapped = URLErrorBadServerResponse; break;
     default: break;
     }
-    std::string text = curl_easy_strerror(code);
+    std::string text = libcurl()->curl_easy_strerror(code);
     if (detail && *detail) {
         text += ": ";
         text += detail;
@@ -141,9 +141,9 @@ struct Transfer {
 
     ~Transfer() {
         if (easy)
-            curl_easy_cleanup(easy);
-        curl_slist_free_all(headerList);
-        curl_mime_free(mime);
+            libcurl()->curl_easy_cleanup(easy);
+        libcurl()->curl_slist_free_all(headerList);
+        libcurl()->curl_mime_free(mime);
     }
 };
 
@@ -151,25 +151,28 @@ struct Transfer {
 
 class Loader {
 public:
-    Loader() : multi(curl_multi_init()), wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+    Loader() : wakeFd(eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
     ~Loader() {
+        // Transfers and kept handles exist only once libcurl is loaded.
         for (Transfer* t : transfers) {
-            curl_multi_remove_handle(multi, t->easy);
+            libcurl()->curl_multi_remove_handle(multi, t->easy);
             t->task->loaderData = nullptr;
             delete t;
         }
         for (CURL* easy : idleHandles)
-            curl_easy_cleanup(easy);
-        curl_multi_cleanup(multi);
+            libcurl()->curl_easy_cleanup(easy);
+        if (multi)
+            libcurl()->curl_multi_cleanup(multi);
         if (wakeFd >= 0)
             close(wakeFd);
     }
 
-    bool ok() const { return multi != nullptr && wakeFd >= 0; }
+    bool ok() const { return wakeFd >= 0; }
 
     // False once the worker has stopped: the operation is dropped.
     bool post(std::function<void()> fn) {
         bool wake = false;
+        bool polling = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopped)
@@ -178,17 +181,22 @@ public:
             // A worker that has not said it sleeps finds the operation before it does.
             wake = asleep;
             asleep = false;
+            polling = multi != nullptr;
         }
-        if (wake)
+        if (!polling)
+            operationsAdded.notify_one();
+        else if (wake)
             wakeWorker();
         return true;
     }
     void requestStop() {
+        CURLM* waking = nullptr;
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopped = true;
+            waking = multi;
         }
-        wakeWorker();
+        wake(waking);
     }
     bool isCurrent() const { return std::this_thread::get_id() == worker.load(); }
 
@@ -206,6 +214,17 @@ private:
     // A handle with no options set: a kept one (reset) or a new one; null when none can be made.
     CURL* takeHandle();
     void remove(Transfer* t);
+    // The multi handle, made as the worker starts (loading libcurl); false when libcurl cannot
+    // be loaded or refuses.
+    bool openMulti();
+    // Wakes the worker from its wait: curl's poll once the multi handle exists, else the
+    // condition the worker waits on until its first transfer.
+    void wake(CURLM* waking) {
+        if (waking)
+            wakeWorker();
+        else
+            operationsAdded.notify_one();
+    }
     bool runOperations();
     void collectFinished();
     void removeStopped();
@@ -213,12 +232,13 @@ private:
     // Waits for the sockets, curl's timers or a wake, at most wait ms.
     void waitForWork(long wait);
 
-    CURLM* multi;
+    CURLM* multi = nullptr;  // written by the worker under mutex, once
     // Wakes the worker's poll: one write and one read per wake-up (curl's own wake-up pair
     // reads until it would block, a call more).
     int wakeFd;
     std::atomic<std::thread::id> worker{};
     std::mutex mutex;
+    std::condition_variable operationsAdded;
     std::deque<std::function<void()>> operations;  // guarded by mutex
     bool stopped = false;                          // guarded by mutex
     // The worker found no operation and is about to wait: the next post must wake it (guarded
@@ -234,17 +254,23 @@ private:
 void Loader::run() {
     worker = std::this_thread::get_id();
     pthread_setname_np(pthread_self(), "VelmoURLSession");
+    openMulti();
     for (;;) {
         bool more = runOperations();
         removeStopped();
         {
-            std::lock_guard<std::mutex> lock(mutex);
+            std::unique_lock<std::mutex> lock(mutex);
             if (stopped)
                 break;
+            if (!multi) {
+                // libcurl is missing: nothing to poll, wait for the next operation.
+                operationsAdded.wait(lock, [&] { return !operations.empty() || stopped; });
+                continue;
+            }
         }
         int running = 0;
         insideCurl = true;
-        curl_multi_perform(multi, &running);
+        libcurl()->curl_multi_perform(multi, &running);
         insideCurl = false;
         collectFinished();
         removeStopped();
@@ -258,7 +284,7 @@ void Loader::run() {
             asleep = true;
         }
         long wait = -1;
-        curl_multi_timeout(multi, &wait);
+        libcurl()->curl_multi_timeout(multi, &wait);
         long idleWait = long(std::chrono::duration_cast<std::chrono::milliseconds>(untilIdle).count()) + 1;
         if (wait < 0 || wait > idleWait)
             wait = idleWait;
@@ -285,7 +311,7 @@ void Loader::wakeWorker() {
 
 void Loader::waitForWork(long wait) {
     curl_waitfd wake{wakeFd, CURL_WAIT_POLLIN, 0};
-    curl_multi_poll(multi, &wake, 1, int(wait), nullptr);
+    libcurl()->curl_multi_poll(multi, &wake, 1, int(wait), nullptr);
     if (wake.revents) {
         uint64_t count = 0;
         ssize_t taken = read(wakeFd, &count, sizeof count);
@@ -308,6 +334,11 @@ bool Loader::runOperations() {
 }
 
 void Loader::start(const std::shared_ptr<URLSessionDataTask>& task) {
+    if (!openMulti()) {
+        URLError error{URLErrorUnknown, "libcurl cannot be loaded"};
+        task->deliverCompletion(&error);
+        return;
+    }
     auto* t = new Transfer();
     t->task = task;
     t->easy = takeHandle();
@@ -317,9 +348,9 @@ void Loader::start(const std::shared_ptr<URLSessionDataTask>& task) {
         task->deliverCompletion(&error);
         return;
     }
-    CURLMcode added = curl_multi_add_handle(multi, t->easy);
+    CURLMcode added = libcurl()->curl_multi_add_handle(multi, t->easy);
     if (added != CURLM_OK) {
-        URLError error{URLErrorUnknown, curl_multi_strerror(added)};
+        URLError error{URLErrorUnknown, libcurl()->curl_multi_strerror(added)};
         delete t;
         task->deliverCompletion(&error);
         return;
@@ -341,20 +372,32 @@ void Loader::stop(URLSessionDataTask& task) {
     remove(t);
 }
 
+bool Loader::openMulti() {
+    if (multi)
+        return true;
+    const CurlLibrary* api = libcurl();
+    CURLM* made = api ? api->curl_multi_init() : nullptr;
+    if (!made)
+        return false;
+    std::lock_guard<std::mutex> lock(mutex);
+    multi = made;
+    return true;
+}
+
 CURL* Loader::takeHandle() {
     if (idleHandles.empty())
-        return curl_easy_init();
+        return libcurl()->curl_easy_init();
     CURL* easy = idleHandles.back();
     idleHandles.pop_back();
     // libcurl 7.88's reset drops the cookie file list without freeing it; emptying the list
     // first frees it (the cookies themselves live in the shared store).
-    curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
-    curl_easy_reset(easy);
+    libcurl()->curl_easy_setopt(easy, CURLOPT_COOKIEFILE, static_cast<char*>(nullptr));
+    libcurl()->curl_easy_reset(easy);
     return easy;
 }
 
 void Loader::remove(Transfer* t) {
-    curl_multi_remove_handle(multi, t->easy);
+    libcurl()->curl_multi_remove_handle(multi, t->easy);
     if (idleHandles.size() < kIdleHandles) {
         idleHandles.push_back(t->easy);
         t->easy = nullptr;
@@ -396,11 +439,11 @@ SteadyClock::duration Loader::endIdleTransfers() {
 
 void Loader::collectFinished() {
     int left = 0;
-    while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+    while (CURLMsg* message = libcurl()->curl_multi_info_read(multi, &left)) {
         if (message->msg != CURLMSG_DONE)
             continue;
         char* privateData = nullptr;
-        curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
+        libcurl()->curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &privateData);
         auto* t = reinterpret_cast<Transfer*>(privateData);
         CURLcode code = message->data.result;
         if (!t || !transfers.count(t))
@@ -427,7 +470,9 @@ void Loader::collectFinished() {
 bool Loader::configure(Transfer& t, const URLRequest& request) {
     CURL* e = t.easy;
     bool ok = true;
-    auto set = [&](CURLoption option, auto value) { ok = ok && curl_easy_setopt(e, option, value) == CURLE_OK; };
+    auto set = [&](CURLoption option, auto value) {
+        ok = ok && libcurl()->curl_easy_setopt(e, option, value) == CURLE_OK;
+    };
     set(CURLOPT_ERRORBUFFER, t.errorText);
     set(CURLOPT_PRIVATE, &t);
     set(CURLOPT_URL, request.url.c_str());
@@ -467,19 +512,19 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
     if (method == "HEAD") {
         set(CURLOPT_NOBODY, 1L);
     } else if (!request.formParts.empty()) {
-        t.mime = curl_mime_init(e);
+        t.mime = libcurl()->curl_mime_init(e);
         for (const URLFormPart& p : request.formParts) {
-            curl_mimepart* part = curl_mime_addpart(t.mime);
-            ok = ok && part && curl_mime_name(part, p.name.c_str()) == CURLE_OK;
+            curl_mimepart* part = libcurl()->curl_mime_addpart(t.mime);
+            ok = ok && part && libcurl()->curl_mime_name(part, p.name.c_str()) == CURLE_OK;
             if (!p.filePath.empty()) {
-                ok = ok && curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
+                ok = ok && libcurl()->curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
                 if (!p.fileName.empty())
-                    ok = ok && curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
+                    ok = ok && libcurl()->curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
             } else {
-                ok = ok && curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
+                ok = ok && libcurl()->curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
             }
             if (!p.contentType.empty())
-                ok = ok && curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
+                ok = ok && libcurl()->curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
         }
         set(CURLOPT_MIMEPOST, t.mime);
         if (method != "POST")
@@ -503,10 +548,10 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
         expectSet = expectSet || equalsIgnoringAsciiCase(name, "Expect");
         // "Name;" is curl's way to send a field with an empty value.
         std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t.headerList = curl_slist_append(t.headerList, line.c_str());
+        t.headerList = libcurl()->curl_slist_append(t.headerList, line.c_str());
     }
     if (!expectSet)  // no "Expect: 100-continue" wait before large bodies, as the platform
-        t.headerList = curl_slist_append(t.headerList, "Expect:");
+        t.headerList = libcurl()->curl_slist_append(t.headerList, "Expect:");
     set(CURLOPT_HTTPHEADER, t.headerList);
     return ok;
 }
@@ -605,7 +650,6 @@ private:
 }  // namespace
 
 std::shared_ptr<URLSessionQueue> URLSessionQueue::makeDefault() {
-    initCurlOnce();
     auto loader = std::make_shared<Loader>();
     if (!loader->ok())
         return nullptr;

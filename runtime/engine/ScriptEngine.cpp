@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/foundation/BackgroundPreparation.h"
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/ExternalInterface.h"
@@ -29,6 +30,12 @@ namespace {
 std::vector<ScriptEngine*>& engines() {
     static auto* list = new std::vector<ScriptEngine*>;
     return *list;
+}
+
+// The worker of prepareInBackground; joined by the first init, or at exit when there is none.
+platform::BackgroundPreparation& processPreparation() {
+    static platform::BackgroundPreparation preparation;
+    return preparation;
 }
 
 // Protects a value for the length of a scope: the error path runs script code (onError, getters
@@ -83,9 +90,15 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef context) {
     return nullptr;
 }
 
+void ScriptEngine::prepareInBackground() {
+    // Making a string is the lightest call of the public interface that runs the set-up.
+    processPreparation().start({}, [] { JSStringRelease(JSStringCreateWithUTF8CString("")); });
+}
+
 void ScriptEngine::init() {
     if (globalContext)
         return;
+    processPreparation().await();
     // 1. The global context, with the engine's default global object (see the header).
     globalContext = JSGlobalContextCreate(nullptr);
     engines().push_back(this);

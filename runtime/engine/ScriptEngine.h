@@ -44,6 +44,11 @@ public:
 
     // The engine whose global context `context` belongs to, or null.
     static ScriptEngine* fromContext(JSContextRef context);
+    // Runs JavaScriptCore's one-time set-up of the process (its options, interpreter tables,
+    // executable memory and signal handlers; no engine, no global context) on a worker, so that
+    // it overlaps whatever the start does before the first engine, chiefly the GL driver's load.
+    // The first init waits for it. Call it once, early; later calls do nothing.
+    static void prepareInBackground();
 
     // Builds the script world (see the top of this file). Once; a second call does nothing.
     virtual void init();

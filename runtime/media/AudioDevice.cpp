@@ -42,16 +42,23 @@ bool AudioDevice::open(const AudioOutputSettings& settings) {
             alcCloseDevice(alDevice);
             alDevice = nullptr;
         }
-        VELMO_LOGW("Audio:no sound device opens; the sound is mixed in memory and dropped");
+        fellBack = true;
     }
     if (!openLoopback())
         return false;
     if (!settings.wavPath.empty()) {
         wav = platform::AudioFileWriter::createWav(settings.wavPath, kLoopbackRate, kLoopbackChannels);
         if (!wav)
-            VELMO_LOGE("Audio:cannot write the mix to %s", settings.wavPath.c_str());
+            refusedWavPath = settings.wavPath;
     }
     return true;
+}
+
+void AudioDevice::reportOpening() const {
+    if (fellBack)
+        VELMO_LOGW("Audio:no sound device opens; the sound is mixed in memory and dropped");
+    if (!refusedWavPath.empty())
+        VELMO_LOGE("Audio:cannot write the mix to %s", refusedWavPath.c_str());
 }
 
 bool AudioDevice::openLoopback() {
@@ -94,6 +101,8 @@ void AudioDevice::close() {
     }
     wav.reset();
     loopback = false;
+    fellBack = false;
+    refusedWavPath.clear();
 }
 
 void AudioDevice::render(uint32_t frames) {

@@ -9,7 +9,8 @@
 // A loopback device (ALC_SOFT_loopback) mixes nothing by itself: the engine renders it from its
 // update, for the time its clock says has passed, and the mix is thrown away, written to the WAV
 // file, or handed to a test's tap. Time then advances only through renders, which makes a stepped
-// run's sound the same on every machine. Main thread only.
+// run's sound the same on every machine. Main thread only, once opened (the audio engine opens it
+// on a worker).
 
 #include <AL/al.h>
 #include <AL/alc.h>
@@ -50,8 +51,11 @@ public:
     AudioDevice& operator=(const AudioDevice&) = delete;
 
     // Opens the device the settings ask for, falling back to a loopback device, and makes a
-    // context on it (not yet current). False when no device opens at all.
+    // context on it (not yet current). False when no device opens at all. Any thread: what it
+    // met on the way is logged by reportOpening, on the thread whose lines it belongs among.
     bool open(const AudioOutputSettings& settings);
+    // Logs a fallback to the loopback device and a WAV file that could not be made.
+    void reportOpening() const;
     // Destroys the context (made not current first) and closes the device.
     void close();
 
@@ -72,6 +76,8 @@ private:
     ALCdevice* alDevice = nullptr;
     ALCcontext* alContext = nullptr;
     bool loopback = false;
+    bool fellBack = false;        // a sound card was asked for and none opened
+    std::string refusedWavPath;   // the mix's WAV file could not be made here
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
     std::vector<float> mix;
     std::unique_ptr<platform::AudioFileWriter> wav;

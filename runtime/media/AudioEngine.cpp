@@ -75,8 +75,10 @@ AudioEngine* AudioEngine::of(NativeContext* context) {
     MediaSystem* media = context ? context->getMediaSystem() : nullptr;
     ContextAudioEngine* seam = media ? media->getAudioEngine() : nullptr;
     for (AudioEngine* engine : liveEngines()) {
-        if (static_cast<ContextAudioEngine*>(engine) == seam)
+        if (static_cast<ContextAudioEngine*>(engine) == seam) {
+            engine->awaitDevice();
             return engine;
+        }
     }
     return nullptr;
 }
@@ -97,38 +99,54 @@ void AudioEngine::setupAudioSession() {
 
 void AudioEngine::init() {
     setupAudioSession();
-    if (device.open(audioOutput())) {
-        alcMakeContextCurrent(device.context());
-        alGetError();
-        for (size_t slot = 0; slot < kMaxSources; ++slot) {
-            ALuint id = 0;
-            alGenSources(1, &id);
-            ALenum error = alGetError();
-            if (error != AL_NO_ERROR) {
-                VELMO_LOGE("Audio:alGenSources FAILED! error = %x.", error);
-                break;
-            }
-            if (id == 0) {
-                // Name 0 reads as "no source" everywhere: set it aside and take another.
-                sourceZeroSeen = true;
-                alGenSources(1, &id);
-                if (alGetError() != AL_NO_ERROR || id == 0) {
-                    VELMO_LOGE("Audio:alGenSources FAILED! error = %x.", AL_INVALID_VALUE);
-                    break;
-                }
-            }
-            sources[slot] = SourceSlot{id, false};
-            sourceTotal = slot + 1;
-        }
-        ALuint probe = 0;
-        alGenBuffers(1, &probe);
-        alDeleteBuffers(1, &probe);
-    }
+    deviceOpening = std::thread([this, output = audioOutput()] { openDevice(output); });
     restartRenderClock();
     sessionHandler = std::make_unique<AudioSessionHandler>(this);
 }
 
+void AudioEngine::openDevice(const AudioOutputSettings& output) {
+    if (!device.open(output))
+        return;
+    alcMakeContextCurrent(device.context());
+    alGetError();
+    for (size_t slot = 0; slot < kMaxSources; ++slot) {
+        ALuint id = 0;
+        alGenSources(1, &id);
+        ALenum error = alGetError();
+        if (error != AL_NO_ERROR) {
+            sourceFailure = error;
+            break;
+        }
+        if (id == 0) {
+            // Name 0 reads as "no source" everywhere: set it aside and take another.
+            sourceZeroSeen = true;
+            alGenSources(1, &id);
+            if (alGetError() != AL_NO_ERROR || id == 0) {
+                sourceFailure = AL_INVALID_VALUE;
+                break;
+            }
+        }
+        sources[slot] = SourceSlot{id, false};
+        sourceTotal = slot + 1;
+    }
+    ALuint probe = 0;
+    alGenBuffers(1, &probe);
+    alDeleteBuffers(1, &probe);
+}
+
+void AudioEngine::awaitDevice() {
+    if (!deviceOpening.joinable())
+        return;
+    deviceOpening.join();
+    // What the opening found is told here, on the main thread, in the order of the engine's
+    // other lines.
+    device.reportOpening();
+    if (sourceFailure != AL_NO_ERROR)
+        VELMO_LOGE("Audio:alGenSources FAILED! error = %x.", sourceFailure);
+}
+
 AudioEngine::~AudioEngine() {
+    awaitDevice();
     // The players' OpenAL objects go while the context is current (a pause left none current).
     if (device.context())
         alcMakeContextCurrent(device.context());
@@ -264,10 +282,12 @@ void AudioEngine::removeFeed(AudioFeed* feed) {
 }
 
 bool AudioEngine::drawOverlay(GLContext* window) {
+    awaitDevice();
     return stage->draw(window);
 }
 
 void AudioEngine::update() {
+    awaitDevice();
     if (device.isLoopback() && !paused)
         renderElapsed();
     else if (!paused)
@@ -342,6 +362,7 @@ void AudioEngine::topUpStreams() {
 // ---- Pause, resume, interruptions ---------------------------------------------------------------
 
 void AudioEngine::pauseAll() {
+    awaitDevice();
     if (paused)
         return;
     stage->pauseAll();
@@ -370,6 +391,7 @@ void AudioEngine::pauseAll() {
 }
 
 void AudioEngine::resumeAll() {
+    awaitDevice();
     if (!paused)
         return;
     paused = false;
@@ -392,6 +414,7 @@ void AudioEngine::resumeAll() {
 }
 
 void AudioEngine::onInterruption(bool began) {
+    awaitDevice();
     if (began) {
         if (paused)
             return;

@@ -32,6 +32,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -78,9 +79,13 @@ public:
     static constexpr int kMaxSources = 24;
 
     // A new engine for the context (null: no context, as in some tests), initialised: the audio
-    // session, the device, the context, the sources and the session handler.
+    // session, the device, the context, the sources and the session handler. The device, its
+    // context and the sources are made on a worker (creating an OpenAL context zeroes megabytes
+    // of fresh memory, a start's worth of page faults), which the engine's first use waits for:
+    // `of`, and each operation of the context's media seam.
     static std::unique_ptr<AudioEngine> create(NativeContext* context);
-    // The engine of the context's media system, when the media system holds one of ours.
+    // The engine of the context's media system, when the media system holds one of ours; its
+    // device opened.
     static AudioEngine* of(NativeContext* context);
     ~AudioEngine() override;
 
@@ -136,6 +141,10 @@ public:
 private:
     explicit AudioEngine(NativeContext* context);
     void init();
+    // On the worker: the device, its context made current, the sources.
+    void openDevice(const AudioOutputSettings& output);
+    // Waits for the worker, once, and logs what it found.
+    void awaitDevice();
     void setupAudioSession();
     // Loopback: mixes the time passed since the last render, topping up the streams first.
     void renderElapsed();
@@ -163,6 +172,10 @@ private:
     std::unordered_map<std::string, std::unique_ptr<AudioCache>> caches;
     std::unique_ptr<AudioSessionHandler> sessionHandler;
     AudioDevice device;
+    // Opens the device (openDevice); joined before anything else reads the device or the
+    // sources, which only it writes until then.
+    std::thread deviceOpening;
+    ALenum sourceFailure = AL_NO_ERROR;  // the first alGenSources error, logged once joined
     uint64_t nextPlayerSerial = 1;
     // The loopback clock: nanoseconds at its start and frames rendered since.
     int64_t renderClockStart = 0;

@@ -1,6 +1,8 @@
 // The libraries the program maps before main runs are paid for on every start. FFmpeg's (and the
-// sixty codec, network and crypto libraries they bring) load when a decoder first needs them, so
-// a library that links FFmpeg again for the program shows here.
+// sixty codec, network and crypto libraries they bring) and libsndfile's (with its codecs) load
+// when a sound file is first read, and libcurl (with its twenty TLS, Kerberos, LDAP and SSH
+// libraries) on the URL session's worker, so a library that links one again for the program shows
+// here.
 
 #include <gtest/gtest.h>
 
@@ -10,7 +12,7 @@
 namespace velmo::test {
 namespace {
 
-TEST(StartupLibraries, FfmpegLoadsOnFirstUseNotAtStart) {
+TEST(StartupLibraries, FfmpegSndfileAndCurlLoadOnFirstUseNotAtStart) {
     // The dynamic loader lists what it maps for the program, then exits without running it.
     FILE* listing = popen("LD_TRACE_LOADED_OBJECTS=1 '" VELMO_PROGRAM "'", "r");
     ASSERT_NE(listing, nullptr);
@@ -20,7 +22,8 @@ TEST(StartupLibraries, FfmpegLoadsOnFirstUseNotAtStart) {
         text.append(chunk, n);
     ASSERT_EQ(pclose(listing), 0);
     ASSERT_NE(text.find("libEGL"), std::string::npos) << text;  // the listing is real
-    for (const char* library : {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample"})
+    for (const char* library :
+         {"libavformat", "libavcodec", "libavutil", "libswscale", "libswresample", "libsndfile", "libcurl"})
         EXPECT_EQ(text.find(library), std::string::npos) << library << " is mapped at start:\n" << text;
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include "AudioTestHost.h"
 #include "runtime/media/AudioCache.h"
 
@@ -197,6 +199,30 @@ TEST_F(AudioEngineTest, TheMixGoesToAWavFileSoxReads) {
     ASSERT_FALSE(stat.empty());
     EXPECT_NEAR(stat["Length (seconds)"], 1.0, 1.0 / 60);
     EXPECT_GT(stat["RMS     amplitude"], 0.05);
+}
+
+TEST_F(AudioEngineTest, AWavFileThatCannotBeMadeIsToldOnceByTheEngineFirstUseAndTheMixGoesOn) {
+    // The device opens on a worker; what it met there is logged once the engine is first used
+    // (here: found for its context), on the thread the engine's other lines come from.
+    std::thread::id logging;
+    log.reset();
+    std::vector<std::string> lines;
+    platform::setSystemLogSink([&](std::string_view line) {
+        lines.emplace_back(line);
+        logging = std::this_thread::get_id();
+    });
+    setAudioOutput(AudioOutputSettings{true, "/nonexistent-velmo-folder/mix.wav"});
+    startContext();
+    platform::setSystemLogSink(nullptr);
+    log = std::make_unique<LogCapture>();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("Audio:cannot write the mix to /nonexistent-velmo-folder/mix.wav"), std::string::npos)
+        << lines[0];
+    EXPECT_EQ(logging, std::this_thread::get_id());
+    EXPECT_TRUE(engine->isLoopback());
+    EXPECT_EQ(engine->sourceCount(), 24u);
+    tick(6);
+    EXPECT_EQ(mix.size(), size_t(AudioDevice::kLoopbackRate / 10) * 2) << "a tenth of a second mixed";
 }
 
 TEST_F(AudioEngineTest, WithoutADeviceTheEngineMixesInMemory) {
