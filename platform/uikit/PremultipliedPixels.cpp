@@ -1,11 +1,13 @@
 #include "platform/uikit/PremultipliedPixels.h"
 
-#include <algorithm>
 #include <bit>
 #include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace velmo::platform {
@@ -157,9 +159,13 @@ static inline void blendPixel(uint32_t word, uint8_t* out) {
 }
 
 #if defined(__SSE2__)
-// Four pixels over four opaque ones, in 16-bit lanes: the source's bytes (red and blue swapped
-// into the screen's order) plus the destination's scaled by what each source pixel leaves, rounded
-// as multiply() rounds; premultiplied colours never exceed their alpha, so no byte carries.
+// Source-over of premultiplied words onto opaque screen pixels is, per channel, the source's byte
+// plus the screen's scaled by what the source leaves (255 − alpha), rounded as multiply() rounds:
+// ((x · keep + 128) · 257) >> 16 is multiply()'s (t + (t >> 8)) >> 8 in one high multiply.
+// Premultiplied colours never exceed their alpha, so no byte carries. The words' alpha, red,
+// green and blue (from the high byte down) become the screen's red, green, blue and alpha bytes.
+
+// Four pixels in 16-bit lanes.
 static inline __m128i blendOverOpaque(__m128i source, __m128i screen) {
     const __m128i lowBytes = _mm_set1_epi32(0xff), redBlue = _mm_set1_epi32(int(0xff00ff00u));
     __m128i bytes = _mm_or_si128(_mm_and_si128(source, redBlue),
@@ -167,23 +173,19 @@ static inline __m128i blendOverOpaque(__m128i source, __m128i screen) {
                                               _mm_slli_epi32(_mm_and_si128(source, lowBytes), 16)));
     __m128i alpha = _mm_srli_epi32(source, 24);
     __m128i keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16)));
-    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128);
-    auto scale = [&](__m128i pixels, __m128i factor) {
-        __m128i t = _mm_add_epi16(_mm_mullo_epi16(pixels, factor), half);
-        return _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-    };
-    __m128i low = scale(_mm_unpacklo_epi8(screen, zero), _mm_unpacklo_epi32(keep, keep));
-    __m128i high = scale(_mm_unpackhi_epi8(screen, zero), _mm_unpackhi_epi32(keep, keep));
+    const __m128i zero = _mm_setzero_si128(), half = _mm_set1_epi16(128), scale = _mm_set1_epi16(257);
+    __m128i low = _mm_mullo_epi16(_mm_unpacklo_epi8(screen, zero), _mm_unpacklo_epi32(keep, keep));
+    __m128i high = _mm_mullo_epi16(_mm_unpackhi_epi8(screen, zero), _mm_unpackhi_epi32(keep, keep));
+    low = _mm_mulhi_epu16(_mm_add_epi16(low, half), scale);
+    high = _mm_mulhi_epu16(_mm_add_epi16(high, half), scale);
     return _mm_add_epi8(bytes, _mm_packus_epi16(low, high));
 }
-#endif
 
-void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
-    size_t i = 0;
-#if defined(__SSE2__)
-    // Blocks of four: clear ones leave the screen as it is; over opaque pixels (the game's
-    // picture, the common case) without a branch; any other one pixel at a time.
+// Blocks of four: clear ones leave the screen as it is; over opaque pixels (the game's picture,
+// the common case) without a branch; any other one pixel at a time. Returns the pixels done.
+static size_t blendFours(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
     const __m128i opaque = _mm_set1_epi32(int(kOpaqueBits));
+    size_t i = 0;
     for (; i + 4 <= pixels; i += 4) {
         __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
         // Alpha alone says clear, as blendPixel reads it: a clear word may keep colour bits.
@@ -200,6 +202,68 @@ void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixe
         for (size_t k = i; k < i + 4; ++k)
             blendPixel(argb[k], rgba + k * 4);
     }
+    return i;
+}
+#endif
+
+#if defined(__x86_64__)
+// Eight pixels at a time where the processor has AVX2 (chosen when the program runs): the same
+// blocks and arithmetic as blendFours, with byte shuffles moving the colours and spreading each
+// pixel's remaining share over its four 16-bit lanes.
+__attribute__((target("avx2"))) static size_t blendEights(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(kOpaqueBits));
+    const __m256i half = _mm256_set1_epi16(128), scale = _mm256_set1_epi16(257);
+    // Per pixel, bytes blue, green, red, alpha to red, green, blue, alpha; and its alpha byte into
+    // the low byte of four 16-bit lanes, for the lower and the upper two pixels of each 128 bits.
+    const __m256i toScreen = _mm256_setr_epi8(2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15,
+                                              2, 1, 0, 3, 6, 5, 4, 7, 10, 9, 8, 11, 14, 13, 12, 15);
+    const __m256i lowAlpha = _mm256_setr_epi8(3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1,
+                                              3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
+    const __m256i highAlpha = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
+                                               11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    size_t i = 0;
+    for (; i + 8 <= pixels; i += 8) {
+        __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(argb + i));
+        __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(source, 24), zero);
+        if (_mm256_movemask_epi8(clear) == -1)
+            continue;
+        source = _mm256_andnot_si256(clear, source);
+        __m256i* out = reinterpret_cast<__m256i*>(rgba + i * 4);
+        __m256i screen = _mm256_loadu_si256(out);
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(screen, opaque), opaque)) != -1) {
+            for (size_t k = i; k < i + 8; ++k)
+                blendPixel(argb[k], rgba + k * 4);
+            continue;
+        }
+        // 255 − alpha is the alpha byte's complement.
+        __m256i left = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
+        __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(screen, zero), _mm256_shuffle_epi8(left, lowAlpha));
+        __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(screen, zero), _mm256_shuffle_epi8(left, highAlpha));
+        low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
+        high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
+        __m256i bytes = _mm256_shuffle_epi8(source, toScreen);
+        _mm256_storeu_si256(out, _mm256_add_epi8(bytes, _mm256_packus_epi16(low, high)));
+    }
+    return i;
+}
+
+// Asked once; the processor's features are read before any static initialiser runs only if asked
+// for first.
+static const bool kHasEights = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels, BlendWidth width) {
+    size_t i = 0;
+#if defined(__x86_64__)
+    if (width == BlendWidth::Widest && kHasEights)
+        i = blendEights(argb, rgba, pixels);
+#endif
+#if defined(__SSE2__)
+    if (width != BlendWidth::One)
+        i += blendFours(argb + i, rgba + i * 4, pixels - i);
 #endif
     for (; i < pixels; ++i)
         blendPixel(argb[i], rgba + i * 4);
@@ -225,36 +289,14 @@ std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int h
 
 void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width, int height,
                             const uint8_t* under) {
-    size_t rowBytes = size_t(width) * 4;
-    // Rows below `copied` hold `under`'s pixels; each picture's next span is at its cursor.
-    size_t copied = 0;
-    std::vector<size_t> next(pictures.size(), 0);
-    auto copyTo = [&](size_t row) {
-        if (under && row > copied)
-            memcpy(rgba + copied * rowBytes, under + copied * rowBytes, (row - copied) * rowBytes);
-        copied = std::max(copied, row);
-    };
-    for (;;) {
-        // The next row any picture covers.
-        size_t row = size_t(height);
-        for (size_t p = 0; p < pictures.size(); ++p) {
-            const std::vector<CoveredSpan>& spans = *pictures[p].spans;
-            if (next[p] < spans.size())
-                row = std::min(row, size_t(spans[next[p]].row));
-        }
-        if (row >= size_t(height))
-            break;
-        copyTo(row + 1);
-        for (size_t p = 0; p < pictures.size(); ++p) {
-            const std::vector<CoveredSpan>& spans = *pictures[p].spans;
-            for (; next[p] < spans.size() && size_t(spans[next[p]].row) == row; ++next[p]) {
-                size_t at = row * size_t(width) + size_t(spans[next[p]].first);
-                blendPremultipliedOverRGBA(pictures[p].argb + at, rgba + at * 4,
-                                           size_t(spans[next[p]].end - spans[next[p]].first));
-            }
+    if (under)
+        memcpy(rgba, under, size_t(width) * size_t(height) * 4);
+    for (const CoveredPicture& picture : pictures) {
+        for (const CoveredSpan& span : *picture.spans) {
+            size_t at = size_t(span.row) * size_t(width) + size_t(span.first);
+            blendPremultipliedOverRGBA(picture.argb + at, rgba + at * 4, size_t(span.end - span.first));
         }
     }
-    copyTo(size_t(height));
 }
 
 }  // namespace velmo::platform

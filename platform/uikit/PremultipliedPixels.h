@@ -20,8 +20,12 @@ bool premultiplyRGBA(const uint8_t* rgba, uint32_t* argb, size_t pixels);
 void unpremultiplyToRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels);
 
 // Source-over of premultiplied words onto straight RGBA bytes (the screen's picture), in place.
-// Clear words leave their pixel alone and opaque ones replace it.
-void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels);
+// Clear words leave their pixel alone and opaque ones replace it. The pixels go as many at a time
+// as the processor's widest vectors take (eight with AVX2, else four); narrower ways give the same
+// bytes, and tests hold them to it.
+enum class BlendWidth { Widest, Four, One };
+void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels,
+                                BlendWidth width = BlendWidth::Widest);
 
 // Where a premultiplied picture is not clear: for each row holding a pixel that is not, the
 // pixels from its first to its last such one. A picture that changes seldom and is blended every
@@ -34,16 +38,14 @@ struct CoveredSpan {
 };
 std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height);
 
-// A premultiplied picture of the screen's size and the spans it covers, rows ascending.
+// A premultiplied picture of the screen's size and the spans it covers.
 struct CoveredPicture {
     const uint32_t* argb = nullptr;
     const std::vector<CoveredSpan>* spans = nullptr;
 };
-// blendPremultipliedOverRGBA of each picture in turn over the screen `rgba` (`width` × `height`),
-// over their covered spans only. With `under` (a picture of the screen's size), the screen takes
-// its pixels first: row by row, each row just before the spans on it are blended, so that the
-// blend finds the row in the processor's cache instead of reading it back from memory after the
-// whole copy. The result is the copy followed by the blends.
+// The screen `rgba` (`width` × `height`) takes `under`'s pixels when given (a picture of the
+// screen's size), then blendPremultipliedOverRGBA of each picture in turn, back to front, over
+// their covered spans only.
 void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width, int height,
                             const uint8_t* under = nullptr);
 

@@ -120,6 +120,53 @@ TEST(PremultipliedPixelsTest, BlendingARunEqualsBlendingEachPixelAlone) {
     }
 }
 
+// The vector ways (eight pixels where the processor has AVX2, four otherwise) give the screen the
+// same bytes as one pixel at a time: every premultiplied colour at every alpha over every level of
+// an opaque screen, and runs mixing clear words (some with colour bits), opaque and translucent
+// screen pixels, in blocks cut at every offset.
+TEST(PremultipliedPixelsTest, EveryBlendWidthGivesTheSameBytes) {
+    std::vector<uint32_t> words;
+    for (uint32_t a = 0; a < 256; ++a)
+        for (uint32_t c = 0; c <= a; ++c)
+            words.push_back(a << 24 | c << 16 | (a - c) << 8 | c / 2);
+    const BlendWidth widths[] = {BlendWidth::Widest, BlendWidth::Four};
+    for (int level = 0; level < 256; ++level) {
+        std::vector<uint8_t> one(words.size() * 4);
+        for (size_t i = 0; i < one.size(); ++i)
+            one[i] = i % 4 == 3 ? 255 : uint8_t(level + i % 4 * 85);
+        std::vector<uint8_t> screen = one;
+        blendPremultipliedOverRGBA(words.data(), one.data(), words.size(), BlendWidth::One);
+        for (BlendWidth width : widths) {
+            std::vector<uint8_t> wide = screen;
+            blendPremultipliedOverRGBA(words.data(), wide.data(), words.size(), width);
+            ASSERT_EQ(wide, one) << "screen level " << level << " width " << int(width);
+        }
+    }
+
+    uint32_t seed = 7;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    constexpr size_t kPixels = 203;
+    std::vector<uint32_t> mixed(kPixels);
+    std::vector<uint8_t> screen(kPixels * 4);
+    for (size_t i = 0; i < kPixels; ++i) {
+        uint32_t a = (i / 8) % 4 == 1 ? 0 : (i / 8) % 4 == 2 ? 255 : next() >> 24;
+        uint32_t c = a ? (next() >> 8) % (a + 1) : (next() >> 8) & 0xffffff;  // clear words keep colour bits
+        mixed[i] = a << 24 | (a ? c << 16 | c / 3 << 8 | c / 5 : c);
+        for (int k = 0; k < 3; ++k)
+            screen[i * 4 + k] = uint8_t(next() >> 24);
+        screen[i * 4 + 3] = (i / 12) % 3 == 0 ? uint8_t(next() >> 24) : 255;
+    }
+    for (size_t offset = 0; offset < 8; ++offset) {
+        std::vector<uint8_t> one = screen;
+        blendPremultipliedOverRGBA(mixed.data() + offset, one.data() + offset * 4, kPixels - offset, BlendWidth::One);
+        for (BlendWidth width : widths) {
+            std::vector<uint8_t> wide = screen;
+            blendPremultipliedOverRGBA(mixed.data() + offset, wide.data() + offset * 4, kPixels - offset, width);
+            EXPECT_EQ(wide, one) << "offset " << offset << " width " << int(width);
+        }
+    }
+}
+
 // A window blends only the spans its views drew on: those spans give the screen exactly what
 // blending the whole picture gives, and skip rows and edges that are clear (a clear word with
 // colour bits left, which the blend ignores, counts as clear).
@@ -169,10 +216,10 @@ TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePictu
     }
 }
 
-// Windows over the game's picture as the hosts compose them: the picture copied in row by row as
-// the windows' spans are blended gives what the whole copy and each window's whole blend give,
-// back to front, whichever rows the windows share, skip or leave for the copy alone.
-TEST(PremultipliedPixelsTest, CopyingTheGamePictureWhileBlendingEqualsCopyThenBlend) {
+// Windows over the game's picture as the hosts compose them: the game's picture with the windows'
+// spans blended gives what the whole copy and each window's whole blend give, back to front,
+// whichever rows the windows share, skip or leave for the copy alone.
+TEST(PremultipliedPixelsTest, ComposingOverTheGamePictureEqualsCopyThenBlend) {
     constexpr int kW = 9, kH = 8;
     uint32_t seed = 99;
     auto next = [&] { return seed = seed * 1103515245u + 12345u; };
