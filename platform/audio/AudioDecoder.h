@@ -17,6 +17,9 @@ public:
     virtual int64_t lengthFrames() const = 0;
     // As AudioFileReader::read.
     virtual long read(int16_t* buffer, uint32_t& frames) = 0;
+    // As AudioFileReader::readInPlace, for a decoder whose frames need no conversion (status in
+    // `status`); false when it has none to give in place, and the reader decodes into a block.
+    virtual bool readInPlace(const void*& /*data*/, uint32_t& /*frames*/, long& /*status*/) { return false; }
     virtual long seek(int64_t frame) = 0;
     virtual const char* name() const = 0;
 };

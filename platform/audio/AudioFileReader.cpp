@@ -107,6 +107,20 @@ long AudioFileReader::read(int16_t* buffer, uint32_t& frames) {
     return decoder->read(buffer, frames);
 }
 
+long AudioFileReader::readInPlace(const void*& data, uint32_t& frames) {
+    data = nullptr;
+    if (!clientFormatSet) {
+        frames = 0;
+        return kAudioFileNotReady;
+    }
+    long status = kAudioFileOK;
+    if (frames == 0 || decoder->readInPlace(data, frames, status))
+        return status;
+    block.resize(size_t(frames) * decoder->channels());
+    data = block.data();
+    return decoder->read(block.data(), frames);
+}
+
 long AudioFileReader::seek(int64_t frame) {
     if (frame < 0)
         return kAudioFileSeekFailed;

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace velmo::platform {
 
@@ -82,6 +83,11 @@ public:
     // many were read, 0 at the end of the file. A decode error answers its status with the frames
     // decoded before it.
     long read(int16_t* buffer, uint32_t& frames);
+    // As read, but the frames stay with the reader: `data` points at them, valid until the next
+    // read, seek or the reader's end. For a caller that passes them on to a copy of its own (an
+    // OpenAL buffer): a 16-bit PCM file of this machine's byte order is not copied on the way at
+    // all, any other is decoded into a block the reader keeps.
+    long readInPlace(const void*& data, uint32_t& frames);
     // The next read starts at `frame` (from the start of the file).
     long seek(int64_t frame);
 
@@ -93,6 +99,8 @@ private:
 
     std::unique_ptr<AudioDecoder> decoder;
     bool clientFormatSet = false;
+    // What readInPlace decodes into, for a decoder that has no frames in place.
+    std::vector<int16_t> block;
 };
 
 }  // namespace velmo::platform

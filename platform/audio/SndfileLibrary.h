@@ -17,6 +17,7 @@
     X(sf_error)                    \
     X(sf_format_check)             \
     X(sf_open)                     \
+    X(sf_open_virtual)             \
     X(sf_readf_short)              \
     X(sf_seek)                     \
     X(sf_writef_float)

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
-#include <vector>
 
 #include "platform/audio/AudioFileReader.h"
 #include "runtime/core/Logger.h"
@@ -57,7 +56,6 @@ struct AudioPlayer::StreamSetup {
     ALenum alFormat;
     int32_t sampleRate;
     uint32_t framesPerBlock;
-    uint32_t blockSize;
     uint32_t bytesPerFrame;
     float duration;
     ALuint source;
@@ -69,8 +67,9 @@ struct AudioPlayer::Refill {
     explicit Refill(StreamSetup from) : setup(std::move(from)), queued(setup.startFrame != 0) {}
 
     StreamSetup setup;
+    // Reads in place: the frames go from the reader's window (or its decoded block) straight into
+    // the OpenAL buffer, OpenAL's copy being the only one.
     std::unique_ptr<platform::AudioFileReader> reader;
-    std::vector<uint8_t> block;
     // The source has the stream's buffers (the start queued them, or the refill did).
     bool queued;
     bool begun = false;
@@ -369,7 +368,6 @@ void AudioPlayer::startRefill(int64_t startFrame) {
                       cache->alFormat,
                       cache->sampleRate,
                       cache->framesPerStreamBlock,
-                      cache->streamBlockSize,
                       cache->bytesPerFrame,
                       cache->duration,
                       source,
@@ -449,7 +447,6 @@ bool AudioPlayer::beginRefill(Refill& r) {
         VELMO_LOGE("Audio:AP Open FAILED, Error = %ld", status);
         return false;
     }
-    r.block.resize(setup.blockSize);
     r.reader->setClientDataFormat(setup.format);
     if (!setup.source)
         return false;
@@ -468,15 +465,14 @@ bool AudioPlayer::beginRefill(Refill& r) {
     }
     r.reader->seek(int64_t(rate * t));
     uint32_t frames = uint32_t(std::min<double>(framesLeft / 3, setup.framesPerBlock));
-    int16_t* samples = reinterpret_cast<int16_t*>(r.block.data());
     for (size_t i = 0; i < streamBuffers.size(); ++i) {
         uint32_t got = frames;
-        r.reader->read(samples, got);
-        alBufferData(streamBuffers[i], setup.alFormat, r.block.data(), ALsizei(got * setup.bytesPerFrame),
-                     setup.sampleRate);
+        const void* data = nullptr;
+        r.reader->readInPlace(data, got);
+        alBufferData(streamBuffers[i], setup.alFormat, data, ALsizei(got * setup.bytesPerFrame), setup.sampleRate);
         if (failedAt(kStepFillInThread))
-            fillStreamBuffer(i, setup.alFormat, r.block.data(), ALsizei(got * setup.bytesPerFrame),
-                             setup.sampleRate, kStepFillInThread);
+            fillStreamBuffer(i, setup.alFormat, data, ALsizei(got * setup.bytesPerFrame), setup.sampleRate,
+                             kStepFillInThread);
     }
     alSourceQueueBuffers(setup.source, 3, streamBuffers.data());
     alSourcePlay(setup.source);
@@ -496,7 +492,6 @@ bool AudioPlayer::refillPass(Refill& r) {
     alGetSourcei(setup.source, AL_SOURCE_STATE, &state);
     if (state != AL_PLAYING)
         return false;
-    int16_t* samples = reinterpret_cast<int16_t*>(r.block.data());
     bool ended = false;
     for (; processed > 0 && !ended; --processed) {
         if (timeDirty.exchange(false)) {
@@ -516,15 +511,15 @@ bool AudioPlayer::refillPass(Refill& r) {
             }
         }
         uint32_t got = setup.framesPerBlock;
+        const void* data = nullptr;
         // A decode error ends the stream as the end of the file does, after what was decoded
         // before it.
-        ended = r.reader->read(samples, got) != platform::kAudioFileOK;
+        ended = r.reader->readInPlace(data, got) != platform::kAudioFileOK;
         if (got == 0)
             return true;
         ALuint buffer = 0;
         alSourceUnqueueBuffers(setup.source, 1, &buffer);
-        alBufferData(buffer, setup.alFormat, r.block.data(), ALsizei(got * setup.bytesPerFrame),
-                     setup.sampleRate);
+        alBufferData(buffer, setup.alFormat, data, ALsizei(got * setup.bytesPerFrame), setup.sampleRate);
         alSourceQueueBuffers(setup.source, 1, &buffer);
     }
     return ended;

@@ -302,7 +302,7 @@ BENCHMARK(BM_MixBareOpenAL)
     ->Iterations(kMixSeconds);
 
 // The reading in the engine's mix: one second of each of the 12 streamed sounds read through
-// AudioFileReader in the players' 0.1 s blocks.
+// AudioFileReader in the players' 0.1 s blocks, in place as the players read.
 void BM_StreamedReadsOfOneSecond(benchmark::State& state) {
     long status = 0;
     std::vector<std::unique_ptr<platform::AudioFileReader>> readers;
@@ -312,17 +312,17 @@ void BM_StreamedReadsOfOneSecond(benchmark::State& state) {
         readers.back()->getFileDataFormat(format);
         readers.back()->setClientDataFormat(format);
     }
-    std::vector<int16_t> block(kStreamBlockFrames * 2);
     for (auto _ : state) {
         for (auto& reader : readers) {
             for (int i = 0; i < 10; ++i) {
                 uint32_t got = kStreamBlockFrames;
-                reader->read(block.data(), got);
+                const void* data = nullptr;
+                reader->readInPlace(data, got);
+                benchmark::DoNotOptimize(data);
                 if (got < kStreamBlockFrames)
                     reader->seek(0);
             }
         }
-        benchmark::DoNotOptimize(block.data());
     }
 }
 BENCHMARK(BM_StreamedReadsOfOneSecond)->Unit(benchmark::kMillisecond)->Iterations(kMixSeconds);

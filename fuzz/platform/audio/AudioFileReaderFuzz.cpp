@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -39,10 +40,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reader->setClientDataFormat(format) == kAudioFileOK && format.channelsPerFrame <= 8) {
             std::vector<int16_t> buffer(4096 * size_t(format.channelsPerFrame));
             // A bounded amount of reading: a header may claim hours of sound.
+            // Copying reads and reads in place by turns: they share the reader's position.
             for (int reads = 0; reads < 64; ++reads) {
                 uint32_t frames = 4096;
-                if (reader->read(buffer.data(), frames) != kAudioFileOK || frames == 0)
+                const void* data = nullptr;
+                long status = reads % 2 ? reader->readInPlace(data, frames) : reader->read(buffer.data(), frames);
+                if (status != kAudioFileOK || frames == 0)
                     break;
+                if (data)  // the frames must be readable where they were said to be
+                    std::memcpy(buffer.data(), data, size_t(frames) * format.bytesPerFrame);
             }
             reader->seek(length > 0 ? (data[0] / 3) * length / 85 : 0);
             uint32_t frames = 4096;

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -152,6 +155,93 @@ TEST_F(AudioFileReaderTest, SeeksLandOnTheExactFrame) {
             for (uint32_t i = 0; i < frames; ++i)
                 ASSERT_EQ(after[i], reference[size_t(target) + i]) << "frame " << target + i;
         }
+    }
+}
+
+// Reads in place and copying reads share one position: whatever mix of them, with seeks between,
+// gives the frames a plain whole read gives. The WAV (3 s of stereo, over 500 KiB) is read from
+// the reader's window with blocks straddling its edges; the AIFF's big-endian frames and the
+// OGG's are converted, so they come from the reader's own block. (The OGG is read straight
+// through: Vorbis decodes the frames after a seek a little differently from those of a straight
+// read.)
+TEST_F(AudioFileReaderTest, ReadsInPlaceGiveWhatCopyingReadsGive) {
+    ASSERT_TRUE(test::makeSweep(*dir / "sweep.wav", 3.0, 44100, 2));
+    ASSERT_TRUE(test::makeSweep(*dir / "sweep.aiff", 3.0, 44100, 2));
+    const struct {
+        const char* name;
+        bool seeks;
+    } cases[] = {{"sweep.wav", true}, {"sweep.aiff", true}, {"tone.ogg", false}};
+    for (const auto& [name, seeks] : cases) {
+        SCOPED_TRACE(name);
+        AudioStreamFormat format;
+        auto whole = openReady(*dir / name, AudioDecoderChoice::Sndfile, format);
+        ASSERT_TRUE(whole);
+        const uint32_t channels = format.channelsPerFrame;
+        std::vector<int16_t> reference = readAll(*whole, channels);
+        const int64_t total = int64_t(reference.size() / channels);
+        auto reader = openReady(*dir / name, AudioDecoderChoice::Sndfile, format);
+        ASSERT_TRUE(reader);
+        int64_t at = 0;
+        std::vector<int16_t> copied(4410 * channels);
+        for (int step = 0; at < total; ++step) {
+            if (seeks && step == 7) {  // back to a frame the window has left behind, then far ahead
+                at = 1234;
+                ASSERT_EQ(reader->seek(at), kAudioFileOK);
+            } else if (seeks && step == 12) {
+                at = total - 5000;
+                ASSERT_EQ(reader->seek(at), kAudioFileOK);
+            }
+            uint32_t frames = step % 3 == 2 ? 1000 : 4410;
+            const int16_t* got = copied.data();
+            if (step % 3 == 2) {
+                ASSERT_EQ(reader->read(copied.data(), frames), kAudioFileOK);
+            } else {
+                const void* data = nullptr;
+                ASSERT_EQ(reader->readInPlace(data, frames), kAudioFileOK);
+                ASSERT_TRUE(data || frames == 0);
+                got = static_cast<const int16_t*>(data);
+            }
+            ASSERT_EQ(int64_t(frames), std::min<int64_t>(step % 3 == 2 ? 1000 : 4410, total - at)) << "step " << step;
+            ASSERT_EQ(std::memcmp(got, reference.data() + at * channels, frames * channels * 2), 0)
+                << "step " << step << " at frame " << at;
+            at += frames;
+        }
+        const void* data = nullptr;
+        uint32_t frames = 4410;
+        EXPECT_EQ(reader->readInPlace(data, frames), kAudioFileOK);
+        EXPECT_EQ(frames, 0u) << "the end";
+    }
+}
+
+// A file cut short behind the reader's back (a game writing over a sound that still plays) reads
+// short and ends: nothing of the file is mapped, so the process cannot fault on the missing bytes.
+// The same holds for a header that claims more than the file holds.
+TEST_F(AudioFileReaderTest, AFileCutShortReadsWhatItHoldsAndEnds) {
+    ASSERT_TRUE(test::makeTone(*dir / "long.wav", 3.0, 440, 44100, 2));
+    std::string bytes = test::fileContents(*dir / "long.wav");
+    std::ofstream(*dir / "claims-more.wav", std::ios::binary).write(bytes.data(), std::streamsize(bytes.size() / 2));
+    for (bool cutWhileOpen : {true, false}) {
+        SCOPED_TRACE(cutWhileOpen ? "cut while open" : "header claims more");
+        std::string path = *dir / (cutWhileOpen ? "long.wav" : "claims-more.wav");
+        AudioStreamFormat format;
+        auto reader = openReady(path, AudioDecoderChoice::Sndfile, format);
+        ASSERT_TRUE(reader);
+        int64_t read = 0;
+        for (;;) {
+            uint32_t frames = 4410;
+            const void* data = nullptr;
+            ASSERT_EQ(reader->readInPlace(data, frames), kAudioFileOK);
+            if (frames == 0)
+                break;
+            // What is left of the file after the first block: its first 100,000 bytes.
+            if (cutWhileOpen && read == 0) {
+                ASSERT_EQ(::truncate(path.c_str(), 100000), 0);
+            }
+            read += frames;
+            ASSERT_LT(read, 3 * 44100);
+        }
+        EXPECT_LE(read * 4, int64_t(cutWhileOpen ? 262144 + 100000 : bytes.size() / 2)) << "stops at the end of what is there";
+        EXPECT_GE(read, 4410);
     }
 }
 
