@@ -171,32 +171,29 @@ public:
 
     // False once the worker has stopped: the operation is dropped.
     bool post(std::function<void()> fn) {
-        bool wake = false;
         bool polling = false;
+        bool sleeping = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             if (stopped)
                 return false;
             operations.push_back(std::move(fn));
-            // A worker that has not said it sleeps finds the operation before it does.
-            wake = asleep;
-            asleep = false;
             polling = multi != nullptr;
+            // A worker that has not said it sleeps finds the operation before it does.
+            sleeping = asleep;
+            asleep = false;
         }
-        if (!polling)
-            operationsAdded.notify_one();
-        else if (wake)
-            wakeWorker();
+        wake(polling, sleeping);
         return true;
     }
     void requestStop() {
-        CURLM* waking = nullptr;
+        bool polling = false;
         {
             std::lock_guard<std::mutex> lock(mutex);
             stopped = true;
-            waking = multi;
+            polling = multi != nullptr;
         }
-        wake(waking);
+        wake(polling, true);
     }
     bool isCurrent() const { return std::this_thread::get_id() == worker.load(); }
 
@@ -217,13 +214,13 @@ private:
     // The multi handle, made as the worker starts (loading libcurl); false when libcurl cannot
     // be loaded or refuses.
     bool openMulti();
-    // Wakes the worker from its wait: curl's poll once the multi handle exists, else the
-    // condition the worker waits on until its first transfer.
-    void wake(CURLM* waking) {
-        if (waking)
-            wakeWorker();
-        else
+    // Wakes the worker from its wait: curl's poll once the multi handle exists (only when the
+    // worker said it sleeps there), else the condition it waits on when libcurl is missing.
+    void wake(bool polling, bool sleeping) {
+        if (!polling)
             operationsAdded.notify_one();
+        else if (sleeping)
+            wakeWorker();
     }
     bool runOperations();
     void collectFinished();
