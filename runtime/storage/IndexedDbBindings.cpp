@@ -9,7 +9,6 @@
 #include "runtime/script/ScriptBinding.h"
 #include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptException.h"
-#include "runtime/script/ScriptNameTable.h"
 #include "runtime/storage/IndexedDbDatabase.h"
 
 namespace velmo {
@@ -540,24 +539,20 @@ JSClassRef IndexedDbDatabase::scriptClass() {
     return defineScriptClass("indexedDB", kDatabaseFunctions);
 }
 
-// The class's functions and, as the object's own, store_add and store_put.
-void IndexedDbDatabase::createScriptObject(JSContextRef context) {
-    ScriptClass::createScriptObject(context);
-    JSObjectRef object = scriptObject();
-    BindingCache& cache = storeFunctions(context);
-    if (!object || !cache.storeAdd)
-        return;
-    ScriptObject{context, object}.setProperty("store_add", cache.storeAdd);
-    ScriptObject{context, object}.setProperty("store_put", cache.storePut);
-}
-
 void registerIndexedDbClass(JSContextRef context, JSObjectRef target) {
     JSClassRef cls = IndexedDbDatabase::scriptClass();
     if (!target)
         return;
     bindingCache() = BindingCache();
     reportsCache(context);
-    storeFunctions(context);
+    // store_add and store_put sit on the class's prototype beside its other functions.
+    BindingCache& cache = storeFunctions(context);
+    JSObjectRef prototype = scriptPrototype(context, cls);
+    if (prototype && cache.storeAdd) {
+        ScriptObject methods{context, prototype};
+        methods.setProperty("store_add", cache.storeAdd);
+        methods.setProperty("store_put", cache.storePut);
+    }
     ScriptConstructor factory(context, cls, "indexedDB", &throwNotAConstructor);
     ScriptObject{context, factory.constructor()}.defineFunctions(kFactoryFunctions, std::size(kFactoryFunctions));
     factory.installOn(target);

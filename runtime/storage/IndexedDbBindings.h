@@ -3,8 +3,8 @@
 // the factory (open, deleteDatabase, cmp; calling it as a constructor throws), and each opened
 // database is an object with fifteen functions, each the storage operation of the same name
 // (IndexedDbDatabase.h, ObjectStore.h): thirteen of its class, and store_add and store_put, which
-// are script functions of the bindings set on each database object (they read the record where the
-// engine is fast, then call the binding once). The browser environment's indexedDB is written over
+// are script functions of the bindings set on the class's prototype beside them (they read the
+// record where the engine is fast, then call the binding once). The browser environment's indexedDB is written over
 // these; nothing else calls them.
 //
 // The binding converts arguments by position and calls; a database function whose this has no

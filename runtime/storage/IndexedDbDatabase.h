@@ -34,8 +34,6 @@ class IndexedDbConnection;
 class IndexedDbDatabase final : public ScriptClass<IndexedDbDatabase> {
     VELMO_NATIVE_CLASS(IndexedDbDatabase, CoreObject)
     static JSClassRef scriptClass();
-    // The object of the class, with store_add and store_put of its own (IndexedDbBindings.h).
-    void createScriptObject(JSContextRef context) override;
 
     explicit IndexedDbDatabase(std::shared_ptr<IndexedDbConnection> connection);
     ~IndexedDbDatabase() override;
