@@ -53,8 +53,8 @@ find_package(CURL REQUIRED)
 find_package(OpenAL REQUIRED)
 # Sound files: libsndfile, and FFmpeg for the formats it cannot read (AAC in M4A).
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
-pkg_check_modules(FFMPEG_AUDIO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
-# Video: the same libraries and swscale for the pictures.
+# FFmpeg's headers for sound and video (platform/ffmpeg loads the libraries on first use), with
+# swscale for the video's pictures.
 pkg_check_modules(FFMPEG_VIDEO REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale libswresample)
 # Reference parser for the HTML benchmark only.
 pkg_check_modules(GUMBO IMPORTED_TARGET gumbo)

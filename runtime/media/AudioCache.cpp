@@ -134,9 +134,9 @@ bool AudioCache::loadStreamed(platform::AudioFileReader& reader) {
     framesPerStreamBlock = uint32_t(double(sampleRate) * kStreamBlockSeconds);
     if (framesPerStreamBlock == 0)
         return false;
-    streamBlockSize = bytesPerFrame * framesPerStreamBlock;
+    const uint32_t blockBytes = bytesPerFrame * framesPerStreamBlock;
     for (size_t i = 0; i < streamBlocks.size(); ++i) {
-        streamBlocks[i].assign(streamBlockSize, 0);
+        streamBlocks[i].assign(blockBytes, 0);
         uint32_t got = framesPerStreamBlock;
         reader.read(reinterpret_cast<int16_t*>(streamBlocks[i].data()), got);
         streamBlockBytes[i] = got * bytesPerFrame;

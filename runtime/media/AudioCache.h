@@ -58,7 +58,6 @@ public:
     ALuint alBuffer = kNoBuffer;
     std::array<std::vector<uint8_t>, 3> streamBlocks;
     std::array<uint32_t, 3> streamBlockBytes{};
-    uint32_t streamBlockSize = 0;
     uint32_t framesPerStreamBlock = 0;
     std::string path;
     bool loaded = false;
