@@ -350,13 +350,10 @@ void HostSession::runFrame(int frame, double timestamp) {
 
 void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, std::vector<uint8_t>& rgba,
                                 int& width, int& height) const {
-    // The game's picture, which the windows' composition copies in as it blends over it.
-    const uint8_t* under = nullptr;
     if (presented.width() > 0 && presented.height() > 0) {
         width = presented.width();
         height = presented.height();
-        rgba.resize(size_t(width) * size_t(height) * 4);
-        under = presented.pixels().data();
+        rgba = presented.pixels();
     } else {
         platform::CGRect bounds = platform::UIScreen::mainBounds();
         float scale = platform::UIScreen::mainScale();
@@ -367,7 +364,7 @@ void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, st
             rgba[i] = 255;
     }
     platform::UIScreenPicture picture{rgba.data(), width, height};
-    platform::UIApplication::shared().composeWindows(picture, under);
+    platform::UIApplication::shared().composeWindows(picture);
 }
 
 void HostSession::resize(float widthPoints, float heightPoints) {

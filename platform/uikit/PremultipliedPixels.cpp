@@ -287,10 +287,7 @@ std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int h
     return spans;
 }
 
-void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width, int height,
-                            const uint8_t* under) {
-    if (under)
-        memcpy(rgba, under, size_t(width) * size_t(height) * 4);
+void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width) {
     for (const CoveredPicture& picture : pictures) {
         for (const CoveredSpan& span : *picture.spans) {
             size_t at = size_t(span.row) * size_t(width) + size_t(span.first);

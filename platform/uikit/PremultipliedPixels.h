@@ -43,10 +43,8 @@ struct CoveredPicture {
     const uint32_t* argb = nullptr;
     const std::vector<CoveredSpan>* spans = nullptr;
 };
-// The screen `rgba` (`width` × `height`) takes `under`'s pixels when given (a picture of the
-// screen's size), then blendPremultipliedOverRGBA of each picture in turn, back to front, over
-// their covered spans only.
-void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width, int height,
-                            const uint8_t* under = nullptr);
+// blendPremultipliedOverRGBA of each picture in turn over the screen `rgba` (`width` pixels a
+// row), back to front, over their covered spans only.
+void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width);
 
 }  // namespace velmo::platform

@@ -149,7 +149,7 @@ void UIApplication::sendTouches(UITouchPhase phase, const std::vector<UITouch>& 
         window->sendTouches(phase, batch);
 }
 
-bool UIApplication::composeWindows(UIScreenPicture& picture, const uint8_t* under) {
+bool UIApplication::composeWindows(UIScreenPicture& picture) {
     bool blended = false;
     CGSize points = UIScreen::mainBounds().size;
     std::vector<CoveredPicture> layers;
@@ -161,7 +161,7 @@ bool UIApplication::composeWindows(UIScreenPicture& picture, const uint8_t* unde
         blended = true;
     }
     if (picture.rgba)
-        composeCoveredOverRGBA(layers, picture.rgba, picture.width, picture.height, under);
+        composeCoveredOverRGBA(layers, picture.rgba, picture.width);
     return blended;
 }
 

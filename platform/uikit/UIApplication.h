@@ -135,10 +135,8 @@ public:
 
     // Blends every visible window that draws something over the screen's picture (which shows
     // the main screen's bounds), back to front; each window draws again only when its tree
-    // changed. With `under` (the game's presented picture, of the screen's size) the screen's
-    // picture is that picture with the windows over it: the copy is made as the blending goes
-    // (composeCoveredOverRGBA). True when any window was blended.
-    bool composeWindows(UIScreenPicture& picture, const uint8_t* under = nullptr);
+    // changed (composeCoveredOverRGBA). True when any window was blended.
+    bool composeWindows(UIScreenPicture& picture);
 
     // Keyboard input from the host for the first responder: typed text (the return key as
     // "\n") and the backspace key. False when no view is the first responder.

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -50,8 +51,9 @@ struct Screen {
     }
     // One frame as the hosts compose it.
     void compose() {
+        std::memcpy(picture.data(), presented.data(), picture.size());
         UIScreenPicture target{picture.data(), kWidth, kHeight};
-        UIApplication::shared().composeWindows(target, presented.data());
+        UIApplication::shared().composeWindows(target);
         benchmark::DoNotOptimize(picture.data());
     }
 };

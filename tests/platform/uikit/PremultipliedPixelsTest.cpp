@@ -188,7 +188,7 @@ TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePictu
             whole[i] = i % 4 == 3 ? alpha : uint8_t(i * 7);
         spanned = whole;
         blendPremultipliedOverRGBA(argb.data(), whole.data(), argb.size());
-        composeCoveredOverRGBA({{argb.data(), &spans}}, spanned.data(), kW, kH);
+        composeCoveredOverRGBA({{argb.data(), &spans}}, spanned.data(), kW);
         EXPECT_EQ(spanned, whole) << int(alpha);
     }
 
@@ -211,7 +211,7 @@ TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePictu
         std::vector<uint8_t> spanned = whole;
         blendPremultipliedOverRGBA(words.data(), whole.data(), words.size());
         std::vector<CoveredSpan> longSpans = findCoveredSpans(words.data(), kLong, 4);
-        composeCoveredOverRGBA({{words.data(), &longSpans}}, spanned.data(), kLong, 4);
+        composeCoveredOverRGBA({{words.data(), &longSpans}}, spanned.data(), kLong);
         EXPECT_EQ(spanned, whole) << int(alpha);
     }
 }
@@ -246,13 +246,12 @@ TEST(PremultipliedPixelsTest, ComposingOverTheGamePictureEqualsCopyThenBlend) {
         std::vector<uint8_t> expected = game;
         blendPremultipliedOverRGBA(back.data(), expected.data(), back.size());
         blendPremultipliedOverRGBA(front.data(), expected.data(), front.size());
-        std::vector<uint8_t> screen(game.size(), 0x5a);
-        composeCoveredOverRGBA({{back.data(), &backSpans}, {front.data(), &frontSpans}}, screen.data(), kW, kH,
-                               game.data());
+        std::vector<uint8_t> screen = game;  // the hosts' copy of the game's picture
+        composeCoveredOverRGBA({{back.data(), &backSpans}, {front.data(), &frontSpans}}, screen.data(), kW);
         EXPECT_EQ(screen, expected) << int(alpha);
         // No window: the copy alone.
-        std::vector<uint8_t> copied(game.size(), 0x5a);
-        composeCoveredOverRGBA({}, copied.data(), kW, kH, game.data());
+        std::vector<uint8_t> copied = game;
+        composeCoveredOverRGBA({}, copied.data(), kW);
         EXPECT_EQ(copied, game);
     }
 }
