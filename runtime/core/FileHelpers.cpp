@@ -68,6 +68,11 @@ ByteBuffer readWholeFile(const std::string& path) {
     return out;
 }
 
+namespace {
+// A file created or truncated for writing.
+constexpr int kWriteFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
+}  // namespace
+
 bool writeAllBytes(int fd, const void* bytes, uint64_t size) {
     const char* next = static_cast<const char*>(bytes);
     while (size > 0) {
@@ -83,20 +88,12 @@ bool writeAllBytes(int fd, const void* bytes, uint64_t size) {
 }
 
 int openFileForWriting(const std::string& path) {
-    constexpr int kFlags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC;
-    int fd = open(path.c_str(), kFlags, 0666);
+    int fd = open(path.c_str(), kWriteFlags, 0666);
     // The folder is made only when the open finds it missing: most files go where earlier ones
-    // went, and asking first would cost every one of them a call. A missing folder is most often
-    // one level (a new entry's own), which one mkdir makes; deeper ones take the search.
+    // went, and asking first would cost every one of them a call.
     if (fd >= 0 || errno != ENOENT)
         return fd;
-    size_t slash = path.rfind('/');
-    if (slash == std::string::npos || slash == 0 || slash == path.size() - 1)
-        return -1;
-    std::string folder = path.substr(0, slash);
-    if (mkdir(folder.c_str(), 0777) == 0 || createDirectories(folder))
-        fd = open(path.c_str(), kFlags, 0666);
-    return fd;
+    return createParentDirectories(path) ? open(path.c_str(), kWriteFlags, 0666) : -1;
 }
 
 namespace {
@@ -116,7 +113,7 @@ bool writeWhole(int fd, const void* bytes, uint64_t size) {
 bool writeFileBytes(const std::string& path, const void* bytes, uint64_t size) {
     if (!bytes && size != 0)
         return false;
-    return writeWhole(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666), bytes, size);
+    return writeWhole(open(path.c_str(), kWriteFlags, 0666), bytes, size);
 }
 
 bool writeFileMakingFolder(const std::string& path, const void* bytes, uint64_t size) {
