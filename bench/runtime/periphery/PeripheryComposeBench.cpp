@@ -14,10 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
+#include "bench/FigureReporter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITextField.h"
 #include "runtime/periphery/FPSBoardIos.h"
@@ -93,31 +92,14 @@ void BM_ComposeWithOpenBox(benchmark::State& state) {
 }
 BENCHMARK(BM_ComposeWithOpenBox)->Unit(benchmark::kMicrosecond);
 
-// The console's report (plain, without colours), keeping each benchmark's wall time per
-// iteration, and with repetitions their medians, for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    RatioReporter() : ConsoleReporter(OO_Tabular) {}
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    auto time = [&](const std::string& name) {
-        auto median = reporter.times.find(name + "_median");
-        auto single = reporter.times.find(name);
-        return median != reporter.times.end() ? median->second : single != reporter.times.end() ? single->second : 0;
-    };
-    double bare = time("BM_BareCompose"), board = time("BM_ComposeWithBoard/1");
+    // The console's report, plain, without colours.
+    velmo::bench::FigureReporter figures(benchmark::ConsoleReporter::OO_Tabular);
+    benchmark::RunSpecifiedBenchmarks(&figures);
+    double bare = figures.real("BM_BareCompose"), board = figures.real("BM_ComposeWithBoard/1");
     if (bare > 0 && board > 0)
         printf("board over the opaque game picture / bare composition: %.2fx (target: at most 1.10x)\n",
                board / bare);
