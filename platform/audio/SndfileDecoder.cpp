@@ -10,12 +10,16 @@
 
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioFileReader.h"
-#include "platform/audio/FileWindow.h"
 #include "platform/audio/SndfileLibrary.h"
+#include "platform/foundation/FileWindow.h"
 
 namespace velmo::platform {
 
 namespace {
+
+// A streamed sound reads a few kilobytes ten times a second: the kernel is asked for this much at
+// a time.
+constexpr int64_t kSoundWindowBytes = 256 * 1024;
 
 // libsndfile's reading position in the window.
 struct VirtualFile {
@@ -135,7 +139,7 @@ private:
 
 std::unique_ptr<AudioDecoder> openSndfileDecoder(const std::string& path, long& status) {
     auto file = std::make_unique<VirtualFile>();
-    file->window = FileWindow::open(path);
+    file->window = FileWindow::open(path, kSoundWindowBytes);
     if (!file->window) {
         status = kAudioFileNotReadable;
         return nullptr;

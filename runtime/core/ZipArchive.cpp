@@ -1,19 +1,15 @@
 #include "runtime/core/ZipArchive.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <vector>
 
 // Included by its folder: the package's own include dir holds a crypt.h that shadows glibc's.
 #include <minizip/unzip.h>
 
+#include "platform/foundation/FileWindow.h"
 #include "runtime/core/Logger.h"
 
 namespace velmo {
@@ -37,17 +33,15 @@ unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
 // the central directory in many small reads with a seek before each; through stdio every seek
 // drops the buffer and costs system calls, five times the whole index in a measured package.
 struct ZipSource {
-    const uint8_t* data = nullptr;  // memory: the caller's block
-    int fd = -1;                    // file: the open descriptor
+    const uint8_t* data = nullptr;               // memory: the caller's block
+    std::unique_ptr<platform::FileWindow> file;  // file: read through its window
     uint64_t size = 0;
     uint64_t position = 0;
-    std::vector<uint8_t> window;  // file: bytes from windowStart
-    uint64_t windowStart = 0;
 };
 
 namespace {
 
-constexpr size_t kWindowSize = 64 * 1024;
+constexpr int64_t kWindowSize = 64 * 1024;
 
 voidpf sourceOpen(voidpf opaque, const void*, int mode) {
     if (mode & ZLIB_FILEFUNC_MODE_WRITE)
@@ -56,42 +50,15 @@ voidpf sourceOpen(voidpf opaque, const void*, int mode) {
     return opaque;
 }
 
-// Copies from the window, refilling it at the position when the position lies outside it.
-uint64_t readFile(ZipSource* s, uint8_t* out, uint64_t count) {
-    uint64_t done = 0;
-    while (done < count) {
-        uint64_t at = s->position;
-        if (at < s->windowStart || at >= s->windowStart + s->window.size()) {
-            if (count - done >= kWindowSize) {  // large reads bypass the window
-                ssize_t got = pread(s->fd, out + done, count - done, off_t(at));
-                if (got <= 0)
-                    break;
-                done += uint64_t(got);
-                s->position += uint64_t(got);
-                continue;
-            }
-            s->window.resize(kWindowSize);
-            ssize_t got = pread(s->fd, s->window.data(), kWindowSize, off_t(at));
-            s->window.resize(got > 0 ? size_t(got) : 0);
-            s->windowStart = at;
-            if (got <= 0)
-                break;
-        }
-        uint64_t offset = at - s->windowStart;
-        uint64_t take = std::min<uint64_t>(count - done, s->window.size() - offset);
-        memcpy(out + done, s->window.data() + offset, take);
-        done += take;
-        s->position += take;
-    }
-    return done;
-}
-
 uLong sourceRead(voidpf, voidpf stream, void* buf, uLong size) {
     ZipSource* s = static_cast<ZipSource*>(stream);
     uint64_t left = s->position < s->size ? s->size - s->position : 0;
     uint64_t count = size < left ? size : left;
-    if (!s->data)
-        return uLong(readFile(s, static_cast<uint8_t*>(buf), count));
+    if (!s->data) {
+        int64_t got = s->file->readAt(int64_t(s->position), buf, int64_t(count));
+        s->position += uint64_t(got);
+        return uLong(got);
+    }
     if (count)
         memcpy(buf, s->data + s->position, count);
     s->position += count;
@@ -141,17 +108,12 @@ ZipArchive::~ZipArchive() { close(); }
 
 bool ZipArchive::open(const std::string& path) {
     close();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    std::unique_ptr<platform::FileWindow> file = platform::FileWindow::open(path, kWindowSize);
+    if (!file)
         return false;
-    struct stat st {};
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return false;
-    }
     source = new ZipSource;
-    source->fd = fd;
-    source->size = uint64_t(st.st_size);
+    source->size = uint64_t(file->size());
+    source->file = std::move(file);
     return openSource();
 }
 
@@ -190,8 +152,6 @@ void ZipArchive::close() {
         handle = nullptr;
     }
     if (source) {
-        if (source->fd >= 0)
-            ::close(source->fd);
         delete source;
         source = nullptr;
     }

@@ -1,4 +1,4 @@
-#include "platform/audio/FileWindow.h"
+#include "platform/foundation/FileWindow.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -11,8 +11,6 @@
 namespace velmo::platform {
 
 namespace {
-
-constexpr int64_t kWindowBytes = 256 * 1024;
 
 // Reads until `count` bytes, the end of the file or an error; answers how many were read.
 int64_t readFully(int fd, uint8_t* out, int64_t count, int64_t offset) {
@@ -30,16 +28,16 @@ int64_t readFully(int fd, uint8_t* out, int64_t count, int64_t offset) {
 
 }  // namespace
 
-std::unique_ptr<FileWindow> FileWindow::open(const std::string& path) {
+std::unique_ptr<FileWindow> FileWindow::open(const std::string& path, int64_t windowBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
         return nullptr;
     struct stat info {};
-    if (fstat(fd, &info) != 0) {
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || windowBytes <= 0) {
         ::close(fd);
         return nullptr;
     }
-    return std::unique_ptr<FileWindow>(new FileWindow(fd, int64_t(info.st_size)));
+    return std::unique_ptr<FileWindow>(new FileWindow(fd, int64_t(info.st_size), windowBytes));
 }
 
 FileWindow::~FileWindow() {
@@ -47,13 +45,13 @@ FileWindow::~FileWindow() {
 }
 
 bool FileWindow::holds(int64_t offset, int64_t count) const {
-    return offset >= windowStart && offset + count <= windowStart + windowBytes;
+    return offset >= windowStart && offset + count <= windowStart + windowHeld;
 }
 
 void FileWindow::load(int64_t offset, int64_t count) {
-    window.resize(size_t(std::max(count, kWindowBytes)));
+    window.resize(size_t(std::max(count, windowBytes)));
     windowStart = offset;
-    windowBytes = readFully(fd, window.data(), int64_t(window.size()), offset);
+    windowHeld = readFully(fd, window.data(), int64_t(window.size()), offset);
 }
 
 int64_t FileWindow::readAt(int64_t offset, void* out, int64_t count) {
@@ -65,13 +63,13 @@ int64_t FileWindow::readAt(int64_t offset, void* out, int64_t count) {
         int64_t at = offset + done;
         if (!holds(at, 1)) {
             // A read larger than the window goes straight to the caller's memory.
-            if (count - done >= kWindowBytes)
+            if (count - done >= windowBytes)
                 return done + readFully(fd, to + done, count - done, at);
             load(at, 0);
-            if (windowBytes == 0)
+            if (windowHeld == 0)
                 break;
         }
-        int64_t take = std::min(count - done, windowStart + windowBytes - at);
+        int64_t take = std::min(count - done, windowStart + windowHeld - at);
         std::memcpy(to + done, window.data() + (at - windowStart), size_t(take));
         done += take;
     }
@@ -83,7 +81,7 @@ const uint8_t* FileWindow::viewAt(int64_t offset, int64_t& count) {
         offset = count = 0;
     if (!holds(offset, count))
         load(offset, count);
-    count = std::clamp<int64_t>(windowStart + windowBytes - offset, 0, count);
+    count = std::clamp<int64_t>(windowStart + windowHeld - offset, 0, count);
     return window.data() + (offset - windowStart);
 }
 
