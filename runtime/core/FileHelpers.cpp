@@ -93,7 +93,13 @@ int openFileForWriting(const std::string& path) {
     // went, and asking first would cost every one of them a call.
     if (fd >= 0 || errno != ENOENT)
         return fd;
-    return createParentDirectories(path) ? open(path.c_str(), kWriteFlags, 0666) : -1;
+    // Most often only the last level is missing (a new query's folder in the cache): one mkdir
+    // instead of looking up each level first.
+    size_t slash = path.rfind('/');
+    bool made = slash != std::string::npos && slash > 0 && mkdir(path.substr(0, slash).c_str(), 0777) == 0;
+    if (!made && !createParentDirectories(path))
+        return -1;
+    return open(path.c_str(), kWriteFlags, 0666);
 }
 
 namespace {

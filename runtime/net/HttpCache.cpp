@@ -42,14 +42,18 @@ std::string HttpCache::temporaryPath(const std::string& path) {
 
 UrlCacheKeyPair HttpCache::cacheKey(const Url& url) const { return UrlCacheKey(url); }
 
-bool HttpCache::checkFreshness(const ResourceLocator& locator, const std::string& bodyPath,
-                               std::string* redirect) const {
+bool HttpCache::checkFreshness(const ResourceLocator& locator, const std::string& bodyPath, std::string* redirect,
+                               std::optional<HttpResponseHeader>* sideFile) const {
     if (redirect)
         redirect->clear();
     if (locator.getMode() == 1 || locator.getBaseUrl().empty() || bodyPath.empty())
         return false;
-    HttpResponseHeader headers;
-    if (!readSideFile(bodyPath, headers))
+    std::optional<HttpResponseHeader> read;
+    if (!sideFile)
+        sideFile = &read;
+    sideFile->emplace();
+    const HttpResponseHeader& headers = **sideFile;
+    if (!readSideFile(bodyPath, **sideFile))
         return false;
 
     if (headers.responseCode() == 301) {
@@ -95,43 +99,51 @@ bool HttpCache::checkFreshness(const ResourceLocator& locator, const std::string
     return headers.has("etag");
 }
 
-HttpValidators HttpCache::readValidators(const std::string& bodyPath) {
-    HttpValidators validators;
-    if (bodyPath.empty() || bodyPath[0] != '/' || !isRegularFile(bodyPath))
-        return validators;
+HttpResponseHeader HttpCache::readStoredHeaders(const std::string& bodyPath) {
     HttpResponseHeader headers;
-    if (!readSideFile(bodyPath, headers))
-        return validators;
-    validators.lastModified = headers.get("Last-Modified");
-    validators.etag = headers.get("ETag");
-    return validators;
+    if (!bodyPath.empty() && bodyPath[0] == '/' && isRegularFile(bodyPath))
+        readSideFile(bodyPath, headers);
+    return headers;
+}
+
+HttpValidators HttpCache::validatorsOf(const HttpResponseHeader& stored) {
+    return HttpValidators{stored.get("Last-Modified"), stored.get("ETag")};
+}
+
+HttpValidators HttpCache::readValidators(const std::string& bodyPath) {
+    return validatorsOf(readStoredHeaders(bodyPath));
 }
 
 int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status) {
+    HttpResponseHeader stored;
+    if (status == 304 && !bodyPath.empty())
+        readSideFile(bodyPath, stored);
+    return saveHeaders(bodyPath, headers, status, stored);
+}
+
+int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status,
+                           const HttpResponseHeader& stored) {
     if (bodyPath.empty())
         return 0;
-    std::string sidePath = sideFilePath(bodyPath);
-    HttpResponseHeader stored;
-    ByteBuffer previous;
+    HttpResponseHeader merged;
     if ((status >= 200 && status < 300) || status == 301) {
-        stored = headers;
+        merged = headers;
     } else if (status == 304) {
-        previous = readWholeFile(sidePath);
-        if (!previous.isNull())
-            stored.parseText(std::string_view(previous.c_str(), previous.size()));
+        merged = stored;
         // A 304 updates what it carries, but its length (if any) is not the stored body's.
         for (const auto& [name, value] : headers.all())
             if (!equalsIgnoringCase(name, "Content-Length"))
-                stored.set(name, std::string_view(value));
+                merged.set(name, std::string_view(value));
     } else {
         return 0;
     }
-    std::string text = stored.toText();
     // Replacing a file by rename makes ext4 write the new one out at once (about a millisecond,
-    // more under load). Revalidations of one resource within a second merge to the same text;
-    // the file kept is then already what would be written.
-    bool unchanged = !previous.isNull() && std::string_view(previous.c_str(), previous.size()) == text;
+    // more under load). Revalidations of one resource within a second merge to the same list;
+    // the file kept then already says what would be written.
+    bool unchanged = status == 304 && !stored.empty() && merged.all() == stored.all();
     if (!unchanged) {
+        std::string sidePath = sideFilePath(bodyPath);
+        std::string text = merged.toText();
         std::string temporary = temporaryPath(sidePath);
         if (!writeFileMakingFolder(temporary, text.data(), text.size()) || !renameFilePath(temporary, sidePath)) {
             removeFile(temporary);

@@ -49,13 +49,22 @@ struct HttpValidators {
 class HttpCache final : public HttpCacheLookup {
 public:
     UrlCacheKeyPair cacheKey(const Url& url) const override;
-    bool checkFreshness(const ResourceLocator& locator, const std::string& bodyPath,
-                        std::string* redirect) const override;
+    bool checkFreshness(const ResourceLocator& locator, const std::string& bodyPath, std::string* redirect,
+                        std::optional<HttpResponseHeader>* sideFile = nullptr) const override;
 
+    // The side file's headers of the body at an absolute path; an empty list without a body or
+    // side file.
+    static HttpResponseHeader readStoredHeaders(const std::string& bodyPath);
     // The side file's Last-Modified and ETag of the body at an absolute path; empty texts
     // without a body or side file.
     static HttpValidators readValidators(const std::string& bodyPath);
+    static HttpValidators validatorsOf(const HttpResponseHeader& stored);
     // Writes the side file for a response with this status (see the top of the file). Returns 0.
+    // A 304 merges into `stored`, the side file as read when the request's validators were
+    // taken from it: the answer confirms that copy, and the file is not read a second time.
+    static int saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status,
+                           const HttpResponseHeader& stored);
+    // The same, reading the side file first.
     static int saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status);
     // The charset of a cached page or script (its Content-Type), and a cached copy's headers as
     // a JSON object ("{}" without a side file); the URL is resolved against the page first.

@@ -6,10 +6,12 @@
 // Cache keys name files under the work directory, so an implementation must give keys that stay
 // inside it (no "..", no leading "/"); the locator refuses any other.
 
+#include <optional>
 #include <string>
 
 namespace velmo {
 
+class HttpResponseHeader;
 class ResourceLocator;
 class Url;
 
@@ -24,9 +26,11 @@ public:
     virtual ~HttpCacheLookup() = default;
     virtual UrlCacheKeyPair cacheKey(const Url& url) const = 0;
     // Whether the cached body at bodyPath may be used without a new download. May set *redirect
-    // (when not null) to the address a cached permanent redirect points to.
+    // (when not null) to the address a cached permanent redirect points to. When the decision
+    // read the body's side file, *sideFile (when not null) receives its headers (an empty list
+    // for an empty or unreadable file), so that the request's validators need no second read.
     virtual bool checkFreshness(const ResourceLocator& locator, const std::string& bodyPath,
-                                std::string* redirect) const = 0;
+                                std::string* redirect, std::optional<HttpResponseHeader>* sideFile) const = 0;
 };
 
 // The text up to and including its last "/"; empty when there is none.

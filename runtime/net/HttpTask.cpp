@@ -76,10 +76,16 @@ void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step) {
 }
 
 void HttpTask::addConditionalHeaders(HttpTask* task, const std::string& bodyPath) {
+    if (task->info->filePath.empty())
+        addConditionalHeaders(task, bodyPath, HttpCache::readStoredHeaders(bodyPath));
+}
+
+void HttpTask::addConditionalHeaders(HttpTask* task, const std::string& bodyPath, HttpResponseHeader stored) {
     if (!task->info->filePath.empty())
         return;
     task->path = bodyPath;
-    HttpValidators validators = HttpCache::readValidators(bodyPath);
+    task->storedHeaders = std::move(stored);
+    HttpValidators validators = HttpCache::validatorsOf(task->storedHeaders);
     if (!validators.lastModified.empty())
         task->info->headerLines.push_back("If-Modified-Since: " + validators.lastModified);
     if (!validators.etag.empty())
@@ -236,7 +242,7 @@ int HttpTask::finishExchange() {
     headers.set("Velmo-Response-Time", std::string_view(now));
     headers.set("Velmo-Save-Time", std::string_view(now));
     if (info->filePath.empty() && callback)
-        callback->saveHeaders(path, headers, status);
+        callback->saveHeaders(path, headers, status, storedHeaders);
     return outcome;
 }
 

@@ -54,8 +54,10 @@ public:
     virtual ~IUrlTaskCallback() = default;
     // The response headers as a JSON object, once per task, before any progress.
     virtual void onHeader(const char* headersJson, int status) = 0;
-    // Writes the cache side file of a finished response (queue thread).
-    virtual void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status) = 0;
+    // Writes the cache side file of a finished response (queue thread); `stored` is the side
+    // file as it was when the request took its validators (HttpCache::saveHeaders).
+    virtual void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status,
+                             const HttpResponseHeader& stored) = 0;
     virtual void onProgress(int64_t loaded, int64_t total) = 0;
     // The transfer is over with this result; from here the task belongs to the main thread.
     virtual void onFinished(int result, HttpTask* task) = 0;
@@ -81,6 +83,8 @@ public:
     // copy's validators join the header lines (If-Modified-Since, then If-None-Match). A
     // request with a filePath is left alone.
     static void addConditionalHeaders(HttpTask* task, const std::string& bodyPath);
+    // The same with the body's side file already read (HttpCache::readStoredHeaders).
+    static void addConditionalHeaders(HttpTask* task, const std::string& bodyPath, HttpResponseHeader stored);
 
     // Queue thread (see the top of the file).
     void onResponse(int status);
@@ -108,6 +112,8 @@ public:
     bool headerSent = false;
     HttpRequestHandle* transfer = nullptr;
     HttpResponseHeader headers;
+    // The cached copy's side file as read for the validators; a 304 is merged into it.
+    HttpResponseHeader storedHeaders;
     IUrlTaskCallback* callback;
     std::string tempPath;
     int file = -1;          // the open temporary file

@@ -87,9 +87,14 @@ int Network::prepare(HttpTask* task, std::string* redirect) {
     if (!info.filePath.empty() || !info.keepsBodyInFile())
         return -1;
     ResourceLocation location;
-    if (!locator.locate(info.url, &location, redirect))
+    std::optional<HttpResponseHeader> sideFile;
+    if (!locator.locate(info.url, &location, redirect, &sideFile))
         return -1;
-    HttpTask::addConditionalHeaders(task, location.path);
+    // A first lookup of the URL read the side file for its freshness already.
+    if (sideFile)
+        HttpTask::addConditionalHeaders(task, location.path, std::move(*sideFile));
+    else
+        HttpTask::addConditionalHeaders(task, location.path);
     return location.kind;
 }
 

@@ -37,8 +37,9 @@ void NetworkTaskCallback::deliverStoredHeader() {
     owned->onHeader(text, status);
 }
 
-void NetworkTaskCallback::saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status) {
-    HttpCache::saveHeaders(path, headers, status);
+void NetworkTaskCallback::saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status,
+                                      const HttpResponseHeader& stored) {
+    HttpCache::saveHeaders(path, headers, status, stored);
 }
 
 void NetworkTaskCallback::onProgress(int64_t loaded, int64_t total) {

@@ -23,7 +23,8 @@ public:
 
     // -- IUrlTaskCallback (queue thread)
     void onHeader(const char* headersJson, int status) override;
-    void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status) override;
+    void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status,
+                     const HttpResponseHeader& stored) override;
     void onProgress(int64_t loaded, int64_t total) override;
     void onFinished(int result, HttpTask* task) override;
 

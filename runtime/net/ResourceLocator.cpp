@@ -54,7 +54,8 @@ std::string ResourceLocator::preloadRelativePath(const std::string& key) const {
     return key;
 }
 
-bool ResourceLocator::locate(const std::string& url, ResourceLocation* out, std::string* redirect) {
+bool ResourceLocator::locate(const std::string& url, ResourceLocation* out, std::string* redirect,
+                             std::optional<HttpResponseHeader>* sideFile) {
     if (url.empty() || !out)
         return false;
     auto found = memo.find(url);
@@ -71,7 +72,7 @@ bool ResourceLocator::locate(const std::string& url, ResourceLocation* out, std:
                    url.c_str());
         return false;
     }
-    ResourceLocation location = search(url, keys.full, keys.withoutQuery);
+    ResourceLocation location = search(url, keys.full, keys.withoutQuery, sideFile);
     *out = memo.emplace(url, std::move(location)).first->second;
     if (redirect)
         *redirect = out->redirect;
@@ -79,7 +80,8 @@ bool ResourceLocator::locate(const std::string& url, ResourceLocation* out, std:
 }
 
 ResourceLocation ResourceLocator::search(const std::string& url, const std::string& fullKey,
-                                         const std::string& keyWithoutQuery) const {
+                                         const std::string& keyWithoutQuery,
+                                         std::optional<HttpResponseHeader>* sideFile) const {
     ResourceLocation location;
     location.url = url;
     const std::string rel = preloadRelativePath(keyWithoutQuery);
@@ -109,8 +111,11 @@ ResourceLocation ResourceLocator::search(const std::string& url, const std::stri
     location.path = files.getWorkDirectory() + fullKey;
     location.kind = ResourceLocation::kNotLocal;
     // A stored permanent redirect keeps only its side file, so either file marks a cached copy.
-    const bool stored = isRegularFile(location.path) || isRegularFile(HttpCache::sideFilePath(location.path));
-    if (stored && cache.checkFreshness(*this, location.path, &location.redirect))
+    const bool body = isRegularFile(location.path);
+    if (!body && !isRegularFile(HttpCache::sideFilePath(location.path)))
+        return location;
+    // A side file is handed out only beside a body: without one it gives no validators.
+    if (cache.checkFreshness(*this, location.path, &location.redirect, body ? sideFile : nullptr))
         location.kind = location.redirect.empty() ? ResourceLocation::kCached : ResourceLocation::kStoredRedirect;
     return location;
 }

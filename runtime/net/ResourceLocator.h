@@ -10,12 +10,14 @@
 // A key that would leave those folders is refused. Main thread only.
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <unordered_map>
 
 namespace velmo {
 
 class HttpCacheLookup;
+class HttpResponseHeader;
 
 struct ResourceLocation {
     enum Kind : int32_t {
@@ -51,7 +53,10 @@ public:
     // Looks the URL up (memoised). False only for an empty URL, a null out, or a URL whose cache
     // key would leave the work directory. A stored permanent redirect is kind 6; `redirect`, when
     // not null, receives its target (empty for every other kind).
-    bool locate(const std::string& url, ResourceLocation* out, std::string* redirect);
+    // When the lookup (not the memo) read a cached body's side file for its freshness, *sideFile
+    // (when not null) receives its headers; it stays empty otherwise.
+    bool locate(const std::string& url, ResourceLocation* out, std::string* redirect,
+                std::optional<HttpResponseHeader>* sideFile = nullptr);
     // locate of the reference resolved against the base URL.
     bool resolve(const std::string& reference, ResourceLocation* out);
     // After a download into the cache: the URL's memo entry changes from not local to cached.
@@ -68,8 +73,8 @@ public:
     const std::string& getGameKey() const { return gameKey; }
 
 private:
-    ResourceLocation search(const std::string& url, const std::string& fullKey,
-                            const std::string& keyWithoutQuery) const;
+    ResourceLocation search(const std::string& url, const std::string& fullKey, const std::string& keyWithoutQuery,
+                            std::optional<HttpResponseHeader>* sideFile) const;
 
     const HttpCacheLookup& cache;
     std::string baseUrl;

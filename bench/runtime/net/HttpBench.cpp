@@ -11,14 +11,16 @@
 // Usage: http_bench [megabytes] [requests]
 
 #include <curl/curl.h>
+#include <linux/futex.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -92,15 +94,11 @@ public:
         info->url = url;
         auto* task = new HttpTask(info, new Callback(this));
         HttpTask::addConditionalHeaders(task, work + "/" + UrlCacheKey(Url(url)).full);
-        {
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = false;
-        }
+        finished.store(0);
         registry.start(task);
-        std::unique_lock<std::mutex> lock(mutex);
-        done.wait(lock, [&] { return finished; });
+        while (finished.load() == 0)
+            syscall(SYS_futex, &finished, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
         int status = task->status;
-        lock.unlock();
         registry.remove(task);
         return status;
     }
@@ -110,27 +108,25 @@ private:
         Runner* runner;
         explicit Callback(Runner* runner) : runner(runner) {}
         void onHeader(const char*, int) override {}
-        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s) override {
-            HttpCache::saveHeaders(p, h, s);
+        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s,
+                         const HttpResponseHeader& stored) override {
+            HttpCache::saveHeaders(p, h, s, stored);
         }
         void onProgress(int64_t, int64_t) override {}
         void onFinished(int, HttpTask*) override {
-            // Told after the unlock: a waiter woken under the lock would only block on it again.
-            // The runner outlives the wait; this callback may not (remove() deletes it).
+            // A futex word of its own, one call on each side: a condition variable re-takes its
+            // mutex as contended after every wait and then wakes nobody with it, and
+            // atomic::wait yields a few times before it sleeps; both calls the bare loop never
+            // makes. The runner outlives the wait; this callback may not (remove() deletes it).
             Runner* r = runner;
-            {
-                std::lock_guard<std::mutex> lock(r->mutex);
-                r->finished = true;
-            }
-            r->done.notify_one();
+            r->finished.store(1);
+            syscall(SYS_futex, &r->finished, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
         }
     };
 
     std::string work;
     HttpRequestRegistry registry;
-    std::mutex mutex;
-    std::condition_variable done;
-    bool finished = false;
+    std::atomic<int> finished{0};
 };
 
 size_t discard(char*, size_t size, size_t count, void*) { return size * count; }

@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 #include <sys/time.h>
 
+#include <optional>
 #include <string>
 
 #include "TestTempDir.h"
@@ -218,6 +219,63 @@ TEST_F(HttpCacheTest, SideFileIsReplacedBySuccessMergedBy304AndUntouchedOtherwis
     HttpCache::saveHeaders(body, headers(answer), 302);
     EXPECT_FALSE(isRegularFile(HttpCache::sideFilePath(body)));
     HttpCache::saveHeaders("", headers(answer), 200);  // nothing to write beside
+}
+
+TEST_F(HttpCacheTest, A304MergesIntoTheSideFileItsValidatorsCameFrom) {
+    auto headers = [](const std::string& text) {
+        HttpResponseHeader h;
+        h.parseText(text);
+        return h;
+    };
+    std::string body = entry("ETag: \"v1\"\r\nX-Old: 1\r\n");
+    HttpResponseHeader stored = HttpCache::readStoredHeaders(body);
+    EXPECT_EQ(HttpCache::validatorsOf(stored).etag, "\"v1\"");
+    // The answer confirms the copy the request asked about; the file is not read again.
+    writeFileBytes(HttpCache::sideFilePath(body), "X-Meanwhile: 2\r\n", 16);
+    HttpCache::saveHeaders(body, headers("ETag: \"v1\"\r\nX-New: 3\r\n"), 304, stored);
+    EXPECT_EQ(fileContents(HttpCache::sideFilePath(body)), "ETag: \"v1\"\r\nX-Old: 1\r\nX-New: 3\r\n");
+
+    // A 304 that changes no header leaves the file as it is and still confirms the body.
+    const std::string terse = "ETag:\"v1\"\r\n";
+    writeFileBytes(HttpCache::sideFilePath(body), terse.data(), terse.size());
+    timeval past[2] = {{time_t(kNow - kDay), 0}, {time_t(kNow - kDay), 0}};
+    utimes(body.c_str(), past);
+    HttpCache::saveHeaders(body, headers("ETag: \"v1\"\r\n"), 304, HttpCache::readStoredHeaders(body));
+    EXPECT_EQ(fileContents(HttpCache::sideFilePath(body)), terse);
+    EXPECT_EQ(getFileModifiedTime(body), kNow);
+
+    // Only the side file of an existing body at an absolute path is read.
+    EXPECT_TRUE(HttpCache::readStoredHeaders("http/h/g/a.png").empty());
+    writeFileBytes(HttpCache::sideFilePath(work / "gone"), terse.data(), terse.size());
+    EXPECT_TRUE(HttpCache::readStoredHeaders(work / "gone").empty());
+}
+
+TEST_F(HttpCacheTest, FreshnessHandsOutTheSideFileItRead) {
+    std::optional<HttpResponseHeader> side;
+    std::string body = entry("ETag: \"e\"\r\nCache-Control: no-cache\r\n");
+    EXPECT_FALSE(cache.checkFreshness(locator, body, nullptr, &side));
+    ASSERT_TRUE(side.has_value());
+    EXPECT_EQ(HttpCache::validatorsOf(*side).etag, "\"e\"");
+    // Not asked: nothing read, nothing handed out.
+    std::optional<HttpResponseHeader> none;
+    ResourceLocator modeOne{1, cache};
+    modeOne.setGameUrl("http://h/g/index.html");
+    EXPECT_FALSE(cache.checkFreshness(modeOne, body, nullptr, &none));
+    EXPECT_FALSE(none.has_value());
+
+    // The locator hands it out on its first lookup of a URL only, and only beside a body.
+    std::optional<HttpResponseHeader> first, again, lone;
+    ResourceLocation location;
+    ASSERT_TRUE(locator.locate("http://h/g/a.png", &location, nullptr, &first));
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->get("ETag"), "\"e\"");
+    ASSERT_TRUE(locator.locate("http://h/g/a.png", &location, nullptr, &again));
+    EXPECT_FALSE(again.has_value());
+    const std::string redirect = "Velmo-Response-Code: 301\r\nLocation: http://h/g/b.png\r\nETag: \"r\"\r\n";
+    writeFileBytes(HttpCache::sideFilePath(work / "http/h/g/moved.png"), redirect.data(), redirect.size());
+    ASSERT_TRUE(locator.locate("http://h/g/moved.png", &location, nullptr, &lone));
+    EXPECT_EQ(location.kind, ResourceLocation::kStoredRedirect);
+    EXPECT_FALSE(lone.has_value());
 }
 
 TEST_F(HttpCacheTest, CachedCharsetAndHeadersOfAUrl) {

@@ -294,7 +294,9 @@ TEST_F(HttpLoopbackTest, CancelAllWithStepsInFlightRunsNone) {
         int* ran;
         Posting(std::shared_ptr<TaskLog> log, int* ran) : log(std::move(log)), ran(ran) {}
         void onHeader(const char*, int) override {}
-        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s) override { HttpCache::saveHeaders(p, h, s); }
+        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s, const HttpResponseHeader& stored) override {
+            HttpCache::saveHeaders(p, h, s, stored);
+        }
         void onProgress(int64_t, int64_t) override {}
         void onFinished(int result, HttpTask* task) override {
             int* counter = ran;

@@ -452,7 +452,9 @@ TEST_F(HttpTaskTest, CancelAllFreesTasksAndDropsTheirPostedSteps) {
         explicit Posting(int* ran) : ran(ran) {}
         HttpTask* self = nullptr;
         void onHeader(const char*, int) override { post(); }
-        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s) override { HttpCache::saveHeaders(p, h, s); }
+        void saveHeaders(const std::string& p, const HttpResponseHeader& h, int s, const HttpResponseHeader& stored) override {
+            HttpCache::saveHeaders(p, h, s, stored);
+        }
         void onProgress(int64_t, int64_t) override { post(); }
         void onFinished(int, HttpTask* task) override {
             self = task;

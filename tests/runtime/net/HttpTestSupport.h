@@ -51,8 +51,9 @@ public:
         std::lock_guard<std::mutex> lock(log->mutex);
         log->headers.emplace_back(json, status);
     }
-    void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status) override {
-        HttpCache::saveHeaders(path, headers, status);
+    void saveHeaders(const std::string& path, const HttpResponseHeader& headers, int status,
+                     const HttpResponseHeader& stored) override {
+        HttpCache::saveHeaders(path, headers, status, stored);
         std::lock_guard<std::mutex> lock(log->mutex);
         log->savedStatuses.push_back(status);
     }

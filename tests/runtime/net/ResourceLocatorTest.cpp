@@ -38,8 +38,8 @@ public:
             keys.full += std::string("#/") + url.query();
         return keys;
     }
-    bool checkFreshness(const ResourceLocator&, const std::string& bodyPath,
-                        std::string* redirect) const override {
+    bool checkFreshness(const ResourceLocator&, const std::string& bodyPath, std::string* redirect,
+                        std::optional<HttpResponseHeader>*) const override {
         ++freshnessChecks;
         if (bodyPath == redirectFor && redirect) {
             *redirect = "http://h/elsewhere.png";
