@@ -137,16 +137,18 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
     } else {
         return 0;
     }
-    // Replacing a file by rename makes ext4 write the new one out at once (about a millisecond,
-    // more under load). Revalidations of one resource within a second merge to the same list;
-    // the file kept then already says what would be written.
+    // Rewriting a file makes ext4 write it out at once (about a millisecond, more under load).
+    // Revalidations of one resource within a second merge to the same list; the file kept then
+    // already says what would be written.
     bool unchanged = status == 304 && !stored.empty() && merged.all() == stored.all();
     if (!unchanged) {
+        // In place, in one write: a reader at that moment finds an empty side file (no
+        // validators, not fresh: the next request asks the server), never half of one.
         std::string sidePath = sideFilePath(bodyPath);
         std::string text = merged.toText();
-        std::string temporary = temporaryPath(sidePath);
-        if (!writeFileMakingFolder(temporary, text.data(), text.size()) || !renameFilePath(temporary, sidePath)) {
-            removeFile(temporary);
+        if (!writeFileMakingFolder(sidePath, text.data(), text.size())) {
+            // What a full disk left is no list to trust; without one the copy is asked about.
+            removeFile(sidePath);
             VELMO_LOGW("HTTP cache: could not write %s", sidePath.c_str());
             return 0;
         }

@@ -28,8 +28,9 @@
 //
 // The cache has no index and no size limit; nothing here deletes entries. The side-file writer
 // runs on the transfer queue; the readers run on the main thread (and the script reader on
-// workers). Files are not locked: replacement is by rename, so a reader sees an old or a new
-// file, never half of one.
+// workers). Files are not locked: a body is replaced by rename, so a reader sees the old or the
+// new one, never half of one; a side file is rewritten in place with one write, so a reader sees
+// the old text, an empty file (taken as no side file) or the new text.
 
 #include <cstdint>
 #include <string>
