@@ -50,10 +50,16 @@ void NetworkTaskCallback::onProgress(int64_t loaded, int64_t total) {
 
 void NetworkTaskCallback::onFinished(int result, HttpTask* finished) {
     if (!async) {
-        std::lock_guard<std::mutex> lock(network->waitMutex);
-        finished->result = result;
-        finished->waiting = false;
-        network->waitCondition.notify_all();
+        Network* manager = network;
+        {
+            std::lock_guard<std::mutex> lock(manager->waitMutex);
+            finished->result = result;
+            finished->waiting = false;
+        }
+        // Told after the unlock: a caller woken under the lock would only sleep on it again. The
+        // manager outlives its blocked caller, and the task waits for this call to return before
+        // it can be freed (the session's gate).
+        manager->waitCondition.notify_all();
         return;
     }
     Network* manager = network;
