@@ -114,8 +114,10 @@ ResourceLocation ResourceLocator::search(const std::string& url, const std::stri
     const bool body = isRegularFile(location.path);
     if (!body && !isRegularFile(HttpCache::sideFilePath(location.path)))
         return location;
-    // A side file is handed out only beside a body: without one it gives no validators.
-    if (cache.checkFreshness(*this, location.path, &location.redirect, body ? sideFile : nullptr))
+    // A side file is handed out only where HttpCache::readStoredHeaders would read it: beside a
+    // body at an absolute path (without a body it gives no validators).
+    const bool givesValidators = body && location.path[0] == '/';
+    if (cache.checkFreshness(*this, location.path, &location.redirect, givesValidators ? sideFile : nullptr))
         location.kind = location.redirect.empty() ? ResourceLocation::kCached : ResourceLocation::kStoredRedirect;
     return location;
 }
