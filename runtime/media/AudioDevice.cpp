@@ -33,6 +33,14 @@ AudioDevice::~AudioDevice() {
 }
 
 bool AudioDevice::open(const AudioOutputSettings& settings) {
+    if (alcIsExtensionPresent(nullptr, "ALC_EXT_thread_local_context")) {
+        setThreadContext =
+            reinterpret_cast<PFNALCSETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcSetThreadContext"));
+        getThreadContext =
+            reinterpret_cast<PFNALCGETTHREADCONTEXTPROC>(alcGetProcAddress(nullptr, "alcGetThreadContext"));
+        if (!setThreadContext || !getThreadContext)
+            setThreadContext = nullptr;
+    }
     if (!settings.loopbackOnly) {
         alDevice = alcOpenDevice(nullptr);
         if (alDevice) {
@@ -88,8 +96,29 @@ bool AudioDevice::openLoopback() {
     return true;
 }
 
+void AudioDevice::makeCurrent() {
+    if (!alContext)
+        return;
+    // Making a context current for the process clears the thread's own: the thread's goes second.
+    alcMakeContextCurrent(alContext);
+    useOnThisThread(true);
+}
+
+void AudioDevice::clearCurrent() {
+    // Clears the calling thread's own context too.
+    alcMakeContextCurrent(nullptr);
+}
+
+void AudioDevice::useOnThisThread(bool on) {
+    if (setThreadContext && alContext)
+        setThreadContext(on ? alContext : nullptr);
+}
+
 void AudioDevice::close() {
     if (alContext) {
+        // Another engine's context may be the process's now: only ours is cleared.
+        if (setThreadContext && getThreadContext() == alContext)
+            setThreadContext(nullptr);
         if (alcGetCurrentContext() == alContext)
             alcMakeContextCurrent(nullptr);
         alcDestroyContext(alContext);
@@ -101,6 +130,8 @@ void AudioDevice::close() {
     }
     wav.reset();
     loopback = false;
+    setThreadContext = nullptr;
+    getThreadContext = nullptr;
     fellBack = false;
     refusedWavPath.clear();
 }

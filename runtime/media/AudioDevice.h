@@ -56,8 +56,19 @@ public:
     bool open(const AudioOutputSettings& settings);
     // Logs a fallback to the loopback device and a WAV file that could not be made.
     void reportOpening() const;
-    // Destroys the context (made not current first) and closes the device.
+    // Destroys the context (made not current first, for the process and the calling thread) and
+    // closes the device.
     void close();
+
+    // The context is current for the process and for the calling thread (threads that set none of
+    // their own use the process's). A thread's own context is found without the lock OpenAL takes
+    // on every call to find the process's, so each thread that calls OpenAL often sets it.
+    void makeCurrent();
+    // No context is current for the process nor for the calling thread.
+    void clearCurrent();
+    // The calling thread uses the context as its own (true) or the process's again (false): a
+    // refill thread, between its start and its end.
+    void useOnThisThread(bool on);
 
     ALCdevice* device() const { return alDevice; }
     ALCcontext* context() const { return alContext; }
@@ -79,6 +90,9 @@ private:
     bool fellBack = false;        // a sound card was asked for and none opened
     std::string refusedWavPath;   // the mix's WAV file could not be made here
     LPALCRENDERSAMPLESSOFT renderSamples = nullptr;
+    // Null without ALC_EXT_thread_local_context: every thread then uses the process's context.
+    PFNALCSETTHREADCONTEXTPROC setThreadContext = nullptr;
+    PFNALCGETTHREADCONTEXTPROC getThreadContext = nullptr;
     std::vector<float> mix;
     std::unique_ptr<platform::AudioFileWriter> wav;
     Tap tap;

@@ -107,7 +107,9 @@ void AudioEngine::init() {
 void AudioEngine::openDevice(const AudioOutputSettings& output) {
     if (!device.open(output))
         return;
-    alcMakeContextCurrent(device.context());
+    // Current for the process, which the main thread goes on with, and for the worker's calls
+    // below; the main thread makes it its own once it has joined the worker.
+    device.makeCurrent();
     alGetError();
     for (size_t slot = 0; slot < kMaxSources; ++slot) {
         ALuint id = 0;
@@ -132,12 +134,14 @@ void AudioEngine::openDevice(const AudioOutputSettings& output) {
     ALuint probe = 0;
     alGenBuffers(1, &probe);
     alDeleteBuffers(1, &probe);
+    device.useOnThisThread(false);
 }
 
 void AudioEngine::awaitDevice() {
     if (!deviceOpening.joinable())
         return;
     deviceOpening.join();
+    device.makeCurrent();
     // What the opening found is told here, on the main thread, in the order of the engine's
     // other lines.
     device.reportOpening();
@@ -148,8 +152,7 @@ void AudioEngine::awaitDevice() {
 AudioEngine::~AudioEngine() {
     awaitDevice();
     // The players' OpenAL objects go while the context is current (a pause left none current).
-    if (device.context())
-        alcMakeContextCurrent(device.context());
+    device.makeCurrent();
     // Videos still shown give their sources back first.
     stage->dismissAll();
     for (AudioPlayer* player : players) {
@@ -304,7 +307,7 @@ void AudioEngine::update() {
     for (AudioPlayer* player : std::vector<AudioPlayer*>(playingPlayers)) {
         if (player->checkFinished() && !player->paused) {
             noted.push_back({player, player->serial, kAudioEnd});
-            player->releaseSource();
+            player->finish();
             removePlaying(player);
         } else if (player->timeUpdated.exchange(false)) {
             noted.push_back({player, player->serial, kAudioTimeUpdate});
@@ -314,6 +317,11 @@ void AudioEngine::update() {
     for (const Noted& n : noted) {
         if (isLive(n.player, n.serial) && n.player->listener)
             n.player->listener->onPlayerEvent(n.player, n.event);
+    }
+    // A stream that ended and was not restarted by its "onEnd" closes its file.
+    for (const Noted& n : noted) {
+        if (n.event == kAudioEnd && isLive(n.player, n.serial))
+            n.player->closeSpareReader();
     }
 }
 
@@ -382,7 +390,7 @@ void AudioEngine::pauseAll() {
     }
     if (device.context()) {
         alcSuspendContext(device.context());
-        alcMakeContextCurrent(nullptr);
+        device.clearCurrent();
     }
     std::string error;
     if (!platform::AVAudioSession::sharedInstance().setActive(
@@ -397,7 +405,7 @@ void AudioEngine::resumeAll() {
     paused = false;
     if (device.context()) {
         setupAudioSession();
-        alcMakeContextCurrent(device.context());
+        device.makeCurrent();
         alcProcessContext(device.context());
     }
     // The paused time is not sound that played.

@@ -275,6 +275,12 @@ void AudioPlayer::releaseSource() {
     source = 0;
 }
 
+void AudioPlayer::finish() {
+    std::unique_ptr<platform::AudioFileReader> reader = stopRefill();
+    releaseSource();
+    spareReader = std::move(reader);
+}
+
 void AudioPlayer::stop() {
     stopped = true;
     stopRefill();
@@ -292,6 +298,7 @@ void AudioPlayer::stop() {
 void AudioPlayer::destroy() {
     releaseSource();
     stop();
+    spareReader.reset();
     if (streamBuffersMade) {
         alDeleteBuffers(3, streamBuffers.data());
         streamBuffersMade = false;
@@ -376,12 +383,14 @@ void AudioPlayer::startRefill(int64_t startFrame) {
     endedEarly = false;
     refillEnded = false;
     refill = std::make_unique<Refill>(std::move(setup));
+    // The player plays one file: a reader kept from its last end reads it on.
+    refill->reader = std::move(spareReader);
     // On a loopback device the engine runs the refill itself, when it renders.
     if (!engine || !engine->isLoopback())
         thread = std::thread(&AudioPlayer::refillThread, this);
 }
 
-void AudioPlayer::stopRefill() {
+std::unique_ptr<platform::AudioFileReader> AudioPlayer::stopRefill() {
     if (thread.joinable()) {
         {
             std::lock_guard<std::mutex> lock(mutex);
@@ -390,8 +399,12 @@ void AudioPlayer::stopRefill() {
         wakeUp.notify_all();
         thread.join();
     }
+    std::unique_ptr<platform::AudioFileReader> reader;
+    if (refill)
+        reader = std::move(refill->reader);
     refill.reset();
     refillEnded = false;
+    return reader;
 }
 
 bool AudioPlayer::refillBegun() const {
@@ -417,6 +430,10 @@ void AudioPlayer::refillNow() {
 
 void AudioPlayer::refillThread() {
     Logger::threadNumber();
+    // The engine's context as the thread's own: OpenAL then finds it without a lock every call.
+    AudioDevice* device = engine ? &engine->outputDevice() : nullptr;
+    if (device)
+        device->useOnThisThread(true);
     Refill& r = *refill;
     r.begun = true;
     if (beginRefill(r)) {
@@ -432,6 +449,8 @@ void AudioPlayer::refillThread() {
         }
     }
     endRefill(r);
+    if (device)
+        device->useOnThisThread(false);
 }
 
 void AudioPlayer::endRefill(const Refill& r) {
@@ -441,13 +460,15 @@ void AudioPlayer::endRefill(const Refill& r) {
 
 bool AudioPlayer::beginRefill(Refill& r) {
     const StreamSetup& setup = r.setup;
-    long status = platform::kAudioFileOK;
-    r.reader = platform::AudioFileReader::open(setup.path, status);
     if (!r.reader) {
-        VELMO_LOGE("Audio:AP Open FAILED, Error = %ld", status);
-        return false;
+        long status = platform::kAudioFileOK;
+        r.reader = platform::AudioFileReader::open(setup.path, status);
+        if (!r.reader) {
+            VELMO_LOGE("Audio:AP Open FAILED, Error = %ld", status);
+            return false;
+        }
+        r.reader->setClientDataFormat(setup.format);
     }
-    r.reader->setClientDataFormat(setup.format);
     if (!setup.source)
         return false;
     const double rate = setup.sampleRate;

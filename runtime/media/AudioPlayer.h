@@ -30,6 +30,10 @@
 
 namespace velmo {
 
+namespace platform {
+class AudioFileReader;
+}
+
 class AudioCache;
 class AudioEngine;
 class NativeAudio;
@@ -56,6 +60,12 @@ public:
     // playing players (the engine's own pause).
     void pause(bool keep);
     void releaseSource();
+    // The sound came to its end (the engine's update): releaseSource, but a streamed file stays
+    // open, so that a loop's restart in the same update reads on from it instead of opening and
+    // parsing the file again. closeSpareReader, once the update's events are told, closes it if
+    // no restart took it.
+    void finish();
+    void closeSpareReader() { spareReader.reset(); }
     void stop();
     // Gives back every OpenAL object the player holds.
     void destroy();
@@ -104,7 +114,8 @@ private:
     bool refillPass(Refill& r);
     // The stream is over (its end, a stop): tells the update when nothing was ever queued.
     void endRefill(const Refill& r);
-    void stopRefill();
+    // Ends the refill (joining its thread) and hands back its file's reader.
+    std::unique_ptr<platform::AudioFileReader> stopRefill();
     void refillThread();
     // Fills a stream buffer; on an OpenAL error makes the buffer again and fills it once more.
     bool fillStreamBuffer(size_t index, ALenum format, const void* data, ALsizei bytes,
@@ -114,6 +125,8 @@ private:
     bool streamBuffersMade = false;
     // The refill of the stream playing now; on a real device its thread owns it while it runs.
     std::unique_ptr<Refill> refill;
+    // The reader of a stream that came to its end (finish), for the next refill of the same file.
+    std::unique_ptr<platform::AudioFileReader> spareReader;
     bool refillEnded = false;  // loopback: the refill ended (main thread only)
     std::thread thread;
     std::mutex mutex;

@@ -5,10 +5,25 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "AudioTestHost.h"
 
 namespace velmo::test {
 namespace {
+
+// How many of the process's descriptors are open on the file.
+size_t descriptorsOpenOn(const std::string& path) {
+    namespace fs = std::filesystem;
+    fs::path target = fs::canonical(path);
+    size_t count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        fs::path link = fs::read_symlink(entry.path(), error);
+        count += !error && link == target;
+    }
+    return count;
+}
 
 class AudioStreamingTest : public AudioTest {
 protected:
@@ -127,6 +142,32 @@ TEST_F(AudioStreamingTest, SeekingAStreamWhilePlayingMovesItsSound) {
     size_t best = bestOffset(l, from, reference, size_t(6.35 * 44100), 2048, size_t(0.2 * 44100));
     EXPECT_LT(mismatch(l, from, reference, best, l.size() - from), 0.01);
     EXPECT_NEAR(double(best) / 44100, 6.35, 0.16);
+}
+
+TEST_F(AudioStreamingTest, ALoopedStreamStartsAgainFromItsFirstFrameAndClosesItsFileOnceItEnds) {
+    const std::string path = sounds.work("sweep-long.wav");
+    std::vector<int16_t> reference = ffmpegDecode(path, 44100);
+    loadReady("sweep-long.wav");
+    run("s.loop = true; s.play();");
+    ASSERT_TRUE(tickUntilLogged("s onEnd", 700));
+    EXPECT_EQ(descriptorsOpenOn(path), 1u) << "the restart reads from one open file";
+    // The restart sounds from the next render on, from the first frame.
+    size_t restartedAt = left().size();
+    tick(30);
+    std::vector<float> l = left();
+    size_t n = 29 * 735;
+    EXPECT_EQ(bestOffset(l, restartedAt, reference, 0, n, 64), 0u);
+    EXPECT_LT(mismatch(l, restartedAt, reference, 0, n), 0.01);
+    // Past the first three blocks (the cache's), the stream reads its file again from there.
+    EXPECT_LT(mismatch(l, restartedAt + 4410 * 3, reference, 4410 * 3, n - 4410 * 3), 0.01);
+
+    run("s.loop = false;");
+    size_t before = eventCount();
+    for (int i = 0; i < 700 && events(before).find("s onEnd") == std::string::npos; ++i)
+        tick();
+    EXPECT_EQ(events(before), "s onEnd@" + std::to_string(ticks));
+    EXPECT_EQ(descriptorsOpenOn(path), 0u) << "an end without a restart closes the file";
+    EXPECT_EQ(engine->freeSourceCount(), 24u);
 }
 
 }  // namespace
