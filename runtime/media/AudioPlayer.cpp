@@ -208,14 +208,15 @@ bool AudioPlayer::startPlayback() {
         std::lock_guard<std::mutex> lock(mutex);
         if (!streaming) {
             alSourcei(source, AL_BUFFER, ALint(cache->alBuffer));
+            float from = 0;
             if (timeDirty) {
                 timeDirty = false;
-                float at = currentTime;
-                if (at - cache->duration >= -kSameTime) {
-                    VELMO_LOGE("Audio:time >= duration, time:%.2f", at);
+                from = currentTime;
+                if (from - cache->duration >= -kSameTime) {
+                    VELMO_LOGE("Audio:time >= duration, time:%.2f", from);
                     return false;
                 }
-                alSourcef(source, AL_SEC_OFFSET, at);
+                alSourcef(source, AL_SEC_OFFSET, from);
                 ALenum error = alGetError();
                 if (error != AL_NO_ERROR) {
                     VELMO_LOGE("Audio:Set AL_SEC_OFFSET error code:%x", error);
@@ -223,6 +224,10 @@ bool AudioPlayer::startPlayback() {
                 }
             }
             alSourcePlay(source);
+            // A held sound cannot end before its buffer has played from where it starts: less a
+            // margin for OpenAL's stepping through it at another rate than the device's.
+            double seconds = (double(cache->duration) - from) * (1 - 1e-3);
+            surelyPlaysUntil(uint64_t(std::max(0.0, seconds * AudioDevice::kLoopbackRate - 64)));
         } else if (startFrame == 0) {
             ALint state = AL_INITIAL;
             alGetSourcei(source, AL_SOURCE_STATE, &state);
@@ -283,6 +288,7 @@ void AudioPlayer::finish() {
 
 void AudioPlayer::stop() {
     stopped = true;
+    surelyPlayingBefore = 0;
     stopRefill();
     if (source) {
         alSourceStop(source);
@@ -333,6 +339,8 @@ bool AudioPlayer::setCurrentTime(float seconds) {
     }
     if (streaming || !source)
         return true;
+    // The source moves to another position: where it ends is not known any more.
+    surelyPlayingBefore = 0;
     float duration = cache ? cache->duration : 0;
     if (t <= duration) {
         alSourcef(source, AL_SEC_OFFSET, t);
@@ -356,6 +364,8 @@ bool AudioPlayer::checkFinished() {
         currentTime = 0;
         return true;
     }
+    if (surelyPlayingBefore && engine && engine->outputDevice().renderedFrames() < surelyPlayingBefore)
+        return false;
     ALint state = AL_INITIAL;
     alGetSourcei(source, AL_SOURCE_STATE, &state);
     if (ready && state == AL_STOPPED) {
@@ -416,16 +426,25 @@ void AudioPlayer::refillNow() {
         return;
     Refill& r = *refill;
     bool ended = false;
+    bool playing = false;
     if (!r.begun) {
         r.begun = true;
         ended = !beginRefill(r);
     }
     if (!ended)
-        ended = refillPass(r);
+        ended = refillPass(r, playing);
     if (ended) {
         endRefill(r);
         refillEnded = true;
     }
+    // Seen playing on with a stream still to read: so it stays until the next render.
+    surelyPlaysUntil(playing && !ended ? 1 : 0);
+}
+
+void AudioPlayer::surelyPlaysUntil(uint64_t frames) {
+    surelyPlayingBefore = 0;
+    if (frames && engine && engine->isLoopback())
+        surelyPlayingBefore = engine->outputDevice().renderedFrames() + frames;
 }
 
 void AudioPlayer::refillThread() {
@@ -440,7 +459,8 @@ void AudioPlayer::refillThread() {
         // The start of playback holds the mutex until its source plays: the first pass comes after.
         { std::lock_guard<std::mutex> lock(mutex); }
         for (;;) {
-            if (refillPass(r) || threadStop)
+            bool playing = false;
+            if (refillPass(r, playing) || threadStop)
                 break;
             std::unique_lock<std::mutex> lock(mutex);
             wakeUp.wait_for(lock, kRefillWait, [&] { return threadStop.load(); });
@@ -501,16 +521,19 @@ bool AudioPlayer::beginRefill(Refill& r) {
     return true;
 }
 
-bool AudioPlayer::refillPass(Refill& r) {
+bool AudioPlayer::refillPass(Refill& r, bool& playing) {
     const StreamSetup& setup = r.setup;
     // Most passes find no buffer played (a buffer lasts several updates): that one question
-    // settles them, and the state is asked only when there is something to refill.
+    // settles them, and the state is asked only when there is something to refill. A source the
+    // refill made play with buffers still unplayed plays on: only running out stops it.
     ALint processed = 0;
     alGetSourcei(setup.source, AL_BUFFERS_PROCESSED, &processed);
+    playing = processed <= 0 && r.queued;
     if (processed <= 0)
         return false;
     ALint state = AL_INITIAL;
     alGetSourcei(setup.source, AL_SOURCE_STATE, &state);
+    playing = state == AL_PLAYING;
     if (state != AL_PLAYING)
         return false;
     bool ended = false;

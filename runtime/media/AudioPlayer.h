@@ -111,7 +111,12 @@ private:
     // plays. False when the stream is over before anything was queued.
     bool beginRefill(Refill& r);
     // Refills the buffers the source has played; true when the stream has come to its end.
-    bool refillPass(Refill& r);
+    // `playing` tells whether the source was seen playing on (it had buffers left, or it played
+    // on when asked).
+    bool refillPass(Refill& r, bool& playing);
+    // Loopback: the source plays on at least until the device has rendered this many frames
+    // (0: not known).
+    void surelyPlaysUntil(uint64_t renderedFrames);
     // The stream is over (its end, a stop): tells the update when nothing was ever queued.
     void endRefill(const Refill& r);
     // Ends the refill (joining its thread) and hands back its file's reader.
@@ -128,6 +133,9 @@ private:
     // The reader of a stream that came to its end (finish), for the next refill of the same file.
     std::unique_ptr<platform::AudioFileReader> spareReader;
     bool refillEnded = false;  // loopback: the refill ended (main thread only)
+    // Loopback, main thread: until the device has rendered this many frames the source surely
+    // plays, so checkFinished need not ask OpenAL (only a render moves a source to its end).
+    uint64_t surelyPlayingBefore = 0;
     std::thread thread;
     std::mutex mutex;
     std::condition_variable wakeUp;

@@ -28,6 +28,39 @@ TEST_F(AudioEngineTest, AHeldToneKeepsItsPitchAndLength) {
     EXPECT_EQ(engine->playingCount(), 0u);
 }
 
+TEST_F(AudioEngineTest, AHeldSoundEndsInTheTickItsLastFramePlays) {
+    // Loaded in tick t, started in t + 2, it plays from the next render on, 735 frames a tick; a
+    // position set in tick t + 10 applies from the render after.
+    const struct {
+        const char* name;
+        const char* beforeLoad;
+        const char* atTenTicks;
+        int endTicks;  // after the load
+    } cases[] = {
+        {"tone.wav", "", "", 32},                         // 22,050 frames: 30 renders
+        {"tone.wav", "a.currentTime = 0.21;", "", 20},    // from frame 9,261: 17.4 renders
+        {"tone.wav", "", "a.currentTime = 0.41;", 16},    // 8 renders, then from 18,081: 5.4
+        {"tone.wav", "", "a.currentTime = 0.05;", 37},    // 8 renders, then from 2,205: 27
+        // 24,000 frames at 48 kHz: OpenAL steps through them a hair slower than 0.5 s, into a
+        // 31st render.
+        {"tone-48k.wav", "", "", 33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.beforeLoad + c.atTenTicks);
+        startContext();
+        int loaded = ticks;
+        size_t from = eventCount();
+        run(std::string("var a = makeAudio('a'); a.autoplay = true; ") + c.beforeLoad + " a.load(" +
+            quoted(sounds.work(c.name)) + ");");
+        tick(10);
+        run(c.atTenTicks);
+        for (int i = 0; i < 60 && events(from).find("a onEnd") == std::string::npos; ++i)
+            tick();
+        std::string all = events(from);
+        EXPECT_EQ(all.substr(all.rfind(", ") + 2), "a onEnd@" + std::to_string(loaded + c.endTicks)) << all;
+    }
+}
+
 TEST_F(AudioEngineTest, EveryFormatSounds) {
     const struct {
         const char* name;

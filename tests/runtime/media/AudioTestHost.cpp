@@ -52,6 +52,8 @@ SoundFixtures::SoundFixtures() : temp(std::make_unique<TempDir>()) {
     tone(work("long.mp3"), 10.0, 2);
     tone(work("long.wav"), 10.0, 2);
     tone(work("three.wav"), 0.2, 3);
+    if (!makeTone(work("tone-48k.wav"), 0.5, 440, 48000, 1))
+        ADD_FAILURE() << "cannot make tone-48k.wav";
     // Sweeps for the captures matched sample by sample against ffmpeg's own decode.
     if (!makeSweep(work("sweep.wav"), 0.5, 44100, 1) || !makeSweep(work("sweep-long.wav"), 10.0, 44100, 2) ||
         !makeSweep(work("sweep.ogg"), 10.0, 44100, 2, {"-c:a", "libvorbis"}))
