@@ -8,8 +8,10 @@
 //   by bare calls through three 0.1 s buffers each, refilled from the file with sf_readf_short when
 //   the source has played one (the reading the engine's streams must do too), and reads the 12
 //   streams alone, which splits the engine's figure into reading and mixing.
-// The program ends with the ratios and their targets. The sounds are made by ffmpeg and sox when
-// it starts.
+// The mix runs five times on each side, the repetitions interleaved at random so that a shared
+// machine's changing load weighs on both sides alike, and the ratio is that of the medians. The
+// program ends with the ratios and their targets. The sounds are made by ffmpeg and sox when it
+// starts.
 // Run: build/bench/runtime/media/audio_bench
 
 #include <benchmark/benchmark.h>
@@ -48,6 +50,7 @@ constexpr uint32_t kTickFrames = 735;
 // Two minutes of mix: the 40-second streamed sound comes round too, as the held one does twice a
 // second.
 constexpr int kMixSeconds = 120;
+constexpr int kMixRepetitions = 5;
 // A streamed player reads its file in blocks of 0.1 s.
 constexpr uint32_t kStreamBlockFrames = 4410;
 
@@ -158,7 +161,12 @@ void BM_MixThroughTheEngine(benchmark::State& state) {
     setAudioOutput(AudioOutputSettings());
     platform::Clock::setCurrent(nullptr);
 }
-BENCHMARK(BM_MixThroughTheEngine)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
+BENCHMARK(BM_MixThroughTheEngine)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kMixSeconds)
+    ->Repetitions(kMixRepetitions)
+    ->ReportAggregatesOnly(true);
 
 std::vector<int16_t> decodeWhole(const std::string& path) {
     long status = 0;
@@ -291,7 +299,12 @@ void mixBare(benchmark::State& state, bool streamed) {
 void BM_MixBareOpenALStreaming(benchmark::State& state) {
     mixBare(state, true);
 }
-BENCHMARK(BM_MixBareOpenALStreaming)->Unit(benchmark::kMillisecond)->MeasureProcessCPUTime()->Iterations(kMixSeconds);
+BENCHMARK(BM_MixBareOpenALStreaming)
+    ->Unit(benchmark::kMillisecond)
+    ->MeasureProcessCPUTime()
+    ->Iterations(kMixSeconds)
+    ->Repetitions(kMixRepetitions)
+    ->ReportAggregatesOnly(true);
 
 void BM_MixBareOpenAL(benchmark::State& state) {
     mixBare(state, false);
@@ -299,7 +312,9 @@ void BM_MixBareOpenAL(benchmark::State& state) {
 BENCHMARK(BM_MixBareOpenAL)
     ->Unit(benchmark::kMillisecond)
     ->MeasureProcessCPUTime()
-    ->Iterations(kMixSeconds);
+    ->Iterations(kMixSeconds)
+    ->Repetitions(kMixRepetitions)
+    ->ReportAggregatesOnly(true);
 
 // The reading in the engine's mix: one second of each of the 12 streamed sounds read through
 // AudioFileReader in the players' 0.1 s blocks, in place as the players read.
@@ -334,9 +349,9 @@ void printRatios(const bench::FigureReporter& figures) {
                reader / sndfile);
     double engine = figures.cpu("BM_MixThroughTheEngine"), whole = figures.cpu("BM_MixBareOpenAL");
     if (engine > 0 && whole > 0)
-        printf("mix of 24 sources, CPU ms per second of mix: engine %.2f, bare OpenAL %.2f: %.2fx (target within "
-               "1.2x)\n",
-               engine, whole, engine / whole);
+        printf("mix of 24 sources, CPU ms per second of mix (medians of %d): engine %.2f, bare OpenAL %.2f: %.2fx "
+               "(target within 1.2x)\n",
+               kMixRepetitions, engine, whole, engine / whole);
     double streaming = figures.cpu("BM_MixBareOpenALStreaming"), reads = figures.cpu("BM_StreamedReadsOfOneSecond");
     if (engine > 0 && streaming > 0)
         printf("  for reference: bare OpenAL streaming the 12 long sounds from their files %.2f: %.2fx\n", streaming,
@@ -352,7 +367,12 @@ int main(int argc, char** argv) {
         fprintf(stderr, "audio_bench: ffmpeg could not make the sounds\n");
         return 1;
     }
-    benchmark::Initialize(&argc, argv);
+    // The repetitions interleaved (a flag given on the command line still wins).
+    std::vector<char*> args(argv, argv + argc);
+    char interleave[] = "--benchmark_enable_random_interleaving=true";
+    args.insert(args.begin() + 1, interleave);
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     bench::FigureReporter figures;
     benchmark::RunSpecifiedBenchmarks(&figures);
     printRatios(figures);
