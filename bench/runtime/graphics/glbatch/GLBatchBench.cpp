@@ -14,8 +14,8 @@
 // executor and the driver). The "bound" line divides direct mode's frame by that run alone: the
 // ratio even a writer that cost nothing would reach. On a software driver the run is mostly
 // the driver copying its draw state for every draw whose texture changed, which both modes pay;
-// the one-texture scene shows the ratio without that copy, the names-read-once scene what the
-// script side costs without the property reads on the context object.
+// the one-texture scene shows the ratio without that copy, the names-read-once scene what direct
+// mode costs without the property reads on its native context object.
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <GLES2/gl2.h>

@@ -2,15 +2,15 @@
 // time; each frame ended by a one-pixel read-back (which runs what is batched and waits for GL):
 // - SPRITES: 2,000 sprites of six WebGL calls each (bindTexture, four uniforms, drawElements),
 //   each sprite with the next of four textures;
-// - SPRITES_NAMES: the same calls with the methods and constants read once, which is what the
-//   script side costs without the property reads on the context object;
+// - SPRITES_NAMES: the same calls with the methods and constants read once, without the
+//   property reads on the context object (a native object in direct mode, where each read
+//   costs tens of ns; a plain object in batch mode);
 // - SPRITES_ONE_TEXTURE: the same calls with one texture for all sprites: a software driver
 //   copies its whole draw state for every draw whose texture changed, which this leaves out;
 // - STATE: 2,000 sprites of ten state calls each (bindTexture, four uniforms, enable, disable,
 //   blendFunc, activeTexture, depthMask) drawn 32 to a draw, as engines that set state for
 //   every sprite and batch the geometry issue them: there the binding's cost per call counts;
-// - CACHED: the STATE scene with the methods and constants read once, without the property
-//   lookups on the context object that both modes pay alike.
+// - CACHED: the STATE scene with the methods and constants read once.
 // Prints wall ms per frame of each scene and the mode, and the part of it spent in the frame's
 // final read-back ("end": in batch mode the frame's commands run there). bench_glbatch runs it
 // in both modes, side by side:
@@ -117,8 +117,8 @@
     }
 
     // The sprites and state scenes with every method and constant read once: the lookups on the
-    // context object (which cost the same in both modes and outweigh the calls) are gone, and
-    // what is left is what a call costs through the bindings or the batch.
+    // context object are gone, and what is left is what a call costs through the bindings or the
+    // batch.
     var P = Object.getPrototypeOf(gl);
     var bindTexture = P.bindTexture, uniform1f = P.uniform1f, uniform2f = P.uniform2f,
         uniform4f = P.uniform4f, enable = P.enable, disable = P.disable, blendFunc = P.blendFunc,
