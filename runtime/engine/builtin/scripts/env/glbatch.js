@@ -399,19 +399,14 @@ function boundKey(nid, target) {
 }
 
 function installWebGLMethods(proto) {
-    // The prototype's functions before the writer's: the natives it keeps are forwarded below.
-    const natives = {};
+    // The prototype's functions before the writer's: what the writer hands to the native calls
+    // them, and those it leaves are forwarded at the end.
+    const direct = {};
     for (const name of Object.getOwnPropertyNames(proto)) {
         const value = Object.getOwnPropertyDescriptor(proto, name).value;
         if (typeof value === 'function')
-            natives[name] = value;
+            direct[name] = value;
     }
-    const direct = {};
-    for (const name of ['uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv',
-        'uniform2iv', 'uniform3iv', 'uniform4iv', 'uniformMatrix2fv', 'uniformMatrix3fv',
-        'uniformMatrix4fv', 'bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
-        'texImage2D_canvas', 'texSubImage2D_canvas'])
-        direct[name] = proto[name];
 
     installGenerated(proto, WEBGL_COMMANDS);
     // A draw leaves vertex uploads waiting on the commands before them.
@@ -616,7 +611,7 @@ function installWebGLMethods(proto) {
     // the plain objects name their class as the native ones do.
     for (const name of Object.getOwnPropertyNames(proto)) {
         const value = Object.getOwnPropertyDescriptor(proto, name).value;
-        if (typeof value === 'function' && name !== 'constructor' && value === natives[name]) {
+        if (typeof value === 'function' && name !== 'constructor' && value === direct[name]) {
             proto[name] = function (...args) {
                 return value.apply(nativeOf(this), args);
             };
