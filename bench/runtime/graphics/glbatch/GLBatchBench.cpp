@@ -4,17 +4,24 @@
 //   same WebGLContext operations called from C++ in a loop: the difference is what reading the
 //   stream costs;
 // - from script: ms per frame of the scenes of sprites.bench.js on a 256 x 256 canvas: 2,000
-//   sprites x 6 WebGL calls with a draw each; 2,000 sprites x 10 state calls drawn 32 to a draw;
-//   and that again with the methods and constants read once (the lookups on the context object
-//   cost the same in both modes and outweigh the calls). Run in the program with nativeGLBatch
-//   false and true, alternately, the best of five runs each. Target: batch mode at least 1.5x
-//   faster than the direct bindings. For the sprites it also prints how much of batch mode's
-//   frame is the batch's run at the frame's end (executor and driver), and the ratio that run
-//   alone would leave: on a software driver its cost per draw, which both modes pay, bounds it.
+//   sprites x 6 WebGL calls with a draw each (the judged figure), that again with the methods
+//   and constants read once and with one texture for all sprites; 2,000 sprites x 10 state calls
+//   drawn 32 to a draw, and that with the names read once. Each mode runs in a program of its
+//   own (nativeGLBatch false and true), five rounds, the order alternating; the best run of each
+//   mode is judged, and each round's ratio is printed too. Target: batch mode at least 1.5x
+//   faster than the direct bindings.
+// Batch mode's frame is the script's writing and then the batch's run at the frame's end (the
+// executor and the driver). The "bound" line divides direct mode's frame by that run alone: the
+// ratio even a writer that cost nothing would reach. On a software driver the run is mostly
+// the driver copying its draw state for every draw whose texture changed, which both modes pay;
+// the one-texture scene shows the ratio without that copy, the names-read-once scene what direct
+// mode costs without the property reads on its native context object.
 // Run with MESA_GLES_VERSION_OVERRIDE=2.0.
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdio>
 #include <cstring>
@@ -111,14 +118,19 @@ void executorFigures() {
     host.window.reset();
 }
 
-struct SceneFigures {
-    double sprites = -1;
-    double spritesEnd = -1;  // of which the frame's final read-back
-    double state = -1;
-    double cached = -1;
-};
+// The scenes sprites.bench.js prints, in its order.
+enum Scene { Sprites, SpritesNames, SpritesOneTexture, State, Cached, kScenes };
+constexpr const char* kSceneNames[kScenes] = {"SPRITES", "SPRITES_NAMES", "SPRITES_ONE_TEXTURE",
+                                              "STATE", "CACHED"};
 
-// The script scenes' ms per frame in one mode; negative figures when the run failed.
+// A scene's ms per frame and the part of it spent in the frame's final read-back.
+struct SceneFigure {
+    double ms = -1;
+    double end = -1;
+};
+using SceneFigures = std::array<SceneFigure, kScenes>;
+
+// The script scenes' figures in one mode; negative figures when the run failed.
 SceneFigures scriptFrameMs(bool batch) {
     SceneFigures figures;
     test::TempDir home;
@@ -137,65 +149,93 @@ SceneFigures scriptFrameMs(bool batch) {
         return figures;
     char line[512];
     while (fgets(line, sizeof line, file)) {
-        char mode[16];
-        double ms = 0;
-        double end = 0;
-        if (const char* at = strstr(line, "SPRITES ");
-            at && sscanf(at, "SPRITES %15s %lf end %lf", mode, &ms, &end) == 3) {
-            figures.sprites = ms;
-            figures.spritesEnd = end;
+        for (int scene = 0; scene < kScenes; ++scene) {
+            std::string name = std::string(kSceneNames[scene]) + " ";
+            char mode[16];
+            SceneFigure figure;
+            if (const char* at = strstr(line, name.c_str());
+                at && sscanf(at + name.size(), "%15s %lf end %lf", mode, &figure.ms,
+                             &figure.end) == 3)
+                figures[size_t(scene)] = figure;
         }
-        if (const char* at = strstr(line, "STATE "); at && sscanf(at, "STATE %15s %lf", mode, &ms) == 2)
-            figures.state = ms;
-        if (const char* at = strstr(line, "CACHED "); at && sscanf(at, "CACHED %15s %lf", mode, &ms) == 2)
-            figures.cached = ms;
     }
     fclose(file);
     return figures;
+}
+
+bool ran(const SceneFigures& figures) {
+    return std::all_of(figures.begin(), figures.end(),
+                       [](const SceneFigure& figure) { return figure.ms >= 0; });
+}
+
+// Keeps each scene's fastest run (its end from the same run).
+void keepBest(SceneFigures& best, const SceneFigures& run) {
+    for (size_t scene = 0; scene < best.size(); ++scene)
+        if (best[scene].ms < 0 || run[scene].ms < best[scene].ms)
+            best[scene] = run[scene];
+}
+
+// With `split`, also batch mode's frame in its two parts: the script's writing, then the batch's
+// run at the frame's end (the executor and the driver's work for every draw, the work direct
+// mode does call by call; in direct mode the end only waits for GL).
+void printScene(const char* name, const SceneFigure& direct, const SceneFigure& batch,
+                bool split = false) {
+    printf("%-46s direct %7.3f  batch %7.3f ms/frame  (%.2fx)", name, direct.ms, batch.ms,
+           direct.ms / batch.ms);
+    if (split)
+        printf("  batch: script %.3f + run at the end %.3f", batch.ms - batch.end, batch.end);
+    printf("\n");
 }
 
 }  // namespace
 
 int main() {
     executorFigures();
-    // The sprites' frame and its end come from the same run.
-    auto best = [](const SceneFigures& x, const SceneFigures& y) {
-        const SceneFigures& sprites = x.sprites <= y.sprites ? x : y;
-        return SceneFigures{sprites.sprites, sprites.spritesEnd, std::min(x.state, y.state),
-                            std::min(x.cached, y.cached)};
-    };
-    SceneFigures direct{1e30, 0, 1e30, 1e30}, batch{1e30, 0, 1e30, 1e30};
+    // Each mode runs in a program of its own; the rounds alternate which goes first, so that
+    // neither always meets the caches and the clock the other left.
+    constexpr int kRoundCount = 5;
+    SceneFigures direct, batch;
+    std::vector<double> ratios;
     std::string rounds;
-    for (int round = 0; round < 5; ++round) {
-        SceneFigures d = scriptFrameMs(false), b = scriptFrameMs(true);
-        if (d.sprites < 0 || d.state < 0 || d.cached < 0 || b.sprites < 0 || b.state < 0 || b.cached < 0) {
+    for (int round = 0; round < kRoundCount; ++round) {
+        SceneFigures d, b;
+        if (round % 2 == 0) {
+            d = scriptFrameMs(false);
+            b = scriptFrameMs(true);
+        } else {
+            b = scriptFrameMs(true);
+            d = scriptFrameMs(false);
+        }
+        if (!ran(d) || !ran(b)) {
             fprintf(stderr, "the script scenes did not run\n");
             return 1;
         }
-        direct = best(direct, d);
-        batch = best(batch, b);
+        keepBest(direct, d);
+        keepBest(batch, b);
+        ratios.push_back(d[Sprites].ms / b[Sprites].ms);
         char figure[64];
-        snprintf(figure, sizeof figure, " %.2f/%.2f", d.sprites, b.sprites);
+        snprintf(figure, sizeof figure, " %.2f/%.2f", d[Sprites].ms, b[Sprites].ms);
         rounds += figure;
     }
+    std::sort(ratios.begin(), ratios.end());
     // A loaded machine slows single runs of either mode: each round's pair shows how far.
-    printf("2,000 sprites x 6 calls, each round's direct/batch ms:%s\n", rounds.c_str());
-    printf("2,000 sprites x 6 calls, direct bindings      %8.3f ms/frame\n", direct.sprites);
-    printf("2,000 sprites x 6 calls, batch mode           %8.3f ms/frame  (%.2fx)\n", batch.sprites,
-           direct.sprites / batch.sprites);
-    printf("  of which the batch's run at the frame's end %8.3f ms/frame  (direct: %.3f waiting for GL)\n",
-           batch.spritesEnd, direct.spritesEnd);
-    printf("2,000 sprites x 10 state calls, direct        %8.3f ms/frame\n", direct.state);
-    printf("2,000 sprites x 10 state calls, batch mode    %8.3f ms/frame  (%.2fx)\n", batch.state,
-           direct.state / batch.state);
-    printf("the same, names read once, direct           %8.3f ms/frame\n", direct.cached);
-    printf("the same, names read once, batch mode       %8.3f ms/frame  (%.2fx)\n", batch.cached,
-           direct.cached / batch.cached);
-    double ratio = direct.sprites / batch.sprites;
+    printf("2,000 sprites x 6 calls, each round's direct/batch ms (direct first in rounds 1, 3, 5):"
+           "%s\n", rounds.c_str());
+    printf("  each round's direct/batch ratio: median %.2fx, range %.2f-%.2fx\n",
+           ratios[ratios.size() / 2], ratios.front(), ratios.back());
+    printScene("2,000 sprites x 6 calls (best of each mode)", direct[Sprites], batch[Sprites],
+               true);
+    printScene("  the same, methods and constants read once", direct[SpritesNames],
+               batch[SpritesNames], true);
+    printScene("  the same, one texture for all sprites", direct[SpritesOneTexture],
+               batch[SpritesOneTexture], true);
+    printScene("2,000 sprites x 10 state calls", direct[State], batch[State]);
+    printScene("  the same, methods and constants read once", direct[Cached], batch[Cached]);
+    double ratio = direct[Sprites].ms / batch[Sprites].ms;
     printf("judged: 2,000 sprites x 6 calls, direct / batch = %.2fx (target 1.50x: %s)\n", ratio,
            ratio >= 1.5 ? "met" : "missed");
-    // The batch's run is the executor and the driver's work for every draw, the same work direct
-    // mode does call by call: even a writer that cost nothing could not go below it.
-    printf("bound: direct / the batch's run alone = %.2fx\n", direct.sprites / batch.spritesEnd);
+    // Even a writer that cost nothing could not go below the batch's run.
+    printf("bound: direct / the batch's run at the frame's end alone = %.2fx\n",
+           direct[Sprites].ms / batch[Sprites].end);
     return 0;
 }

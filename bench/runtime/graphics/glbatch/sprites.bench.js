@@ -1,11 +1,16 @@
-// Two scenes a frame from script on a 256 x 256 canvas, so that the calls, not the fill, take the
+// Scenes a frame from script on a 256 x 256 canvas, so that the calls, not the fill, take the
 // time; each frame ended by a one-pixel read-back (which runs what is batched and waits for GL):
-// - SPRITES: 2,000 sprites of six WebGL calls each (bindTexture, four uniforms, drawElements);
+// - SPRITES: 2,000 sprites of six WebGL calls each (bindTexture, four uniforms, drawElements),
+//   each sprite with the next of four textures;
+// - SPRITES_NAMES: the same calls with the methods and constants read once, without the
+//   property reads on the context object (a native object in direct mode, where each read
+//   costs tens of ns; a plain object in batch mode);
+// - SPRITES_ONE_TEXTURE: the same calls with one texture for all sprites: a software driver
+//   copies its whole draw state for every draw whose texture changed, which this leaves out;
 // - STATE: 2,000 sprites of ten state calls each (bindTexture, four uniforms, enable, disable,
 //   blendFunc, activeTexture, depthMask) drawn 32 to a draw, as engines that set state for
 //   every sprite and batch the geometry issue them: there the binding's cost per call counts;
-// - CACHED: the STATE scene with the methods and constants read once, without the property
-//   lookups on the context object that both modes pay alike.
+// - CACHED: the STATE scene with the methods and constants read once.
 // Prints wall ms per frame of each scene and the mode, and the part of it spent in the frame's
 // final read-back ("end": in batch mode the frame's commands run there). bench_glbatch runs it
 // in both modes, side by side:
@@ -78,19 +83,19 @@
         gl.readPixels(0, 0, 1, 1, gl.RGBA, gl.UNSIGNED_BYTE, pixel);
         endMs += N.performanceNow() - start;
     }
-    // A sprite's texture and its four uniforms.
-    function spriteState(s) {
-        gl.bindTexture(gl.TEXTURE_2D, textures[s & 3]);
+    // A sprite's texture (the next of four, or with a mask of 0 the first) and its four uniforms.
+    function spriteState(s, textureMask) {
+        gl.bindTexture(gl.TEXTURE_2D, textures[s & textureMask]);
         gl.uniform2f(at, places[s * 2], places[s * 2 + 1]);
         gl.uniform1f(size, 4);
         gl.uniform4f(tint, 1, 0.5, 0.25, 1);
         gl.uniform1f(alpha, 0.75);
     }
 
-    function frame() {
+    function spritesFrame(textureMask) {
         gl.clear(gl.COLOR_BUFFER_BIT);
         for (var s = 0; s < SPRITES; s++) {
-            spriteState(s);
+            spriteState(s, textureMask);
             gl.drawElements(gl.TRIANGLES, 6, gl.UNSIGNED_SHORT, 0);
         }
         endFrame();
@@ -99,7 +104,7 @@
     function stateFrame() {
         gl.clear(gl.COLOR_BUFFER_BIT);
         for (var s = 0; s < SPRITES; s++) {
-            spriteState(s);
+            spriteState(s, 3);
             gl.enable(gl.BLEND);
             gl.disable(gl.DEPTH_TEST);
             gl.blendFunc(gl.ONE, gl.ONE_MINUS_SRC_ALPHA);
@@ -111,9 +116,9 @@
         endFrame();
     }
 
-    // The state scene with every method and constant read once: the lookups on the context
-    // object (which cost the same in both modes and outweigh the calls) are gone, and what is
-    // left is what a call costs through the bindings or the batch.
+    // The sprites and state scenes with every method and constant read once: the lookups on the
+    // context object are gone, and what is left is what a call costs through the bindings or the
+    // batch.
     var P = Object.getPrototypeOf(gl);
     var bindTexture = P.bindTexture, uniform1f = P.uniform1f, uniform2f = P.uniform2f,
         uniform4f = P.uniform4f, enable = P.enable, disable = P.disable, blendFunc = P.blendFunc,
@@ -123,14 +128,27 @@
         ONE_MINUS_SRC_ALPHA = gl.ONE_MINUS_SRC_ALPHA, TEXTURE0 = gl.TEXTURE0,
         COLOR_BUFFER_BIT = gl.COLOR_BUFFER_BIT, TRIANGLES = gl.TRIANGLES,
         UNSIGNED_SHORT = gl.UNSIGNED_SHORT;
+    function cachedSpriteState(s) {
+        bindTexture.call(gl, TEXTURE_2D, textures[s & 3]);
+        uniform2f.call(gl, at, places[s * 2], places[s * 2 + 1]);
+        uniform1f.call(gl, size, 4);
+        uniform4f.call(gl, tint, 1, 0.5, 0.25, 1);
+        uniform1f.call(gl, alpha, 0.75);
+    }
+
+    function cachedSpritesFrame() {
+        clear.call(gl, COLOR_BUFFER_BIT);
+        for (var s = 0; s < SPRITES; s++) {
+            cachedSpriteState(s);
+            drawElements.call(gl, TRIANGLES, 6, UNSIGNED_SHORT, 0);
+        }
+        endFrame();
+    }
+
     function cachedStateFrame() {
         clear.call(gl, COLOR_BUFFER_BIT);
         for (var s = 0; s < SPRITES; s++) {
-            bindTexture.call(gl, TEXTURE_2D, textures[s & 3]);
-            uniform2f.call(gl, at, places[s * 2], places[s * 2 + 1]);
-            uniform1f.call(gl, size, 4);
-            uniform4f.call(gl, tint, 1, 0.5, 0.25, 1);
-            uniform1f.call(gl, alpha, 0.75);
+            cachedSpriteState(s);
             enable.call(gl, BLEND);
             disable.call(gl, DEPTH_TEST);
             blendFunc.call(gl, ONE, ONE_MINUS_SRC_ALPHA);
@@ -162,7 +180,15 @@
             best.toFixed(3) + ' end ' + bestEnd.toFixed(3));
     }
 
-    T.test('sprites from script', function () { measure('SPRITES', frame); });
+    T.test('sprites from script', function () {
+        measure('SPRITES', function () { spritesFrame(3); });
+    });
+    T.test('sprites, names read once', function () {
+        measure('SPRITES_NAMES', cachedSpritesFrame);
+    });
+    T.test('sprites of one texture', function () {
+        measure('SPRITES_ONE_TEXTURE', function () { spritesFrame(0); });
+    });
     T.test('state calls from script', function () { measure('STATE', stateFrame); });
     T.test('state calls, names read once', function () { measure('CACHED', cachedStateFrame); });
     T.finish();

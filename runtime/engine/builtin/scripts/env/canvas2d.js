@@ -8,7 +8,7 @@
 import { native, window } from './native.js';
 import { dispatchNew, eventTargetMethods } from './events.js';
 import { replaceFrameworkFpsDisplay } from './fpsDisplay.js';
-import { contextBatchId } from './glbatch.js';
+import { batchContext } from './glbatch.js';
 
 const CANVAS_TYPE_MARKER = 1;
 const KIND_2D = 0;
@@ -387,12 +387,10 @@ function getContext(type, attributes) {
     const existing = remembered.get(this);
     if (existing)
         return isOfKind(existing, kind) ? existing : null;
-    const context = native.getContext(this, kind, attributeFlags(attributes));
-    if (!context)
+    const made = native.getContext(this, kind, attributeFlags(attributes));
+    if (!made)
         return null;
-    const nid = contextBatchId(context);
-    if (nid !== undefined)
-        context.nid = nid;
+    const context = batchContext(made);
     remembered.set(this, context);
     context.canvas = this;
     return context;

@@ -192,6 +192,16 @@ let bytes = null;
 const S = { count: 0, last: -1, context: null, uploadNeedsFlush: false, pool: [] };
 // The buffer object bound to each (context, target) by bindBuffer.
 const boundBuffers = new Map();
+// Scripts get a plain object for each WebGL context, made on the class's prototype: the engine
+// caches reads of its methods and constants (a few ns), where every read through the runtime's
+// native object costs tens, and the writer's methods never need the native. Whatever reaches the
+// native takes it from here; any other object is its own native.
+const nativeContexts = new WeakMap();
+
+function nativeOf(context) {
+    const found = nativeContexts.get(context);
+    return found === undefined ? context : found;
+}
 
 export function flushBatch() {
     batch.nativeFlushCmd(buffer, S.count);
@@ -205,7 +215,7 @@ export function flushBatch() {
 function contextId(context) {
     let nid = context.nid;
     if (nid === undefined) {
-        nid = batch.getContextBatchId(context);
+        nid = batch.getContextBatchId(nativeOf(context));
         context.nid = nid;
     }
     return nid;
@@ -230,9 +240,19 @@ function flushFor(context) {
     flushBatch();
 }
 
-// getContext's hook: the new context's id in the batch, or undefined outside batch mode.
-export function contextBatchId(context) {
-    return batch === null ? undefined : contextId(context);
+// getContext's hook: the object scripts get for a new native context. In batch mode it carries
+// its id in the batch, and a WebGL context is the plain object in its place.
+export function batchContext(context) {
+    if (batch === null)
+        return context;
+    const nid = contextId(context);
+    const WebGL = native.WebGLRenderingContext;
+    if (!WebGL || !(context instanceof WebGL))
+        return context;
+    const plain = Object.create(Object.getPrototypeOf(context));
+    nativeContexts.set(plain, context);
+    plain.nid = nid;
+    return plain;
 }
 
 function takeBatchObject() {
@@ -367,7 +387,7 @@ function installFlushing(proto, names) {
             continue;
         proto[name] = function (...args) {
             flushBatch();
-            return previous.apply(this, args);
+            return previous.apply(nativeOf(this), args);
         };
     }
 }
@@ -379,12 +399,14 @@ function boundKey(nid, target) {
 }
 
 function installWebGLMethods(proto) {
+    // The prototype's functions before the writer's: what the writer hands to the native calls
+    // them, and those it leaves are forwarded at the end.
     const direct = {};
-    for (const name of ['uniform1fv', 'uniform2fv', 'uniform3fv', 'uniform4fv', 'uniform1iv',
-        'uniform2iv', 'uniform3iv', 'uniform4iv', 'uniformMatrix2fv', 'uniformMatrix3fv',
-        'uniformMatrix4fv', 'bufferData', 'bufferSubData', 'texImage2D', 'texSubImage2D',
-        'texImage2D_canvas', 'texSubImage2D_canvas'])
-        direct[name] = proto[name];
+    for (const name of Object.getOwnPropertyNames(proto)) {
+        const value = Object.getOwnPropertyDescriptor(proto, name).value;
+        if (typeof value === 'function')
+            direct[name] = value;
+    }
 
     installGenerated(proto, WEBGL_COMMANDS);
     // A draw leaves vertex uploads waiting on the commands before them.
@@ -407,7 +429,7 @@ function installWebGLMethods(proto) {
                     return;
                 if (data.length > size) {
                     flushBatch();
-                    native.call(this, id + 1, transpose, data);
+                    native.call(nativeOf(this), id + 1, transpose, data);
                     return;
                 }
                 const c = reserve(this, size + 3);
@@ -421,7 +443,7 @@ function installWebGLMethods(proto) {
                 const id = location.id;
                 if (data.length !== size) {
                     flushBatch();
-                    native.call(this, id + 1, data);
+                    native.call(nativeOf(this), id + 1, data);
                     return;
                 }
                 const c = reserve(this, size + 2);
@@ -510,7 +532,7 @@ function installWebGLMethods(proto) {
                 const bound = boundBuffers.get(boundKey(contextId(this), target));
                 batch.bindBuffer(contextId(this), target, bound === undefined ? null : bound);
             }
-            return native.call(this, target, ...rest);
+            return native.call(nativeOf(this), target, ...rest);
         };
     }
 
@@ -526,7 +548,7 @@ function installWebGLMethods(proto) {
             const source = args[sourceCount - 1];
             if (isCanvasSource(source)) {
                 flushBatch();
-                return direct[name + '_canvas'].apply(this, args);
+                return direct[name + '_canvas'].apply(nativeOf(this), args);
             }
             const c = reserve(this, sourceCount + 1);
             words[c] = opcode;
@@ -537,7 +559,7 @@ function installWebGLMethods(proto) {
         }
         if (args.length === 9) {
             flushBatch();
-            return direct[name].apply(this, args);
+            return direct[name].apply(nativeOf(this), args);
         }
         console.error(name + ' numargs = ' + args.length);
     };
@@ -584,6 +606,19 @@ function installWebGLMethods(proto) {
         if (shader != null)
             batch.shaderSource(shader.batchObject, source);
     };
+
+    // The natives left as they were (the canvas upload forms) run on the context's native, and
+    // the plain objects name their class as the native ones do.
+    for (const name of Object.getOwnPropertyNames(proto)) {
+        const value = Object.getOwnPropertyDescriptor(proto, name).value;
+        if (typeof value === 'function' && name !== 'constructor' && value === direct[name]) {
+            proto[name] = function (...args) {
+                return value.apply(nativeOf(this), args);
+            };
+        }
+    }
+    Object.defineProperty(proto, Symbol.toStringTag,
+        { value: 'WebGLRenderingContext', configurable: true });
 }
 
 // ---- 2D ----------------------------------------------------------------------------------------
@@ -683,5 +718,5 @@ export function installGLBatch() {
 
     setFrameEndFlush(flushBatch);
     // For the runtime's own script tests: the batch, the counters and the words written.
-    native.glbatchForTests = { batch, state: S, words, floats, flush: flushBatch };
+    native.glbatchForTests = { batch, state: S, words, floats, flush: flushBatch, nativeOf };
 }

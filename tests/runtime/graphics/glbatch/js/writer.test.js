@@ -43,7 +43,23 @@
     T.test('contexts carry their batch ids', function () {
         T.eq(typeof gl.nid, 'number');
         T.ok(gl.nid !== other.nid, 'one id per context');
-        T.eq(G.batch.getContextBatchId(gl), gl.nid, 'a second request answers the same id');
+        T.eq(G.batch.getContextBatchId(G.nativeOf(gl)), gl.nid,
+            'a second request answers the same id');
+    });
+
+    // The object scripts get is plain, and still reads as the class; what reaches the native
+    // (queries, attributes) runs on the context's native.
+    T.test('a WebGL context is a plain object on the class prototype', function () {
+        var W = N.WebGLRenderingContext;
+        T.ok(G.nativeOf(gl) !== gl && G.nativeOf(gl) instanceof W, 'a native stands behind it');
+        T.ok(gl instanceof W, 'instanceof');
+        T.eq(Object.getPrototypeOf(gl), W.prototype);
+        T.eq(Object.prototype.toString.call(gl), '[object WebGLRenderingContext]');
+        T.eq(gl.canvas.getContext('webgl'), gl, 'getContext answers the same object');
+        T.eq(gl.drawingBufferWidth, 16);
+        T.eq(gl.getError(), gl.NO_ERROR);
+        T.eq(gl.getContextAttributes().alpha, true);
+        T.ok(gl.isContextLost() === false);
     });
 
     T.test('an idle frame flushes once with count 0', function () {
