@@ -3,7 +3,9 @@
 // shadow), with GL's completion (llvmpipe's raster work, glFinish) timed apart. Beside it a
 // hand-written batcher makes the same quads, uploads and draws through the same WebGLContext:
 // the floor the renderer's own CPU work is measured against. Each prints CPU milliseconds per
-// frame, draw calls per frame (from the shadow's counter) and vertex bytes per frame.
+// frame, draw calls per frame (from the shadow's counter) and vertex bytes per frame. On llvmpipe
+// the draw calls process the vertices and sort the triangles into tiles on the calling thread:
+// that is in "execute" on both sides. Both refuse to report a last frame that drew nothing.
 //
 // Text and graphics: 500 static and 50 changing text fields with 100 static graphics nodes,
 // painted only when changed, beside the same scene with every node repainted each frame: the
@@ -97,6 +99,11 @@ struct World {
         layer.setPresentTarget(&screen);
         ScreenMetrics::reset(nullptr);
         ScreenMetrics::setViewSize(1, kScreen, kScreen);
+        // The canvas fills the window, as the program's nrResize makes it. Without a canvas size
+        // the window's scale is 0: every viewport maps to 0 × 0 and llvmpipe drops the draws
+        // before their vertices are processed, so the figures would leave out the driver's work.
+        ScreenMetrics::setCanvasWidth(kScreen);
+        ScreenMetrics::setCanvasHeight(kScreen);
         host.window = std::make_unique<IOSWindowGLContext>();
         host.window->makeCurrent();
         host.window->attachLayerSurface(&layer);
@@ -105,6 +112,16 @@ struct World {
     platform::EAGLCaptureBuffer screen;
     BenchHost host;
 };
+
+// Pixels of the window with any alpha: a frame that drew nothing gives no figures.
+size_t drawnPixels() {
+    std::vector<uint8_t> rgba(size_t(kScreen) * kScreen * 4);
+    glReadPixels(0, 0, kScreen, kScreen, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    size_t drawn = 0;
+    for (size_t i = 3; i < rgba.size(); i += 4)
+        drawn += rgba[i] != 0;
+    return drawn;
+}
 
 // Where sprite i is in frame f, and which 16 × 16 cell of the atlas it shows.
 float spriteX(int i, int f) { return float((i * 37 + f * 3) % (kScreen - 16)); }
@@ -152,6 +169,8 @@ void BM_DisplayListSprites(benchmark::State& state) {
         ++frame;
     }
     totals.report(state);
+    if (drawnPixels() == 0)
+        state.SkipWithError("the last frame drew nothing");
     for (BitmapNode* sprite : sprites)
         NativeRender::destroyNode(int32_t(sprite->id));
     NativeRender::destroyNode(int32_t(stage->id));
@@ -237,6 +256,8 @@ void BM_HandBatcherSprites(benchmark::State& state) {
         ++frame;
     }
     totals.report(state);
+    if (drawnPixels() == 0)
+        state.SkipWithError("the last frame drew nothing");
 }
 BENCHMARK(BM_HandBatcherSprites)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
