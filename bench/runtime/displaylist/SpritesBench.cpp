@@ -194,8 +194,9 @@ int main(int argc, char** argv) {
     printf("  draw calls per frame       %.1f\n", spread(script.draws).median);
     double listCpu = spread(list.totalCpu).median, scriptCpu = spread(script.totalCpu).median;
     double ratio = listCpu > 0 ? scriptCpu / listCpu : 0;
-    printf("JUDGED: the display list against the script batcher, main-thread CPU ms a frame (medians of the\n"
-           "totals above, GL completion apart): %.3f / %.3f = %.2fx faster; target >= 3x: %s\n",
+    printf("JUDGED: how many times faster the display list is than the script batcher, by main-thread\n"
+           "CPU ms a frame (medians of the totals above, GL completion apart): batcher %.3f / display\n"
+           "list %.3f = %.2fx; target >= 3x: %s\n",
            scriptCpu, listCpu, ratio, ratio >= 3 ? "met" : "NOT met");
     double listWall = spread(list.totalWall).median, scriptWall = spread(script.totalWall).median;
     printf("(the same of the wall totals: %.2fx)\n", listWall > 0 ? scriptWall / listWall : 0.0);
