@@ -1,5 +1,3 @@
-#include <malloc.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -109,18 +107,7 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // Set before the first EGL call; a value the user set stays.
     if (!getenv("MESA_SHADER_CACHE_DIR") && !getenv("MESA_GLSL_CACHE_DIR"))
         setenv("MESA_SHADER_CACHE_DIR", (platform::AppFolders::caches() + "/mesa").c_str(), 0);
-    // Mesa's software driver gives every glBufferData a new store from malloc and frees the old
-    // one once it is drawn. With glibc's sliding thresholds, stores of a few hundred KiB (a frame's
-    // vertices) were mapped and unmapped, or the heap's top trimmed and grown again, every frame:
-    // page faults and TLB shootdowns inside the GL calls on the main thread, 40-70 ms a frame for
-    // 10,000 sprites on a loaded machine instead of 3. Fixed thresholds keep such stores in the
-    // heap for the next frame. The driver also records each draw whose state changed (a texture,
-    // a uniform) into a 64 KiB block of its own, and frees a whole recorded batch, over 30 MiB,
-    // at once when it has been drawn: a trim threshold below that gave the batch's memory
-    // back and faulted it in again several times a frame (2,000 sprites: 10-30 ms a frame
-    // depending on where the heap's live blocks happened to lie, instead of a steady 8-10).
-    mallopt(M_MMAP_THRESHOLD, 4 << 20);
-    mallopt(M_TRIM_THRESHOLD, 64 << 20);
+    platform::EAGLContext::keepDriverStoresInHeap();
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");

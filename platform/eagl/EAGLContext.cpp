@@ -4,6 +4,7 @@
 #include <EGL/eglext.h>
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -180,6 +181,21 @@ std::shared_ptr<EAGLContext> EAGLContext::wrapHostContext(std::unique_ptr<EAGLHo
     std::shared_ptr<EAGLContext> made(new EAGLContext());
     made->host = std::move(host);
     return made;
+}
+
+void EAGLContext::keepDriverStoresInHeap() {
+    // Mesa's software driver gives every glBufferData a new store from malloc and frees the old
+    // one once it is drawn. With glibc's sliding thresholds, stores of a few hundred KiB (a frame's
+    // vertices) were mapped and unmapped, or the heap's top trimmed and grown again, every frame:
+    // page faults and TLB shootdowns inside the GL calls on the main thread, 40-70 ms a frame for
+    // 10,000 sprites on a loaded machine instead of 3. Fixed thresholds keep such stores in the
+    // heap for the next frame. The driver also records each draw whose state changed (a texture,
+    // a uniform) into a 64 KiB block of its own, and frees a whole recorded batch, over 30 MiB,
+    // at once when it has been drawn: a trim threshold below that gave the batch's memory
+    // back and faulted it in again several times a frame (2,000 sprites: 10-30 ms a frame
+    // depending on where the heap's live blocks happened to lie, instead of a steady 8-10).
+    mallopt(M_MMAP_THRESHOLD, 4 << 20);
+    mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
 void EAGLContext::prepareInBackground() {

@@ -62,6 +62,10 @@ public:
     // after the environment the driver reads is set (its shader cache folder); later calls do
     // nothing.
     static void prepareInBackground();
+    // Sets the process's allocator so the software driver's per-upload stores stay in the heap
+    // (see the definition). Call it once, early, before the first GL work; programs that measure
+    // GL work call it too, so their figures are the program's.
+    static void keepDriverStoresInHeap();
     ~EAGLContext();
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;

@@ -23,6 +23,7 @@
 #include "bench/BenchClock.h"
 #include "platform/eagl/CAEAGLLayer.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/eagl/EAGLContext.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/CanvasHost.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -94,6 +95,9 @@ struct Atlas : ImageTextureSource {
 
 struct World {
     World() {
+        // The program's allocator settings: without them the driver's per-upload stores are
+        // mapped and faulted in again every frame, and the figures swing from 2 ms to 50.
+        platform::EAGLContext::keepDriverStoresInHeap();
         layer.setBounds(kScreen, kScreen);
         layer.setContentsScale(1);
         layer.setPresentTarget(&screen);
