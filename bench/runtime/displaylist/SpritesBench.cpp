@@ -162,10 +162,18 @@ int main(int argc, char** argv) {
     const std::vector<std::string> glSpans = {"fill", "calls", "gl"};
     Side list, script;
     Picture a, b;
+    // A scene that gives no figures is run once more before the bench gives up: on a loaded
+    // machine a run now and then ends before the scene's last measured frame.
+    auto run = [&](Side& side, const char* scene, const std::vector<std::string>& spans, Picture& picture) {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (side.add(runSide(velmo, folder, scene, home.string(), picture), spans, "gl"))
+                return true;
+            fprintf(stderr, "%s gave no figures (the program failed or ended early)\n", scene);
+        }
+        return false;
+    };
     for (int r = 0; r < runs; ++r) {
-        if (!list.add(runSide(velmo, folder, "sprites_displaylist.js", home.string(), a), listSpans, "gl") ||
-            !script.add(runSide(velmo, folder, "sprites_webgl.js", home.string(), b), glSpans, "gl")) {
-            fprintf(stderr, "a run gave no figures (the program failed)\n");
+        if (!run(list, "sprites_displaylist.js", listSpans, a) || !run(script, "sprites_webgl.js", glSpans, b)) {
             std::filesystem::remove_all(home);
             return 1;
         }
