@@ -158,6 +158,30 @@ static inline void blendPixel(uint32_t word, uint8_t* out) {
     out[3] = uint8_t(oa);
 }
 
+// Where the blended words come from: a picture, each pixel its own word, or one plain colour for
+// every pixel (a view's background), which the vector loops then read from no memory and convert
+// once instead of per block.
+namespace {
+struct PictureWords {
+    const uint32_t* argb;
+    uint32_t at(size_t i) const { return argb[i]; }
+    PictureWords from(size_t i) const { return {argb + i}; }
+};
+struct PlainWord {
+    uint32_t word;
+    uint32_t at(size_t) const { return word; }
+    PlainWord from(size_t) const { return *this; }
+};
+}  // namespace
+
+// One pixel at a time: what the vector loops leave, and the blocks they cannot take (some screen
+// pixel not opaque).
+template <typename Words>
+static inline void blendPixels(Words words, uint8_t* rgba, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k)
+        blendPixel(words.at(k), rgba + k * 4);
+}
+
 #if defined(__SSE2__)
 // Source-over of premultiplied words onto opaque screen pixels is, per channel, the source's byte
 // plus the screen's scaled by what the source leaves (255 − alpha), rounded as multiply() rounds:
@@ -181,13 +205,19 @@ static inline __m128i blendOverOpaque(__m128i source, __m128i screen) {
     return _mm_add_epi8(bytes, _mm_packus_epi16(low, high));
 }
 
+static inline __m128i loadFour(PictureWords words, size_t i) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(words.argb + i));
+}
+static inline __m128i loadFour(PlainWord plain, size_t) { return _mm_set1_epi32(int(plain.word)); }
+
 // Blocks of four: clear ones leave the screen as it is; over opaque pixels (the game's picture,
 // the common case) without a branch; any other one pixel at a time. Returns the pixels done.
-static size_t blendFours(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
+template <typename Words>
+static size_t blendFours(Words words, uint8_t* rgba, size_t pixels) {
     const __m128i opaque = _mm_set1_epi32(int(kOpaqueBits));
     size_t i = 0;
     for (; i + 4 <= pixels; i += 4) {
-        __m128i source = _mm_loadu_si128(reinterpret_cast<const __m128i*>(argb + i));
+        __m128i source = loadFour(words, i);
         // Alpha alone says clear, as blendPixel reads it: a clear word may keep colour bits.
         __m128i clear = _mm_cmpeq_epi32(_mm_srli_epi32(source, 24), _mm_setzero_si128());
         if (_mm_movemask_epi8(clear) == 0xffff)
@@ -195,12 +225,10 @@ static size_t blendFours(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
         source = _mm_andnot_si128(clear, source);
         __m128i* out = reinterpret_cast<__m128i*>(rgba + i * 4);
         __m128i screen = _mm_loadu_si128(out);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(screen, opaque), opaque)) == 0xffff) {
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(screen, opaque), opaque)) == 0xffff)
             _mm_storeu_si128(out, blendOverOpaque(source, screen));
-            continue;
-        }
-        for (size_t k = i; k < i + 4; ++k)
-            blendPixel(argb[k], rgba + k * 4);
+        else
+            blendPixels(words, rgba, i, i + 4);
     }
     return i;
 }
@@ -210,8 +238,8 @@ static size_t blendFours(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
 // Eight pixels at a time where the processor has AVX2 (chosen when the program runs): the same
 // blocks and arithmetic as blendFours, with byte shuffles moving the colours and spreading each
 // pixel's remaining share over its four 16-bit lanes.
-__attribute__((target("avx2"))) static size_t blendEights(const uint32_t* argb, uint8_t* rgba, size_t pixels) {
-    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(kOpaqueBits));
+__attribute__((target("avx2"))) static inline __m256i blendEightOverOpaque(__m256i source, __m256i screen) {
+    const __m256i zero = _mm256_setzero_si256();
     const __m256i half = _mm256_set1_epi16(128), scale = _mm256_set1_epi16(257);
     // Per pixel, bytes blue, green, red, alpha to red, green, blue, alpha; and its alpha byte into
     // the low byte of four 16-bit lanes, for the lower and the upper two pixels of each 128 bits.
@@ -221,28 +249,39 @@ __attribute__((target("avx2"))) static size_t blendEights(const uint32_t* argb, 
                                               3, -1, 3, -1, 3, -1, 3, -1, 7, -1, 7, -1, 7, -1, 7, -1);
     const __m256i highAlpha = _mm256_setr_epi8(11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1,
                                                11, -1, 11, -1, 11, -1, 11, -1, 15, -1, 15, -1, 15, -1, 15, -1);
+    // 255 − alpha is the alpha byte's complement.
+    __m256i left = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
+    __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(screen, zero), _mm256_shuffle_epi8(left, lowAlpha));
+    __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(screen, zero), _mm256_shuffle_epi8(left, highAlpha));
+    low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
+    high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
+    __m256i bytes = _mm256_shuffle_epi8(source, toScreen);
+    return _mm256_add_epi8(bytes, _mm256_packus_epi16(low, high));
+}
+
+__attribute__((target("avx2"))) static inline __m256i loadEight(PictureWords words, size_t i) {
+    return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(words.argb + i));
+}
+__attribute__((target("avx2"))) static inline __m256i loadEight(PlainWord plain, size_t) {
+    return _mm256_set1_epi32(int(plain.word));
+}
+
+template <typename Words>
+__attribute__((target("avx2"))) static size_t blendEights(Words words, uint8_t* rgba, size_t pixels) {
+    const __m256i zero = _mm256_setzero_si256(), opaque = _mm256_set1_epi32(int(kOpaqueBits));
     size_t i = 0;
     for (; i + 8 <= pixels; i += 8) {
-        __m256i source = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(argb + i));
+        __m256i source = loadEight(words, i);
         __m256i clear = _mm256_cmpeq_epi32(_mm256_srli_epi32(source, 24), zero);
         if (_mm256_movemask_epi8(clear) == -1)
             continue;
         source = _mm256_andnot_si256(clear, source);
         __m256i* out = reinterpret_cast<__m256i*>(rgba + i * 4);
         __m256i screen = _mm256_loadu_si256(out);
-        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(screen, opaque), opaque)) != -1) {
-            for (size_t k = i; k < i + 8; ++k)
-                blendPixel(argb[k], rgba + k * 4);
-            continue;
-        }
-        // 255 − alpha is the alpha byte's complement.
-        __m256i left = _mm256_xor_si256(source, _mm256_set1_epi8(-1));
-        __m256i low = _mm256_mullo_epi16(_mm256_unpacklo_epi8(screen, zero), _mm256_shuffle_epi8(left, lowAlpha));
-        __m256i high = _mm256_mullo_epi16(_mm256_unpackhi_epi8(screen, zero), _mm256_shuffle_epi8(left, highAlpha));
-        low = _mm256_mulhi_epu16(_mm256_add_epi16(low, half), scale);
-        high = _mm256_mulhi_epu16(_mm256_add_epi16(high, half), scale);
-        __m256i bytes = _mm256_shuffle_epi8(source, toScreen);
-        _mm256_storeu_si256(out, _mm256_add_epi8(bytes, _mm256_packus_epi16(low, high)));
+        if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(screen, opaque), opaque)) == -1)
+            _mm256_storeu_si256(out, blendEightOverOpaque(source, screen));
+        else
+            blendPixels(words, rgba, i, i + 8);
     }
     return i;
 }
@@ -255,19 +294,34 @@ static const bool kHasEights = [] {
 }();
 #endif
 
-void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels, BlendWidth width) {
+template <typename Words>
+static void blendOver(Words words, uint8_t* rgba, size_t pixels, BlendWidth width) {
     size_t i = 0;
 #if defined(__x86_64__)
     if (width == BlendWidth::Widest && kHasEights)
-        i = blendEights(argb, rgba, pixels);
+        i = blendEights(words, rgba, pixels);
 #endif
 #if defined(__SSE2__)
     if (width != BlendWidth::One)
-        i += blendFours(argb + i, rgba + i * 4, pixels - i);
+        i += blendFours(words.from(i), rgba + i * 4, pixels - i);
 #endif
-    for (; i < pixels; ++i)
-        blendPixel(argb[i], rgba + i * 4);
+    blendPixels(words, rgba, i, pixels);
 }
+
+void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels, BlendWidth width) {
+    blendOver(PictureWords{argb}, rgba, pixels, width);
+}
+
+void blendWordOverRGBA(uint32_t word, uint8_t* rgba, size_t pixels, BlendWidth width) {
+    blendOver(PlainWord{word}, rgba, pixels, width);
+}
+
+// A run of one colour is a span of its own from this many pixels, counted in whole blocks of the
+// widest blend from the row's first covered pixel: the spans between then start on a block too,
+// and only a row's last span leaves pixels to blend one at a time (each is far slower than a
+// block, and shorter runs save too little reading of the picture to pay for their own span).
+constexpr int kWidestBlock = 8;
+constexpr int kPlainRun = 2 * kWidestBlock;
 
 std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height) {
     std::vector<CoveredSpan> spans;
@@ -282,7 +336,23 @@ std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int h
         int end = width;
         while ((row[end - 1] >> 24) == 0)
             --end;
-        spans.push_back(CoveredSpan{y, first, end});
+        int piece = first;  // where the next span without a word begins
+        for (int x = first; x < end;) {
+            int run = x + 1;
+            while (run < end && row[run] == row[x])
+                ++run;
+            int from = first + (x - first + kWidestBlock - 1) / kWidestBlock * kWidestBlock;
+            int to = first + (run - first) / kWidestBlock * kWidestBlock;
+            if (to - from >= kPlainRun && (row[x] >> 24) != 0) {
+                if (piece < from)
+                    spans.push_back(CoveredSpan{y, piece, from});
+                spans.push_back(CoveredSpan{y, from, to, row[x]});
+                piece = to;
+            }
+            x = run;
+        }
+        if (piece < end)
+            spans.push_back(CoveredSpan{y, piece, end});
     }
     return spans;
 }
@@ -291,7 +361,11 @@ void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t
     for (const CoveredPicture& picture : pictures) {
         for (const CoveredSpan& span : *picture.spans) {
             size_t at = size_t(span.row) * size_t(width) + size_t(span.first);
-            blendPremultipliedOverRGBA(picture.argb + at, rgba + at * 4, size_t(span.end - span.first));
+            size_t pixels = size_t(span.end - span.first);
+            if (span.word >> 24)
+                blendWordOverRGBA(span.word, rgba + at * 4, pixels);
+            else
+                blendPremultipliedOverRGBA(picture.argb + at, rgba + at * 4, pixels);
         }
     }
 }

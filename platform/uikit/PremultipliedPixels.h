@@ -27,13 +27,20 @@ enum class BlendWidth { Widest, Four, One };
 void blendPremultipliedOverRGBA(const uint32_t* argb, uint8_t* rgba, size_t pixels,
                                 BlendWidth width = BlendWidth::Widest);
 
+// The blend of one premultiplied word over every pixel of a run, as blendPremultipliedOverRGBA of
+// that many copies of it gives: a plain colour read from no picture.
+void blendWordOverRGBA(uint32_t word, uint8_t* rgba, size_t pixels, BlendWidth width = BlendWidth::Widest);
+
 // Where a premultiplied picture is not clear: for each row holding a pixel that is not, the
 // pixels from its first to its last such one. A picture that changes seldom and is blended every
 // frame finds them once and blends those spans only (the rest would leave the screen alone).
+// Long runs of one colour (a view's background) are spans of their own that carry the word, so
+// their blend reads no picture; the pieces between them, clear or not, are spans without one.
 struct CoveredSpan {
     int row = 0;
     int first = 0;
     int end = 0;  // past the last
+    uint32_t word = 0;  // when not clear, the word of every pixel of the span
     bool operator==(const CoveredSpan&) const = default;
 };
 std::vector<CoveredSpan> findCoveredSpans(const uint32_t* argb, int width, int height);

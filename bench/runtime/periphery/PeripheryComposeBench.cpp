@@ -2,7 +2,8 @@
 // bare composition in the same run. The screen is phone-sized (375 × 667 points at 2x); a frame
 // copies the game's presented picture, as the hosts do, and blends the application's windows
 // over it. With the board on and its values unchanged the board's window is not drawn again,
-// only the pixels its views cover are blended (eight at a time where the processor has AVX2);
+// only the pixels its views cover are blended (eight at a time where the processor has AVX2; a
+// view's plain background as one colour, read from no picture);
 // the open box draws its text and caret once and is then blended the same way. The game's
 // picture is opaque, as a game that clears to a colour presents it; one case puts the board over
 // a translucent game picture (the slower blend).

@@ -167,6 +167,36 @@ TEST(PremultipliedPixelsTest, EveryBlendWidthGivesTheSameBytes) {
     }
 }
 
+// One word over a run (a plain colour) gives the bytes that many copies of it give one pixel at a
+// time, at every width: every alpha, a clear word with colour bits, over opaque and translucent
+// screen pixels, in runs cut at every offset of a block.
+TEST(PremultipliedPixelsTest, APlainWordBlendsAsARunOfItsCopies) {
+    std::vector<uint32_t> words{0x00123456u};
+    for (uint32_t a = 1; a < 256; ++a)
+        words.push_back(a << 24 | (a * 7 % (a + 1)) << 16 | (a / 2) << 8 | (a - a / 3));
+    constexpr size_t kPixels = 45;
+    uint32_t seed = 3;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    std::vector<uint8_t> screen(kPixels * 4);
+    for (size_t i = 0; i < kPixels; ++i) {
+        for (int k = 0; k < 3; ++k)
+            screen[i * 4 + k] = uint8_t(next() >> 24);
+        screen[i * 4 + 3] = (i / 10) % 3 == 1 ? uint8_t(next() >> 24) : 255;
+    }
+    for (uint32_t word : words) {
+        std::vector<uint32_t> copies(kPixels, word);
+        for (size_t offset = 0; offset < 8; ++offset) {
+            std::vector<uint8_t> one = screen;
+            blendPremultipliedOverRGBA(copies.data(), one.data() + offset * 4, kPixels - offset, BlendWidth::One);
+            for (BlendWidth width : {BlendWidth::Widest, BlendWidth::Four, BlendWidth::One}) {
+                std::vector<uint8_t> plain = screen;
+                blendWordOverRGBA(word, plain.data() + offset * 4, kPixels - offset, width);
+                ASSERT_EQ(plain, one) << std::hex << word << std::dec << " offset " << offset << " width " << int(width);
+            }
+        }
+    }
+}
+
 // A window blends only the spans its views drew on: those spans give the screen exactly what
 // blending the whole picture gives, and skip rows and edges that are clear (a clear word with
 // colour bits left, which the blend ignores, counts as clear).
@@ -213,6 +243,55 @@ TEST(PremultipliedPixelsTest, BlendingTheCoveredSpansEqualsBlendingTheWholePictu
         std::vector<CoveredSpan> longSpans = findCoveredSpans(words.data(), kLong, 4);
         composeCoveredOverRGBA({{words.data(), &longSpans}}, spanned.data(), kLong);
         EXPECT_EQ(spanned, whole) << int(alpha);
+    }
+}
+
+// A long run of one colour (a view's background) is a span of its own carrying its word, cut to
+// whole blocks of eight from the row's first covered pixel, so the spans around it start on a
+// block too; short runs, runs of clear words and the pieces between stay spans without a word.
+// Blending the spans still gives what blending the whole picture gives.
+TEST(PremultipliedPixelsTest, LongRunsOfOneColourAreSpansOfTheirOwn) {
+    constexpr int kW = 48, kH = 5;
+    constexpr uint32_t kRed = 0x40400000u, kGrey = 0x80404040u;
+    std::vector<uint32_t> argb(kW * kH, 0);
+    auto fill = [&](int row, int first, int end, uint32_t word) {
+        std::fill(argb.begin() + row * kW + first, argb.begin() + row * kW + end, word);
+    };
+    // Row 0: text, the background from pixel 5 to 40, text again; its run cut to 10..34.
+    fill(0, 2, 5, 0xff102030u);
+    fill(0, 5, 40, kRed);
+    fill(0, 40, 43, 0xc0a08060u);
+    fill(1, 0, 15, kRed);  // too short once cut to blocks
+    fill(2, 0, kW, kRed);  // the whole row
+    fill(3, 0, 2, 0x20101010u);  // clear words with colour bits between two covered pixels
+    fill(3, 2, 32, 0x00ffffffu);
+    fill(3, 32, 34, 0x20101010u);
+    fill(4, 0, 20, kRed);  // two colours side by side
+    fill(4, 20, kW, kGrey);
+    std::vector<CoveredSpan> spans = findCoveredSpans(argb.data(), kW, kH);
+    EXPECT_EQ(spans, (std::vector<CoveredSpan>{{0, 2, 10},
+                                               {0, 10, 34, kRed},
+                                               {0, 34, 43},
+                                               {1, 0, 15},
+                                               {2, 0, kW, kRed},
+                                               {3, 0, 34},
+                                               {4, 0, 16, kRed},
+                                               {4, 16, 24},
+                                               {4, 24, kW, kGrey}}));
+
+    uint32_t seed = 5;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (bool opaque : {true, false}) {
+        std::vector<uint8_t> whole(kW * kH * 4);
+        for (size_t i = 0; i < whole.size(); ++i)
+            whole[i] = uint8_t(next() >> 24);
+        for (size_t i = 0; i < whole.size(); i += 4)
+            if (opaque || i / 4 % 9 < 5)
+                whole[i + 3] = 255;  // else some translucent pixels in most blocks
+        std::vector<uint8_t> spanned = whole;
+        blendPremultipliedOverRGBA(argb.data(), whole.data(), argb.size(), BlendWidth::One);
+        composeCoveredOverRGBA({{argb.data(), &spans}}, spanned.data(), kW);
+        EXPECT_EQ(spanned, whole) << "opaque screen " << opaque;
     }
 }
 
