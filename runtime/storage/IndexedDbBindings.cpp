@@ -85,15 +85,16 @@ bool outOfLineRecordArg(IndexedDbDatabase& db, const std::string& store, const S
 // record whose for-in throws is queued with what it threw, reported when the queue is taken. The
 // functions of the engine used here (Reflect.apply, String, String.prototype.charCodeAt) are the
 // ones there when the bindings are registered, before any game script runs, so a game that
-// replaces them changes nothing here. Out-of-line records go to the binding as they came, after the queue.
+// replaces them changes nothing here. Out-of-line records go to the binding as they came, after
+// the queue.
 //
 // Per record the words are: kind (0 add, 1 put), store name length, key path length (0 for add),
 // then the count of stored fields (-1 when for-in threw), then per field: name length, kind of
 // value (1 number, 2 boolean, 3 text), the number, the boolean as 0 or 1, or the text's length.
-// The length -1 stands for the text sent last at the same place (the store name, the key path,
-// the name of the field at that position) since the queue was last handed over.
-// Lengths count UTF-16 units, the texts following one another in the units. Per record the objects are: this, the callbacks,
-// and what for-in threw when it threw.
+// Lengths count UTF-16 units, the texts following one another in the units; the length -1 stands
+// for the text sent last at the same place (the store name, the key path, the name of the field
+// at that position) since the queue was last handed over. Per record the objects are: this, the
+// callbacks, and what for-in threw when it threw.
 constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, take) {
     var apply = Reflect.apply, toText = String, strings = String.prototype, charCodeAt = strings.charCodeAt;
     var kInitialWords = 1024, kKeptWords = 65536, kInitialUnits = 4096, kKeptUnits = 262144;
@@ -395,6 +396,8 @@ void takeQueuedRecords(const ScriptCall& call) {
     std::vector<SeenText> names;
     std::string text;  // a string value
     IndexedDbRecord record;
+    JSValueRef selfSeen = nullptr;
+    IndexedDbDatabase* db = nullptr;
     size_t objectAt = 4;
     while (queue.more()) {
         bool isPut = queue.word() != 0;
@@ -412,11 +415,11 @@ void takeQueuedRecords(const ScriptCall& call) {
             double kind = queue.word();
             double value = queue.word();
             SqlValue stored;
-            if (kind == 1)
+            if (kind == 1) {
                 stored = SqlValue::makeReal(value);
-            else if (kind == 2)
+            } else if (kind == 2) {
                 stored = SqlValue::makeInteger(value != 0 ? 1 : 0);
-            else {
+            } else {
                 queue.text(value, text);
                 stored = SqlValue::makeText(std::move(text));
             }
@@ -425,11 +428,14 @@ void takeQueuedRecords(const ScriptCall& call) {
         }
         if (!queue.ok() || objectAt + (count < 0 ? 3 : 2) > call.argc)
             return;
-        JSValueRef self = call.argv[objectAt++];
+        // A burst adds to one database: its object is looked at once.
+        if (JSValueRef self = call.argv[objectAt++]; self != selfSeen) {
+            selfSeen = self;
+            db = jsValueIsObject(ctx, self) ? nativeOf<IndexedDbDatabase>(const_cast<JSObjectRef>(self)) : nullptr;
+        }
         ObjectRef<CoreObject> callbacks = callbacksArg(call, objectAt++);
         if (count < 0)  // for-in threw: nothing is stored, and what it threw is reported
             reportExceptionIfAny(ctx, call.argv[objectAt++]);
-        IndexedDbDatabase* db = jsValueIsObject(ctx, self) ? nativeOf<IndexedDbDatabase>(const_cast<JSObjectRef>(self)) : nullptr;
         if (!db)
             continue;  // a database function called on another object does nothing
         if (isPut)

@@ -390,7 +390,9 @@ TEST_F(IndexedDbTest, QueuedTextsAndLongBurstsArriveWhole) {
     drain();
     EXPECT_EQ(evalString("String(ok)"), "3000");
     EXPECT_EQ(takeLog(), "wide:");
-    EXPECT_EQ(readNumber("game", "SELECT count(*) FROM s WHERE name = 'player ' || CAST(id AS INTEGER) AND flag = (id % 2 = 0)"), 3000);
+    EXPECT_EQ(readNumber("game", "SELECT count(*) FROM s"
+                                 " WHERE name = 'player ' || CAST(id AS INTEGER) AND flag = (id % 2 = 0)"),
+              3000);
     EXPECT_EQ(readNumber("game", "SELECT f499 FROM s WHERE id = 'wide'"), 499);
     EXPECT_EQ(run("db.store_add('s', cb('beforeClose'), {id: 'c'}); db.db_close();"), "beforeClose:");
     run("openDb('game', 1);");
