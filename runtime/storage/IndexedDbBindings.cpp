@@ -1,10 +1,13 @@
 #include "runtime/storage/IndexedDbBindings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "platform/foundation/ProcessReset.h"
+#include "runtime/core/TaskPool.h"
+#include "runtime/core/TextCodecs.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptBinding.h"
 #include "runtime/script/ScriptContextHost.h"
@@ -45,19 +48,10 @@ bool isAbsent(const ScriptCall& call, size_t i) {
     return jsValueGetType(call.context, call.arg(i)) == kJSTypeUndefined || !call.arg(i);
 }
 
-// The fields of an in-line record reach the binding as arguments, read in script by the store
-// functions (kStoreFunctionsSource): from position `at`, what the value's for-in threw, then name,
-// value, name, value, ... (see fieldsArg).
-void fieldsArg(const ScriptCall& call, size_t at, IndexedDbRecord& record);
-
-// The record of add and put: the fields read in script, or for a key given apart from the value the
-// key in the store's key column and the value as JSON text. From valueAt: value, key, the fields.
-bool recordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall& call, size_t valueAt,
-               IndexedDbRecord& record) {
-    if (isAbsent(call, valueAt + 1)) {
-        fieldsArg(call, valueAt + 3, record);
-        return true;
-    }
+// The record of add and put with a key given apart from the value (an out-of-line record): the
+// key in the store's key column and the value as JSON text. From valueAt: value, key.
+bool outOfLineRecordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall& call, size_t valueAt,
+                        IndexedDbRecord& record) {
     SqlValue key;
     if (!jsValueToKey(call.context, call.arg(valueAt + 1), key))
         return false;
@@ -69,81 +63,191 @@ bool recordArg(IndexedDbDatabase& db, const std::string& store, const ScriptCall
     return true;
 }
 
-// store_add and store_put as scripts see them. Reading a record's fields from native code cost a
-// call back into the engine and an engine call per field, together more than the insert itself;
-// these functions walk the value where the engine is fast and hand its fields over as the
-// arguments of one call to the binding. The walk is for-in's (enumerable names, the prototype
-// chain's too, in that order); a field whose getter throws reads as undefined, which is not
-// stored; when the walk itself throws (a proxy), what it threw goes over in a one-element array in
-// place of the fields. A value that is no object, and an out-of-line record (a key given), pass as
-// they came. Reflect.apply is the one there when the bindings are registered, before any game
-// script runs, so a game that replaces it changes nothing here.
-constexpr const char* kStoreFunctionsSource = R"((function (add, put) {
-    var apply = Reflect.apply;
-    // The arguments of the last call, used again by the next so that a record leaves no garbage of
-    // its own; a record read while another is (a getter that adds one) gets an array of its own.
+// store_add and store_put as scripts see them, and the queue of their records.
+//
+// A game adds records in bursts (a loop of puts), and a call from script into native code costs
+// about what the insert does: the engine drops and retakes its lock, the arguments are read one
+// engine call each, and every string is converted on its own. So an in-line record (no key given)
+// is read where the engine is fast, by for-in (enumerable names, the prototype chain's too, in
+// that order; a field whose getter throws reads as undefined, which is not stored), and queued
+// in script: its storable fields as words (numbers, and lengths of texts) in one Float64Array, the
+// UTF-16 units of its texts (store name, key path, field names, string values) in one Uint16Array,
+// its objects as arguments of the call that hands the queue over. The queue goes to native code in
+// one call (take) and is read there in place, in one pass, without an engine call per record or
+// per text, and without a string made or copied on the way:
+// - at the end of the script call that queued it (an engine microtask, run as the outermost call
+//   returns, before any native code of the runtime runs again), or at the latest in the next
+//   drain of the completion list,
+// - before any other database or factory function runs (flushQueuedRecords), so that every
+//   operation sees the records queued before it, in call order, and
+// - when it holds a few thousand objects (the arguments of one call lie on the engine's stack).
+// A record read while another is (a getter that adds one) reads into an array of its own; a
+// record whose for-in throws is queued with what it threw, reported when the queue is taken. The
+// functions of the engine used here (Reflect.apply, String, String.prototype.charCodeAt) are the
+// ones there when the bindings are registered, before any game script runs, so a game that
+// replaces them changes nothing here. Out-of-line records go to the binding as they came, after
+// the queue.
+//
+// Per record the words are: kind (0 add, 1 put), store name length, key path length (0 for add),
+// then the count of stored fields (-1 when for-in threw), then per field: name length, kind of
+// value (1 number, 2 boolean, 3 text), the number, the boolean as 0 or 1, or the text's length.
+// Lengths count UTF-16 units, the texts following one another in the units; the length -1 stands
+// for the text sent last at the same place (the store name, the key path, the name of the field
+// at that position) since the queue was last handed over. Per record the objects are: this, the
+// callbacks, and what for-in threw when it threw.
+constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, take) {
+    var apply = Reflect.apply, toText = String, strings = String.prototype, charCodeAt = strings.charCodeAt;
+    var kInitialWords = 1024, kKeptWords = 65536, kInitialUnits = 4096, kKeptUnits = 262144;
+    var words = new Float64Array(kInitialWords), wordCount = 0;
+    var units = new Uint16Array(kInitialUnits), unitCount = 0;
+    // take's arguments: the words and their count, the units and their count, then the objects.
+    var kObjectsAt = 4, kMaxObjects = 4096, args = [], objectCount = 0, queued = 0;
     var kept = [], reading = false;
-    // Calls the binding with args: the first n as given, then what the for-in threw, the fields.
-    function send(native, self, args, n, value, outer) {
-        var start = n;
-        args[n++] = undefined;
-        reading = true;
-        try {
-            for (var name in value) {
-                var field;
-                try { field = value[name]; } catch (e) { field = undefined; }
-                args[n++] = name;
-                args[n++] = field;
-            }
-        } catch (e) {
-            n = start + 1;
-            args[start] = [e];
-        } finally {
-            if (outer)
-                reading = false;
-        }
-        args.length = n;
-        return apply(native, self, args);
+    // The texts last sent at their places (store, key path, each field's name): a text that repeats
+    // goes as the length -1 (a burst repeats one store and one shape).
+    var lastStore, lastKeyPath, lastNames = [];
+
+    async function atTurnEnd() {
+        await undefined;
+        flush();
     }
-    function inLine(value, key) {
-        return key === undefined && value !== null && (typeof value === 'object' || typeof value === 'function');
+    function flush() {
+        if (queued === 0)
+            return;
+        args[0] = words;
+        args[1] = wordCount;
+        args[2] = units;
+        args[3] = unitCount;
+        args.length = kObjectsAt + objectCount;
+        apply(take, undefined, args);
+        wordCount = unitCount = objectCount = queued = 0;
+        args.length = 0;
+        lastStore = lastKeyPath = undefined;
+        lastNames.length = 0;
+        if (words.length > kKeptWords)
+            words = new Float64Array(kInitialWords);
+        if (units.length > kKeptUnits)
+            units = new Uint16Array(kInitialUnits);
+    }
+    // The length doubled until it holds what is needed.
+    function sizeFor(length, needed) {
+        while (length < needed)
+            length *= 2;
+        return length;
+    }
+    function copied(from, to, count) {
+        for (var i = 0; i < count; i++)
+            to[i] = from[i];
+        return to;
+    }
+    // Appends the text's UTF-16 units and answers their count.
+    function text(s) {
+        var n = s.length;
+        if (unitCount + n > units.length)
+            units = copied(units, new Uint16Array(sizeFor(units.length, unitCount + n)), unitCount);
+        if (strings.charCodeAt === charCodeAt) {
+            for (var j = 0; j < n; j++)
+                units[unitCount++] = s.charCodeAt(j);
+        } else {
+            for (var j = 0; j < n; j++)
+                units[unitCount++] = apply(charCodeAt, s, [j]);
+        }
+        return n;
+    }
+    function queue(self, isPut, store, callbacks, keyPath, value) {
+        var outer = !reading, fields = outer ? kept : [], n = 0, thrown = null;
+        if (value !== null && (typeof value === 'object' || typeof value === 'function')) {
+            reading = true;
+            try {
+                for (var name in value) {
+                    var field;
+                    try { field = value[name]; } catch (e) { field = undefined; }
+                    fields[n++] = name;
+                    fields[n++] = field;
+                }
+            } catch (e) {
+                thrown = [e];
+            } finally {
+                if (outer)
+                    reading = false;
+            }
+        }
+        if (typeof store !== 'string')
+            store = toText(store);
+        if (isPut && typeof keyPath !== 'string')
+            keyPath = toText(keyPath);
+        var need = wordCount + 4 + 3 * (n >> 1);
+        if (need > words.length)
+            words = copied(words, new Float64Array(sizeFor(words.length, need)), wordCount);
+        var w = wordCount;
+        words[w++] = isPut ? 1 : 0;
+        words[w++] = store === lastStore ? -1 : text(lastStore = store);
+        words[w++] = !isPut ? 0 : keyPath === lastKeyPath ? -1 : text(lastKeyPath = keyPath);
+        var countAt = w++, stored = 0;
+        if (thrown) {
+            stored = -1;
+        } else {
+            for (var i = 0; i < n; i += 2) {
+                var v = fields[i + 1], type = typeof v, fieldName = fields[i];
+                if (type === 'number') {
+                    if (v !== v)
+                        continue;
+                    words[w++] = fieldName === lastNames[stored] ? -1 : text(lastNames[stored] = fieldName);
+                    words[w++] = 1;
+                    words[w++] = v;
+                } else if (type === 'string') {
+                    words[w++] = fieldName === lastNames[stored] ? -1 : text(lastNames[stored] = fieldName);
+                    words[w++] = 3;
+                    words[w++] = text(v);
+                } else if (type === 'boolean') {
+                    words[w++] = fieldName === lastNames[stored] ? -1 : text(lastNames[stored] = fieldName);
+                    words[w++] = 2;
+                    words[w++] = v ? 1 : 0;
+                } else {
+                    continue;
+                }
+                stored++;
+            }
+        }
+        words[countAt] = stored;
+        wordCount = w;
+        args[kObjectsAt + objectCount++] = self;
+        args[kObjectsAt + objectCount++] = callbacks;
+        if (thrown)
+            args[kObjectsAt + objectCount++] = thrown[0];
+        if (queued++ === 0) {
+            started();
+            atTurnEnd();
+        }
+        // A call's arguments lie on the engine's stack: a long burst goes in parts.
+        if (objectCount >= kMaxObjects)
+            flush();
     }
     return [
         function store_add(store, callbacks, value, key) {
-            if (!inLine(value, key))
+            if (key !== undefined) {
+                flush();
                 return apply(add, this, [store, callbacks, value, key]);
-            var outer = !reading, args = outer ? kept : [];
-            args[0] = store;
-            args[1] = callbacks;
-            args[2] = args[3] = undefined;
-            return send(add, this, args, 4, value, outer);
+            }
+            queue(this, false, store, callbacks, undefined, value);
         },
         function store_put(store, callbacks, keyPath, value, key) {
-            if (!inLine(value, key))
+            if (key !== undefined) {
+                flush();
                 return apply(put, this, [store, callbacks, keyPath, value, key]);
-            var outer = !reading, args = outer ? kept : [];
-            args[0] = store;
-            args[1] = callbacks;
-            args[2] = keyPath;
-            args[3] = args[4] = undefined;
-            return send(put, this, args, 5, value, outer);
+            }
+            queue(this, true, store, callbacks, keyPath, value);
         },
+        flush,
     ];
 }))";
 
-// A field name as the last record gave it: its engine string, protected, so that no other string
-// can take its address while it is kept, and its UTF-8.
-struct KeptName {
-    JSValueRef word = nullptr;
-    std::string text;
-};
-
-// What the bindings keep for the context that registered the class last: the store functions,
-// the field names of the last record, and the last store name with its engine string, protected
-// (a game names its store with one literal, which is then converted once, not on every call).
-// Another context starts afresh on first use; registering starts afresh too (a context freed and
-// another made at its address registers again before any database function runs). What the old
-// context protected goes with its heap.
+// What the bindings keep for the context that registered the class last: the store functions and
+// the queue's flush, whether records are queued, and the last store name with its engine string,
+// protected (a game names its store with one literal, which is then converted once, not on every
+// call). Another context starts afresh on first use; registering starts afresh too (a context
+// freed and another made at its address registers again before any database function runs). What
+// the old context protected goes with its heap.
 struct BindingCache {
     JSGlobalContextRef context = nullptr;
     // The context argument of the last call: the same word is the same context, known without
@@ -151,7 +255,9 @@ struct BindingCache {
     JSContextRef caller = nullptr;
     JSObjectRef storeAdd = nullptr;
     JSObjectRef storePut = nullptr;
-    std::vector<KeptName> names;
+    JSObjectRef flush = nullptr;
+    // Records wait in the script's queue (set when the first of them is queued, cleared by take).
+    bool queued = false;
     JSValueRef storeWord = nullptr;
     std::string storeName;
     // The reports function and the empty text most reports carry (IndexedDbReportCall).
@@ -179,37 +285,172 @@ BindingCache& bindingCacheOf(JSContextRef ctx) {
     return cache;
 }
 
-// A name whose word is that of the kept name at its place is that name, unconverted: a game adds
-// records of one shape, and the engine's for-in gives the same name strings for each.
-void fieldsArg(const ScriptCall& call, size_t at, IndexedDbRecord& record) {
-    JSContextRef ctx = call.context;
-    record.clear();
-    JSValueRef thrown = call.arg(at - 1);
-    if (jsValueIsObject(ctx, thrown)) {
-        reportExceptionIfAny(ctx, JSObjectGetPropertyAtIndex(ctx, const_cast<JSObjectRef>(thrown), 0, nullptr));
-        return;  // nothing is stored
-    }
-    size_t count = call.argc > at ? (call.argc - at) / 2 : 0;
-    std::vector<KeptName>& names = bindingCacheOf(ctx).names;
-    if (names.size() < count)
-        names.resize(count);
-    record.names.reserve(count);
-    record.values.reserve(count);
+// Hands the script's queued records to take (through the queue's own flush), when there are any.
+void flushQueuedRecords() {
+    BindingCache& cache = bindingCache();
+    if (!cache.queued || !cache.flush)
+        return;
+    cache.queued = false;
+    JSValueRef exception = nullptr;
+    JSObjectCallAsFunction(cache.context, cache.flush, nullptr, 0, nullptr, &exception);
+    reportExceptionIfAny(cache.context, exception);
+}
+
+// A text of the queue as last read at its place.
+struct SeenText {
+    std::string text;
+    bool known = false;
+};
+
+// UTF-8 of UTF-16 units: ASCII (most names and texts) unit for unit, anything else as every text
+// of the bindings is converted (an unpaired surrogate dropped).
+void utf8Of(const uint16_t* units, size_t count, std::string& out) {
+    out.resize(count);
     for (size_t i = 0; i < count; ++i) {
-        JSValueRef word = call.argv[at + 2 * i];
-        KeptName& name = names[i];
-        if (word != name.word) {
-            if (name.word)
-                JSValueUnprotect(ctx, name.word);
-            JSValueProtect(ctx, word);
-            name.word = word;
-            name.text = jsValueToUtf8(ctx, word);
+        if (units[i] >= 0x80) {
+            out = utf16ToUtf8String(units, int64_t(count));
+            return;
         }
-        SqlValue stored;
-        if (name.text == SqlQueryBuilder::kValueColumn || !storableValue(ctx, call.argv[at + 2 * i + 1], stored))
-            continue;
-        record.add(name.text, std::move(stored));
+        out[i] = char(units[i]);
     }
+}
+
+// The queue's words and text units, read in order; a read past either end ends the burst.
+class QueuedRecords {
+public:
+    QueuedRecords(const double* words, size_t wordCount, const uint16_t* units, size_t unitCount)
+        : words(words), wordCount(wordCount), unitsAt(units), unitCount(unitCount) {}
+
+    bool more() const { return good && at < wordCount; }
+    double word() {
+        if (at >= wordCount) {
+            good = false;
+            return 0;
+        }
+        return words[at++];
+    }
+    // The next text of that many units, as UTF-8.
+    void text(double length, std::string& out) {
+        size_t count = units(length);
+        utf8Of(unitsAt + textAt, count, out);
+        textAt += count;
+    }
+    // The same into seen, or, for the length -1, the text seen last at this place (the script sends
+    // a text that repeats the previous record's at its place only once per hand-over).
+    void text(double length, SeenText& seen) {
+        if (length == -1) {
+            good = good && seen.known;
+            return;
+        }
+        text(length, seen.text);
+        seen.known = true;
+    }
+    bool ok() const { return good; }
+
+private:
+    // A length that fits in what is left of the text; 0 (and the burst ends) otherwise.
+    size_t units(double length) {
+        if (!(length >= 0 && length <= double(unitCount - textAt)) || length != double(size_t(length))) {
+            good = false;
+            return 0;
+        }
+        return size_t(length);
+    }
+
+    const double* words;
+    size_t wordCount;
+    const uint16_t* unitsAt;
+    size_t unitCount;
+    size_t at = 0;
+    size_t textAt = 0;
+    bool good = true;
+};
+
+void readQueuedText(QueuedRecords& queue, SeenText& seen) {
+    queue.text(queue.word(), seen);
+}
+
+// take(words, word count, units, unit count, objects...): the queued records, added and put in
+// order.
+void takeQueuedRecords(const ScriptCall& call) {
+    JSContextRef ctx = call.context;
+    bindingCacheOf(ctx).queued = false;
+    JSObjectRef wordArray = jsValueIsObject(ctx, call.arg(0)) ? const_cast<JSObjectRef>(call.arg(0)) : nullptr;
+    JSObjectRef unitArray = jsValueIsObject(ctx, call.arg(2)) ? const_cast<JSObjectRef>(call.arg(2)) : nullptr;
+    if (!wordArray || !unitArray ||
+        JSValueGetTypedArrayType(ctx, wordArray, nullptr) != kJSTypedArrayTypeFloat64Array ||
+        JSValueGetTypedArrayType(ctx, unitArray, nullptr) != kJSTypedArrayTypeUint16Array)
+        return;
+    const auto* words = static_cast<const double*>(JSObjectGetTypedArrayBytesPtr(ctx, wordArray, nullptr));
+    const auto* units = static_cast<const uint16_t*>(JSObjectGetTypedArrayBytesPtr(ctx, unitArray, nullptr));
+    if (!words || !units)
+        return;
+    // The counts the script gave, within what the arrays hold.
+    auto countArg = [&](size_t i, JSObjectRef array) {
+        return std::min(JSObjectGetTypedArrayLength(ctx, array, nullptr),
+                        size_t(std::max(0.0, jsValueToNumber(ctx, call.arg(i)))));
+    };
+    QueuedRecords queue(words, countArg(1, wordArray), units, countArg(3, unitArray));
+    SeenText store;
+    SeenText keyPath;
+    std::vector<SeenText> names;
+    std::string text;  // a string value
+    IndexedDbRecord record;
+    JSValueRef selfSeen = nullptr;
+    IndexedDbDatabase* db = nullptr;
+    size_t objectAt = 4;
+    while (queue.more()) {
+        bool isPut = queue.word() != 0;
+        readQueuedText(queue, store);
+        if (isPut)
+            readQueuedText(queue, keyPath);
+        else
+            queue.word();
+        double count = queue.word();
+        record.clear();
+        for (size_t i = 0; double(i) < count && queue.ok(); ++i) {
+            if (names.size() <= i)
+                names.emplace_back();
+            readQueuedText(queue, names[i]);
+            double kind = queue.word();
+            double value = queue.word();
+            SqlValue stored;
+            if (kind == 1) {
+                stored = SqlValue::makeReal(value);
+            } else if (kind == 2) {
+                stored = SqlValue::makeInteger(value != 0 ? 1 : 0);
+            } else {
+                queue.text(value, text);
+                stored = SqlValue::makeText(std::move(text));
+            }
+            if (names[i].text != SqlQueryBuilder::kValueColumn)
+                record.add(names[i].text, std::move(stored));
+        }
+        if (!queue.ok() || objectAt + (count < 0 ? 3 : 2) > call.argc)
+            return;
+        // A burst adds to one database: its object is looked at once.
+        if (JSValueRef self = call.argv[objectAt++]; self != selfSeen) {
+            selfSeen = self;
+            db = jsValueIsObject(ctx, self) ? nativeOf<IndexedDbDatabase>(const_cast<JSObjectRef>(self)) : nullptr;
+        }
+        ObjectRef<CoreObject> callbacks = callbacksArg(call, objectAt++);
+        if (count < 0)  // for-in threw: nothing is stored, and what it threw is reported
+            reportExceptionIfAny(ctx, call.argv[objectAt++]);
+        if (!db)
+            continue;  // a database function called on another object does nothing
+        if (isPut)
+            ObjectStore::put(*db, store.text, callbacks.get(), keyPath.text, record);
+        else
+            ObjectStore::add(*db, store.text, callbacks.get(), record);
+    }
+}
+
+// The first record queued since the last take: database calls must hand the queue over first. A
+// script call that runs frames itself (a test's advance) holds the microtask back until it
+// returns, so the next drain of the completion list hands the queue over at the latest.
+void recordsQueued(const ScriptCall& call) {
+    bindingCacheOf(call.context).queued = true;
+    TaskPool::postToMainThread([] { flushQueuedRecords(); });
 }
 
 // The store name argument (the first of every store function).
@@ -394,11 +635,12 @@ bool transObjectStore(IndexedDbDatabase& db, std::string name) {
     return ObjectStore::exists(db, name);
 }
 
+// add and put of an out-of-line record (the queued ones go through takeQueuedRecords).
 void storeAdd(IndexedDbDatabase& db, const ScriptCall& call) {
     std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
     IndexedDbRecord record;
-    if (!recordArg(db, name, call, 2, record))
+    if (!outOfLineRecordArg(db, name, call, 2, record))
         record.clear();  // a key that is no key: the add fails and reports it
     ObjectStore::add(db, name, callbacks.get(), record);
 }
@@ -433,11 +675,9 @@ std::string storeGetKeyPath(IndexedDbDatabase& db, std::string name) {
 void storePut(IndexedDbDatabase& db, const ScriptCall& call) {
     std::string name = storeNameArg(call);
     ObjectRef<CoreObject> callbacks = callbacksArg(call, 1);
-    std::string keyPath = textArg(call, 2);
+    std::string keyPath = ObjectStore::getKeyPath(db, name);
     IndexedDbRecord record;
-    if (!isAbsent(call, 4))
-        keyPath = ObjectStore::getKeyPath(db, name);
-    if (!recordArg(db, name, call, 3, record))
+    if (!outOfLineRecordArg(db, name, call, 3, record))
         record.clear();
     ObjectStore::put(db, name, callbacks.get(), keyPath, record);
 }
@@ -467,26 +707,41 @@ void storeOpenCursor(IndexedDbDatabase& db, std::string name, CoreObject* callba
     ObjectStore::openCursor(db, name, callbacks);
 }
 
+// A database or factory function: the records queued before it are handed over first, so that it
+// sees them (a count after adds) and their reports come before its own.
+template <auto Fn>
+JSValueRef afterQueuedRecords(JSContextRef ctx, JSObjectRef function, JSObjectRef thisObject, size_t argc,
+                              const JSValueRef argv[], JSValueRef* exception) {
+    flushQueuedRecords();
+    return scriptFunction<Fn>(ctx, function, thisObject, argc, argv, exception);
+}
+
+template <auto Fn>
+constexpr JSStaticFunction bindDatabaseFunction(const char* name) {
+    return {name, &afterQueuedRecords<Fn>, kJSPropertyAttributeNone};
+}
+
 constexpr JSStaticFunction kDatabaseFunctions[] = {
-    bindFunction<&dbCreateObjectStore>("db_createObjectStore"),
-    bindFunction<&dbDeleteObjectStore>("db_deleteObjectStore"),
-    bindFunction<&dbClose>("db_close"),
-    bindFunction<&transObjectStore>("trans_objectStore"),
-    bindFunction<&storeClear>("store_clear"),
-    bindFunction<&storeCount>("store_count"),
-    bindFunction<&storeGet>("store_get"),
-    bindFunction<&storeGetKeyPath>("store_getKeyPath"),
-    bindFunction<&storeDelete>("store_delete"),
-    bindFunction<&storeCreateIndex>("store_createIndex"),
-    bindFunction<&storeDeleteIndex>("store_deleteIndex"),
-    bindFunction<&storeOpenKeyCursor>("store_openKeyCursor"),
-    bindFunction<&storeOpenCursor>("store_openCursor"),
+    bindDatabaseFunction<&dbCreateObjectStore>("db_createObjectStore"),
+    bindDatabaseFunction<&dbDeleteObjectStore>("db_deleteObjectStore"),
+    bindDatabaseFunction<&dbClose>("db_close"),
+    bindDatabaseFunction<&transObjectStore>("trans_objectStore"),
+    bindDatabaseFunction<&storeClear>("store_clear"),
+    bindDatabaseFunction<&storeCount>("store_count"),
+    bindDatabaseFunction<&storeGet>("store_get"),
+    bindDatabaseFunction<&storeGetKeyPath>("store_getKeyPath"),
+    bindDatabaseFunction<&storeDelete>("store_delete"),
+    bindDatabaseFunction<&storeCreateIndex>("store_createIndex"),
+    bindDatabaseFunction<&storeDeleteIndex>("store_deleteIndex"),
+    bindDatabaseFunction<&storeOpenKeyCursor>("store_openKeyCursor"),
+    bindDatabaseFunction<&storeOpenCursor>("store_openCursor"),
     kEndOfFunctions,
 };
 static_assert(std::size(kDatabaseFunctions) == 14, "thirteen database functions, with store_add and store_put fifteen");
 
-// store_add and store_put of the context, made on first use: the store functions' script over two
-// functions of the binding that no script reaches by name.
+// store_add, store_put and the queue's flush of the context, made on first use: the store
+// functions' script over functions of the binding that no script reaches by name (the direct add
+// and put of out-of-line records, the note that records are queued, and take).
 BindingCache& storeFunctions(JSContextRef ctx) {
     BindingCache& cache = bindingCacheOf(ctx);
     if (cache.storeAdd)
@@ -497,6 +752,8 @@ BindingCache& storeFunctions(JSContextRef ctx) {
     JSValueRef natives[] = {
         JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&storeAdd>),
         JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&storePut>),
+        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&recordsQueued>),
+        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&takeQueuedRecords>),
     };
     JSValueRef exception = nullptr;
     JSValueRef made = JSObjectCallAsFunction(ctx, maker, nullptr, std::size(natives), natives, &exception);
@@ -506,10 +763,11 @@ BindingCache& storeFunctions(JSContextRef ctx) {
         return cache;
     }
     ScriptObject functions{ctx, made};
-    cache.storeAdd = const_cast<JSObjectRef>(functions.getPropertyAtIndex(0).value);
-    cache.storePut = const_cast<JSObjectRef>(functions.getPropertyAtIndex(1).value);
-    JSValueProtect(ctx, cache.storeAdd);
-    JSValueProtect(ctx, cache.storePut);
+    JSObjectRef* kept[] = {&cache.storeAdd, &cache.storePut, &cache.flush};
+    for (unsigned i = 0; i < std::size(kept); ++i) {
+        *kept[i] = const_cast<JSObjectRef>(functions.getPropertyAtIndex(i).value);
+        JSValueProtect(ctx, *kept[i]);
+    }
     return cache;
 }
 
@@ -528,8 +786,8 @@ int32_t factoryCmp(std::string a, std::string b) {
 }
 
 constexpr ScriptFunctionEntry kFactoryFunctions[] = {
-    bindPlainFunction<&factoryOpen>("open"),
-    bindPlainFunction<&factoryDeleteDatabase>("deleteDatabase"),
+    {"open", &afterQueuedRecords<&factoryOpen>},
+    {"deleteDatabase", &afterQueuedRecords<&factoryDeleteDatabase>},
     bindPlainFunction<&factoryCmp>("cmp"),
 };
 

@@ -3,9 +3,11 @@
 // the factory (open, deleteDatabase, cmp; calling it as a constructor throws), and each opened
 // database is an object with fifteen functions, each the storage operation of the same name
 // (IndexedDbDatabase.h, ObjectStore.h): thirteen of its class, and store_add and store_put, which
-// are script functions of the bindings set on the class's prototype beside them (they read the
-// record where the engine is fast, then call the binding once). The browser environment's indexedDB is written over
-// these; nothing else calls them.
+// are script functions of the bindings set on the class's prototype beside them. These read an
+// in-line record where the engine is fast and queue it in script; the queue reaches the storage in
+// one call when the script call that queued it ends, or before any other database or factory
+// function runs, so every operation still sees the records added before it and every report keeps
+// its order. The browser environment's indexedDB is written over these; nothing else calls them.
 //
 // The binding converts arguments by position and calls; a database function whose this has no
 // database does nothing and answers undefined. Keys are taken by their own type: numbers (NaN is

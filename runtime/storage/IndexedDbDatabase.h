@@ -8,9 +8,10 @@
 // Names that are empty, ".", "..", or hold "/" or NUL bytes are refused, and so is a name too long
 // for its file name: opening them fails and deleting them does nothing.
 //
-// Opening. Every operation runs its SQL at once, on the main thread, inside the script call; only
-// its report waits for the next drain of the main-thread completion list (IndexedDbTask.h), where
-// it arrives in the order of the calls. An open whose stored version is lower than the one asked
+// Opening. Every operation runs its SQL on the main thread, inside the script call (in-line adds
+// and puts when that call ends or the next database function runs: IndexedDbBindings.h); only its
+// report waits for the next drain of the main-thread completion list (IndexedDbTask.h), where it
+// arrives in the order of the calls. An open whose stored version is lower than the one asked
 // for (an open without a version counts as asking for 1 on a new database) writes the new version
 // in the connection's turn and reports upgrade-needed, then success; the success report commits
 // the turn first, so what the upgrade handler made is on disk before the game hears of success.

@@ -147,12 +147,15 @@ TEST_F(IndexedDbTest, ReadingARecordNeitherThrowsNorUsesTheGamesFunctions) {
     EXPECT_EQ(run("var keys = new Proxy({id: 1}, {ownKeys: function () { throw new Error('no keys'); }});"
                   "try { db.store_add('s', cb('proxy'), keys); log.push('returned'); } catch (e) { log.push('threw'); }"
                   "db.store_put.call({}, 's', cb('other'), 'id', {id: 3});"
-                  "Reflect.apply = Function.prototype.apply = Function.prototype.call = function () { throw 'replaced'; };"
+                  "var join = Array.prototype.join, toText = String, codeAt = String.prototype.charCodeAt;"
+                  "Reflect.apply = Function.prototype.apply = Function.prototype.call = Array.prototype.join = String ="
+                  "    String.prototype.charCodeAt = function () { throw 'replaced'; };"
                   "db.store_add('s', cb('add'), {id: 2, v: 'x'});"
                   "db.store_put('s', cb('put'), 'id', {id: 2, v: 'y'});"
                   "db.store_add('s', cb('outOfLine'), 'text', 'k');"
                   "db.store_count('s', cb('count'));"
-                  "db.store_get('s', cb('two'), 'id', 2);"),
+                  "db.store_get('s', cb('two'), 'id', 2);"
+                  "Array.prototype.join = join; String = toText; toText.prototype.charCodeAt = codeAt;"),
               R"(returned proxy:error add: put: outOfLine: count:2 two:{"id":2.0,"v":"y"})");
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Error: no keys"), std::string::npos);
 }
@@ -307,14 +310,17 @@ JSValueRef postLogTask(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, 
 }
 
 // A burst of reports reaches script in one call; what the handlers see stays as if each report
-// were a callable of its own: its place among other systems' results, reports made by a handler
-// after those already waiting, the reports after a handler that throws, handlers that are missing
-// or no functions, and handlers read when their report comes, not when it was made.
+// were a callable of its own: its place among other systems' results (an in-line record is stored,
+// and its report made, when the script call ends or another database function runs: here the
+// count), reports made by a handler after those already waiting, the reports after a handler that
+// throws, handlers that are missing or no functions, and handlers read when their report comes,
+// not when it was made.
 TEST_F(IndexedDbTest, ABurstOfReportsKeepsTheOrderAndIsolationOfSingleOnes) {
     setGlobal("postLogTask", JSObjectMakeFunctionWithCallback(ctx, nullptr, &postLogTask));
     run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
     eval("var late = cb('late');"
          "db.store_add('s', cb('a'), {id: 1});"
+         "db.store_count('s', cb('before'));"
          "postLogTask('other');"
          "db.store_add('s', {onSuccess: function () {"
          "  log.push('b:'); db.store_add('s', cb('nested'), {id: 9}); throw new Error('b threw'); }}, {id: 2});"
@@ -328,9 +334,70 @@ TEST_F(IndexedDbTest, ABurstOfReportsKeepsTheOrderAndIsolationOfSingleOnes) {
     // A drain stops after a frame's time; the nested report may wait for the next one.
     while (TaskPool::mainThreadTaskCount() > 0)
         drain();
-    EXPECT_EQ(takeLog(), "a: other b: late replaced dup:error get:{\"id\":2.0} count:5 nested:");
+    EXPECT_EQ(takeLog(), "a: before:1 other b: late replaced dup:error get:{\"id\":2.0} count:5 nested:");
     ASSERT_EQ(host.texts.size(), 1u);
     EXPECT_EQ(host.texts[0], "Error: b threw");
+}
+
+// Runs the completion list from inside a script call, as a test's advance does.
+JSValueRef drainNow(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+    TaskPool::runMainThreadTasks();
+    return JSValueMakeUndefined(ctx);
+}
+
+// In-line records wait in script and reach the storage together, at the end of the script call or
+// before any other database or factory function: every function sees the records queued before
+// it, with their reports in call order, and a duplicate fails its own request only.
+TEST_F(IndexedDbTest, QueuedRecordsReachTheStorageBeforeAnythingThatCouldSeeThem) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); d.db_createObjectStore('t'); }; openDb('game', 1);");
+    EXPECT_EQ(run("db.store_add('s', cb('a'), {id: 1}); db.store_add('s', cb('dup'), {id: 1});"
+                  "db.store_put('t', cb('t'), 'id', {id: 1, v: 'x'}); db.store_add('s', cb('b'), 42);"
+                  "db.store_add('s', cb('outOfLine'), 'value', 1);"
+                  "db.store_count('s', cb('count')); db.store_get('t', cb('get'), 'id', 1);"
+                  "db.store_add('s', cb('c'), {id: 2}); db.store_delete('s', cb('del'), 2);"
+                  "db.store_add('s', cb('d'), {id: 3}); db.store_openKeyCursor('s', cb('keys'), 'id');"
+                  "db.store_add('s', cb('e'), {id: 4}); db.store_clear('s', cb('clear'));"
+                  "db.store_add('t', cb('f'), {id: 2}); db.db_deleteObjectStore('t');"
+                  "db.store_add('s', cb('g'), {id: 5}); log.push('exists:' + db.trans_objectStore('t'));"),
+              R"(exists:false a: dup:error t: b:error outOfLine:error count:1 get:{"id":1.0,"v":"x"} c: del: d: )"
+              R"(keys:[{"id":1.0},{"id":3.0}] e: clear: f: g:)");
+    EXPECT_EQ(run("db.store_add('s', cb('h'), {id: 6, get v() { db.store_count('s', cb('during')); return 'w'; }});"
+                  "db.store_count('s', cb('after'));"),
+              "during:1 h: after:2") << "a record being read is not yet queued";
+    // A script call that runs frames itself (a test's advance) still sees its records reported.
+    setGlobal("drainNow", JSObjectMakeFunctionWithCallback(ctx, nullptr, &drainNow));
+    EXPECT_EQ(run("db.store_add('s', cb('i'), {id: 9}); drainNow(); log.push('returned');"
+                  "db.store_delete('s', null, 9);"),
+              "i: returned");
+    // Each script call ends with its records stored, in its turn: nothing is left for the stop.
+    eval("db.store_add('s', null, {id: 7}); db.store_add('s', null, {id: 8});");
+    closeAllIndexedDbs();
+    EXPECT_EQ(readNumber("game", "SELECT count(*) FROM s"), 4);
+}
+
+// The queue carries its texts joined: each keeps its own characters, and a record of many fields,
+// a long burst and a database closed or deleted after its adds still store what was queued.
+TEST_F(IndexedDbTest, QueuedTextsAndLongBurstsArriveWhole) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    EXPECT_EQ(run(R"(db.store_add('s', null, {id: 'é', a: '\uD800', b: '\uDC00', c: 'x\u0000y', d: '😀', e: ''});
+                     db.store_get('s', cb('get'), 'id', 'é');)"),
+              "get:{\"id\":\"é\",\"a\":\"\",\"b\":\"\",\"c\":\"x\\u0000y\",\"d\":\"😀\",\"e\":\"\"}")
+        << "unpaired surrogates are dropped one by one, never joined across fields";
+    eval("var wide = {id: 'wide'}; for (var i = 0; i < 500; i++) wide['f' + i] = i;"
+         "var ok = 0; for (var i = 0; i < 3000; i++)"
+         "  db.store_add('s', {onSuccess: function () { ok++; }}, {id: i, name: 'player ' + i, flag: i % 2 === 0});"
+         "db.store_add('s', cb('wide'), wide);");
+    drain();
+    EXPECT_EQ(evalString("String(ok)"), "3000");
+    EXPECT_EQ(takeLog(), "wide:");
+    EXPECT_EQ(readNumber("game", "SELECT count(*) FROM s"
+                                 " WHERE name = 'player ' || CAST(id AS INTEGER) AND flag = (id % 2 = 0)"),
+              3000);
+    EXPECT_EQ(readNumber("game", "SELECT f499 FROM s WHERE id = 'wide'"), 499);
+    EXPECT_EQ(run("db.store_add('s', cb('beforeClose'), {id: 'c'}); db.db_close();"), "beforeClose:");
+    run("openDb('game', 1);");
+    EXPECT_EQ(run("db.store_add('s', cb('beforeDelete'), {id: 'd'}); indexedDB.deleteDatabase('game');"),
+              "beforeDelete:");
 }
 
 TEST_F(IndexedDbTest, CallsWithoutCallbacks) {
