@@ -86,6 +86,30 @@ TEST(EAGLStandIn, ContextsOfOneGroupShareAndOthersDoNot) {
     EXPECT_EQ(EAGLContext::currentContext(), nullptr);
 }
 
+// The context made beside the driver's load goes to the first new group only, and works on the
+// thread that takes it: a second group gets a context of its own, not the same one again.
+TEST(EAGLStandIn, ContextMadeWhileTheDriverLoadsGoesToOneGroup) {
+    velmo::test::keepMesaDriverLoaded();
+    EAGLContext::prepareInBackground();
+    auto first = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    auto member = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2, first->sharegroup());
+    auto stranger = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(first && member && stranger);
+    EXPECT_NE(first->eglContextHandle(), stranger->eglContextHandle());
+    ASSERT_TRUE(EAGLContext::setCurrentContext(first));
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind(
+                  "OpenGL ES 2.0", 0),
+              0u);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(member));
+    EXPECT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(EAGLContext::setCurrentContext(stranger));
+    EXPECT_FALSE(glIsTexture(texture));
+    EAGLContext::setCurrentContext(nullptr);
+}
+
 TEST(EAGLStandIn, StorageAndPresentNeedTheirPreconditions) {
     velmo::test::keepMesaDriverLoaded();
     auto context = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
