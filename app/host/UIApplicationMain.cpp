@@ -7,6 +7,7 @@
 #include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Value.h"
+#include "platform/uikit/UIGraphicsContext.h"
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/ZipArchive.h"
@@ -136,6 +137,8 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // starts only once the last variable above is set: setenv beside a reading thread may free
     // the table the reader walks.
     ScriptEngine::prepareInBackground();
+    // And the system font for the text input's first measure, which the context's start makes.
+    platform::prepareTextInBackground();
     return runHeadless(options, makeDelegate);
 }
 

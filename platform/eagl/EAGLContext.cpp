@@ -7,6 +7,7 @@
 #include <malloc.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
@@ -98,6 +99,19 @@ BackgroundPreparation& driverPreparation() {
     return preparation;
 }
 
+// A context of the process's one configuration for ES 2, sharing with `share` (none: a new share
+// group); EGL_NO_CONTEXT when EGL refuses.
+EGLContext newEGLContext(const EGLSetup& setup, EGLContext share) {
+    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
+    return eglCreateContext(setup.display, setup.config, share, attribs);
+}
+
+// The first context of a new share group, made by prepareInBackground's worker once the driver
+// is up: making a context is the driver's next largest cost after its load (its pipe, its state
+// tracker, its built-in shaders), and no GL call comes with it, so the thread that uses the
+// context need not be the one that made it. The first create without a group takes it.
+std::atomic<EGLContext> gPreparedContext{EGL_NO_CONTEXT};
+
 // The display of the process, ready or not, once any preparation has finished. The bound API is
 // the thread's own: each thread that makes contexts binds ES once.
 const EGLSetup& preparedSetup() {
@@ -162,8 +176,10 @@ std::shared_ptr<EAGLContext> EAGLContext::create(EAGLRenderingAPI api, EAGLShare
         sharegroup && sharegroup->shareState() ? sharegroup->shareState()
                                                : std::make_shared<EAGLShareState>();
     EGLContext share = state->members.empty() ? EGL_NO_CONTEXT : state->members.front();
-    const EGLint attribs[] = {EGL_CONTEXT_CLIENT_VERSION, 2, EGL_NONE};
-    EGLContext context = eglCreateContext(setup.display, setup.config, share, attribs);
+    EGLContext context = share == EGL_NO_CONTEXT ? gPreparedContext.exchange(EGL_NO_CONTEXT)
+                                                 : EGL_NO_CONTEXT;
+    if (context == EGL_NO_CONTEXT)
+        context = newEGLContext(setup, share);
     if (context == EGL_NO_CONTEXT) {
         systemLog("EAGL: eglCreateContext failed (0x%X)", eglGetError());
         return nullptr;
@@ -199,7 +215,11 @@ void EAGLContext::keepDriverStoresInHeap() {
 }
 
 void EAGLContext::prepareInBackground() {
-    driverPreparation().start(requestES2, [] { eglSetup(); });
+    driverPreparation().start(requestES2, [] {
+        const EGLSetup& setup = eglSetup();
+        if (setup.ready && eglBindAPI(EGL_OPENGL_ES_API))
+            gPreparedContext = newEGLContext(setup, EGL_NO_CONTEXT);
+    });
 }
 
 EAGLContext::~EAGLContext() {

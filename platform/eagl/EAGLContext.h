@@ -55,12 +55,13 @@ public:
     // The host's context seen as an EAGL context; it has no share group and cannot take layer
     // storage or present.
     static std::shared_ptr<EAGLContext> wrapHostContext(std::unique_ptr<EAGLHostContext> host);
-    // Loads and initialises EGL and the driver on a worker thread. Loading the driver and its
-    // shader compiler is the largest single cost of a start, and nothing the main thread does
-    // before its first GL context needs it: the first `create` waits for the worker and goes on
-    // on its own thread, so the order of everything GL does is unchanged. Call it once, early,
-    // after the environment the driver reads is set (its shader cache folder); later calls do
-    // nothing.
+    // Loads and initialises EGL and the driver on a worker thread, and makes there the EGL
+    // context the first `create` of a new share group will hand out. Loading the driver and its
+    // shader compiler is the largest single cost of a start, making a context the next, and
+    // nothing the main thread does before its first GL context needs either: the first `create`
+    // waits for the worker and goes on on its own thread, so the order of everything GL does is
+    // unchanged (no GL call is made on the worker). Call it once, early, after the environment
+    // the driver reads is set (its shader cache folder); later calls do nothing.
     static void prepareInBackground();
     // Sets the process's allocator so the software driver's per-upload stores stay in the heap
     // (see the definition). Call it once, early, before the first GL work; programs that measure

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/ProcessReset.h"
 
 namespace velmo::platform {
@@ -56,20 +57,16 @@ auto entry(const Table& table, Enum value) {
     return table[index < table.size() ? index : 0];
 }
 
-// Made on first use and kept for the process: a context holds the font map's caches.
-PangoContext* fontContext() {
-    static PangoContext* context = [] {
-        PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
-        cairo_font_options_t* options = cairo_font_options_create();
-        cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
-        cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
-        pango_cairo_context_set_font_options(made, options);
-        cairo_font_options_destroy(options);
-        pango_context_set_round_glyph_positions(made, FALSE);
-        pango_context_set_language(made, pango_language_from_string(kTextLanguage));
-        return made;
-    }();
-    return context;
+PangoContext* newFontContext() {
+    PangoContext* made = pango_font_map_create_context(pango_cairo_font_map_get_default());
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_antialias(options, CAIRO_ANTIALIAS_GRAY);
+    pango_cairo_context_set_font_options(made, options);
+    cairo_font_options_destroy(options);
+    pango_context_set_round_glyph_positions(made, FALSE);
+    pango_context_set_language(made, pango_language_from_string(kTextLanguage));
+    return made;
 }
 
 // The description of a font for pango: the system family when none is named.
@@ -80,6 +77,24 @@ PangoFontDescription* fontDescription(const UIFont& font) {
     pango_font_description_set_weight(description, entry(kWeights, font.weight));
     pango_font_description_set_absolute_size(description, double(font.pointSize) * PANGO_SCALE);
     return description;
+}
+
+// The worker of prepareTextInBackground and the context it made, with the system font loaded.
+BackgroundPreparation& textPreparation() {
+    static BackgroundPreparation preparation;
+    return preparation;
+}
+PangoContext* gPreparedContext = nullptr;
+
+// Made on first use and kept for the process: a context holds the font map's caches. Its font map
+// is the default one of the thread that made it (pango keeps one a thread); the worker that may
+// have made it has finished with it before anyone else lays text out.
+PangoContext* fontContext() {
+    static PangoContext* context = [] {
+        textPreparation().await();
+        return gPreparedContext ? gPreparedContext : newFontContext();
+    }();
+    return context;
 }
 
 uint16_t colorLevel(float value) {
@@ -243,6 +258,20 @@ void drawTextLayout(cairo_t* cr, PangoLayout* layout, CGPoint origin, int number
 }
 
 // ---- Measuring ------------------------------------------------------------------------------------
+
+void prepareTextInBackground() {
+    textPreparation().start({}, [] {
+        PangoContext* made = newFontContext();
+        PangoLayout* layout = pango_layout_new(made);
+        PangoFontDescription* description = fontDescription(UIFont{});
+        pango_layout_set_font_description(layout, description);
+        pango_font_description_free(description);
+        int width = 0, height = 0;
+        pango_layout_get_pixel_size(layout, &width, &height);  // an empty line loads its font
+        g_object_unref(layout);
+        gPreparedContext = made;
+    });
+}
 
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes) {
     PangoTextLayout layout = layOutText(utf8, width, attributes);

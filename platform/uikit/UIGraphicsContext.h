@@ -94,6 +94,11 @@ struct UITextAttributes {
 // the lines' height. Text drawn with the same attributes in a rectangle of that size shows whole.
 // Bytes that are not UTF-8 count as U+FFFD. The empty text measures (0, one line's height).
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes);
+// Loads what laying text out in the system font needs (fontconfig's configuration and caches,
+// the font's faces) on a worker thread, so that the first text measure of the main thread, which
+// a start makes, need not; the first layout waits for it. Call it once, early, after the
+// environment is set (fontconfig reads it); later calls do nothing.
+void prepareTextInBackground();
 // The same for an attributed text, whose runs may change the font.
 CGSize boundingSizeOfAttributedText(const NSAttributedString& text, float width, const UITextAttributes& attributes);
 // Where a caret before byte `index` of the text stands when the text is laid out as

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <utility>
+
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/ProcessReset.h"
 #include "runtime/context/AsyncTaskSystem.h"
@@ -58,8 +60,14 @@ NativeContext::~NativeContext() {
     fileSystem.reset();
 }
 
-void NativeContext::setWindowGLContext(std::unique_ptr<GLContext> window) {
-    glContext = std::move(window);
+void NativeContext::setWindowGLContext(std::function<std::unique_ptr<GLContext>()> make) {
+    makeWindowGLContext = std::move(make);
+}
+
+GLContext* NativeContext::getGLContext() {
+    if (!glContext && makeWindowGLContext)
+        glContext = std::exchange(makeWindowGLContext, nullptr)();
+    return glContext.get();
 }
 
 bool NativeContext::invokeCallback(const std::string& json) {
@@ -157,11 +165,12 @@ bool NativeContext::tick(float dt) {
     if (timers)
         timers->update(dt);
     presentFrame();
-    if (splash && glContext)
-        splash->draw(glContext.get(), dt);
+    GLContext* window = getGLContext();
+    if (splash && window)
+        splash->draw(window, dt);
     // A video shows over the game: the window is presented every tick while it does.
-    bool overlay = mediaSystem && glContext && mediaSystem->drawOverlay(glContext.get());
-    bool content = glContext && glContext->getHasContent();
+    bool overlay = mediaSystem && window && mediaSystem->drawOverlay(window);
+    bool content = window && window->getHasContent();
     if (state == kStateStarting && content) {
         setState(kStateRunning);
         if (splash)
@@ -169,7 +178,7 @@ bool NativeContext::tick(float dt) {
     }
     if (overlay)
         return true;
-    if (glContext && glContext->getAttached() && state == kStateRunning)
+    if (window && window->getAttached() && state == kStateRunning)
         return content || !ranFrame;
     return true;
 }
@@ -233,11 +242,10 @@ void NativeContext::canvasDestroyed(HTMLCanvasElement* canvas) {
 }
 
 void NativeContext::presentFrame() {
-    if (!mainCanvas || !glContext)
+    GLContext* window = mainCanvas ? getGLContext() : nullptr;
+    if (!window || !mainCanvas->prepareFrame())
         return;
-    if (!mainCanvas->prepareFrame())
-        return;
-    glContext->endFrame();
+    window->endFrame();
 }
 
 // ---- State ----------------------------------------------------------------------------------------

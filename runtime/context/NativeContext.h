@@ -24,6 +24,7 @@
 // thread only, inside the runtime's GL context scope.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -121,7 +122,7 @@ public:
     void canvasDestroyed(HTMLCanvasElement* canvas) override;
 
     // ---- What the canvas contexts need of the context (GraphicsHost) ---------------------------
-    GLContext* windowGLContext() override { return glContext.get(); }
+    GLContext* windowGLContext() override { return getGLContext(); }
     RuntimeMode runtimeMode() const override { return mode; }
     // From the script file system (none: false).
     bool makeTempFilePath(const std::string& extension, std::string& filePath,
@@ -144,7 +145,9 @@ public:
     ContextFileSystem* getFileSystem() const { return fileSystem.get(); }
     ContextFonts* getFonts() const { return fonts.get(); }
     ContextDisplayList* getDisplayList() const { return displayList.get(); }
-    GLContext* getGLContext() const { return glContext.get(); }
+    // The window GL context, made at the first call (see setWindowGLContext); null when the
+    // platform form gives none.
+    GLContext* getGLContext();
     ContextSplash* getSplash() const { return splash.get(); }
     ContextScriptEngine* getScriptEngine() const { return scriptEngine.get(); }
     ContextFpsBoard* getFpsBoard() const { return fpsBoard.get(); }
@@ -172,7 +175,11 @@ protected:
     void createSubsystems();
     // The splash, the script engine's world and the engine, the timers.
     void destroyScriptSide();
-    void setWindowGLContext(std::unique_ptr<GLContext> window);
+    // How the window GL context is made. It is made at its first use, the runtime's first GL
+    // work, not with the context: the GL driver then loads (EAGLContext::prepareInBackground)
+    // while the systems, the script engine and the built-in scripts start, none of which needs
+    // GL. Every GL call still follows it, in the order it had, on this thread.
+    void setWindowGLContext(std::function<std::unique_ptr<GLContext>()> make);
     // The tick's FPS-board step: "@velmoGameStarted" to the shell once per process, when the
     // first presented-frame rate of 1 or more is measured, then the board when there is one.
     void updateFpsBoard();
@@ -192,6 +199,7 @@ protected:
     std::unique_ptr<ContextDisplayList> displayList;
     std::unique_ptr<ContextImageCache> imageCache;
     std::unique_ptr<GLContext> glContext;
+    std::function<std::unique_ptr<GLContext>()> makeWindowGLContext;
     std::unique_ptr<ContextSplash> splash;
     uint32_t frames = 0;
     std::unique_ptr<ContextScriptEngine> scriptEngine;

@@ -4,7 +4,6 @@
 #include "runtime/ios/iOSNativeContext.h"
 #include "runtime/context/TouchSystem.h"
 #include "runtime/core/ScreenMetrics.h"
-#include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 
 namespace velmo {
@@ -79,12 +78,8 @@ void VelmoEAGLView::setFrame(platform::CGRect newFrame) {
 void VelmoEAGLView::layoutSubviews() {
     if (!available || !nctx || frame().size.width == 0 || frame().size.height == 0)
         return;
-    IOSWindowGLContext* window = nctx->getWindowGLContext();
-    if (!window)
-        return;
     PlayerScope scope;
-    window->makeCurrent();
-    window->attachLayerSurface(&layer);
+    nctx->attachLayerSurface(&layer);
 }
 
 void VelmoEAGLView::destroy() {

@@ -1,5 +1,7 @@
 #include "runtime/ios/iOSNativeContext.h"
 
+#include <utility>
+
 #include "platform/uikit/UIApplication.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/ScreenAdapter.h"
@@ -8,9 +10,24 @@
 namespace velmo {
 
 iOSNativeContext::iOSNativeContext(VelmoNativePlayer_ios* player) : player(player) {
-    auto made = std::make_unique<IOSWindowGLContext>();
-    window = made.get();
-    setWindowGLContext(std::move(made));
+    setWindowGLContext([this]() -> std::unique_ptr<GLContext> {
+        auto made = std::make_unique<IOSWindowGLContext>();
+        window = made.get();
+        // The new context is current: the layout's storage follows its construction, as when the
+        // layout found it made.
+        if (platform::CAEAGLLayer* layer = std::exchange(pendingSurface, nullptr))
+            window->attachLayerSurface(layer);
+        return made;
+    });
+}
+
+void iOSNativeContext::attachLayerSurface(platform::CAEAGLLayer* layer) {
+    if (!window) {
+        pendingSurface = layer;
+        return;
+    }
+    window->makeCurrent();
+    window->attachLayerSurface(layer);
 }
 
 iOSNativeContext::~iOSNativeContext() {

@@ -1,7 +1,8 @@
 #pragma once
-// The platform form of the native context that the player makes: it builds the window GL context
-// in its constructor (so the player constructs it inside its GL context scope), keeps the player
-// and the device sensors, and refits the game's view for a rotated stage. The serial queue the
+// The platform form of the native context that the player makes: it gives the window GL context
+// (made at the runtime's first GL work, inside the player's GL context scope like every call into
+// the runtime), keeps the player and the device sensors, and refits the game's view for a rotated
+// stage. The serial queue the
 // device form keeps for socket callbacks is not made here: the socket client posts to the
 // main-thread list from its own thread.
 
@@ -9,6 +10,10 @@
 #include <string>
 
 #include "runtime/context/NativeContext.h"
+
+namespace velmo::platform {
+class CAEAGLLayer;
+}
 
 namespace velmo {
 
@@ -29,13 +34,19 @@ public:
     void addJSConsoleLog(const std::string& json) override;
 
     VelmoNativePlayer_ios* getPlayer() const { return player; }
-    // The window GL context this form made (the base keeps it as a GLContext).
+    // The window GL context this form made (the base keeps it as a GLContext); null until the
+    // runtime's first GL work makes it.
     IOSWindowGLContext* getWindowGLContext() const { return window; }
+    // What the GL view's layout asks of the window: storage for its renderbuffers from `layer`,
+    // at once when the window GL context exists, else right after it is made, so that a layout
+    // does not wait for the GL driver and GL sees the calls in the order it always did.
+    void attachLayerSurface(platform::CAEAGLLayer* layer);
     ContextSensors* getSensors() const override { return sensors.get(); }
 
 private:
     VelmoNativePlayer_ios* player;
     IOSWindowGLContext* window = nullptr;  // owned by the base as its window GL context
+    platform::CAEAGLLayer* pendingSurface = nullptr;  // laid out before the window was made
     std::unique_ptr<ContextSensors> sensors;
 };
 

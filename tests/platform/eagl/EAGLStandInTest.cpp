@@ -18,6 +18,20 @@ using velmo::platform::glExtensionListHas;
 
 namespace {
 
+// Makes `context` current, checks that it is an ES 2.0 context and makes a texture in it (0 when
+// it cannot be made current).
+GLuint textureMadeIn(const std::shared_ptr<EAGLContext>& context) {
+    if (!EAGLContext::setCurrentContext(context))
+        return 0;
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind(
+                  "OpenGL ES 2.0", 0),
+              0u);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    return texture;
+}
+
 TEST(EAGLStandIn, ExtensionNamesMatchWholeWordsOnly) {
     const char* list = "GL_OES_depth24 GL_OES_packed_depth_stencil GL_EXT_discard_framebuffer";
     struct Case {
@@ -65,13 +79,8 @@ TEST(EAGLStandIn, ContextsOfOneGroupShareAndOthersDoNot) {
     auto second = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2,
                                       first->sharegroup());
     auto stranger = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
-    ASSERT_TRUE(EAGLContext::setCurrentContext(first));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(glGetString(GL_VERSION))).rfind(
-                  "OpenGL ES 2.0", 0),
-              0u);
-    GLuint texture = 0;
-    glGenTextures(1, &texture);
-    glBindTexture(GL_TEXTURE_2D, texture);
+    GLuint texture = textureMadeIn(first);
+    ASSERT_NE(texture, 0u);
     first.reset();  // the group outlives its first member
     EXPECT_NE(EAGLContext::currentContext(), nullptr) << "the thread still holds it";
     ASSERT_TRUE(EAGLContext::setCurrentContext(second));
@@ -84,6 +93,25 @@ TEST(EAGLStandIn, ContextsOfOneGroupShareAndOthersDoNot) {
     EXPECT_FALSE(glIsTexture(texture));
     EXPECT_TRUE(EAGLContext::setCurrentContext(nullptr));
     EXPECT_EQ(EAGLContext::currentContext(), nullptr);
+}
+
+// The context made beside the driver's load goes to the first new group only, and works on the
+// thread that takes it: a second group gets a context of its own, not the same one again.
+TEST(EAGLStandIn, ContextMadeWhileTheDriverLoadsGoesToOneGroup) {
+    velmo::test::keepMesaDriverLoaded();
+    EAGLContext::prepareInBackground();
+    auto first = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    auto member = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2, first->sharegroup());
+    auto stranger = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(first && member && stranger);
+    EXPECT_NE(first->eglContextHandle(), stranger->eglContextHandle());
+    GLuint texture = textureMadeIn(first);
+    ASSERT_NE(texture, 0u);
+    ASSERT_TRUE(EAGLContext::setCurrentContext(member));
+    EXPECT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(EAGLContext::setCurrentContext(stranger));
+    EXPECT_FALSE(glIsTexture(texture));
+    EAGLContext::setCurrentContext(nullptr);
 }
 
 TEST(EAGLStandIn, StorageAndPresentNeedTheirPreconditions) {

@@ -17,7 +17,9 @@ namespace {
 
 class TestContext : public NativeContext {
 public:
-    void giveWindow() { setWindowGLContext(std::make_unique<GLContext>(nullptr, GLContext::kWindowAttributes)); }
+    void giveWindow() {
+        setWindowGLContext([] { return std::make_unique<GLContext>(nullptr, GLContext::kWindowAttributes); });
+    }
 };
 
 // The main canvas's context, whose frame reaches the window or not, as the test says.

@@ -27,6 +27,7 @@
 #include "runtime/ios/VelmoRTRootView.h"
 #include "platform/uikit/UIButton.h"
 #include "runtime/ios/VelmoRenderTicker.h"
+#include "runtime/ios/iOSNativeContext.h"
 
 namespace velmo::test {
 namespace {
@@ -58,8 +59,8 @@ protected:
 
     // The window filled red, then what `more` sets on its record, inside the EAGL scope.
     GLContext* redWindow(VelmoNativePlayer_ios& p, const std::function<void()>& more = {}) {
-        GLContext* window = p.getContext()->getGLContext();
         p.enterEAGLContext();
+        GLContext* window = p.getContext()->getGLContext();
         window->makeCurrent();
         GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
         GLStateShadow::clearColor(1, 0, 0, 1);
@@ -334,6 +335,30 @@ TEST_F(PlayerTest, GLViewResizeInEitherDimensionReachesTheScripts) {
     view.setFrame(platform::CGRectMake(0, 0, 60, 50));  // unchanged
     EXPECT_EQ(log.only({"call onResize"}),
               (std::vector<std::string>{"call onResize 40 50", "call onResize 60 50"}));
+}
+
+// The start needs no GL: the window's GL context is made by the first GL work (here the first
+// frame's clear), and takes the surface of the view's last layout then.
+TEST_F(PlayerTest, TheWindowsGLContextWaitsForTheFirstGLWorkAndTakesTheLastLayout) {
+    VelmoNativePlayer_ios& p = started();
+    auto* context = static_cast<iOSNativeContext*>(p.getContext());
+    EXPECT_EQ(context->getWindowGLContext(), nullptr);
+    VelmoEAGLView& view = *p.getGLView();
+    view.setFrame(platform::CGRectMake(0, 0, 60, 50));
+    view.layoutSubviews();
+    EXPECT_EQ(context->getWindowGLContext(), nullptr) << "a layout alone makes no GL context";
+    p.update();
+    IOSWindowGLContext* window = context->getWindowGLContext();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(p.getContext()->getGLContext(), window);
+    float scale = p.getContentScaleFactor();
+    EXPECT_EQ(window->getSurfaceWidth(), int(60 * scale));
+    EXPECT_EQ(window->getSurfaceHeight(), int(50 * scale));
+    p.enterEAGLContext();
+    window->makeCurrent();
+    GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
+    EXPECT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    p.exitEAGLContext();
 }
 
 TEST_F(PlayerTest, AnEmptyFrameDoesNotTouchTheWindowSurface) {
