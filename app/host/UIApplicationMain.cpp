@@ -6,6 +6,7 @@
 #include "app/host/Hosts.h"
 #include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIGraphicsContext.h"
 #include "runtime/engine/ScriptEngine.h"
@@ -139,7 +140,11 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     ScriptEngine::prepareInBackground();
     // And the system font for the text input's first measure, which the context's start makes.
     platform::prepareTextInBackground();
-    return runHeadless(options, makeDelegate);
+    int status = runHeadless(options, makeDelegate);
+    // A run that ends before anything used them (a bad argument found late, say) still has them
+    // running: they finish here, while the libraries they are inside are whole.
+    platform::BackgroundPreparation::awaitAll();
+    return status;
 }
 
 }  // namespace velmo::host

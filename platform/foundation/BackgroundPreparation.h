@@ -1,11 +1,12 @@
 #pragma once
 // Work that a start can do early on a worker because nothing needs it yet (loading a driver, a
 // library's one-time set-up), and that its first user waits for. Started once; waited for by the
-// first user, or at exit when there is none.
+// first user, or by `awaitAll` when the program ends before any user came.
 
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 namespace velmo::platform {
 
@@ -26,6 +27,8 @@ public:
         if (onCaller)
             onCaller();
         worker = std::thread(std::move(work));
+        std::lock_guard<std::mutex> listed(startedListMutex());
+        startedList().push_back(this);
     }
     // Returns once the work has finished (at once when it was never started). Any thread.
     void await() {
@@ -34,7 +37,31 @@ public:
             worker.join();
     }
 
+    // Waits for every preparation started so far. The program calls it before it returns from
+    // main: a worker still inside a library (the GL driver's compiler set-up, say) when exit runs
+    // that library's destructors hangs or aborts the process, and the destructor's own wait comes
+    // too late for that.
+    static void awaitAll() {
+        std::vector<BackgroundPreparation*> started;
+        {
+            std::lock_guard<std::mutex> listed(startedListMutex());
+            started = startedList();
+        }
+        for (BackgroundPreparation* preparation : started)
+            preparation->await();
+    }
+
 private:
+    static std::mutex& startedListMutex() {
+        static std::mutex listMutex;
+        return listMutex;
+    }
+    // Preparations live as function statics, so the list's pointers stay good until exit.
+    static std::vector<BackgroundPreparation*>& startedList() {
+        static std::vector<BackgroundPreparation*> list;
+        return list;
+    }
+
     std::mutex mutex;
     std::thread worker;
     bool started = false;

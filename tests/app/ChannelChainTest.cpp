@@ -45,9 +45,13 @@ protected:
         ExternalInterface::toNative(ExternalInterface::messageJson(name, value), nullptr);
         drain();
     }
+    // A task on the main queue can start a transfer (the logout's request goes out after its
+    // report), and a transfer's completion posts the next task: settle until neither is left.
     void drain() {
-        settle();
-        for (int i = 0; i < 8 && platform::MainQueue::drain() > 0; ++i) {
+        for (int i = 0; i < 8; ++i) {
+            settle();
+            if (platform::MainQueue::pending() == 0 && sdk::SdkHTTPClient::Loader::get().inFlight() == 0)
+                return;
         }
     }
     Value::Dictionary sentJson(const std::string& name) const {
