@@ -110,17 +110,6 @@ HttpValidators HttpCache::validatorsOf(const HttpResponseHeader& stored) {
     return HttpValidators{stored.get("Last-Modified"), stored.get("ETag")};
 }
 
-HttpValidators HttpCache::readValidators(const std::string& bodyPath) {
-    return validatorsOf(readStoredHeaders(bodyPath));
-}
-
-int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status) {
-    HttpResponseHeader stored;
-    if (status == 304 && !bodyPath.empty())
-        readSideFile(bodyPath, stored);
-    return saveHeaders(bodyPath, headers, status, stored);
-}
-
 int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status,
                            const HttpResponseHeader& stored) {
     if (bodyPath.empty())

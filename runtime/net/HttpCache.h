@@ -56,17 +56,13 @@ public:
     // The side file's headers of the body at an absolute path; an empty list without a body or
     // side file.
     static HttpResponseHeader readStoredHeaders(const std::string& bodyPath);
-    // The side file's Last-Modified and ETag of the body at an absolute path; empty texts
-    // without a body or side file.
-    static HttpValidators readValidators(const std::string& bodyPath);
+    // The side file's Last-Modified and ETag (empty texts when it has none).
     static HttpValidators validatorsOf(const HttpResponseHeader& stored);
     // Writes the side file for a response with this status (see the top of the file). Returns 0.
     // A 304 merges into `stored`, the side file as read when the request's validators were
     // taken from it: the answer confirms that copy, and the file is not read a second time.
     static int saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status,
                            const HttpResponseHeader& stored);
-    // The same, reading the side file first.
-    static int saveHeaders(const std::string& bodyPath, const HttpResponseHeader& headers, int status);
     // The charset of a cached page or script (its Content-Type), and a cached copy's headers as
     // a JSON object ("{}" without a side file); the URL is resolved against the page first.
     static std::string cachedCharset(ResourceLocator& locator, const std::string& url);

@@ -173,12 +173,12 @@ TEST_F(HttpCacheTest, ValidatorsAreLookedUpByName) {
         {"garbage", "", ""},
     };
     for (const Case& c : cases) {
-        HttpValidators v = HttpCache::readValidators(entry(c.side));
+        HttpValidators v = HttpCache::validatorsOf(HttpCache::readStoredHeaders(entry(c.side)));
         EXPECT_EQ(v.lastModified, c.lastModified) << c.side;
         EXPECT_EQ(v.etag, c.etag) << c.side;
     }
-    EXPECT_EQ(HttpCache::readValidators("http/h/g/a.png").etag, "");  // relative: not read
-    EXPECT_EQ(HttpCache::readValidators(work / "missing").etag, "");
+    EXPECT_EQ(HttpCache::validatorsOf(HttpCache::readStoredHeaders("http/h/g/a.png")).etag, "");  // relative: not read
+    EXPECT_EQ(HttpCache::validatorsOf(HttpCache::readStoredHeaders(work / "missing")).etag, "");
 }
 
 TEST_F(HttpCacheTest, SideFileIsReplacedBySuccessMergedBy304AndUntouchedOtherwise) {
@@ -207,7 +207,7 @@ TEST_F(HttpCacheTest, SideFileIsReplacedBySuccessMergedBy304AndUntouchedOtherwis
         std::string body = entry(old, "http/h/g/s" + std::to_string(c.status));
         timeval past[2] = {{time_t(kNow - kDay), 0}, {time_t(kNow - kDay), 0}};
         utimes(body.c_str(), past);
-        EXPECT_EQ(HttpCache::saveHeaders(body, headers(answer), c.status), 0);
+        EXPECT_EQ(HttpCache::saveHeaders(body, headers(answer), c.status, HttpCache::readStoredHeaders(body)), 0);
         EXPECT_EQ(fileContents(HttpCache::sideFilePath(body)), c.side) << c.status;
         EXPECT_EQ(fileContents(body), "body") << c.status;
         // A 304 confirms the body now.
@@ -216,9 +216,9 @@ TEST_F(HttpCacheTest, SideFileIsReplacedBySuccessMergedBy304AndUntouchedOtherwis
     // No side file beside a body that has none, for a status that writes none.
     std::string body = work / "http/h/g/none";
     writeFileBytes(body, "b", 1);
-    HttpCache::saveHeaders(body, headers(answer), 302);
+    HttpCache::saveHeaders(body, headers(answer), 302, HttpCache::readStoredHeaders(body));
     EXPECT_FALSE(isRegularFile(HttpCache::sideFilePath(body)));
-    HttpCache::saveHeaders("", headers(answer), 200);  // nothing to write beside
+    HttpCache::saveHeaders("", headers(answer), 200, {});  // nothing to write beside
 }
 
 TEST_F(HttpCacheTest, A304MergesIntoTheSideFileItsValidatorsCameFrom) {
