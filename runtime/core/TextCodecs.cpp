@@ -206,11 +206,15 @@ char* writeUtf8(const uint16_t* u, size_t n, char* out) {
 std::string utf16ToUtf8String(const uint16_t* units, int64_t count) {
     if (!units)
         return std::string();
-    size_t n = count >= 0 ? size_t(count) : utf16Length(units);
-    // A unit gives at most 3 bytes (a pair gives 4 for 2 units).
-    std::string out(n * 3, '\0');
-    out.resize(size_t(writeUtf8(units, n, out.data()) - out.data()));
+    std::string out;
+    utf16ToUtf8Into(units, count >= 0 ? size_t(count) : utf16Length(units), out);
     return out;
+}
+
+void utf16ToUtf8Into(const uint16_t* units, size_t count, std::string& out) {
+    // A unit gives at most 3 bytes (a pair gives 4 for 2 units).
+    out.resize(count * 3);
+    out.resize(size_t(writeUtf8(units, count, out.data()) - out.data()));
 }
 
 char* utf16ToUtf8(const uint16_t* units, int64_t count, size_t* outLength) {

@@ -50,6 +50,9 @@ inline constexpr std::array<uint8_t, 256> kUtf8SequenceLength = [] {
 // UTF-8 of UTF-16 units; count -1 reads up to a 0 unit. Surrogate pairs are joined; a surrogate
 // without its partner (a high one not followed by a low one, or a low one alone) is dropped.
 std::string utf16ToUtf8String(const uint16_t* units, int64_t count);
+// The same into `out`, whose buffer is reused: converting many texts in a row allocates only
+// when one is longer than any before.
+void utf16ToUtf8Into(const uint16_t* units, size_t count, std::string& out);
 // The same as a NUL-terminated array from new[]; null input gives null and length 0.
 char* utf16ToUtf8(const uint16_t* units, int64_t count, size_t* outLength);
 // UTF-16 of UTF-8 (count -1: up to the NUL), as a 0-terminated array from new[] and its unit

@@ -302,19 +302,6 @@ struct SeenText {
     bool known = false;
 };
 
-// UTF-8 of UTF-16 units: ASCII (most names and texts) unit for unit, anything else as every text
-// of the bindings is converted (an unpaired surrogate dropped).
-void utf8Of(const uint16_t* units, size_t count, std::string& out) {
-    out.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        if (units[i] >= 0x80) {
-            out = utf16ToUtf8String(units, int64_t(count));
-            return;
-        }
-        out[i] = char(units[i]);
-    }
-}
-
 // The queue's words and text units, read in order; a read past either end ends the burst.
 class QueuedRecords {
 public:
@@ -332,7 +319,7 @@ public:
     // The next text of that many units, as UTF-8.
     void text(double length, std::string& out) {
         size_t count = units(length);
-        utf8Of(unitsAt + textAt, count, out);
+        utf16ToUtf8Into(unitsAt + textAt, count, out);
         textAt += count;
     }
     // The same into seen, or, for the length -1, the text seen last at this place (the script sends
