@@ -87,6 +87,46 @@ bool writeAllBytes(int fd, const void* bytes, uint64_t size) {
     return true;
 }
 
+ByteBuffer readSmallFile(const std::string& path) {
+    // A regular file's read returns fewer bytes than asked only at its end: a read that does not
+    // fill the block needs no second read to find the end.
+    constexpr uint64_t kFirstBlock = 4096;
+    ByteBuffer out;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    uint64_t capacity = kFirstBlock;
+    uint64_t read = 0;
+    auto* block = static_cast<uint8_t*>(malloc(capacity + 1));
+    while (block) {
+        ssize_t n = ::read(fd, block + read, size_t(capacity - read));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            read = 0;
+            break;
+        }
+        read += uint64_t(n);
+        if (read < capacity)
+            break;
+        capacity *= 2;
+        auto* grown = static_cast<uint8_t*>(realloc(block, capacity + 1));
+        if (!grown) {
+            read = 0;
+            break;
+        }
+        block = grown;
+    }
+    close(fd);
+    if (!block || read == 0) {
+        free(block);
+        return out;
+    }
+    block[read] = 0;
+    out.fastSet(block, read);
+    return out;
+}
+
 int openFileForWriting(const std::string& path) {
     int fd = open(path.c_str(), kWriteFlags, 0666);
     // The folder is made only when the open finds it missing: most files go where earlier ones

@@ -16,7 +16,7 @@ namespace velmo {
 namespace {
 
 bool readSideFile(const std::string& bodyPath, HttpResponseHeader& out) {
-    ByteBuffer text = readWholeFile(HttpCache::sideFilePath(bodyPath));
+    ByteBuffer text = readSmallFile(HttpCache::sideFilePath(bodyPath));
     if (text.isNull())
         return false;
     out.parseText(std::string_view(text.c_str(), text.size()));

@@ -183,16 +183,20 @@ int main(int argc, char** argv) {
     // ---- small GETs ----
     RequestRate uncached, bareUncached, revalidated, bareRevalidated;
     for (int round = 0; round < kRounds; ++round) {
+        // A round's resources lie in one folder, as a game's images and scripts share theirs: the
+        // cache makes the folder once, with the first. No query either: a query keys its body
+        // inside a folder of the path's own (".../name#/query"), one more folder per resource.
+        // So the bodies have the server's default size, 1000 bytes.
         std::vector<std::string> urls;
         for (int i = 0; i < requests; ++i)
-            urls.push_back(server.url("/res/r" + std::to_string(round) + "-" + std::to_string(i) + "?size=100"));
+            urls.push_back(server.url("/res/r" + std::to_string(round) + "/" + std::to_string(i)));
         bareUncached.measure(requests, [&] { bareLoop(urls, ""); });
         uncached.measure(requests, [&] {
             for (const std::string& url : urls)
                 runner.get(url);
         });
 
-        const std::string same = server.url("/res/same?size=100");
+        const std::string same = server.url("/res/same");
         std::vector<std::string> repeated(size_t(requests), same);
         runner.get(same);  // cached, with its ETag
         bareRevalidated.measure(requests, [&] { bareLoop(repeated, "\"same-v1\""); });
