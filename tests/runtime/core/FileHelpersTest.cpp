@@ -33,8 +33,9 @@ TEST(FileHelpers, ReadWholeFileEndsWithANul) {
 
 TEST(FileHelpers, ReadSmallFileReadsWholeFilesOfAnySize) {
     test::TempDir tmp;
-    // Around the first block's 4096 bytes: a read that fills the block must be followed by more.
-    for (size_t size : {size_t(1), size_t(265), size_t(4095), size_t(4096), size_t(4097), size_t(20000)}) {
+    // Around the first block's 4096 bytes and the next: a read that fills a block must be followed
+    // by more.
+    for (size_t size : {size_t(1), size_t(265), size_t(4095), size_t(4096), size_t(4097), size_t(8192), size_t(20000)}) {
         std::string bytes(size, 0);
         for (size_t i = 0; i < size; ++i)
             bytes[i] = char('a' + i % 26);
