@@ -460,8 +460,7 @@ std::string toValidUtf8(std::string_view text) {
             i = end;
             continue;
         }
-        size_t length = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                                   : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        size_t length = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
         bool ok = length != 0 && i + length <= text.size();
         for (size_t k = 1; ok && k < length; ++k)
             ok = (byte(i + k) & 0xC0) == 0x80;

@@ -274,13 +274,8 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
     compressed = false;
     std::string etag, modified;
     for (const auto& [name, value] : response.allHeaderFields) {
-        // Split at the first ":" by the loader already; trimmed again for any other loader.
-        auto trim = [](const std::string& text) {
-            const char* end = trimTrailingSpace(text.data(), text.data() + text.size());
-            const char* begin = trimLeadingSpace(text.data(), end);
-            return std::string(begin, size_t(end - begin));
-        };
-        task->headers.add(trim(name), trim(value));
+        // Split at the first ":" by the loader already: no line to build and split again.
+        task->headers.addField(name, value);
         if (equalsIgnoringCase(name, "ETag"))
             etag = value;
         else if (equalsIgnoringCase(name, "Last-Modified"))
