@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Bundle.h"
@@ -85,6 +86,57 @@ bool writeAllBytes(int fd, const void* bytes, uint64_t size) {
         size -= uint64_t(n);
     }
     return true;
+}
+
+ByteBuffer readSmallFile(const std::string& path) {
+    // A regular file's read returns fewer bytes than asked only at its end: a read that does not
+    // fill the block needs no second read to find the end. The first block is on the stack, so
+    // the buffer returned is allocated once at its size (a large request would make the
+    // allocator sort its free lists first).
+    constexpr uint64_t kFirstBlock = 4096;
+    char first[kFirstBlock];
+    ByteBuffer out;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return out;
+    ssize_t n;
+    do
+        n = ::read(fd, first, kFirstBlock);
+    while (n < 0 && errno == EINTR);
+    uint64_t read = n > 0 ? uint64_t(n) : 0;
+    bool full = read == kFirstBlock;
+    uint64_t capacity = full ? 2 * kFirstBlock : read;
+    auto* block = static_cast<uint8_t*>(read > 0 ? malloc(capacity + 1) : nullptr);
+    if (block)
+        memcpy(block, first, read);
+    // A file that fills a block goes on into one twice as large.
+    while (block && full) {
+        do
+            n = ::read(fd, block + read, size_t(capacity - read));
+        while (n < 0 && errno == EINTR);
+        if (n <= 0)
+            break;
+        read += uint64_t(n);
+        full = read == capacity;
+        if (!full)
+            break;
+        capacity *= 2;
+        auto* grown = static_cast<uint8_t*>(realloc(block, capacity + 1));
+        if (!grown) {
+            free(block);
+            block = nullptr;
+        } else {
+            block = grown;
+        }
+    }
+    close(fd);
+    if (!block || n < 0) {
+        free(block);
+        return out;
+    }
+    block[read] = 0;
+    out.fastSet(block, read);
+    return out;
 }
 
 int openFileForWriting(const std::string& path) {

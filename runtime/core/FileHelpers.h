@@ -29,6 +29,10 @@ std::string getDocumentsDirectory();
 // file; when fewer bytes can be read the buffer holds those. An open or stat failure gives an
 // empty buffer.
 ByteBuffer readWholeFile(const std::string& path);
+// readWholeFile for files that are mostly a few hundred bytes (a cache's side file): read
+// without asking the size first, into a block that grows only when a read fills it, so a small
+// file costs an open, one read and a close. An open or read failure gives an empty buffer.
+ByteBuffer readSmallFile(const std::string& path);
 // Creates or truncates the file and writes the bytes. False for null bytes with a non-zero size,
 // and when the file cannot be opened, written completely or closed.
 bool writeFileBytes(const std::string& path, const void* bytes, uint64_t size);

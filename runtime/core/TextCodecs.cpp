@@ -451,8 +451,16 @@ std::string toValidUtf8(std::string_view text) {
     while (i < text.size()) {
         auto byte = [&](size_t k) { return uint8_t(text[k]); };
         uint8_t b = byte(i);
-        size_t length = b < 0x80 ? 1 : (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3
-                                   : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
+        if (b < 0x80) {
+            // Mostly the whole text (header lists, JSON keys): appended a run at a time.
+            size_t end = i + 1;
+            while (end < text.size() && byte(end) < 0x80)
+                ++end;
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        size_t length = (b >= 0xC2 && b <= 0xDF) ? 2 : (b >= 0xE0 && b <= 0xEF) ? 3 : (b >= 0xF0 && b <= 0xF4) ? 4 : 0;
         bool ok = length != 0 && i + length <= text.size();
         for (size_t k = 1; ok && k < length; ++k)
             ok = (byte(i + k) & 0xC0) == 0x80;

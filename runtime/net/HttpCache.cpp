@@ -16,7 +16,7 @@ namespace velmo {
 namespace {
 
 bool readSideFile(const std::string& bodyPath, HttpResponseHeader& out) {
-    ByteBuffer text = readWholeFile(HttpCache::sideFilePath(bodyPath));
+    ByteBuffer text = readSmallFile(HttpCache::sideFilePath(bodyPath));
     if (text.isNull())
         return false;
     out.parseText(std::string_view(text.c_str(), text.size()));
@@ -114,16 +114,17 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
                            const HttpResponseHeader& stored) {
     if (bodyPath.empty())
         return 0;
+    // A 2xx or 301 list is written as it is; a 304 is merged into a copy of the stored one.
+    const HttpResponseHeader* written = &headers;
     HttpResponseHeader merged;
-    if ((status >= 200 && status < 300) || status == 301) {
-        merged = headers;
-    } else if (status == 304) {
+    if (status == 304) {
         merged = stored;
         // A 304 updates what it carries, but its length (if any) is not the stored body's.
         for (const auto& [name, value] : headers.all())
             if (!equalsIgnoringCase(name, "Content-Length"))
                 merged.set(name, std::string_view(value));
-    } else {
+        written = &merged;
+    } else if (!((status >= 200 && status < 300) || status == 301)) {
         return 0;
     }
     // Rewriting a file makes ext4 write it out at once (about a millisecond, more under load).
@@ -134,7 +135,7 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
         // In place, in one write: a reader at that moment finds an empty side file (no
         // validators, not fresh: the next request asks the server), never half of one.
         std::string sidePath = sideFilePath(bodyPath);
-        std::string text = merged.toText();
+        std::string text = written->toText();
         if (!writeFileMakingFolder(sidePath, text.data(), text.size())) {
             // What a full disk left is no list to trust; without one the copy is asked about.
             removeFile(sidePath);

@@ -274,8 +274,8 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
     compressed = false;
     std::string etag, modified;
     for (const auto& [name, value] : response.allHeaderFields) {
-        std::string line = name + ": " + value;
-        task->headers.addLine(line.data(), line.size());
+        // Split at the first ":" by the loader already: no line to build and split again.
+        task->headers.addField(name, value);
         if (equalsIgnoringCase(name, "ETag"))
             etag = value;
         else if (equalsIgnoringCase(name, "Last-Modified"))

@@ -113,7 +113,12 @@ void HttpResponseHeader::addLine(const char* text, size_t length) {
     const char* colon = static_cast<const char*>(memchr(text, ':', length));
     if (!colon)
         return;
-    fields.emplace_back(std::string(trimmedRange(text, colon)), std::string(trimmedRange(colon + 1, end)));
+    addField(std::string_view(text, size_t(colon - text)), std::string_view(colon + 1, size_t(end - colon - 1)));
+}
+
+void HttpResponseHeader::addField(std::string_view name, std::string_view value) {
+    fields.emplace_back(std::string(trimmedRange(name.data(), name.data() + name.size())),
+                        std::string(trimmedRange(value.data(), value.data() + value.size())));
 }
 
 HttpResponseHeader::Fields::const_iterator HttpResponseHeader::find(std::string_view name) const {

@@ -54,6 +54,8 @@ public:
     // Appends "name: value" split at the first ":", both trimmed of white space; a line without
     // ":" is ignored. Duplicates are appended.
     void addLine(const char* text, size_t length);
+    // Appends a header already split from its line, both parts trimmed of white space.
+    void addField(std::string_view name, std::string_view value);
     void add(std::string name, std::string value) { fields.emplace_back(std::move(name), std::move(value)); }
 
     Fields::const_iterator find(std::string_view name) const;

@@ -54,33 +54,43 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// Processor time of the whole process (every thread; not the server, a child), in seconds.
-double processorSeconds() {
+// Processor time of the whole process (every thread; not the server, a child), in seconds, and
+// its context switches, voluntary or not.
+struct ProcessUsage {
+    double seconds = 0;
+    double switches = 0;
+};
+
+ProcessUsage processUsage() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+    return {seconds(usage.ru_utime) + seconds(usage.ru_stime), double(usage.ru_nvcsw + usage.ru_nivcsw)};
 }
 
-// Requests per second and processor microseconds per request of rounds of n requests. The
-// processor time shows what waiting (thread wake-ups, the server) the rate leaves out.
+// Requests per second, processor microseconds and context switches per request of rounds of n
+// requests. The processor time shows what waiting (thread wake-ups, the server) the rate leaves
+// out; the switches count the hand-offs between threads, which the load changes little.
 struct RequestRate {
-    std::vector<double> perSecond, microsEach;
+    std::vector<double> perSecond, microsEach, switchesEach;
 
     template <typename Fn> void measure(int n, Fn&& run) {
-        double processor = processorSeconds();
+        ProcessUsage before = processUsage();
         Steady::time_point start = Steady::now();
         run();
         perSecond.push_back(double(n) / secondsSince(start));
-        microsEach.push_back((processorSeconds() - processor) * 1e6 / double(n));
+        ProcessUsage after = processUsage();
+        microsEach.push_back((after.seconds - before.seconds) * 1e6 / double(n));
+        switchesEach.push_back((after.switches - before.switches) / double(n));
     }
 };
 
 void printRates(int requests, const char* kind, const RequestRate& stack, const RequestRate& bare) {
-    printf("%d small GETs, %s: stack %.0f/s (%.0f us processor each), bare libcurl %.0f/s (%.0f us each), "
-           "ratio %.2f (target >= 0.9)\n",
-           requests, kind, median(stack.perSecond), median(stack.microsEach), median(bare.perSecond),
-           median(bare.microsEach), median(stack.perSecond) / median(bare.perSecond));
+    printf("%d small GETs, %s: stack %.0f/s (%.0f us processor, %.1f switches each), bare libcurl %.0f/s "
+           "(%.0f us, %.1f switches each), ratio %.2f (target >= 0.9)\n",
+           requests, kind, median(stack.perSecond), median(stack.microsEach), median(stack.switchesEach),
+           median(bare.perSecond), median(bare.microsEach), median(bare.switchesEach),
+           median(stack.perSecond) / median(bare.perSecond));
 }
 
 // The bench thread plays the network manager: start a task, wait for its outcome, remove it.
@@ -183,16 +193,20 @@ int main(int argc, char** argv) {
     // ---- small GETs ----
     RequestRate uncached, bareUncached, revalidated, bareRevalidated;
     for (int round = 0; round < kRounds; ++round) {
+        // A round's resources lie in one folder, as a game's images and scripts share theirs: the
+        // cache makes the folder once, with the first. No query either: a query keys its body
+        // inside a folder of the path's own (".../name#/query"), one more folder per resource.
+        // So the bodies have the server's default size, 1000 bytes.
         std::vector<std::string> urls;
         for (int i = 0; i < requests; ++i)
-            urls.push_back(server.url("/res/r" + std::to_string(round) + "-" + std::to_string(i) + "?size=100"));
+            urls.push_back(server.url("/res/r" + std::to_string(round) + "/" + std::to_string(i)));
         bareUncached.measure(requests, [&] { bareLoop(urls, ""); });
         uncached.measure(requests, [&] {
             for (const std::string& url : urls)
                 runner.get(url);
         });
 
-        const std::string same = server.url("/res/same?size=100");
+        const std::string same = server.url("/res/same");
         std::vector<std::string> repeated(size_t(requests), same);
         runner.get(same);  // cached, with its ETag
         bareRevalidated.measure(requests, [&] { bareLoop(repeated, "\"same-v1\""); });

@@ -31,6 +31,28 @@ TEST(FileHelpers, ReadWholeFileEndsWithANul) {
     EXPECT_TRUE(readWholeFile("").isNull());
 }
 
+TEST(FileHelpers, ReadSmallFileReadsWholeFilesOfAnySize) {
+    test::TempDir tmp;
+    // Around the first block's 4096 bytes and the next: a read that fills a block must be followed
+    // by more.
+    for (size_t size : {size_t(1), size_t(265), size_t(4095), size_t(4096), size_t(4097), size_t(8192), size_t(20000)}) {
+        std::string bytes(size, 0);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = char('a' + i % 26);
+        std::string f = tmp / ("f" + std::to_string(size));
+        ASSERT_TRUE(writeFileBytes(f, bytes.data(), bytes.size()));
+        ByteBuffer b = readSmallFile(f);
+        ASSERT_EQ(size_t(b.size()), size);
+        EXPECT_EQ(std::string(b.c_str(), size), bytes) << size;
+        EXPECT_EQ(b.data()[size], 0) << size;
+    }
+    ASSERT_TRUE(writeFileBytes(tmp / "empty", "", 0));
+    EXPECT_TRUE(readSmallFile(tmp / "empty").isNull());
+    EXPECT_TRUE(readSmallFile(tmp / "missing").isNull());
+    EXPECT_TRUE(readSmallFile(tmp.path()).isNull()) << "a folder reads as nothing";
+    EXPECT_TRUE(readSmallFile("").isNull());
+}
+
 TEST(FileHelpers, WriteCreatesTruncatesAndRefusesNullBytes) {
     test::TempDir tmp;
     std::string f = tmp / "f";

@@ -160,6 +160,25 @@ TEST(Utf8, CharCount) {
         EXPECT_EQ(velmo::utf8CharCount(c.text.c_str(), c.count), c.expected) << c.text;
 }
 
+TEST(Utf8, ToValidUtf8ReplacesEachBadByteAndKeepsTheRest) {
+    const std::string r = "\xEF\xBF\xBD";
+    struct Case {
+        std::string text, expected;
+    } cases[] = {
+        {"plain ascii: text", "plain ascii: text"},
+        {"a\xC3\xA9" "b\xF0\x9F\x98\x80" "c", "a\xC3\xA9" "b\xF0\x9F\x98\x80" "c"},
+        {"ab\xFF" "cd", "ab" + r + "cd"},             // a bad byte between ASCII runs
+        {"\xC3", r},                                  // cut at the end
+        {"x\xC3(", "x" + r + "("},                     // lead byte without its continuation
+        {"\xE0\x80\x80z", r + r + r + "z"},            // overlong
+        {"\xED\xA0\x80", r + r + r},                  // surrogate
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(velmo::toValidUtf8(c.text), c.expected) << c.text;
+}
+
 TEST(Utf8, DecodeAndEncodeOneCharacter) {
     struct Case {
         uint32_t codePoint;
