@@ -57,6 +57,23 @@ const SqlValue* IndexedDbRecord::field(std::string_view name) const {
     return nullptr;
 }
 
+SqlValue& IndexedDbRecord::reuse(size_t at, const std::string& name) {
+    if (at >= names.size()) {
+        names.resize(at + 1);
+        values.resize(at + 1);
+    }
+    if (names[at] != name)
+        names[at] = name;
+    return values[at];
+}
+
+void IndexedDbRecord::truncate(size_t count) {
+    if (count < names.size()) {
+        names.resize(count);
+        values.resize(count);
+    }
+}
+
 void IndexedDbRecord::clear() {
     names.clear();
     values.clear();

@@ -53,6 +53,11 @@ struct IndexedDbRecord {
     void add(std::string name, SqlValue value);
     // The value of the field of that name; null when the record has none.
     const SqlValue* field(std::string_view name) const;
+    // The value of the field at that position (at most size()), which gets that name: what the
+    // position held before is written over, its text's buffer reused.
+    SqlValue& reuse(size_t at, const std::string& name);
+    // Keeps the first count fields.
+    void truncate(size_t count);
     size_t size() const { return names.size(); }
     bool empty() const { return names.empty(); }
     void clear();
