@@ -36,7 +36,7 @@ bool SqlValue::bind(platform::SqliteDatabase::Statement& statement, int index) c
     switch (kind) {
     case Kind::Real: return statement.bindDouble(index, real);
     case Kind::Integer: return statement.bindInt64(index, integer);
-    case Kind::Text: return statement.bindText(index, text);
+    case Kind::Text: return statement.bindTextInPlace(index, text);
     case Kind::Null: break;
     }
     return statement.bindNull(index);

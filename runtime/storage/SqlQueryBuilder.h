@@ -41,6 +41,7 @@ struct SqlValue {
     static SqlValue makeInteger(int64_t i);
     static SqlValue makeText(std::string t);
     bool isNull() const { return kind == Kind::Null; }
+    // Binds the value where it is: it must outlive the statement's lease.
     bool bind(platform::SqliteDatabase::Statement& statement, int index) const;
 };
 
