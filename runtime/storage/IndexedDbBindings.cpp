@@ -451,7 +451,8 @@ std::string storeNameArg(const ScriptCall& call) {
     return cache.storeName;
 }
 
-// Calls the reports of one IndexedDbReportCall: [next, target, succeeded, argument, ...]. The
+// Calls the reports of one IndexedDbReportCall: [next, target, argument, ...], the argument false
+// for a failure (onError) and anything else for a success (onSuccess). The
 // position of the next report is kept in the array and moved on before its handler runs, so after a
 // handler threw, the native side calls again and delivery goes on with the report after it. Each
 // handler is read once and called with its object as this, as the engine's own call would: through
@@ -462,15 +463,15 @@ constexpr const char* kReportsSource = R"((function () {
     var call = Function.prototype.call, apply = Reflect.apply;
     return function (reports) {
         for (var at = reports[0]; at < reports.length; at = reports[0]) {
-            reports[0] = at + 3;
-            var target = reports[at];
-            var handler = target[reports[at + 1] ? 'onSuccess' : 'onError'];
+            reports[0] = at + 2;
+            var target = reports[at], argument = reports[at + 1];
+            var handler = target[argument === false ? 'onError' : 'onSuccess'];
             if (typeof handler !== 'function')
                 continue;
             if (handler.call === call)
-                handler.call(target, reports[at + 2]);
+                handler.call(target, argument);
             else
-                apply(handler, target, [reports[at + 2]]);
+                apply(handler, target, [argument]);
         }
     };
 })())";
@@ -529,22 +530,21 @@ IndexedDbReportCall::IndexedDbReportCall(JSContextRef context) : ctx(context) {
     words.push_back(jsValueMakeNumber(ctx, 1));
 }
 
-void IndexedDbReportCall::add(JSObjectRef target, bool succeeded, JSValueRef argument) {
+void IndexedDbReportCall::add(JSObjectRef target, JSValueRef argument) {
     words.push_back(target);
-    words.push_back(jsValueMakeBool(ctx, succeeded));
     words.push_back(argument);
     // A long burst goes in parts: an array past the engine's small-object size is a large
     // allocation, which costs more than the calls it saves.
-    if (words.size() >= 1 + 3 * kReportsPerCall)
+    if (words.size() >= 1 + 2 * kReportsPerCall)
         deliver();
 }
 
 void IndexedDbReportCall::success(JSObjectRef target) {
-    add(target, true, reportsCache(ctx).emptyText);
+    add(target, reportsCache(ctx).emptyText);
 }
 
 void IndexedDbReportCall::success(JSObjectRef target, double number) {
-    add(target, true, jsValueMakeNumber(ctx, number));
+    add(target, jsValueMakeNumber(ctx, number));
 }
 
 void IndexedDbReportCall::success(JSObjectRef target, std::string text) {
@@ -552,12 +552,12 @@ void IndexedDbReportCall::success(JSObjectRef target, std::string text) {
         success(target);
         return;
     }
-    add(target, true, jsValueMakeUndefined(ctx));
+    add(target, jsValueMakeUndefined(ctx));
     texts.emplace_back(words.size() - 1, std::move(text));
 }
 
 void IndexedDbReportCall::failure(JSObjectRef target) {
-    add(target, false, jsValueMakeBool(ctx, false));
+    add(target, jsValueMakeBool(ctx, false));
 }
 
 void IndexedDbReportCall::deliver() {
