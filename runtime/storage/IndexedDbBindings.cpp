@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/ProcessReset.h"
+#include "runtime/core/Logger.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/core/TextCodecs.h"
 #include "runtime/script/JsString.h"
@@ -354,16 +355,18 @@ void readQueuedText(QueuedRecords& queue, SeenText& seen) {
 void takeQueuedRecords(const ScriptCall& call) {
     JSContextRef ctx = call.context;
     bindingCacheOf(ctx).queued = false;
+    // Records that cannot be read (the engine out of memory for the texts) are not stored, and said.
+    auto unreadable = [] { Logger::log(LOG_ERROR, "indexedDB: queued records could not be read; not stored"); };
     JSObjectRef wordArray = jsValueIsObject(ctx, call.arg(0)) ? const_cast<JSObjectRef>(call.arg(0)) : nullptr;
     if (!wordArray || JSValueGetTypedArrayType(ctx, wordArray, nullptr) != kJSTypedArrayTypeFloat64Array ||
         jsValueGetType(ctx, call.arg(2)) != kJSTypeString)
-        return;
+        return unreadable();
     const auto* words = static_cast<const double*>(JSObjectGetTypedArrayBytesPtr(ctx, wordArray, nullptr));
     JsString texts(JSValueToStringCopy(ctx, call.arg(2), nullptr));
     const JSChar* units = texts.get() ? JSStringGetCharactersPtr(texts.get()) : nullptr;
     size_t unitCount = texts.get() ? JSStringGetLength(texts.get()) : 0;
-    if (!words || (!units && unitCount > 0))
-        return;
+    if (!words || !texts.get() || (!units && unitCount > 0))
+        return unreadable();
     // The count the script gave, within what the array holds.
     size_t wordCount = std::min(JSObjectGetTypedArrayLength(ctx, wordArray, nullptr),
                                 size_t(std::max(0.0, jsValueToNumber(ctx, call.arg(1)))));
@@ -408,7 +411,7 @@ void takeQueuedRecords(const ScriptCall& call) {
         }
         record.truncate(fields);
         if (!queue.ok() || objectAt + (count < 0 ? 3 : 2) > call.argc)
-            return;
+            return unreadable();
         // A burst adds to one database: its object is looked at once.
         if (JSValueRef self = call.argv[objectAt++]; self != selfSeen) {
             selfSeen = self;
