@@ -29,10 +29,22 @@ void SqliteDatabase::Statement::end() {
     loan = nullptr;
 }
 
-bool SqliteDatabase::Statement::bindText(int index, std::string_view text) {
+namespace {
+
+bool bindTextAs(sqlite3_stmt* stmt, int index, std::string_view text, sqlite3_destructor_type kind) {
     // A zero-length text still needs a non-null pointer, or SQLite binds NULL.
-    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(),
-                               SQLITE_TRANSIENT, SQLITE_UTF8) == SQLITE_OK;
+    return sqlite3_bind_text64(stmt, index, text.data() ? text.data() : "", text.size(), kind, SQLITE_UTF8) ==
+           SQLITE_OK;
+}
+
+}  // namespace
+
+bool SqliteDatabase::Statement::bindText(int index, std::string_view text) {
+    return bindTextAs(stmt, index, text, SQLITE_TRANSIENT);
+}
+
+bool SqliteDatabase::Statement::bindTextInPlace(int index, std::string_view text) {
+    return bindTextAs(stmt, index, text, SQLITE_STATIC);
 }
 
 bool SqliteDatabase::Statement::bindDouble(int index, double value) {

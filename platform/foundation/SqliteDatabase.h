@@ -51,6 +51,9 @@ public:
 
         // Parameters count from 1. Texts keep their NUL bytes.
         bool bindText(int index, std::string_view text);
+        // bindText without a copy: the bytes must stay as they are until the lease ends (which
+        // clears the bindings).
+        bool bindTextInPlace(int index, std::string_view text);
         bool bindDouble(int index, double value);
         bool bindInt64(int index, int64_t value);
         bool bindNull(int index);

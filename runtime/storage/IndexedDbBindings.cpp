@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/foundation/ProcessReset.h"
+#include "runtime/core/Logger.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/core/TextCodecs.h"
 #include "runtime/script/JsString.h"
@@ -70,38 +71,40 @@ bool outOfLineRecordArg(IndexedDbDatabase& db, const std::string& store, const S
 // engine call each, and every string is converted on its own. So an in-line record (no key given)
 // is read where the engine is fast, by for-in (enumerable names, the prototype chain's too, in
 // that order; a field whose getter throws reads as undefined, which is not stored), and queued
-// in script: its storable fields as words (numbers, and lengths of texts) in one Float64Array, the
-// UTF-16 units of its texts (store name, key path, field names, string values) in one Uint16Array,
-// its objects as arguments of the call that hands the queue over. The queue goes to native code in
-// one call (take) and is read there in place, in one pass, without an engine call per record or
-// per text, and without a string made or copied on the way:
+// in script: its storable fields as words (numbers, and lengths of texts) in one Float64Array, its
+// texts (store name, key path, field names, string values) appended to one string, its objects as
+// arguments of the call that hands the queue over. The queue goes to native code in one call
+// (take) and is read there in one pass, the words in place and the texts' UTF-16 units as one
+// piece, without an engine call per record or per text:
 // - at the end of the script call that queued it (an engine microtask, run as the outermost call
 //   returns, before any native code of the runtime runs again), or at the latest in the next
 //   drain of the completion list,
 // - before any other database or factory function runs (flushQueuedRecords), so that every
 //   operation sees the records queued before it, in call order, and
-// - when it holds a few thousand objects (the arguments of one call lie on the engine's stack).
+// - when it holds a few thousand objects (the arguments of one call lie on the engine's stack) or
+//   a million text units.
 // A record read while another is (a getter that adds one) reads into an array of its own; a
 // record whose for-in throws is queued with what it threw, reported when the queue is taken. The
-// functions of the engine used here (Reflect.apply, String, String.prototype.charCodeAt) are the
-// ones there when the bindings are registered, before any game script runs, so a game that
-// replaces them changes nothing here. Out-of-line records go to the binding as they came, after
-// the queue.
+// functions of the engine used here (Reflect.apply, String) are the ones there when the bindings
+// are registered, before any game script runs, so a game that replaces them changes nothing here.
+// Out-of-line records go to the binding as they came, after the queue.
 //
 // Per record the words are: kind (0 add, 1 put), store name length, key path length (0 for add),
 // then the count of stored fields (-1 when for-in threw), then per field: name length, kind of
 // value (1 number, 2 boolean, 3 text), the number, the boolean as 0 or 1, or the text's length.
-// Lengths count UTF-16 units, the texts following one another in the units; the length -1 stands
+// Lengths count UTF-16 units, the texts following one another in the texts; the length -1 stands
 // for the text sent last at the same place (the store name, the key path, the name of the field
 // at that position) since the queue was last handed over. Per record the objects are: this, the
 // callbacks, and what for-in threw when it threw.
 constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, take) {
-    var apply = Reflect.apply, toText = String, strings = String.prototype, charCodeAt = strings.charCodeAt;
-    var kInitialWords = 1024, kKeptWords = 65536, kInitialUnits = 4096, kKeptUnits = 262144;
+    var apply = Reflect.apply, toText = String;
+    var kInitialWords = 1024, kKeptWords = 65536, kMaxUnits = 1048576;
     var words = new Float64Array(kInitialWords), wordCount = 0;
-    var units = new Uint16Array(kInitialUnits), unitCount = 0;
-    // take's arguments: the words and their count, the units and their count, then the objects.
-    var kObjectsAt = 4, kMaxObjects = 4096, args = [], objectCount = 0, queued = 0;
+    // The texts, one after another: appending a string makes no copy of it, and native code reads
+    // the whole in one piece.
+    var texts = '', unitCount = 0;
+    // take's arguments: the words and their count, the texts, then the objects.
+    var kObjectsAt = 3, kMaxObjects = 4096, args = [], objectCount = 0, queued = 0;
     var kept = [], reading = false;
     // The texts last sent at their places (store, key path, each field's name): a text that repeats
     // goes as the length -1 (a burst repeats one store and one shape).
@@ -116,18 +119,16 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
             return;
         args[0] = words;
         args[1] = wordCount;
-        args[2] = units;
-        args[3] = unitCount;
+        args[2] = texts;
         args.length = kObjectsAt + objectCount;
         apply(take, undefined, args);
         wordCount = unitCount = objectCount = queued = 0;
+        texts = '';
         args.length = 0;
         lastStore = lastKeyPath = undefined;
         lastNames.length = 0;
         if (words.length > kKeptWords)
             words = new Float64Array(kInitialWords);
-        if (units.length > kKeptUnits)
-            units = new Uint16Array(kInitialUnits);
     }
     // The length doubled until it holds what is needed.
     function sizeFor(length, needed) {
@@ -140,19 +141,11 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
             to[i] = from[i];
         return to;
     }
-    // Appends the text's UTF-16 units and answers their count.
+    // Appends the text and answers its count of UTF-16 units.
     function text(s) {
-        var n = s.length;
-        if (unitCount + n > units.length)
-            units = copied(units, new Uint16Array(sizeFor(units.length, unitCount + n)), unitCount);
-        if (strings.charCodeAt === charCodeAt) {
-            for (var j = 0; j < n; j++)
-                units[unitCount++] = s.charCodeAt(j);
-        } else {
-            for (var j = 0; j < n; j++)
-                units[unitCount++] = apply(charCodeAt, s, [j]);
-        }
-        return n;
+        texts += s;
+        unitCount += s.length;
+        return s.length;
     }
     function queue(self, isPut, store, callbacks, keyPath, value) {
         var outer = !reading, fields = outer ? kept : [], n = 0, thrown = null;
@@ -219,8 +212,9 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
             started();
             atTurnEnd();
         }
-        // A call's arguments lie on the engine's stack: a long burst goes in parts.
-        if (objectCount >= kMaxObjects)
+        // A call's arguments lie on the engine's stack, and the texts are read in one piece: a long
+        // burst goes in parts.
+        if (objectCount >= kMaxObjects || unitCount >= kMaxUnits)
             flush();
     }
     return [
@@ -302,7 +296,7 @@ struct SeenText {
     bool known = false;
 };
 
-// The queue's words and text units, read in order; a read past either end ends the burst.
+// The queue's words and texts' units, read in order; a read past either end ends the burst.
 class QueuedRecords {
 public:
     QueuedRecords(const double* words, size_t wordCount, const uint16_t* units, size_t unitCount)
@@ -357,35 +351,34 @@ void readQueuedText(QueuedRecords& queue, SeenText& seen) {
     queue.text(queue.word(), seen);
 }
 
-// take(words, word count, units, unit count, objects...): the queued records, added and put in
-// order.
+// take(words, word count, texts, objects...): the queued records, added and put in order.
 void takeQueuedRecords(const ScriptCall& call) {
     JSContextRef ctx = call.context;
     bindingCacheOf(ctx).queued = false;
+    // Records that cannot be read (the engine out of memory for the texts) are not stored, and said.
+    auto unreadable = [] { Logger::log(LOG_ERROR, "indexedDB: queued records could not be read; not stored"); };
     JSObjectRef wordArray = jsValueIsObject(ctx, call.arg(0)) ? const_cast<JSObjectRef>(call.arg(0)) : nullptr;
-    JSObjectRef unitArray = jsValueIsObject(ctx, call.arg(2)) ? const_cast<JSObjectRef>(call.arg(2)) : nullptr;
-    if (!wordArray || !unitArray ||
-        JSValueGetTypedArrayType(ctx, wordArray, nullptr) != kJSTypedArrayTypeFloat64Array ||
-        JSValueGetTypedArrayType(ctx, unitArray, nullptr) != kJSTypedArrayTypeUint16Array)
-        return;
+    if (!wordArray || JSValueGetTypedArrayType(ctx, wordArray, nullptr) != kJSTypedArrayTypeFloat64Array ||
+        jsValueGetType(ctx, call.arg(2)) != kJSTypeString)
+        return unreadable();
     const auto* words = static_cast<const double*>(JSObjectGetTypedArrayBytesPtr(ctx, wordArray, nullptr));
-    const auto* units = static_cast<const uint16_t*>(JSObjectGetTypedArrayBytesPtr(ctx, unitArray, nullptr));
-    if (!words || !units)
-        return;
-    // The counts the script gave, within what the arrays hold.
-    auto countArg = [&](size_t i, JSObjectRef array) {
-        return std::min(JSObjectGetTypedArrayLength(ctx, array, nullptr),
-                        size_t(std::max(0.0, jsValueToNumber(ctx, call.arg(i)))));
-    };
-    QueuedRecords queue(words, countArg(1, wordArray), units, countArg(3, unitArray));
+    JsString texts(JSValueToStringCopy(ctx, call.arg(2), nullptr));
+    const JSChar* units = texts.get() ? JSStringGetCharactersPtr(texts.get()) : nullptr;
+    size_t unitCount = texts.get() ? JSStringGetLength(texts.get()) : 0;
+    if (!words || !texts.get() || (!units && unitCount > 0))
+        return unreadable();
+    // The count the script gave, within what the array holds.
+    size_t wordCount = std::min(JSObjectGetTypedArrayLength(ctx, wordArray, nullptr),
+                                size_t(std::max(0.0, jsValueToNumber(ctx, call.arg(1)))));
+    QueuedRecords queue(words, wordCount, units, unitCount);
     SeenText store;
     SeenText keyPath;
     std::vector<SeenText> names;
-    std::string text;  // a string value
+    SqlValue skipped;
     IndexedDbRecord record;
     JSValueRef selfSeen = nullptr;
     IndexedDbDatabase* db = nullptr;
-    size_t objectAt = 4;
+    size_t objectAt = 3;
     while (queue.more()) {
         bool isPut = queue.word() != 0;
         readQueuedText(queue, store);
@@ -394,27 +387,31 @@ void takeQueuedRecords(const ScriptCall& call) {
         else
             queue.word();
         double count = queue.word();
-        record.clear();
+        // A burst's records have one shape: each is read into the fields of the one before it.
+        size_t fields = 0;
         for (size_t i = 0; double(i) < count && queue.ok(); ++i) {
             if (names.size() <= i)
                 names.emplace_back();
             readQueuedText(queue, names[i]);
             double kind = queue.word();
             double value = queue.word();
-            SqlValue stored;
+            // A field of the value column's name is read past, never stored.
+            SqlValue& stored =
+                names[i].text != SqlQueryBuilder::kValueColumn ? record.reuse(fields++, names[i].text) : skipped;
             if (kind == 1) {
-                stored = SqlValue::makeReal(value);
+                stored.kind = SqlValue::Kind::Real;
+                stored.real = value;
             } else if (kind == 2) {
-                stored = SqlValue::makeInteger(value != 0 ? 1 : 0);
+                stored.kind = SqlValue::Kind::Integer;
+                stored.integer = value != 0 ? 1 : 0;
             } else {
-                queue.text(value, text);
-                stored = SqlValue::makeText(std::move(text));
+                stored.kind = SqlValue::Kind::Text;
+                queue.text(value, stored.text);
             }
-            if (names[i].text != SqlQueryBuilder::kValueColumn)
-                record.add(names[i].text, std::move(stored));
         }
+        record.truncate(fields);
         if (!queue.ok() || objectAt + (count < 0 ? 3 : 2) > call.argc)
-            return;
+            return unreadable();
         // A burst adds to one database: its object is looked at once.
         if (JSValueRef self = call.argv[objectAt++]; self != selfSeen) {
             selfSeen = self;
@@ -457,7 +454,8 @@ std::string storeNameArg(const ScriptCall& call) {
     return cache.storeName;
 }
 
-// Calls the reports of one IndexedDbReportCall: [next, target, succeeded, argument, ...]. The
+// Calls the reports of one IndexedDbReportCall: [next, target, argument, ...], the argument false
+// for a failure (onError) and anything else for a success (onSuccess). The
 // position of the next report is kept in the array and moved on before its handler runs, so after a
 // handler threw, the native side calls again and delivery goes on with the report after it. Each
 // handler is read once and called with its object as this, as the engine's own call would: through
@@ -468,15 +466,15 @@ constexpr const char* kReportsSource = R"((function () {
     var call = Function.prototype.call, apply = Reflect.apply;
     return function (reports) {
         for (var at = reports[0]; at < reports.length; at = reports[0]) {
-            reports[0] = at + 3;
-            var target = reports[at];
-            var handler = target[reports[at + 1] ? 'onSuccess' : 'onError'];
+            reports[0] = at + 2;
+            var target = reports[at], argument = reports[at + 1];
+            var handler = target[argument === false ? 'onError' : 'onSuccess'];
             if (typeof handler !== 'function')
                 continue;
             if (handler.call === call)
-                handler.call(target, reports[at + 2]);
+                handler.call(target, argument);
             else
-                apply(handler, target, [reports[at + 2]]);
+                apply(handler, target, [argument]);
         }
     };
 })())";
@@ -535,22 +533,21 @@ IndexedDbReportCall::IndexedDbReportCall(JSContextRef context) : ctx(context) {
     words.push_back(jsValueMakeNumber(ctx, 1));
 }
 
-void IndexedDbReportCall::add(JSObjectRef target, bool succeeded, JSValueRef argument) {
+void IndexedDbReportCall::add(JSObjectRef target, JSValueRef argument) {
     words.push_back(target);
-    words.push_back(jsValueMakeBool(ctx, succeeded));
     words.push_back(argument);
     // A long burst goes in parts: an array past the engine's small-object size is a large
     // allocation, which costs more than the calls it saves.
-    if (words.size() >= 1 + 3 * kReportsPerCall)
+    if (words.size() >= 1 + 2 * kReportsPerCall)
         deliver();
 }
 
 void IndexedDbReportCall::success(JSObjectRef target) {
-    add(target, true, reportsCache(ctx).emptyText);
+    add(target, reportsCache(ctx).emptyText);
 }
 
 void IndexedDbReportCall::success(JSObjectRef target, double number) {
-    add(target, true, jsValueMakeNumber(ctx, number));
+    add(target, jsValueMakeNumber(ctx, number));
 }
 
 void IndexedDbReportCall::success(JSObjectRef target, std::string text) {
@@ -558,12 +555,12 @@ void IndexedDbReportCall::success(JSObjectRef target, std::string text) {
         success(target);
         return;
     }
-    add(target, true, jsValueMakeUndefined(ctx));
+    add(target, jsValueMakeUndefined(ctx));
     texts.emplace_back(words.size() - 1, std::move(text));
 }
 
 void IndexedDbReportCall::failure(JSObjectRef target) {
-    add(target, false, jsValueMakeBool(ctx, false));
+    add(target, jsValueMakeBool(ctx, false));
 }
 
 void IndexedDbReportCall::deliver() {

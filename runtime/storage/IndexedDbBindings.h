@@ -59,12 +59,13 @@ public:
     void deliver();
 
 private:
-    void add(JSObjectRef target, bool succeeded, JSValueRef argument);
+    // A failure's argument is false, which no success carries.
+    void add(JSObjectRef target, JSValueRef argument);
     // Reports of one call into script: their array stays a small object of the engine's heap.
     static constexpr size_t kReportsPerCall = 200;
 
     JSContextRef ctx;
-    // [position of the next report, then target, succeeded, argument for each report]
+    // [position of the next report, then target and argument for each report]
     std::vector<JSValueRef> words;
     // Texts become script strings only once the array holding them exists, where the collector
     // sees them: (word index, text).

@@ -60,6 +60,7 @@ std::shared_ptr<IndexedDbTurn> IndexedDbConnection::beginTurn(bool postCommit) {
     turn = std::make_shared<IndexedDbTurn>();
     gTurnOwner = this;
     schemaCheckedInTurn = false;
+    lastInsert.checked = false;
     if (postCommit) {
         std::weak_ptr<IndexedDbConnection> self = weak_from_this();
         TaskPool::postToMainThread([self, which = turn] {
@@ -151,6 +152,7 @@ void IndexedDbConnection::forgetSchema() {
     tables.clear();
     schemaVersion = -1;
     schemaCheckedInTurn = false;
+    lastInsert.checked = false;
     if (db)
         db->dropStatements();
 }
@@ -161,8 +163,22 @@ const std::string& IndexedDbConnection::insertStatement(const std::string& table
         lastInsert.table = table;
         lastInsert.columns = columns;
         lastInsert.text = SqlQueryBuilder::insert(table, columns);
+        lastInsert.checked = false;
     }
     return lastInsert.text;
+}
+
+const std::string* IndexedDbConnection::checkedInsert(const std::string& table,
+                                                      const std::vector<std::string>& columns) const {
+    // What was found before this turn's look at the schema version may be out of date.
+    if (!lastInsert.checked || !turn || !schemaCheckedInTurn || lastInsert.table != table ||
+        lastInsert.columns != columns)
+        return nullptr;
+    return &lastInsert.text;
+}
+
+void IndexedDbConnection::noteInsertChecked() {
+    lastInsert.checked = schemaCheckedInTurn && turn != nullptr;
 }
 
 // ---- Closing ------------------------------------------------------------------------------------

@@ -80,6 +80,12 @@ public:
     // repeats one table and one shape, and building the text anew cost about as much as SQLite's
     // own work for the row.
     const std::string& insertStatement(const std::string& table, const std::vector<std::string>& columns);
+    // The kept INSERT's text when it is of these columns into the table and, in this turn since the
+    // schema last changed, the table was found to have them with its key among them: the next add
+    // of a burst of one shape needs no other look at the table. Null otherwise.
+    const std::string* checkedInsert(const std::string& table, const std::vector<std::string>& columns) const;
+    // The kept INSERT (insertStatement) was checked so.
+    void noteInsertChecked();
 
     // Commits, leaves the registry and closes. Later operations find no database.
     void close();
@@ -107,6 +113,7 @@ private:
         std::string table;
         std::vector<std::string> columns;
         std::string text;
+        bool checked = false;
     } lastInsert;
 };
 

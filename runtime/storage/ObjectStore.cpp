@@ -149,13 +149,23 @@ void ObjectStore::add(IndexedDbDatabase& db, const std::string& name, CoreObject
         return;
     Operation op(db);
     bool ok = false;
+    if (const std::string* insert = op.connection ? op.connection->checkedInsert(name, record.names) : nullptr) {
+        // The record has the shape of the one before it, which passed what follows.
+        ok = SqlQueryBuilder::exec(op.connection, *insert, record.values);
+        op.report(IndexedDbReport::Add, callbacks, ok);
+        return;
+    }
     // A record without a storable key could never be found again: it is refused, not stored. So
     // is a record for a store that does not exist.
     const IndexedDbConnection::TableInfo* info = op.connection ? op.connection->tableInfo(name) : nullptr;
     if (info && !record.empty() && namesUsable(record) &&
         record.field(info->primaryKey.empty() ? std::string_view(kDefaultKeyPath) : std::string_view(info->primaryKey)) &&
-        addMissingColumns(op, name, info, record))
+        addMissingColumns(op, name, info, record)) {
         ok = insertRecord(op, name, record);
+        // A column added above changed the schema: the next add looks at the table again.
+        if (!op.lost())
+            op.connection->noteInsertChecked();
+    }
     op.report(IndexedDbReport::Add, callbacks, ok);
 }
 

@@ -36,7 +36,7 @@ bool SqlValue::bind(platform::SqliteDatabase::Statement& statement, int index) c
     switch (kind) {
     case Kind::Real: return statement.bindDouble(index, real);
     case Kind::Integer: return statement.bindInt64(index, integer);
-    case Kind::Text: return statement.bindText(index, text);
+    case Kind::Text: return statement.bindTextInPlace(index, text);
     case Kind::Null: break;
     }
     return statement.bindNull(index);
@@ -55,6 +55,23 @@ const SqlValue* IndexedDbRecord::field(std::string_view name) const {
             return &values[i];
     }
     return nullptr;
+}
+
+SqlValue& IndexedDbRecord::reuse(size_t at, const std::string& name) {
+    if (at >= names.size()) {
+        names.resize(at + 1);
+        values.resize(at + 1);
+    }
+    if (names[at] != name)
+        names[at] = name;
+    return values[at];
+}
+
+void IndexedDbRecord::truncate(size_t count) {
+    if (count < names.size()) {
+        names.resize(count);
+        values.resize(count);
+    }
 }
 
 void IndexedDbRecord::clear() {

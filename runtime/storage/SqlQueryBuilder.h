@@ -41,6 +41,7 @@ struct SqlValue {
     static SqlValue makeInteger(int64_t i);
     static SqlValue makeText(std::string t);
     bool isNull() const { return kind == Kind::Null; }
+    // Binds the value where it is: it must outlive the statement's lease.
     bool bind(platform::SqliteDatabase::Statement& statement, int index) const;
 };
 
@@ -53,6 +54,11 @@ struct IndexedDbRecord {
     void add(std::string name, SqlValue value);
     // The value of the field of that name; null when the record has none.
     const SqlValue* field(std::string_view name) const;
+    // The value of the field at that position (at most size()), which gets that name: what the
+    // position held before is written over, its text's buffer reused.
+    SqlValue& reuse(size_t at, const std::string& name);
+    // Keeps the first count fields.
+    void truncate(size_t count);
     size_t size() const { return names.size(); }
     bool empty() const { return names.empty(); }
     void clear();

@@ -137,6 +137,20 @@ TEST_F(IndexedDbTest, RecordsOfChangingShapesKeepTheirOwnFields) {
     EXPECT_EQ(sqliteTool(databasePath("game"), "SELECT name FROM sqlite_master WHERE type = \"table\""), "s\nt\n");
 }
 
+// A record of the shape of the one before it skips the look at the table, until the schema
+// changes: here the store is made again with another key and its old columns, so an insert of the
+// old shape would run and store a record without its key.
+TEST_F(IndexedDbTest, ARecordOfTheLastShapeIsCheckedAgainAfterTheSchemaChanges) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    EXPECT_EQ(run("db.store_add('s', cb('a'), {id: 1, a: 'x'}); db.store_add('s', cb('b'), {id: 2, a: 'x'});"
+                  "db.db_deleteObjectStore('s'); db.db_createObjectStore('s', {keyPath: 'k'});"
+                  "db.store_createIndex('s', 'byId', 'id', false); db.store_createIndex('s', 'byA', 'a', false);"
+                  "db.store_add('s', cb('c'), {id: 3, a: 'y'});"
+                  "db.store_add('s', cb('d'), {k: 4, id: 4, a: 'z'}); db.store_add('s', cb('e'), {k: 5, id: 5, a: 'z'});"
+                  "db.store_count('s', cb('count'));"),
+              "a: b: c:error d: e: count:2");
+}
+
 // Records are read by script of the bindings' own: a value whose for-in throws fails its add
 // without throwing at the caller (what it threw is reported), a database function called on
 // another object does nothing, and a game that replaces Reflect.apply, apply or call changes
@@ -394,6 +408,13 @@ TEST_F(IndexedDbTest, QueuedTextsAndLongBurstsArriveWhole) {
                                  " WHERE name = 'player ' || CAST(id AS INTEGER) AND flag = (id % 2 = 0)"),
               3000);
     EXPECT_EQ(readNumber("game", "SELECT f499 FROM s WHERE id = 'wide'"), 499);
+    // Texts past a million units go in more than one hand-over.
+    EXPECT_EQ(run("var long = 'é'.repeat(700000);"
+                  "for (var i = 0; i < 3; i++) db.store_add('s', cb('long' + i), {id: 'long' + i, text: long + i});"),
+              "long0: long1: long2:");
+    EXPECT_EQ(readNumber("game", "SELECT count(*) FROM s WHERE id LIKE 'long%' AND length(text) = 700001"
+                                 " AND substr(text, 700001) = substr(id, 5)"),
+              3);
     EXPECT_EQ(run("db.store_add('s', cb('beforeClose'), {id: 'c'}); db.db_close();"), "beforeClose:");
     run("openDb('game', 1);");
     EXPECT_EQ(run("db.store_add('s', cb('beforeDelete'), {id: 'd'}); indexedDB.deleteDatabase('game');"),
