@@ -546,7 +546,8 @@ bool jsValueToKey(JSContextRef ctx, JSValueRef value, SqlValue& key) {
 
 // ---- Reports ------------------------------------------------------------------------------------
 
-IndexedDbReportCall::IndexedDbReportCall(JSContextRef context) : ctx(context) {
+IndexedDbReportCall::IndexedDbReportCall(JSContextRef context)
+    : ctx(context), emptyText(reportsCache(context).emptyText) {
     words.push_back(jsValueMakeNumber(ctx, 1));
 }
 
@@ -560,7 +561,7 @@ void IndexedDbReportCall::add(JSObjectRef target, JSValueRef argument) {
 }
 
 void IndexedDbReportCall::success(JSObjectRef target) {
-    add(target, reportsCache(ctx).emptyText);
+    add(target, emptyText);
 }
 
 void IndexedDbReportCall::success(JSObjectRef target, double number) {
