@@ -103,9 +103,10 @@ double SqliteDatabase::Statement::columnDouble(int column) const {
 // ---- Connection ---------------------------------------------------------------------------------
 
 std::unique_ptr<SqliteDatabase> SqliteDatabase::open(const std::string& path, int& resultCode,
-                                                     std::string& message) {
+                                                     std::string& message, bool oneThread) {
     sqlite3* handle = nullptr;
-    resultCode = sqlite3_open_v2(path.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+    resultCode = sqlite3_open_v2(path.c_str(), &handle,
+                                 SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | (oneThread ? SQLITE_OPEN_NOMUTEX : 0),
                                  nullptr);
     if (resultCode != SQLITE_OK) {
         message = handle ? sqlite3_errmsg(handle) : sqlite3_errstr(resultCode);

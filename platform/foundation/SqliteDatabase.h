@@ -82,9 +82,10 @@ public:
 
     // Opens (making when missing) the file at `path`. Null, with SQLite's result code and message,
     // when it cannot be opened or holds something other than a database (SQLITE_NOTADB; the file is
-    // left untouched). A file that can only be read opens, and its writes fail.
+    // left untouched). A file that can only be read opens, and its writes fail. A connection that
+    // only one thread at a time ever uses may go without SQLite's lock around each call (oneThread).
     static std::unique_ptr<SqliteDatabase> open(const std::string& path, int& resultCode,
-                                                std::string& message);
+                                                std::string& message, bool oneThread = false);
     // Finalizes the kept statements and closes the connection. No lease may outlive it.
     ~SqliteDatabase();
     SqliteDatabase(const SqliteDatabase&) = delete;

@@ -212,6 +212,17 @@ std::string utf16ToUtf8String(const uint16_t* units, int64_t count) {
 }
 
 void utf16ToUtf8Into(const uint16_t* units, size_t count, std::string& out) {
+    // Most texts are ASCII, a byte a unit: they are written without room made for more.
+    size_t ascii = 0;
+    while (ascii < count && units[ascii] < 0x80)
+        ++ascii;
+    if (ascii == count) {
+        out.resize(count);
+        char* to = out.data();
+        for (size_t i = 0; i < count; ++i)
+            to[i] = char(units[i]);
+        return;
+    }
     // A unit gives at most 3 bytes (a pair gives 4 for 2 units).
     out.resize(count * 3);
     out.resize(size_t(writeUtf8(units, count, out.data()) - out.data()));

@@ -294,6 +294,8 @@ void flushQueuedRecords() {
 struct SeenText {
     std::string text;
     bool known = false;
+    // Read from the queue by the last read here, rather than repeated from before it.
+    bool fresh = false;
 };
 
 // The queue's words and texts' units, read in order; a read past either end ends the burst.
@@ -319,7 +321,8 @@ public:
     // The same into seen, or, for the length -1, the text seen last at this place (the script sends
     // a text that repeats the previous record's at its place only once per hand-over).
     void text(double length, SeenText& seen) {
-        if (length == -1) {
+        seen.fresh = length != -1;
+        if (!seen.fresh) {
             good = good && seen.known;
             return;
         }
@@ -373,9 +376,14 @@ void takeQueuedRecords(const ScriptCall& call) {
     QueuedRecords queue(words, wordCount, units, unitCount);
     SeenText store;
     SeenText keyPath;
+    // Each field name as last read at its position, and whether it is the value column's.
     std::vector<SeenText> names;
+    std::vector<bool> valueColumn;
     SqlValue skipped;
     IndexedDbRecord record;
+    // The count of fields the record before this one read: while this one repeats its names, each
+    // field lands where the same field did, already named.
+    size_t fieldsBefore = 0;
     JSValueRef selfSeen = nullptr;
     IndexedDbDatabase* db = nullptr;
     size_t objectAt = 3;
@@ -389,15 +397,23 @@ void takeQueuedRecords(const ScriptCall& call) {
         double count = queue.word();
         // A burst's records have one shape: each is read into the fields of the one before it.
         size_t fields = 0;
-        for (size_t i = 0; double(i) < count && queue.ok(); ++i) {
-            if (names.size() <= i)
+        bool sameNames = true;
+        size_t i = 0;
+        for (; double(i) < count && queue.ok(); ++i) {
+            if (names.size() <= i) {
                 names.emplace_back();
+                valueColumn.push_back(false);
+            }
             readQueuedText(queue, names[i]);
+            if (names[i].fresh)
+                valueColumn[i] = names[i].text == SqlQueryBuilder::kValueColumn;
+            sameNames = sameNames && !names[i].fresh && i < fieldsBefore;
             double kind = queue.word();
             double value = queue.word();
             // A field of the value column's name is read past, never stored.
-            SqlValue& stored =
-                names[i].text != SqlQueryBuilder::kValueColumn ? record.reuse(fields++, names[i].text) : skipped;
+            SqlValue& stored = valueColumn[i] ? skipped
+                               : sameNames    ? record.values[fields++]
+                                              : record.reuse(fields++, names[i].text);
             if (kind == 1) {
                 stored.kind = SqlValue::Kind::Real;
                 stored.real = value;
@@ -410,6 +426,7 @@ void takeQueuedRecords(const ScriptCall& call) {
             }
         }
         record.truncate(fields);
+        fieldsBefore = i;
         if (!queue.ok() || objectAt + (count < 0 ? 3 : 2) > call.argc)
             return unreadable();
         // A burst adds to one database: its object is looked at once.
@@ -529,7 +546,8 @@ bool jsValueToKey(JSContextRef ctx, JSValueRef value, SqlValue& key) {
 
 // ---- Reports ------------------------------------------------------------------------------------
 
-IndexedDbReportCall::IndexedDbReportCall(JSContextRef context) : ctx(context) {
+IndexedDbReportCall::IndexedDbReportCall(JSContextRef context)
+    : ctx(context), emptyText(reportsCache(context).emptyText) {
     words.push_back(jsValueMakeNumber(ctx, 1));
 }
 
@@ -543,7 +561,7 @@ void IndexedDbReportCall::add(JSObjectRef target, JSValueRef argument) {
 }
 
 void IndexedDbReportCall::success(JSObjectRef target) {
-    add(target, reportsCache(ctx).emptyText);
+    add(target, emptyText);
 }
 
 void IndexedDbReportCall::success(JSObjectRef target, double number) {

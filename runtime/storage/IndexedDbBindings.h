@@ -65,6 +65,8 @@ private:
     static constexpr size_t kReportsPerCall = 200;
 
     JSContextRef ctx;
+    // The context's kept empty text, the argument of most successes.
+    JSValueRef emptyText;
     // [position of the next report, then target and argument for each report]
     std::vector<JSValueRef> words;
     // Texts become script strings only once the array holding them exists, where the collector

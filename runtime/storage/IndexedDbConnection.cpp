@@ -38,7 +38,10 @@ IndexedDbConnection::~IndexedDbConnection() {
 
 std::shared_ptr<IndexedDbConnection> IndexedDbConnection::open(const std::string& path, int& resultCode,
                                                                std::string& message) {
-    std::unique_ptr<platform::SqliteDatabase> database = platform::SqliteDatabase::open(path, resultCode, message);
+    // Connections, their registry and the turn's owner live on the main thread alone (every
+    // operation and report runs there), so SQLite's per-call lock only costs time.
+    std::unique_ptr<platform::SqliteDatabase> database =
+        platform::SqliteDatabase::open(path, resultCode, message, /*oneThread=*/true);
     if (!database)
         return nullptr;
     std::shared_ptr<IndexedDbConnection> connection(new IndexedDbConnection(std::move(database), path));

@@ -126,9 +126,19 @@ TEST(Utf16, ToUtf8JoinsPairsAndDropsLoneSurrogates) {
         {units({'a', 0, 'b'}), 3, std::string("a\0b", 3)},
         {units({'a', 0, 'b'}), -1, "a"},
         {u"", -1, ""},
+        {units({'a', 0x7F}), -1, "a\x7F"},                // the last ASCII unit
+        {units({'a', 0x80}), -1, "a\xC2\x80"},            // the first that is not
     };
     for (const Case& c : cases)
         EXPECT_EQ(toUtf8(c.text, c.count), c.expected);
+
+    // Into a string that held another text: nothing of it stays.
+    std::string into = "\xE4\xB8\xAD\xE4\xB8\xAD\xE4\xB8\xAD";
+    for (const Case& c : cases) {
+        size_t count = c.count >= 0 ? size_t(c.count) : std::char_traits<char16_t>::length(c.text.c_str());
+        velmo::utf16ToUtf8Into(reinterpret_cast<const uint16_t*>(c.text.data()), count, into);
+        EXPECT_EQ(into, c.expected);
+    }
 
     size_t length = 99;
     const uint16_t pair[] = {0xD83D, 0xDE00, 'x', 0};

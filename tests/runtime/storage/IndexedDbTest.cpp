@@ -137,6 +137,22 @@ TEST_F(IndexedDbTest, RecordsOfChangingShapesKeepTheirOwnFields) {
     EXPECT_EQ(sqliteTool(databasePath("game"), "SELECT name FROM sqlite_master WHERE type = \"table\""), "s\nt\n");
 }
 
+// A field name sent once lands where the same field did in the record before: a record that
+// repeats a shorter one's names and adds one (sent before, by an older record), and the value
+// column's name among repeated ones, which is never stored.
+TEST_F(IndexedDbTest, RecordsRepeatingNamesOfEarlierRecordsKeepTheirOwnFields) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    EXPECT_EQ(run("db.store_add('s', null, {id: 1, a: 'x1', b: 'y1'});"
+                  "db.store_add('s', null, {id: 2, a: 'x2'});"
+                  "db.store_add('s', null, {id: 3, a: 'x3', b: 'y3'});"
+                  "db.store_add('s', null, {id: 4, 'velmo:value': 'no', a: 'x4'});"
+                  "db.store_add('s', null, {id: 5, 'velmo:value': 'no', a: 'x5'});"
+                  "db.store_add('s', null, {id: 6, b: 'y6', a: 'x6'});"
+                  "[1, 2, 3, 4, 5, 6].forEach(function (k) { db.store_get('s', cb(String(k)), 'id', k); });"),
+              R"(1:{"id":1.0,"a":"x1","b":"y1"} 2:{"id":2.0,"a":"x2"} 3:{"id":3.0,"a":"x3","b":"y3"} )"
+              R"(4:{"id":4.0,"a":"x4"} 5:{"id":5.0,"a":"x5"} 6:{"id":6.0,"a":"x6","b":"y6"})");
+}
+
 // A record of the shape of the one before it skips the look at the table, until the schema
 // changes: here the store is made again with another key and its old columns, so an insert of the
 // old shape would run and store a record without its key.
