@@ -92,7 +92,7 @@ bool outOfLineRecordArg(IndexedDbDatabase& db, const std::string& store, const S
 // Per record the words are: kind (0 add, 1 put), store name length, key path length (0 for add),
 // then the count of stored fields (-1 when for-in threw), then per field: name length, kind of
 // value (1 number, 2 boolean, 3 text), the number, the boolean as 0 or 1, or the text's length.
-// Lengths count UTF-16 units, the texts following one another in the texts; the length -1 stands
+// Lengths count UTF-16 units, the texts following one another in one string; the length -1 stands
 // for the text sent last at the same place (the store name, the key path, the name of the field
 // at that position) since the queue was last handed over. Per record the objects are: this, the
 // callbacks, and what for-in threw when it threw.
@@ -102,7 +102,7 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
     var words = new Float64Array(kInitialWords), wordCount = 0;
     // The texts, one after another: appending a string makes no copy of it, and native code reads
     // the whole in one piece.
-    var texts = '', unitCount = 0;
+    var texts = '';
     // take's arguments: the words and their count, the texts, then the objects.
     var kObjectsAt = 3, kMaxObjects = 4096, args = [], objectCount = 0, queued = 0;
     var kept = [], reading = false;
@@ -122,7 +122,7 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
         args[2] = texts;
         args.length = kObjectsAt + objectCount;
         apply(take, undefined, args);
-        wordCount = unitCount = objectCount = queued = 0;
+        wordCount = objectCount = queued = 0;
         texts = '';
         args.length = 0;
         lastStore = lastKeyPath = undefined;
@@ -144,7 +144,6 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
     // Appends the text and answers its count of UTF-16 units.
     function text(s) {
         texts += s;
-        unitCount += s.length;
         return s.length;
     }
     function queue(self, isPut, store, callbacks, keyPath, value) {
@@ -214,7 +213,7 @@ constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, t
         }
         // A call's arguments lie on the engine's stack, and the texts are read in one piece: a long
         // burst goes in parts.
-        if (objectCount >= kMaxObjects || unitCount >= kMaxUnits)
+        if (objectCount >= kMaxObjects || texts.length >= kMaxUnits)
             flush();
     }
     return [
