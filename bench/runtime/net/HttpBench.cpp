@@ -17,11 +17,13 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "FaultServer.h"
@@ -85,12 +87,17 @@ struct RequestRate {
     }
 };
 
-void printRates(int requests, const char* kind, const RequestRate& stack, const RequestRate& bare) {
+void printRates(int requests, const char* kind, const RequestRate& stack, const RequestRate& bare,
+                const RequestRate& floor) {
     printf("%d small GETs, %s: stack %.0f/s (%.0f us processor, %.1f switches each), bare libcurl %.0f/s "
            "(%.0f us, %.1f switches each), ratio %.2f (target >= 0.9)\n",
            requests, kind, median(stack.perSecond), median(stack.microsEach), median(stack.switchesEach),
            median(bare.perSecond), median(bare.microsEach), median(bare.switchesEach),
            median(stack.perSecond) / median(bare.perSecond));
+    printf("%d small GETs, %s: bare libcurl behind the worker hand-off %.0f/s (%.0f us, %.1f switches each), "
+           "ratio %.2f (the most the stack's design allows)\n",
+           requests, kind, median(floor.perSecond), median(floor.microsEach), median(floor.switchesEach),
+           median(floor.perSecond) / median(bare.perSecond));
 }
 
 // The bench thread plays the network manager: start a task, wait for its outcome, remove it.
@@ -157,6 +164,81 @@ void bareLoop(const std::vector<std::string>& urls, const std::string& ifNoneMat
     curl_easy_cleanup(easy);
 }
 
+// The floor the one-worker design sets: the bare loop's requests on one easy handle, made by a
+// worker thread's multi handle, each started by a command the caller posts (a locked slot and
+// curl_multi_wakeup) and ended by a futex wake, with no task, session or cache work in between.
+// The stack can come no nearer the bare loop than this.
+class HandOffLoop {
+public:
+    explicit HandOffLoop(const std::string& ifNoneMatch) {
+        if (!ifNoneMatch.empty())
+            headers = curl_slist_append(headers, ("If-None-Match: " + ifNoneMatch).c_str());
+        curl_easy_setopt(easy, CURLOPT_HTTPHEADER, headers);
+        curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, discard);
+        worker = std::thread([this] { run(); });
+    }
+    ~HandOffLoop() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            quit = true;
+        }
+        curl_multi_wakeup(multi);
+        worker.join();
+        curl_multi_cleanup(multi);
+        curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    void get(const std::string& url) {
+        finished.store(0);
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            pending = &url;
+        }
+        curl_multi_wakeup(multi);
+        while (finished.load() == 0)
+            syscall(SYS_futex, &finished, FUTEX_WAIT_PRIVATE, 0, nullptr, nullptr, 0);
+    }
+
+private:
+    void run() {
+        for (;;) {
+            int running = 0;
+            curl_multi_perform(multi, &running);
+            int left = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+                if (message->msg != CURLMSG_DONE)
+                    continue;
+                curl_multi_remove_handle(multi, easy);
+                finished.store(1);
+                syscall(SYS_futex, &finished, FUTEX_WAKE_PRIVATE, 1, nullptr, nullptr, 0);
+            }
+            const std::string* url = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                if (quit)
+                    return;
+                std::swap(url, pending);
+            }
+            if (url) {
+                curl_easy_setopt(easy, CURLOPT_URL, url->c_str());
+                curl_multi_add_handle(multi, easy);
+                continue;
+            }
+            curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+        }
+    }
+
+    CURLM* multi = curl_multi_init();
+    CURL* easy = curl_easy_init();
+    curl_slist* headers = nullptr;
+    std::mutex mutex;
+    const std::string* pending = nullptr;
+    bool quit = false;
+    std::atomic<int> finished{0};
+    std::thread worker;
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -191,7 +273,7 @@ int main(int argc, char** argv) {
            median(tool), median(stack) / median(tool));
 
     // ---- small GETs ----
-    RequestRate uncached, bareUncached, revalidated, bareRevalidated;
+    RequestRate uncached, bareUncached, floorUncached, revalidated, bareRevalidated, floorRevalidated;
     for (int round = 0; round < kRounds; ++round) {
         // A round's resources lie in one folder, as a game's images and scripts share theirs: the
         // cache makes the folder once, with the first. No query either: a query keys its body
@@ -201,6 +283,13 @@ int main(int argc, char** argv) {
         for (int i = 0; i < requests; ++i)
             urls.push_back(server.url("/res/r" + std::to_string(round) + "/" + std::to_string(i)));
         bareUncached.measure(requests, [&] { bareLoop(urls, ""); });
+        {
+            HandOffLoop floor("");
+            floorUncached.measure(requests, [&] {
+                for (const std::string& url : urls)
+                    floor.get(url);
+            });
+        }
         uncached.measure(requests, [&] {
             for (const std::string& url : urls)
                 runner.get(url);
@@ -210,6 +299,13 @@ int main(int argc, char** argv) {
         std::vector<std::string> repeated(size_t(requests), same);
         runner.get(same);  // cached, with its ETag
         bareRevalidated.measure(requests, [&] { bareLoop(repeated, "\"same-v1\""); });
+        {
+            HandOffLoop floor("\"same-v1\"");
+            floorRevalidated.measure(requests, [&] {
+                for (const std::string& url : repeated)
+                    floor.get(url);
+            });
+        }
         int notModified = 0;
         revalidated.measure(requests, [&] {
             for (const std::string& url : repeated)
@@ -218,8 +314,8 @@ int main(int argc, char** argv) {
         if (notModified != requests)
             fprintf(stderr, "revalidation: %d of %d were 304\n", notModified, requests);
     }
-    printRates(requests, "uncached", uncached, bareUncached);
-    printRates(requests, "revalidated", revalidated, bareRevalidated);
+    printRates(requests, "uncached", uncached, bareUncached, floorUncached);
+    printRates(requests, "revalidated", revalidated, bareRevalidated, floorRevalidated);
 
     // ---- fresh entries ----
     HttpCache cache;
