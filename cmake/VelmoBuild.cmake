@@ -33,6 +33,9 @@ if(VELMO_SANITIZE)
     # The vptr check reads RTTI, which the runtime is built without: objects made there would
     # all look invalid to it.
     set(velmo_san_flags -fsanitize=${VELMO_SANITIZE} -fno-sanitize-recover=undefined -fno-sanitize=vptr)
+    # The address checks GCC adds hide initialisation from its flow analysis, which then warns
+    # of uninitialised reads that are not there (Boost.Beast's parser, through an optional).
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-maybe-uninitialized>)
   endif()
   add_compile_options(${velmo_san_flags} -fno-omit-frame-pointer -g)
   add_link_options(${velmo_san_flags})
