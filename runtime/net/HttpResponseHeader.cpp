@@ -1,8 +1,6 @@
 #include "runtime/net/HttpResponseHeader.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +23,46 @@ std::string_view trimmedRange(const char* begin, const char* end) {
 
 // The side file reserves this much for its text at once: a head rarely needs more.
 constexpr size_t kTextReserve = 2048;
+
+// text as a JSON string, byte for byte as rapidjson's writer puts it: '"' and '\\' escaped, the
+// control bytes as \b \t \n \f \r or \u00XX, everything else as it is.
+void appendEscaped(std::string& out, std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    size_t plain = 0;  // start of the bytes not yet appended
+    for (size_t i = 0; i < text.size(); ++i) {
+        auto c = uint8_t(text[i]);
+        if (c >= 0x20 && c != '"' && c != '\\')
+            continue;
+        out.append(text.substr(plain, i - plain));
+        plain = i + 1;
+        out += '\\';
+        switch (c) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '\b': out += 'b'; break;
+        case '\t': out += 't'; break;
+        case '\n': out += 'n'; break;
+        case '\f': out += 'f'; break;
+        case '\r': out += 'r'; break;
+        default:
+            out += "u00";
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    out.append(text.substr(plain));
+}
+
+// Header text is nearly always ASCII and goes in as it is; any other byte makes the text valid
+// UTF-8 first, so that the JSON is valid whatever a server sent.
+void appendJsonString(std::string& out, std::string_view text) {
+    out += '"';
+    if (std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; }))
+        appendEscaped(out, text);
+    else
+        appendEscaped(out, toValidUtf8(text));
+    out += '"';
+}
 
 }  // namespace
 
@@ -178,17 +216,21 @@ std::string HttpResponseHeader::toText() const {
 }
 
 std::string HttpResponseHeader::toJson() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
+    size_t size = 2;
+    for (const Field& field : fields)
+        size += field.first.size() + field.second.size() + 6;  // two pairs of quotes, ":" and ","
+    std::string json;
+    json.reserve(size);
+    json += '{';
     for (const Field& field : fields) {
-        std::string name = toValidUtf8(field.first);
-        std::string value = toValidUtf8(field.second);
-        writer.Key(name.data(), rapidjson::SizeType(name.size()));
-        writer.String(value.data(), rapidjson::SizeType(value.size()));
+        if (json.size() > 1)
+            json += ',';
+        appendJsonString(json, field.first);
+        json += ':';
+        appendJsonString(json, field.second);
     }
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    json += '}';
+    return json;
 }
 
 long HttpResponseHeader::responseCode() const {
