@@ -1,7 +1,7 @@
 #include "platform/foundation/URLSession.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "platform/foundation/AsciiText.h"
@@ -25,19 +25,12 @@ constexpr int kGateYields = 16;
 // ---- URLRequest ----------------------------------------------------------------------------------
 
 bool URLRequest::isToken(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-        if (!ok)
-            return false;
-    }
-    return true;
+    static constexpr AsciiSet kTokenCharacters("!#$%&'*+-.^_`|~");
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return kTokenCharacters.contains(c); });
 }
 
 bool URLRequest::isSafeFieldValue(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == 0; });
 }
 
 bool URLRequest::isSendableMethod(std::string_view method) {
@@ -74,7 +67,7 @@ void URLRequest::removeHTTPHeaderField(std::string_view field) {
     }
 }
 
-void HTTPURLResponse::addHeaderField(std::string name, std::string value) {
+void HTTPURLResponse::addHeaderField(std::string_view name, std::string_view value) {
     for (auto& entry : allHeaderFields) {
         if (sameFieldName(entry.first, name)) {
             entry.second += ", ";
@@ -82,7 +75,7 @@ void HTTPURLResponse::addHeaderField(std::string name, std::string value) {
             return;
         }
     }
-    allHeaderFields.emplace_back(std::move(name), std::move(value));
+    allHeaderFields.emplace_back(name, value);
 }
 
 // ---- URLSessionDataTask --------------------------------------------------------------------------

@@ -86,7 +86,7 @@ struct HTTPURLResponse {
     HTTPHeaderFields allHeaderFields;    // arrival order; same names joined with ", "
 
     // Appends a field, or joins its value to an earlier one of the same name (any case).
-    void addHeaderField(std::string name, std::string value);
+    void addHeaderField(std::string_view name, std::string_view value);
 };
 
 // NSURLErrorDomain codes that this layer reports.

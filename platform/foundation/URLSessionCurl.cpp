@@ -52,6 +52,8 @@ constexpr int kMaxPollMillis = 1000;
 // receive buffer, which at this size is its own mapping: mapped and unmapped per request,
 // unmapping makes every core running the process flush its address cache.
 constexpr size_t kIdleHandles = 8;
+// Room for a usual response head's fields, taken at once rather than grown field by field.
+constexpr size_t kHeadFields = 16;
 
 // One cookie store for the process, as the platform's shared cookie storage. Several queues
 // (threads) may use it at once, so it is locked per kind of shared data.
@@ -73,13 +75,16 @@ CURLSH* processCookieShare() {
     return share;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n\v\f";
-    size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string_view::npos)
-        return {};
-    size_t end = text.find_last_not_of(blanks);
-    return text.substr(begin, end - begin + 1);
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }
 
 int64_t contentLengthOf(const HTTPHeaderFields& fields) {
@@ -572,6 +577,7 @@ size_t Loader::onHeader(char* buffer, size_t size, size_t count, void* self) {
     if (line.substr(0, 5) == "HTTP/") {
         // A status line starts a new head (after 1xx heads, or a proxy's).
         t.head = HTTPURLResponse();
+        t.head.allHeaderFields.reserve(kHeadFields);
         size_t space = line.find(' ');
         t.head.statusCode = space == std::string_view::npos ? 0 : strtol(buffer + space + 1, nullptr, 10);
         t.informational = t.head.statusCode >= 100 && t.head.statusCode < 200;
@@ -600,8 +606,7 @@ size_t Loader::onHeader(char* buffer, size_t size, size_t count, void* self) {
     size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return length;
-    t.head.addHeaderField(std::string(trimmed(text.substr(0, colon))),
-                          std::string(trimmed(text.substr(colon + 1))));
+    t.head.addHeaderField(trimmed(text.substr(0, colon)), trimmed(text.substr(colon + 1)));
     return length;
 }
 

@@ -7,8 +7,8 @@
 #include <rapidjson/writer.h>
 
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/foundation/AsciiText.h"
 #include "runtime/core/Logger.h"
 #include "runtime/net/HttpResponseHeader.h"
 #include "runtime/net/HttpTask.h"
@@ -29,10 +29,7 @@ constexpr double kDayInSeconds = 86400;
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool isUrlCharacter(uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c != 0 && std::strchr("!$&'()*+,-./:;=?@_~[]", c) != nullptr);
-}
+constexpr platform::AsciiSet kUrlCharacters("!$&'()*+,-./:;=?@_~[]");
 
 const char* methodNameFor(const RequestInfo& info) {
     switch (info.method) {
@@ -101,18 +98,19 @@ std::string HttpRequest_oc_impl::encodeUrl(const std::string& url) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(url.size() + 16);
-    for (size_t i = 0; i < url.size(); ++i) {
-        uint8_t c = uint8_t(url[i]);
-        if (c == '#')
-            break;  // the fragment stays with the client
-        if (isUrlCharacter(c) || (c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2]))) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
+    size_t plain = 0;  // start of the bytes sent as they are, not yet appended
+    size_t i = 0;
+    for (; i < url.size() && url[i] != '#'; ++i) {  // the fragment stays with the client
+        char c = url[i];
+        if (kUrlCharacters.contains(c) || (c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2])))
+            continue;
+        out.append(url, plain, i - plain);
+        plain = i + 1;
+        out += '%';
+        out += kHex[uint8_t(c) >> 4];
+        out += kHex[uint8_t(c) & 15];
     }
+    out.append(url, plain, i - plain);
     return out;
 }
 
@@ -272,7 +270,8 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
     if (loadedLength != 0)
         return;  // a continuation keeps the first response's headers
     compressed = false;
-    std::string etag, modified;
+    std::string_view etag, modified;
+    task->headers.reserve(response.allHeaderFields.size());
     for (const auto& [name, value] : response.allHeaderFields) {
         // Split at the first ":" by the loader already: no line to build and split again.
         task->headers.addField(name, value);
@@ -284,7 +283,7 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
             compressed = !value.empty() && !equalsIgnoringCase(value, "identity");
     }
     // A weak ETag cannot promise identical bytes; Last-Modified is then the better check.
-    bool strong = !etag.empty() && etag.compare(0, 2, "W/") != 0;
+    bool strong = !etag.empty() && etag.substr(0, 2) != "W/";
     resumeValidator = strong ? etag : modified;
 }
 

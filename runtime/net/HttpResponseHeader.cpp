@@ -155,8 +155,8 @@ void HttpResponseHeader::addLine(const char* text, size_t length) {
 }
 
 void HttpResponseHeader::addField(std::string_view name, std::string_view value) {
-    fields.emplace_back(std::string(trimmedRange(name.data(), name.data() + name.size())),
-                        std::string(trimmedRange(value.data(), value.data() + value.size())));
+    fields.emplace_back(trimmedRange(name.data(), name.data() + name.size()),
+                        trimmedRange(value.data(), value.data() + value.size()));
 }
 
 HttpResponseHeader::Fields::const_iterator HttpResponseHeader::find(std::string_view name) const {
