@@ -471,9 +471,10 @@ void Loader::collectFinished() {
 
 bool Loader::configure(Transfer& t, const URLRequest& request) {
     CURL* e = t.easy;
+    const CurlLibrary& curl = *libcurl();  // loaded: the handle was made with it
     bool ok = true;
     auto set = [&](CURLoption option, auto value) {
-        ok = ok && libcurl()->curl_easy_setopt(e, option, value) == CURLE_OK;
+        ok = ok && curl.curl_easy_setopt(e, option, value) == CURLE_OK;
     };
     set(CURLOPT_ERRORBUFFER, t.errorText);
     set(CURLOPT_PRIVATE, &t);
@@ -511,28 +512,31 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
         snprintf(t.errorText, sizeof t.errorText, "method not sent: %s", method.c_str());
         return false;
     }
+    bool sendsBody = true;
     if (method == "HEAD") {
         set(CURLOPT_NOBODY, 1L);
+        sendsBody = false;
     } else if (!request.formParts.empty()) {
-        t.mime = libcurl()->curl_mime_init(e);
+        t.mime = curl.curl_mime_init(e);
         for (const URLFormPart& p : request.formParts) {
-            curl_mimepart* part = libcurl()->curl_mime_addpart(t.mime);
-            ok = ok && part && libcurl()->curl_mime_name(part, p.name.c_str()) == CURLE_OK;
+            curl_mimepart* part = curl.curl_mime_addpart(t.mime);
+            ok = ok && part && curl.curl_mime_name(part, p.name.c_str()) == CURLE_OK;
             if (!p.filePath.empty()) {
-                ok = ok && libcurl()->curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
+                ok = ok && curl.curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
                 if (!p.fileName.empty())
-                    ok = ok && libcurl()->curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
+                    ok = ok && curl.curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
             } else {
-                ok = ok && libcurl()->curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
+                ok = ok && curl.curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
             }
             if (!p.contentType.empty())
-                ok = ok && libcurl()->curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
+                ok = ok && curl.curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
         }
         set(CURLOPT_MIMEPOST, t.mime);
         if (method != "POST")
             set(CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "GET") {
         set(CURLOPT_HTTPGET, 1L);
+        sendsBody = false;
     } else {
         if (!request.httpBody.empty() || method == "POST" || method == "PUT") {
             t.body = request.httpBody;
@@ -543,18 +547,25 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
     }
 
     bool expectSet = false;
+    std::string line;
     for (const auto& [name, value] : request.headerFields) {
         // setValue refused these already; a request filled by hand gets the same rule here.
         if (!URLRequest::isToken(name) || !URLRequest::isSafeFieldValue(value))
             continue;
         expectSet = expectSet || equalsIgnoringAsciiCase(name, "Expect");
         // "Name;" is curl's way to send a field with an empty value.
-        std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t.headerList = libcurl()->curl_slist_append(t.headerList, line.c_str());
+        line.assign(name);
+        line += value.empty() ? ";" : ": ";
+        line += value;
+        t.headerList = curl.curl_slist_append(t.headerList, line.c_str());
     }
-    if (!expectSet)  // no "Expect: 100-continue" wait before large bodies, as the platform
-        t.headerList = libcurl()->curl_slist_append(t.headerList, "Expect:");
-    set(CURLOPT_HTTPHEADER, t.headerList);
+    // No "Expect: 100-continue" wait before large bodies, as the platform. Without a body curl
+    // never asks to expect one: the empty field would only lengthen the list curl searches for
+    // each header it writes.
+    if (!expectSet && sendsBody)
+        t.headerList = curl.curl_slist_append(t.headerList, "Expect:");
+    if (t.headerList)
+        set(CURLOPT_HTTPHEADER, t.headerList);
     return ok;
 }
 

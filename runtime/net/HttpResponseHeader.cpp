@@ -1,6 +1,6 @@
 #include "runtime/net/HttpResponseHeader.h"
 
-#include <algorithm>
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -24,19 +24,37 @@ std::string_view trimmedRange(const char* begin, const char* end) {
 // The side file reserves this much for its text at once: a head rarely needs more.
 constexpr size_t kTextReserve = 2048;
 
-// text as a JSON string, byte for byte as rapidjson's writer puts it: '"' and '\\' escaped, the
-// control bytes as \b \t \n \f \r or \u00XX, everything else as it is.
-void appendEscaped(std::string& out, std::string_view text) {
+// What a byte of header text needs in a JSON string: nothing, an escape, or (above ASCII) a
+// check that it belongs to valid UTF-8.
+enum ByteKind : uint8_t { kPlain, kEscaped, kAboveAscii };
+
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 0; c < 256; ++c)
+        kinds[size_t(c)] = c < 0x20 || c == '"' || c == '\\' ? kEscaped : c >= 0x80 ? kAboveAscii : kPlain;
+    return kinds;
+}();
+
+// text as the inside of a JSON string, byte for byte as rapidjson's writer puts it: '"' and '\\'
+// escaped, the control bytes as \b \t \n \f \r or \u00XX, everything else as it is. Header
+// text is nearly always ASCII and goes in a run at a time; from the first byte above ASCII on,
+// the rest is made valid UTF-8 first (valid: it is already), so the JSON is valid whatever a
+// server sent.
+void appendJsonText(std::string& out, std::string_view text, bool valid) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     size_t plain = 0;  // start of the bytes not yet appended
     for (size_t i = 0; i < text.size(); ++i) {
-        auto c = uint8_t(text[i]);
-        if (c >= 0x20 && c != '"' && c != '\\')
+        uint8_t kind = kByteKinds[uint8_t(text[i])];
+        if (kind == kPlain || (kind == kAboveAscii && valid))
             continue;
-        out.append(text.substr(plain, i - plain));
+        out.append(text.data() + plain, i - plain);
+        if (kind == kAboveAscii) {
+            appendJsonText(out, toValidUtf8(text.substr(i)), true);
+            return;
+        }
         plain = i + 1;
         out += '\\';
-        switch (c) {
+        switch (char c = text[i]) {
         case '"': out += '"'; break;
         case '\\': out += '\\'; break;
         case '\b': out += 'b'; break;
@@ -46,21 +64,16 @@ void appendEscaped(std::string& out, std::string_view text) {
         case '\r': out += 'r'; break;
         default:
             out += "u00";
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
+            out += kHex[uint8_t(c) >> 4];
+            out += kHex[uint8_t(c) & 15];
         }
     }
-    out.append(text.substr(plain));
+    out.append(text.data() + plain, text.size() - plain);
 }
 
-// Header text is nearly always ASCII and goes in as it is; any other byte makes the text valid
-// UTF-8 first, so that the JSON is valid whatever a server sent.
 void appendJsonString(std::string& out, std::string_view text) {
     out += '"';
-    if (std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; }))
-        appendEscaped(out, text);
-    else
-        appendEscaped(out, toValidUtf8(text));
+    appendJsonText(out, text, false);
     out += '"';
 }
 
