@@ -438,6 +438,7 @@ TEST_F(HttpLoopbackTest, NothingOfOneRequestReachesTheNext) {
             EXPECT_EQ(header(doc, "Content-Type").find("multipart"), std::string::npos) << i;
         }
         EXPECT_EQ(header(doc, "X-Once"), *c.header ? std::string(c.header).substr(8) : "<absent>") << i;
+        EXPECT_EQ(header(doc, "Expect"), "<absent>") << i;  // with a body or without
         registry.remove(task);
     }
 }
