@@ -134,7 +134,7 @@ bool URLSessionDataTask::live() const {
     return !finished && !session->invalid && session->delegate;
 }
 
-bool URLSessionDataTask::deliverResponse(const HTTPURLResponse& response) {
+bool URLSessionDataTask::deliverResponse(HTTPURLResponse& response) {
     std::lock_guard<std::recursive_mutex> gate(session->gate);
     if (!live())
         return false;

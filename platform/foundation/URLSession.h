@@ -122,7 +122,9 @@ class URLSessionQueue;
 class URLSessionDelegate {
 public:
     virtual ~URLSessionDelegate() = default;
-    virtual void didReceiveResponse(URLSessionDataTask& task, const HTTPURLResponse& response) = 0;
+    // The response is the loader's and not read again after the call: the delegate may move
+    // out of it what it keeps.
+    virtual void didReceiveResponse(URLSessionDataTask& task, HTTPURLResponse& response) = 0;
     virtual void didReceiveData(URLSessionDataTask& task, const char* bytes, size_t size) = 0;
     // Exactly once per resumed task unless its session is invalidated first; error is null for a
     // transfer that ended normally (whatever its status).
@@ -147,7 +149,7 @@ public:
     // For the loading machinery (queue thread): hand what arrived to the delegate. Each returns
     // false once the task is over (cancelled, completed, its session invalidated): the loader
     // then stops the transfer.
-    bool deliverResponse(const HTTPURLResponse& response);
+    bool deliverResponse(HTTPURLResponse& response);
     bool deliverData(const char* bytes, size_t size);
     void deliverCompletion(const URLError* error);
 

@@ -241,7 +241,7 @@ void HttpRequest_oc_impl::startDataTask(bool continueBody) {
     currentTask->resume();
 }
 
-void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const HTTPURLResponse& response) {
+void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, HTTPURLResponse& response) {
     if (!task || !isCurrent(dataTask))
         return;
     if (rangeStart > 0) {
@@ -271,10 +271,7 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
         return;  // a continuation keeps the first response's headers
     compressed = false;
     std::string_view etag, modified;
-    task->headers.reserve(response.allHeaderFields.size());
     for (const auto& [name, value] : response.allHeaderFields) {
-        // Split at the first ":" by the loader already: no line to build and split again.
-        task->headers.addField(name, value);
         if (equalsIgnoringCase(name, "ETag"))
             etag = value;
         else if (equalsIgnoringCase(name, "Last-Modified"))
@@ -285,6 +282,9 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
     // A weak ETag cannot promise identical bytes; Last-Modified is then the better check.
     bool strong = !etag.empty() && etag.substr(0, 2) != "W/";
     resumeValidator = strong ? etag : modified;
+    // Split at the first ":" by the loader already, and not read by it again: taken over whole
+    // rather than copied.
+    task->headers.addFields(std::move(response.allHeaderFields));
 }
 
 void HttpRequest_oc_impl::didReceiveData(URLSessionDataTask& dataTask, const char* bytes, size_t size) {

@@ -56,7 +56,7 @@ public:
     void clean();
 
     void didReceiveResponse(platform::URLSessionDataTask& dataTask,
-                            const platform::HTTPURLResponse& response) override;
+                            platform::HTTPURLResponse& response) override;
     void didReceiveData(platform::URLSessionDataTask& dataTask, const char* bytes, size_t size) override;
     void didCompleteWithError(platform::URLSessionDataTask& dataTask, const platform::URLError* error) override;
 

@@ -172,6 +172,22 @@ void HttpResponseHeader::addField(std::string_view name, std::string_view value)
                         trimmedRange(value.data(), value.data() + value.size()));
 }
 
+void HttpResponseHeader::addFields(Fields&& more) {
+    auto trim = [](std::string& text) {
+        std::string_view kept = trimmedRange(text.data(), text.data() + text.size());
+        if (kept.size() != text.size())
+            text = std::string(kept);
+    };
+    for (Field& field : more) {
+        trim(field.first);
+        trim(field.second);
+    }
+    if (fields.empty())
+        fields.swap(more);
+    else
+        fields.insert(fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+}
+
 HttpResponseHeader::Fields::const_iterator HttpResponseHeader::find(std::string_view name) const {
     for (auto it = fields.begin(); it != fields.end(); ++it)
         if (equalsIgnoringCase(it->first, name))

@@ -335,7 +335,7 @@ TEST_F(HttpLoopbackTest, AnInvalidatedSessionStartsNothingItHadQueued) {
     queue->addOperation([held = release.get_future().share()] { held.wait(); });
     struct Counting final : platform::URLSessionDelegate {
         std::atomic<int> calls{0};
-        void didReceiveResponse(platform::URLSessionDataTask&, const platform::HTTPURLResponse&) override { ++calls; }
+        void didReceiveResponse(platform::URLSessionDataTask&, platform::HTTPURLResponse&) override { ++calls; }
         void didReceiveData(platform::URLSessionDataTask&, const char*, size_t) override { ++calls; }
         void didCompleteWithError(platform::URLSessionDataTask&, const platform::URLError*) override { ++calls; }
     } delegate;

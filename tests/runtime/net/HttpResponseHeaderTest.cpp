@@ -52,6 +52,15 @@ TEST(HttpResponseHeader, ParseTextTakesCrTerminatedLinesOnly) {
     // A value may hold further colons; the first one splits.
     h.parseText("Location: http://h:8080/a\r\n");
     EXPECT_EQ(h.location(), "http://h:8080/a");
+
+    // Fields taken over from a response head are trimmed the same and come after those there.
+    h.addFields({{" Long-Name-Beyond-Small-Strings ", "\ta value long enough to live on the heap "}, {"B", "2"}});
+    EXPECT_EQ(pairs(h), (decltype(pairs(h)){{"Location", "http://h:8080/a"},
+                                             {"Long-Name-Beyond-Small-Strings", "a value long enough to live on the heap"},
+                                             {"B", "2"}}));
+    HttpResponseHeader empty;
+    empty.addFields({{"C ", " 3"}});
+    EXPECT_EQ(pairs(empty), (decltype(pairs(empty)){{"C", "3"}}));
 }
 
 TEST(HttpResponseHeader, LookupIgnoresCaseAndTakesTheFirstMatch) {
