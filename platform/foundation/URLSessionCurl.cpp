@@ -53,7 +53,7 @@ constexpr int kMaxPollMillis = 1000;
 // unmapping makes every core running the process flush its address cache.
 constexpr size_t kIdleHandles = 8;
 // Room for a usual response head's fields, taken at once rather than grown field by field.
-constexpr size_t kHeadFields = 16;
+constexpr size_t kHeadFields = 12;
 
 // One cookie store for the process, as the platform's shared cookie storage. Several queues
 // (threads) may use it at once, so it is locked per kind of shared data.
