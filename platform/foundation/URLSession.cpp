@@ -80,7 +80,7 @@ void HTTPURLResponse::addHeaderField(std::string_view name, std::string_view val
 
 // ---- URLSessionDataTask --------------------------------------------------------------------------
 
-URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request,
+URLSessionDataTask::URLSessionDataTask(Key, std::shared_ptr<URLSession> session, URLRequest request,
                                        uint64_t id)
     : session(std::move(session)), request(std::move(request)), identifier(id) {}
 
@@ -168,10 +168,10 @@ std::shared_ptr<URLSession> URLSession::make(const URLSessionConfiguration& conf
                                              std::shared_ptr<URLSessionQueue> queue) {
     if (!queue)
         return nullptr;
-    return std::shared_ptr<URLSession>(new URLSession(configuration, delegate, std::move(queue)));
+    return std::make_shared<URLSession>(Key(), configuration, delegate, std::move(queue));
 }
 
-URLSession::URLSession(const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
+URLSession::URLSession(Key, const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
                        std::shared_ptr<URLSessionQueue> queue)
     : configuration(configuration), delegateQueue(std::move(queue)), delegate(delegate) {}
 
@@ -182,8 +182,8 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(URLRequest r
         request.timeoutInterval = configuration.timeoutIntervalForRequest > 0
                                       ? configuration.timeoutIntervalForRequest
                                       : kDefaultTimeoutSeconds;
-    return std::shared_ptr<URLSessionDataTask>(
-        new URLSessionDataTask(shared_from_this(), std::move(request), nextTaskIdentifier++));
+    return std::make_shared<URLSessionDataTask>(URLSessionDataTask::Key(), shared_from_this(), std::move(request),
+                                                nextTaskIdentifier++);
 }
 
 void URLSession::addOperation(std::function<void()> fn) {

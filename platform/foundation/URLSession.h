@@ -134,7 +134,14 @@ public:
 // ---- data tasks and sessions ------------------------------------------------------------------
 
 class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTask> {
+    // Only a session makes tasks; the key lets it do so with make_shared (one allocation).
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    URLSessionDataTask(Key, std::shared_ptr<URLSession> session, URLRequest request, uint64_t id);
+
     uint64_t taskIdentifier() const { return identifier; }
     const URLRequest& currentRequest() const { return request; }
 
@@ -158,7 +165,6 @@ public:
 
 private:
     friend class URLSession;
-    URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request, uint64_t id);
     void cancelOnQueue();
     bool live() const;
 
@@ -171,7 +177,14 @@ private:
 };
 
 class URLSession : public std::enable_shared_from_this<URLSession> {
+    // Sessions come from make only; the key lets it use make_shared (one allocation).
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    URLSession(Key, const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
+               std::shared_ptr<URLSessionQueue> queue);
     // sessionWithConfiguration:delegate:delegateQueue:. The delegate is not owned.
     static std::shared_ptr<URLSession> make(const URLSessionConfiguration& configuration,
                                             URLSessionDelegate* delegate,
@@ -195,8 +208,6 @@ public:
 
 private:
     friend class URLSessionDataTask;
-    URLSession(const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
-               std::shared_ptr<URLSessionQueue> queue);
     void stopTasksOnQueue();
 
     URLSessionConfiguration configuration;

@@ -52,7 +52,8 @@ constexpr int kMaxPollMillis = 1000;
 // receive buffer, which at this size is its own mapping: mapped and unmapped per request,
 // unmapping makes every core running the process flush its address cache.
 constexpr size_t kIdleHandles = 8;
-// Room for a usual response head's fields, taken at once rather than grown field by field.
+// Room for a usual response head's fields, taken at once rather than grown field by field; at
+// twelve the room is still small enough for the allocator's per-thread cache.
 constexpr size_t kHeadFields = 12;
 
 // One cookie store for the process, as the platform's shared cookie storage. Several queues
