@@ -243,6 +243,9 @@ private:
     std::mutex mutex;
     std::condition_variable operationsAdded;
     std::deque<std::function<void()>> operations;  // guarded by mutex
+    // The operations being run (worker only). Kept, as the list above: a deque allocates as it
+    // is made, twice, and the worker takes a batch every round.
+    std::deque<std::function<void()>> batch;
     bool stopped = false;                          // guarded by mutex
     // The worker found no operation and is about to wait: the next post must wake it (guarded
     // by mutex).
@@ -325,13 +328,13 @@ void Loader::waitForWork(long wait) {
 }
 
 bool Loader::runOperations() {
-    std::deque<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mutex);
         batch.swap(operations);
     }
     for (auto& fn : batch)
         fn();
+    batch.clear();  // what the operations held goes now, as they end
     std::lock_guard<std::mutex> lock(mutex);
     return !operations.empty();
 }
