@@ -35,6 +35,18 @@ constexpr std::array<uint8_t, 256> kByteKinds = [] {
     return kinds;
 }();
 
+// Whether any of the eight bytes at p is not plain (a control byte, '"', '\\' or one above
+// ASCII): header text is checked a word at a time, as nearly all of it is plain.
+bool wordNeedsCare(const char* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighs;
+    return (belowSpace | hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\\')) | (word & kHighs)) != 0;
+}
+
 // text as the inside of a JSON string, byte for byte as rapidjson's writer puts it: '"' and '\\'
 // escaped, the control bytes as \b \t \n \f \r or \u00XX, everything else as it is. Header
 // text is nearly always ASCII and goes in a run at a time; from the first byte above ASCII on,
@@ -44,6 +56,10 @@ void appendJsonText(std::string& out, std::string_view text, bool valid) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     size_t plain = 0;  // start of the bytes not yet appended
     for (size_t i = 0; i < text.size(); ++i) {
+        while (i + 8 <= text.size() && !wordNeedsCare(text.data() + i))
+            i += 8;
+        if (i == text.size())
+            break;
         uint8_t kind = kByteKinds[uint8_t(text[i])];
         if (kind == kPlain || (kind == kAboveAscii && valid))
             continue;

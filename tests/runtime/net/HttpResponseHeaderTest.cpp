@@ -124,6 +124,12 @@ TEST(HttpResponseHeader, JsonFormIsTheWritersByteForByte) {
         std::string one(1, char(b));
         h.add(one, "v" + one + "v" + one);
         h.add("k" + one, one + "mid" + one);
+        // Each place in and around the first words of a longer text.
+        for (size_t at : {0, 6, 7, 8, 9, 15, 16, 22, 23}) {
+            std::string text(24, 'a');
+            text[at] = char(b);
+            h.add("p", text);
+        }
     }
     EXPECT_EQ(h.toJson(), writerJson(h));
 
