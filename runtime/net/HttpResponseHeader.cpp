@@ -55,14 +55,18 @@ bool wordNeedsCare(const char* p) {
 void appendJsonText(std::string& out, std::string_view text, bool valid) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     size_t plain = 0;  // start of the bytes not yet appended
+    auto plainByte = [valid](char c) {
+        uint8_t kind = kByteKinds[uint8_t(c)];
+        return kind == kPlain || (kind == kAboveAscii && valid);
+    };
     for (size_t i = 0; i < text.size(); ++i) {
         while (i + 8 <= text.size() && !wordNeedsCare(text.data() + i))
             i += 8;
+        while (i < text.size() && plainByte(text[i]))
+            ++i;
         if (i == text.size())
             break;
         uint8_t kind = kByteKinds[uint8_t(text[i])];
-        if (kind == kPlain || (kind == kAboveAscii && valid))
-            continue;
         out.append(text.data() + plain, i - plain);
         if (kind == kAboveAscii) {
             appendJsonText(out, toValidUtf8(text.substr(i)), true);
@@ -85,12 +89,6 @@ void appendJsonText(std::string& out, std::string_view text, bool valid) {
         }
     }
     out.append(text.data() + plain, text.size() - plain);
-}
-
-void appendJsonString(std::string& out, std::string_view text) {
-    out += '"';
-    appendJsonText(out, text, false);
-    out += '"';
 }
 
 }  // namespace
@@ -268,11 +266,11 @@ std::string HttpResponseHeader::toJson() const {
     json.reserve(size);
     json += '{';
     for (const Field& field : fields) {
-        if (json.size() > 1)
-            json += ',';
-        appendJsonString(json, field.first);
-        json += ':';
-        appendJsonString(json, field.second);
+        json.append(json.size() > 1 ? ",\"" : "\"");
+        appendJsonText(json, field.first, false);
+        json.append("\":\"");
+        appendJsonText(json, field.second, false);
+        json += '"';
     }
     json += '}';
     return json;
