@@ -21,8 +21,6 @@ std::string_view trimmedRange(const char* begin, const char* end) {
     return std::string_view(begin, size_t(end - begin));
 }
 
-// The side file reserves this much for its text at once: a head rarely needs more.
-constexpr size_t kTextReserve = 2048;
 
 // What a byte of header text needs in a JSON string: nothing, an escape, or (above ASCII) a
 // check that it belongs to valid UTF-8.
@@ -247,8 +245,11 @@ void HttpResponseHeader::removeWithPrefix(std::string_view prefix) {
 }
 
 std::string HttpResponseHeader::toText() const {
+    size_t size = 0;
+    for (const Field& field : fields)
+        size += field.first.size() + field.second.size() + 4;  // ": " and CR LF
     std::string text;
-    text.reserve(kTextReserve);
+    text.reserve(size);
     for (const Field& field : fields) {
         text += field.first;
         text += ": ";
