@@ -153,7 +153,7 @@ void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<pla
     task = httpTask;
     code = 0;
     const RequestInfo& info = *httpTask->info;
-    request = buildRequest(info);
+    URLRequest request = buildRequest(info);
     double seconds = double(info.timeout) * 0.001;
     platform::URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = seconds > 0 ? seconds : kDayInSeconds;
@@ -168,7 +168,8 @@ void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<pla
         onQueue([this] { finish(kResultError); });
         return;
     }
-    currentTask = session->dataTaskWithRequest(request);
+    currentTask = session->dataTaskWithRequest(std::move(request));
+    firstTask = currentTask;
     currentTask->resume();
 }
 
@@ -228,7 +229,7 @@ void HttpRequest_oc_impl::clean() {
 
 // A new data task for the request: continuing the body when it can resume safely, else whole.
 void HttpRequest_oc_impl::startDataTask(bool continueBody) {
-    URLRequest next = request;
+    URLRequest next = firstTask->currentRequest();
     rangeStart = 0;
     if (continueBody && loadedLength > 0 && !resumeValidator.empty() && !compressed) {
         next.setValue("bytes=" + std::to_string(loadedLength) + "-", "Range");
@@ -316,7 +317,7 @@ void HttpRequest_oc_impl::didCompleteWithError(URLSessionDataTask& dataTask, con
         finish(kResultCompleted);
         return;
     }
-    VELMO_LOGI("HTTP transfer of %s failed: %s", request.url.c_str(), error->description.c_str());
+    VELMO_LOGI("HTTP transfer of %s failed: %s", dataTask.currentRequest().url.c_str(), error->description.c_str());
     finish(error->code == platform::URLErrorTimedOut ? kResultTimeout : kResultError);
 }
 
