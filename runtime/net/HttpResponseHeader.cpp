@@ -260,9 +260,10 @@ std::string HttpResponseHeader::toText() const {
 }
 
 std::string HttpResponseHeader::toJson() const {
-    size_t size = 2;
+    // Two pairs of quotes, ":" and "," a field, and room for the escaped quotes of an ETag or two.
+    size_t size = 2 + 16;
     for (const Field& field : fields)
-        size += field.first.size() + field.second.size() + 6;  // two pairs of quotes, ":" and ","
+        size += field.first.size() + field.second.size() + 6;
     std::string json;
     json.reserve(size);
     json += '{';
