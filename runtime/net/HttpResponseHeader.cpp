@@ -21,7 +21,6 @@ std::string_view trimmedRange(const char* begin, const char* end) {
     return std::string_view(begin, size_t(end - begin));
 }
 
-
 // What a byte of header text needs in a JSON string: nothing, an escape, or (above ASCII) a
 // check that it belongs to valid UTF-8.
 enum ByteKind : uint8_t { kPlain, kEscaped, kAboveAscii };
