@@ -2,6 +2,7 @@
 // ASCII case for protocol text (HTTP field names, methods, scheme names): the letters A to Z
 // only, whatever the locale, and NUL bytes compared like any other byte.
 
+#include <cstdint>
 #include <string_view>
 
 namespace velmo::platform {
@@ -16,5 +17,21 @@ inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
             return false;
     return true;
 }
+
+// A set of bytes fixed at compile time: the ASCII letters and digits and the given punctuation.
+// A lookup per byte, for protocol text checked or encoded a byte at a time.
+class AsciiSet {
+public:
+    constexpr explicit AsciiSet(std::string_view punctuation) {
+        for (int c = 0; c < 256; ++c)
+            members[c] = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        for (char c : punctuation)
+            members[uint8_t(c)] = true;
+    }
+    constexpr bool contains(char c) const { return members[uint8_t(c)]; }
+
+private:
+    bool members[256] = {};
+};
 
 }  // namespace velmo::platform

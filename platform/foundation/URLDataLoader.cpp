@@ -14,11 +14,11 @@ public:
         pending[id].completion = std::move(completion);
     }
 
-    void didReceiveResponse(URLSessionDataTask& task, const HTTPURLResponse& response) override {
+    void didReceiveResponse(URLSessionDataTask& task, HTTPURLResponse& response) override {
         std::lock_guard<std::mutex> lock(mutex);
         auto it = pending.find(task.taskIdentifier());
         if (it != pending.end()) {
-            it->second.response = response;
+            it->second.response = std::move(response);
             it->second.body.clear();
         }
     }

@@ -1,7 +1,7 @@
 #include "platform/foundation/URLSession.h"
 
+#include <algorithm>
 #include <atomic>
-#include <cstring>
 #include <thread>
 
 #include "platform/foundation/AsciiText.h"
@@ -25,19 +25,12 @@ constexpr int kGateYields = 16;
 // ---- URLRequest ----------------------------------------------------------------------------------
 
 bool URLRequest::isToken(std::string_view text) {
-    if (text.empty())
-        return false;
-    for (char c : text) {
-        bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                  (c != 0 && std::strchr("!#$%&'*+-.^_`|~", c) != nullptr);
-        if (!ok)
-            return false;
-    }
-    return true;
+    static constexpr AsciiSet kTokenCharacters("!#$%&'*+-.^_`|~");
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return kTokenCharacters.contains(c); });
 }
 
 bool URLRequest::isSafeFieldValue(std::string_view text) {
-    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+    return std::none_of(text.begin(), text.end(), [](char c) { return c == '\r' || c == '\n' || c == 0; });
 }
 
 bool URLRequest::isSendableMethod(std::string_view method) {
@@ -74,7 +67,7 @@ void URLRequest::removeHTTPHeaderField(std::string_view field) {
     }
 }
 
-void HTTPURLResponse::addHeaderField(std::string name, std::string value) {
+void HTTPURLResponse::addHeaderField(std::string_view name, std::string_view value) {
     for (auto& entry : allHeaderFields) {
         if (sameFieldName(entry.first, name)) {
             entry.second += ", ";
@@ -82,12 +75,12 @@ void HTTPURLResponse::addHeaderField(std::string name, std::string value) {
             return;
         }
     }
-    allHeaderFields.emplace_back(std::move(name), std::move(value));
+    allHeaderFields.emplace_back(name, value);
 }
 
 // ---- URLSessionDataTask --------------------------------------------------------------------------
 
-URLSessionDataTask::URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request,
+URLSessionDataTask::URLSessionDataTask(Key, std::shared_ptr<URLSession> session, URLRequest request,
                                        uint64_t id)
     : session(std::move(session)), request(std::move(request)), identifier(id) {}
 
@@ -141,7 +134,7 @@ bool URLSessionDataTask::live() const {
     return !finished && !session->invalid && session->delegate;
 }
 
-bool URLSessionDataTask::deliverResponse(const HTTPURLResponse& response) {
+bool URLSessionDataTask::deliverResponse(HTTPURLResponse& response) {
     std::lock_guard<std::recursive_mutex> gate(session->gate);
     if (!live())
         return false;
@@ -175,10 +168,10 @@ std::shared_ptr<URLSession> URLSession::make(const URLSessionConfiguration& conf
                                              std::shared_ptr<URLSessionQueue> queue) {
     if (!queue)
         return nullptr;
-    return std::shared_ptr<URLSession>(new URLSession(configuration, delegate, std::move(queue)));
+    return std::make_shared<URLSession>(Key(), configuration, delegate, std::move(queue));
 }
 
-URLSession::URLSession(const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
+URLSession::URLSession(Key, const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
                        std::shared_ptr<URLSessionQueue> queue)
     : configuration(configuration), delegateQueue(std::move(queue)), delegate(delegate) {}
 
@@ -189,8 +182,8 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(URLRequest r
         request.timeoutInterval = configuration.timeoutIntervalForRequest > 0
                                       ? configuration.timeoutIntervalForRequest
                                       : kDefaultTimeoutSeconds;
-    return std::shared_ptr<URLSessionDataTask>(
-        new URLSessionDataTask(shared_from_this(), std::move(request), nextTaskIdentifier++));
+    return std::make_shared<URLSessionDataTask>(URLSessionDataTask::Key(), shared_from_this(), std::move(request),
+                                                nextTaskIdentifier++);
 }
 
 void URLSession::addOperation(std::function<void()> fn) {

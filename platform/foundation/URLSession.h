@@ -86,7 +86,7 @@ struct HTTPURLResponse {
     HTTPHeaderFields allHeaderFields;    // arrival order; same names joined with ", "
 
     // Appends a field, or joins its value to an earlier one of the same name (any case).
-    void addHeaderField(std::string name, std::string value);
+    void addHeaderField(std::string_view name, std::string_view value);
 };
 
 // NSURLErrorDomain codes that this layer reports.
@@ -122,7 +122,9 @@ class URLSessionQueue;
 class URLSessionDelegate {
 public:
     virtual ~URLSessionDelegate() = default;
-    virtual void didReceiveResponse(URLSessionDataTask& task, const HTTPURLResponse& response) = 0;
+    // The response is the loader's and not read again after the call: the delegate may move
+    // out of it what it keeps.
+    virtual void didReceiveResponse(URLSessionDataTask& task, HTTPURLResponse& response) = 0;
     virtual void didReceiveData(URLSessionDataTask& task, const char* bytes, size_t size) = 0;
     // Exactly once per resumed task unless its session is invalidated first; error is null for a
     // transfer that ended normally (whatever its status).
@@ -132,7 +134,14 @@ public:
 // ---- data tasks and sessions ------------------------------------------------------------------
 
 class URLSessionDataTask : public std::enable_shared_from_this<URLSessionDataTask> {
+    // Only a session makes tasks; the key lets it do so with make_shared (one allocation).
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    URLSessionDataTask(Key, std::shared_ptr<URLSession> session, URLRequest request, uint64_t id);
+
     uint64_t taskIdentifier() const { return identifier; }
     const URLRequest& currentRequest() const { return request; }
 
@@ -147,7 +156,7 @@ public:
     // For the loading machinery (queue thread): hand what arrived to the delegate. Each returns
     // false once the task is over (cancelled, completed, its session invalidated): the loader
     // then stops the transfer.
-    bool deliverResponse(const HTTPURLResponse& response);
+    bool deliverResponse(HTTPURLResponse& response);
     bool deliverData(const char* bytes, size_t size);
     void deliverCompletion(const URLError* error);
 
@@ -156,7 +165,6 @@ public:
 
 private:
     friend class URLSession;
-    URLSessionDataTask(std::shared_ptr<URLSession> session, URLRequest request, uint64_t id);
     void cancelOnQueue();
     bool live() const;
 
@@ -169,7 +177,14 @@ private:
 };
 
 class URLSession : public std::enable_shared_from_this<URLSession> {
+    // Sessions come from make only; the key lets it use make_shared (one allocation).
+    struct Key {
+        explicit Key() = default;
+    };
+
 public:
+    URLSession(Key, const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
+               std::shared_ptr<URLSessionQueue> queue);
     // sessionWithConfiguration:delegate:delegateQueue:. The delegate is not owned.
     static std::shared_ptr<URLSession> make(const URLSessionConfiguration& configuration,
                                             URLSessionDelegate* delegate,
@@ -193,8 +208,6 @@ public:
 
 private:
     friend class URLSessionDataTask;
-    URLSession(const URLSessionConfiguration& configuration, URLSessionDelegate* delegate,
-               std::shared_ptr<URLSessionQueue> queue);
     void stopTasksOnQueue();
 
     URLSessionConfiguration configuration;

@@ -52,6 +52,9 @@ constexpr int kMaxPollMillis = 1000;
 // receive buffer, which at this size is its own mapping: mapped and unmapped per request,
 // unmapping makes every core running the process flush its address cache.
 constexpr size_t kIdleHandles = 8;
+// Room for a usual response head's fields, taken at once rather than grown field by field; at
+// twelve the room is still small enough for the allocator's per-thread cache.
+constexpr size_t kHeadFields = 12;
 
 // One cookie store for the process, as the platform's shared cookie storage. Several queues
 // (threads) may use it at once, so it is locked per kind of shared data.
@@ -73,13 +76,16 @@ CURLSH* processCookieShare() {
     return share;
 }
 
+bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
 std::string_view trimmed(std::string_view text) {
-    const char* blanks = " \t\r\n\v\f";
-    size_t begin = text.find_first_not_of(blanks);
-    if (begin == std::string_view::npos)
-        return {};
-    size_t end = text.find_last_not_of(blanks);
-    return text.substr(begin, end - begin + 1);
+    size_t begin = 0;
+    size_t end = text.size();
+    while (begin < end && isBlank(text[begin]))
+        ++begin;
+    while (end > begin && isBlank(text[end - 1]))
+        --end;
+    return text.substr(begin, end - begin);
 }
 
 int64_t contentLengthOf(const HTTPHeaderFields& fields) {
@@ -237,6 +243,9 @@ private:
     std::mutex mutex;
     std::condition_variable operationsAdded;
     std::deque<std::function<void()>> operations;  // guarded by mutex
+    // The operations being run (worker only). Kept, as the list above: a deque allocates as it
+    // is made, twice, and the worker takes a batch every round.
+    std::deque<std::function<void()>> batch;
     bool stopped = false;                          // guarded by mutex
     // The worker found no operation and is about to wait: the next post must wake it (guarded
     // by mutex).
@@ -319,13 +328,13 @@ void Loader::waitForWork(long wait) {
 }
 
 bool Loader::runOperations() {
-    std::deque<std::function<void()>> batch;
     {
         std::lock_guard<std::mutex> lock(mutex);
         batch.swap(operations);
     }
     for (auto& fn : batch)
         fn();
+    batch.clear();  // what the operations held goes now, as they end
     std::lock_guard<std::mutex> lock(mutex);
     return !operations.empty();
 }
@@ -466,9 +475,10 @@ void Loader::collectFinished() {
 
 bool Loader::configure(Transfer& t, const URLRequest& request) {
     CURL* e = t.easy;
+    const CurlLibrary& curl = *libcurl();  // loaded: the handle was made with it
     bool ok = true;
     auto set = [&](CURLoption option, auto value) {
-        ok = ok && libcurl()->curl_easy_setopt(e, option, value) == CURLE_OK;
+        ok = ok && curl.curl_easy_setopt(e, option, value) == CURLE_OK;
     };
     set(CURLOPT_ERRORBUFFER, t.errorText);
     set(CURLOPT_PRIVATE, &t);
@@ -506,28 +516,31 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
         snprintf(t.errorText, sizeof t.errorText, "method not sent: %s", method.c_str());
         return false;
     }
+    bool sendsBody = true;
     if (method == "HEAD") {
         set(CURLOPT_NOBODY, 1L);
+        sendsBody = false;
     } else if (!request.formParts.empty()) {
-        t.mime = libcurl()->curl_mime_init(e);
+        t.mime = curl.curl_mime_init(e);
         for (const URLFormPart& p : request.formParts) {
-            curl_mimepart* part = libcurl()->curl_mime_addpart(t.mime);
-            ok = ok && part && libcurl()->curl_mime_name(part, p.name.c_str()) == CURLE_OK;
+            curl_mimepart* part = curl.curl_mime_addpart(t.mime);
+            ok = ok && part && curl.curl_mime_name(part, p.name.c_str()) == CURLE_OK;
             if (!p.filePath.empty()) {
-                ok = ok && libcurl()->curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
+                ok = ok && curl.curl_mime_filedata(part, p.filePath.c_str()) == CURLE_OK;
                 if (!p.fileName.empty())
-                    ok = ok && libcurl()->curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
+                    ok = ok && curl.curl_mime_filename(part, p.fileName.c_str()) == CURLE_OK;
             } else {
-                ok = ok && libcurl()->curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
+                ok = ok && curl.curl_mime_data(part, p.data.data(), p.data.size()) == CURLE_OK;
             }
             if (!p.contentType.empty())
-                ok = ok && libcurl()->curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
+                ok = ok && curl.curl_mime_type(part, p.contentType.c_str()) == CURLE_OK;
         }
         set(CURLOPT_MIMEPOST, t.mime);
         if (method != "POST")
             set(CURLOPT_CUSTOMREQUEST, method.c_str());
     } else if (method == "GET") {
         set(CURLOPT_HTTPGET, 1L);
+        sendsBody = false;
     } else {
         if (!request.httpBody.empty() || method == "POST" || method == "PUT") {
             t.body = request.httpBody;
@@ -538,18 +551,25 @@ bool Loader::configure(Transfer& t, const URLRequest& request) {
     }
 
     bool expectSet = false;
+    std::string line;
     for (const auto& [name, value] : request.headerFields) {
         // setValue refused these already; a request filled by hand gets the same rule here.
         if (!URLRequest::isToken(name) || !URLRequest::isSafeFieldValue(value))
             continue;
         expectSet = expectSet || equalsIgnoringAsciiCase(name, "Expect");
         // "Name;" is curl's way to send a field with an empty value.
-        std::string line = value.empty() ? name + ";" : name + ": " + value;
-        t.headerList = libcurl()->curl_slist_append(t.headerList, line.c_str());
+        line.assign(name);
+        line += value.empty() ? ";" : ": ";
+        line += value;
+        t.headerList = curl.curl_slist_append(t.headerList, line.c_str());
     }
-    if (!expectSet)  // no "Expect: 100-continue" wait before large bodies, as the platform
-        t.headerList = libcurl()->curl_slist_append(t.headerList, "Expect:");
-    set(CURLOPT_HTTPHEADER, t.headerList);
+    // No "Expect: 100-continue" wait before large bodies, as the platform. Without a body curl
+    // never asks to expect one: the empty field would only lengthen the list curl searches for
+    // each header it writes.
+    if (!expectSet && sendsBody)
+        t.headerList = curl.curl_slist_append(t.headerList, "Expect:");
+    if (t.headerList)
+        set(CURLOPT_HTTPHEADER, t.headerList);
     return ok;
 }
 
@@ -572,6 +592,7 @@ size_t Loader::onHeader(char* buffer, size_t size, size_t count, void* self) {
     if (line.substr(0, 5) == "HTTP/") {
         // A status line starts a new head (after 1xx heads, or a proxy's).
         t.head = HTTPURLResponse();
+        t.head.allHeaderFields.reserve(kHeadFields);
         size_t space = line.find(' ');
         t.head.statusCode = space == std::string_view::npos ? 0 : strtol(buffer + space + 1, nullptr, 10);
         t.informational = t.head.statusCode >= 100 && t.head.statusCode < 200;
@@ -600,8 +621,7 @@ size_t Loader::onHeader(char* buffer, size_t size, size_t count, void* self) {
     size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return length;
-    t.head.addHeaderField(std::string(trimmed(text.substr(0, colon))),
-                          std::string(trimmed(text.substr(colon + 1))));
+    t.head.addHeaderField(trimmed(text.substr(0, colon)), trimmed(text.substr(colon + 1)));
     return length;
 }
 

@@ -2,6 +2,7 @@
 
 #include <sys/time.h>
 
+#include <algorithm>
 #include <atomic>
 
 #include "platform/foundation/Clock.h"
@@ -115,22 +116,32 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
     if (bodyPath.empty())
         return 0;
     // A 2xx or 301 list is written as it is; a 304 is merged into a copy of the stored one.
+    // A 304 updates what it carries, but its length (if any) is not the stored body's.
+    auto merges = [](std::string_view name) { return !equalsIgnoringCase(name, "Content-Length"); };
     const HttpResponseHeader* written = &headers;
     HttpResponseHeader merged;
+    // Rewriting a file makes ext4 write it out at once (about a millisecond, more under load).
+    // Revalidations of one resource within a second merge to the same list; the file kept then
+    // already says what would be written.
+    bool unchanged = false;
     if (status == 304) {
-        merged = stored;
-        // A 304 updates what it carries, but its length (if any) is not the stored body's.
-        for (const auto& [name, value] : headers.all())
-            if (!equalsIgnoringCase(name, "Content-Length"))
-                merged.set(name, std::string_view(value));
+        // Most often every field the answer carries is stored with that value already: then
+        // the merge is the stored list itself, and no copy of it is made to find that out.
+        unchanged = !stored.empty() && std::all_of(headers.all().begin(), headers.all().end(), [&](const auto& field) {
+            auto it = stored.find(field.first);
+            return !merges(field.first) || (it != stored.all().end() && it->second == field.second);
+        });
+        if (!unchanged) {
+            merged = stored;
+            for (const auto& [name, value] : headers.all())
+                if (merges(name))
+                    merged.set(name, std::string_view(value));
+            unchanged = !stored.empty() && merged.all() == stored.all();
+        }
         written = &merged;
     } else if (!((status >= 200 && status < 300) || status == 301)) {
         return 0;
     }
-    // Rewriting a file makes ext4 write it out at once (about a millisecond, more under load).
-    // Revalidations of one resource within a second merge to the same list; the file kept then
-    // already says what would be written.
-    bool unchanged = status == 304 && !stored.empty() && merged.all() == stored.all();
     if (!unchanged) {
         // In place, in one write: a reader at that moment finds an empty side file (no
         // validators, not fresh: the next request asks the server), never half of one.

@@ -7,8 +7,8 @@
 #include <rapidjson/writer.h>
 
 #include <cstdlib>
-#include <cstring>
 
+#include "platform/foundation/AsciiText.h"
 #include "runtime/core/Logger.h"
 #include "runtime/net/HttpResponseHeader.h"
 #include "runtime/net/HttpTask.h"
@@ -29,10 +29,7 @@ constexpr double kDayInSeconds = 86400;
 
 bool isHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-bool isUrlCharacter(uint8_t c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-           (c != 0 && std::strchr("!$&'()*+,-./:;=?@_~[]", c) != nullptr);
-}
+constexpr platform::AsciiSet kUrlCharacters("!$&'()*+,-./:;=?@_~[]");
 
 const char* methodNameFor(const RequestInfo& info) {
     switch (info.method) {
@@ -101,18 +98,19 @@ std::string HttpRequest_oc_impl::encodeUrl(const std::string& url) {
     static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     out.reserve(url.size() + 16);
-    for (size_t i = 0; i < url.size(); ++i) {
-        uint8_t c = uint8_t(url[i]);
-        if (c == '#')
-            break;  // the fragment stays with the client
-        if (isUrlCharacter(c) || (c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2]))) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += kHex[c >> 4];
-            out += kHex[c & 15];
-        }
+    size_t plain = 0;  // start of the bytes sent as they are, not yet appended
+    size_t i = 0;
+    for (; i < url.size() && url[i] != '#'; ++i) {  // the fragment stays with the client
+        char c = url[i];
+        if (kUrlCharacters.contains(c) || (c == '%' && i + 2 < url.size() && isHex(url[i + 1]) && isHex(url[i + 2])))
+            continue;
+        out.append(url, plain, i - plain);
+        plain = i + 1;
+        out += '%';
+        out += kHex[uint8_t(c) >> 4];
+        out += kHex[uint8_t(c) & 15];
     }
+    out.append(url, plain, i - plain);
     return out;
 }
 
@@ -155,7 +153,7 @@ void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<pla
     task = httpTask;
     code = 0;
     const RequestInfo& info = *httpTask->info;
-    request = buildRequest(info);
+    URLRequest request = buildRequest(info);
     double seconds = double(info.timeout) * 0.001;
     platform::URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = seconds > 0 ? seconds : kDayInSeconds;
@@ -170,7 +168,8 @@ void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<pla
         onQueue([this] { finish(kResultError); });
         return;
     }
-    currentTask = session->dataTaskWithRequest(request);
+    currentTask = session->dataTaskWithRequest(std::move(request));
+    firstTask = currentTask;
     currentTask->resume();
 }
 
@@ -230,7 +229,7 @@ void HttpRequest_oc_impl::clean() {
 
 // A new data task for the request: continuing the body when it can resume safely, else whole.
 void HttpRequest_oc_impl::startDataTask(bool continueBody) {
-    URLRequest next = request;
+    URLRequest next = firstTask->currentRequest();
     rangeStart = 0;
     if (continueBody && loadedLength > 0 && !resumeValidator.empty() && !compressed) {
         next.setValue("bytes=" + std::to_string(loadedLength) + "-", "Range");
@@ -243,7 +242,7 @@ void HttpRequest_oc_impl::startDataTask(bool continueBody) {
     currentTask->resume();
 }
 
-void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const HTTPURLResponse& response) {
+void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, HTTPURLResponse& response) {
     if (!task || !isCurrent(dataTask))
         return;
     if (rangeStart > 0) {
@@ -272,10 +271,8 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
     if (loadedLength != 0)
         return;  // a continuation keeps the first response's headers
     compressed = false;
-    std::string etag, modified;
+    std::string_view etag, modified;
     for (const auto& [name, value] : response.allHeaderFields) {
-        // Split at the first ":" by the loader already: no line to build and split again.
-        task->headers.addField(name, value);
         if (equalsIgnoringCase(name, "ETag"))
             etag = value;
         else if (equalsIgnoringCase(name, "Last-Modified"))
@@ -284,8 +281,11 @@ void HttpRequest_oc_impl::didReceiveResponse(URLSessionDataTask& dataTask, const
             compressed = !value.empty() && !equalsIgnoringCase(value, "identity");
     }
     // A weak ETag cannot promise identical bytes; Last-Modified is then the better check.
-    bool strong = !etag.empty() && etag.compare(0, 2, "W/") != 0;
+    bool strong = !etag.empty() && etag.substr(0, 2) != "W/";
     resumeValidator = strong ? etag : modified;
+    // Split at the first ":" by the loader already, and not read by it again: taken over whole
+    // rather than copied.
+    task->headers.addFields(std::move(response.allHeaderFields));
 }
 
 void HttpRequest_oc_impl::didReceiveData(URLSessionDataTask& dataTask, const char* bytes, size_t size) {
@@ -317,7 +317,7 @@ void HttpRequest_oc_impl::didCompleteWithError(URLSessionDataTask& dataTask, con
         finish(kResultCompleted);
         return;
     }
-    VELMO_LOGI("HTTP transfer of %s failed: %s", request.url.c_str(), error->description.c_str());
+    VELMO_LOGI("HTTP transfer of %s failed: %s", dataTask.currentRequest().url.c_str(), error->description.c_str());
     finish(error->code == platform::URLErrorTimedOut ? kResultTimeout : kResultError);
 }
 

@@ -56,7 +56,7 @@ public:
     void clean();
 
     void didReceiveResponse(platform::URLSessionDataTask& dataTask,
-                            const platform::HTTPURLResponse& response) override;
+                            platform::HTTPURLResponse& response) override;
     void didReceiveData(platform::URLSessionDataTask& dataTask, const char* bytes, size_t size) override;
     void didCompleteWithError(platform::URLSessionDataTask& dataTask, const platform::URLError* error) override;
 
@@ -74,7 +74,9 @@ private:
 
     std::shared_ptr<platform::URLSession> session;
     std::shared_ptr<platform::URLSessionDataTask> currentTask;
-    platform::URLRequest request;
+    // The first data task; its request, as built from the record, starts every later one (kept
+    // there, not copied beside it).
+    std::shared_ptr<platform::URLSessionDataTask> firstTask;
     // Queue thread only (after download).
     HttpTask* task = nullptr;  // null once the transfer has finished
     int64_t loadedLength = 0;

@@ -1,8 +1,6 @@
 #include "runtime/net/HttpResponseHeader.h"
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
+#include <array>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -23,8 +21,72 @@ std::string_view trimmedRange(const char* begin, const char* end) {
     return std::string_view(begin, size_t(end - begin));
 }
 
-// The side file reserves this much for its text at once: a head rarely needs more.
-constexpr size_t kTextReserve = 2048;
+// What a byte of header text needs in a JSON string: nothing, an escape, or (above ASCII) a
+// check that it belongs to valid UTF-8.
+enum ByteKind : uint8_t { kPlain, kEscaped, kAboveAscii };
+
+constexpr std::array<uint8_t, 256> kByteKinds = [] {
+    std::array<uint8_t, 256> kinds{};
+    for (int c = 0; c < 256; ++c)
+        kinds[size_t(c)] = c < 0x20 || c == '"' || c == '\\' ? kEscaped : c >= 0x80 ? kAboveAscii : kPlain;
+    return kinds;
+}();
+
+// Whether any of the eight bytes at p is not plain (a control byte, '"', '\\' or one above
+// ASCII): header text is checked a word at a time, as nearly all of it is plain.
+bool wordNeedsCare(const char* p) {
+    constexpr uint64_t kOnes = 0x0101010101010101;
+    constexpr uint64_t kHighs = 0x8080808080808080;
+    uint64_t word;
+    memcpy(&word, p, sizeof word);
+    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
+    uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighs;
+    return (belowSpace | hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\\')) | (word & kHighs)) != 0;
+}
+
+// text as the inside of a JSON string, byte for byte as rapidjson's writer puts it: '"' and '\\'
+// escaped, the control bytes as \b \t \n \f \r or \u00XX, everything else as it is. Header
+// text is nearly always ASCII and goes in a run at a time; from the first byte above ASCII on,
+// the rest is made valid UTF-8 first (valid: it is already), so the JSON is valid whatever a
+// server sent.
+void appendJsonText(std::string& out, std::string_view text, bool valid) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    size_t plain = 0;  // start of the bytes not yet appended
+    auto plainByte = [valid](char c) {
+        uint8_t kind = kByteKinds[uint8_t(c)];
+        return kind == kPlain || (kind == kAboveAscii && valid);
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        while (i + 8 <= text.size() && !wordNeedsCare(text.data() + i))
+            i += 8;
+        while (i < text.size() && plainByte(text[i]))
+            ++i;
+        if (i == text.size())
+            break;
+        uint8_t kind = kByteKinds[uint8_t(text[i])];
+        out.append(text.data() + plain, i - plain);
+        if (kind == kAboveAscii) {
+            appendJsonText(out, toValidUtf8(text.substr(i)), true);
+            return;
+        }
+        plain = i + 1;
+        out += '\\';
+        switch (char c = text[i]) {
+        case '"': out += '"'; break;
+        case '\\': out += '\\'; break;
+        case '\b': out += 'b'; break;
+        case '\t': out += 't'; break;
+        case '\n': out += 'n'; break;
+        case '\f': out += 'f'; break;
+        case '\r': out += 'r'; break;
+        default:
+            out += "u00";
+            out += kHex[uint8_t(c) >> 4];
+            out += kHex[uint8_t(c) & 15];
+        }
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
 
 }  // namespace
 
@@ -117,8 +179,24 @@ void HttpResponseHeader::addLine(const char* text, size_t length) {
 }
 
 void HttpResponseHeader::addField(std::string_view name, std::string_view value) {
-    fields.emplace_back(std::string(trimmedRange(name.data(), name.data() + name.size())),
-                        std::string(trimmedRange(value.data(), value.data() + value.size())));
+    fields.emplace_back(trimmedRange(name.data(), name.data() + name.size()),
+                        trimmedRange(value.data(), value.data() + value.size()));
+}
+
+void HttpResponseHeader::addFields(Fields&& more) {
+    auto trim = [](std::string& text) {
+        std::string_view kept = trimmedRange(text.data(), text.data() + text.size());
+        if (kept.size() != text.size())
+            text = std::string(kept);
+    };
+    for (Field& field : more) {
+        trim(field.first);
+        trim(field.second);
+    }
+    if (fields.empty())
+        fields.swap(more);
+    else
+        fields.insert(fields.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
 }
 
 HttpResponseHeader::Fields::const_iterator HttpResponseHeader::find(std::string_view name) const {
@@ -166,8 +244,11 @@ void HttpResponseHeader::removeWithPrefix(std::string_view prefix) {
 }
 
 std::string HttpResponseHeader::toText() const {
+    size_t size = 0;
+    for (const Field& field : fields)
+        size += field.first.size() + field.second.size() + 4;  // ": " and CR LF
     std::string text;
-    text.reserve(kTextReserve);
+    text.reserve(size);
     for (const Field& field : fields) {
         text += field.first;
         text += ": ";
@@ -178,17 +259,22 @@ std::string HttpResponseHeader::toText() const {
 }
 
 std::string HttpResponseHeader::toJson() const {
-    rapidjson::StringBuffer buffer;
-    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
-    writer.StartObject();
+    // Two pairs of quotes, ":" and "," a field, and room for the escaped quotes of an ETag or two.
+    size_t size = 2 + 16;
+    for (const Field& field : fields)
+        size += field.first.size() + field.second.size() + 6;
+    std::string json;
+    json.reserve(size);
+    json += '{';
     for (const Field& field : fields) {
-        std::string name = toValidUtf8(field.first);
-        std::string value = toValidUtf8(field.second);
-        writer.Key(name.data(), rapidjson::SizeType(name.size()));
-        writer.String(value.data(), rapidjson::SizeType(value.size()));
+        json.append(json.size() > 1 ? ",\"" : "\"");
+        appendJsonText(json, field.first, false);
+        json.append("\":\"");
+        appendJsonText(json, field.second, false);
+        json += '"';
     }
-    writer.EndObject();
-    return std::string(buffer.GetString(), buffer.GetSize());
+    json += '}';
+    return json;
 }
 
 long HttpResponseHeader::responseCode() const {

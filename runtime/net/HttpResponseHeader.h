@@ -57,6 +57,8 @@ public:
     // Appends a header already split from its line, both parts trimmed of white space.
     void addField(std::string_view name, std::string_view value);
     void add(std::string name, std::string value) { fields.emplace_back(std::move(name), std::move(value)); }
+    // Appends the headers of more, moved rather than copied, both parts trimmed of white space.
+    void addFields(Fields&& more);
 
     Fields::const_iterator find(std::string_view name) const;
     bool has(std::string_view name) const { return find(name) != fields.end(); }

@@ -99,12 +99,12 @@ void HttpTask::beginTransfer(HttpRequestHandle* handle) {
     fileFailed = false;
     temporaryMade = false;
     memoryBody = true;
+    tempPath.clear();
     if (!info->keepsBodyInFile() || path.empty())
         return;
     memoryBody = false;
-    // Made with the first byte: a 304 or a redirect, the usual answers of a revalidation, need
-    // no file at all.
-    tempPath = HttpCache::temporaryPath(path);
+    // Named and made with the first byte: a 304 or a redirect, the usual answers of a
+    // revalidation, need no file at all.
 }
 
 bool HttpTask::temporaryFileExists() {
@@ -119,6 +119,8 @@ bool HttpTask::temporaryFileExists() {
 }
 
 bool HttpTask::openTemporaryFile() {
+    if (tempPath.empty())
+        tempPath = HttpCache::temporaryPath(path);
     file = openFileForWriting(tempPath);
     if (file < 0) {
         VELMO_LOGE("Could not create file: %s", tempPath.c_str());

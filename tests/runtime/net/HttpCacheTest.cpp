@@ -243,6 +243,24 @@ TEST_F(HttpCacheTest, A304MergesIntoTheSideFileItsValidatorsCameFrom) {
     HttpCache::saveHeaders(body, headers("ETag: \"v1\"\r\n"), 304, HttpCache::readStoredHeaders(body));
     EXPECT_EQ(fileContents(HttpCache::sideFilePath(body)), terse);
     EXPECT_EQ(getFileModifiedTime(body), kNow);
+    // Names match in any case, a length is never merged, and an answer whose fields end where
+    // the stored list is changes nothing either (the file is not rewritten); a new value is.
+    struct Case {
+        const char* answer;
+        const char* sideFile;  // after the merge
+        bool rewritten;
+    };
+    const std::string stamped = "ETag: \"v1\"\r\nX: 2\r\n";
+    const std::string side = HttpCache::sideFilePath(body);
+    for (Case c : {Case{"etag: \"v1\"\r\nContent-Length: 9\r\n", stamped.c_str(), false},
+                   Case{"X: 1\r\nX: 2\r\n", stamped.c_str(), false},
+                   Case{"X: 3\r\n", "ETag: \"v1\"\r\nX: 3\r\n", true}}) {
+        writeFileBytes(side, stamped.data(), stamped.size());
+        utimes(side.c_str(), past);
+        HttpCache::saveHeaders(body, headers(c.answer), 304, HttpCache::readStoredHeaders(body));
+        EXPECT_EQ(fileContents(side), c.sideFile) << c.answer;
+        EXPECT_EQ(getFileModifiedTime(side) != kNow - kDay, c.rewritten) << c.answer;
+    }
 
     // Only the side file of an existing body at an absolute path is read.
     EXPECT_TRUE(HttpCache::readStoredHeaders("http/h/g/a.png").empty());

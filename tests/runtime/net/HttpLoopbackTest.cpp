@@ -335,7 +335,7 @@ TEST_F(HttpLoopbackTest, AnInvalidatedSessionStartsNothingItHadQueued) {
     queue->addOperation([held = release.get_future().share()] { held.wait(); });
     struct Counting final : platform::URLSessionDelegate {
         std::atomic<int> calls{0};
-        void didReceiveResponse(platform::URLSessionDataTask&, const platform::HTTPURLResponse&) override { ++calls; }
+        void didReceiveResponse(platform::URLSessionDataTask&, platform::HTTPURLResponse&) override { ++calls; }
         void didReceiveData(platform::URLSessionDataTask&, const char*, size_t) override { ++calls; }
         void didCompleteWithError(platform::URLSessionDataTask&, const platform::URLError*) override { ++calls; }
     } delegate;
@@ -438,6 +438,7 @@ TEST_F(HttpLoopbackTest, NothingOfOneRequestReachesTheNext) {
             EXPECT_EQ(header(doc, "Content-Type").find("multipart"), std::string::npos) << i;
         }
         EXPECT_EQ(header(doc, "X-Once"), *c.header ? std::string(c.header).substr(8) : "<absent>") << i;
+        EXPECT_EQ(header(doc, "Expect"), "<absent>") << i;  // with a body or without
         registry.remove(task);
     }
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
 
 #include <string>
 #include <vector>
@@ -12,6 +14,20 @@ namespace {
 
 std::vector<std::pair<std::string, std::string>> pairs(const HttpResponseHeader& h) {
     return {h.all().begin(), h.all().end()};
+}
+
+// The JSON form as rapidjson's writer makes it from the same list made valid UTF-8.
+std::string writerJson(const HttpResponseHeader& h) {
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    writer.StartObject();
+    for (const auto& [name, value] : h.all()) {
+        std::string n = toValidUtf8(name), v = toValidUtf8(value);
+        writer.Key(n.data(), rapidjson::SizeType(n.size()));
+        writer.String(v.data(), rapidjson::SizeType(v.size()));
+    }
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 }  // namespace
@@ -36,6 +52,15 @@ TEST(HttpResponseHeader, ParseTextTakesCrTerminatedLinesOnly) {
     // A value may hold further colons; the first one splits.
     h.parseText("Location: http://h:8080/a\r\n");
     EXPECT_EQ(h.location(), "http://h:8080/a");
+
+    // Fields taken over from a response head are trimmed the same and come after those there.
+    h.addFields({{" Long-Name-Beyond-Small-Strings ", "\ta value long enough to live on the heap "}, {"B", "2"}});
+    EXPECT_EQ(pairs(h), (decltype(pairs(h)){{"Location", "http://h:8080/a"},
+                                             {"Long-Name-Beyond-Small-Strings", "a value long enough to live on the heap"},
+                                             {"B", "2"}}));
+    HttpResponseHeader empty;
+    empty.addFields({{"C ", " 3"}});
+    EXPECT_EQ(pairs(empty), (decltype(pairs(empty)){{"C", "3"}}));
 }
 
 TEST(HttpResponseHeader, LookupIgnoresCaseAndTakesTheFirstMatch) {
@@ -89,6 +114,39 @@ TEST(HttpResponseHeader, TextAndJsonForms) {
     EXPECT_STREQ(doc["X-Latin"].GetString(), "caf\xEF\xBF\xBD");
     // Overlong, surrogate, above U+10FFFF and cut sequences: one U+FFFD per byte.
     EXPECT_EQ(std::string(doc["X-Bad"].GetString()).find('\xC0'), std::string::npos);
+}
+
+// Listeners have always received the writer's bytes: every byte value alone, each at the start,
+// middle and end of a text, and pseudo-random texts keep that form exactly.
+TEST(HttpResponseHeader, JsonFormIsTheWritersByteForByte) {
+    HttpResponseHeader h;
+    for (int b = 0; b < 256; ++b) {
+        std::string one(1, char(b));
+        h.add(one, "v" + one + "v" + one);
+        h.add("k" + one, one + "mid" + one);
+        // Each place in and around the first words of a longer text.
+        for (size_t at : {0, 6, 7, 8, 9, 15, 16, 22, 23}) {
+            std::string text(24, 'a');
+            text[at] = char(b);
+            h.add("p", text);
+        }
+    }
+    EXPECT_EQ(h.toJson(), writerJson(h));
+
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1103515245u + 12345u; };
+    for (int round = 0; round < 200; ++round) {
+        HttpResponseHeader random;
+        for (int field = 0; field < 4; ++field) {
+            std::string name, value;
+            for (uint32_t i = next() % 12; i > 0; --i)
+                name += char(next() >> 16);
+            for (uint32_t i = next() % 40; i > 0; --i)
+                value += char(next() >> 16);
+            random.add(name, value);
+        }
+        ASSERT_EQ(random.toJson(), writerJson(random)) << "round " << round;
+    }
 }
 
 TEST(HttpResponseHeader, TypedReaders) {

@@ -401,13 +401,14 @@ TEST_F(HttpTaskTest, TwoTasksOnOneUrlUseTheirOwnTemporaryFiles) {
     auto otherLog = std::make_shared<TaskLog>();
     HttpTask* b = driver.start(getRequest(kUrl), otherLog);
     fake->runPending();
-    EXPECT_NE(a->tempPath, b->tempPath);
     ASSERT_TRUE(fake->respond(0, 200, {{"Content-Length", "6"}}));
     ASSERT_TRUE(fake->respond(1, 200, {{"Content-Length", "6"}}));
     for (const char* piece : {"ab", "cd", "ef"}) {
         ASSERT_TRUE(fake->send(0, piece));
         ASSERT_TRUE(fake->send(1, piece));
     }
+    EXPECT_NE(a->tempPath, b->tempPath);  // named with their first bytes
+    EXPECT_FALSE(a->tempPath.empty());
     fake->finish(0);
     EXPECT_EQ(fileContents(a->path), "abcdef");
     fake->finish(1);
