@@ -29,6 +29,9 @@ if(VELMO_SANITIZE)
     # Boost.Asio's headers use atomic_thread_fence, which GCC warns the thread sanitizer does not
     # model; its strands and queues synchronise through mutexes the sanitizer does see.
     add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
+    # With the thread checks inlined, GCC 12 sees std::string copies reaching past the small
+    # buffer they never use (a known false alarm in its bounds analysis).
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>)
   else()
     # The vptr check reads RTTI, which the runtime is built without: objects made there would
     # all look invalid to it.
