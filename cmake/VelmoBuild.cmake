@@ -31,7 +31,8 @@ if(VELMO_SANITIZE)
     add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-tsan>)
     # With the thread checks inlined, GCC 12 sees std::string copies reaching past the small
     # buffer they never use (a known false alarm in its bounds analysis).
-    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds>)
+    add_compile_options($<$<CXX_COMPILER_ID:GNU>:-Wno-array-bounds> $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overflow>
+                        $<$<CXX_COMPILER_ID:GNU>:-Wno-stringop-overread>)
   else()
     # The vptr check reads RTTI, which the runtime is built without: objects made there would
     # all look invalid to it.
