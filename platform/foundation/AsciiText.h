@@ -18,6 +18,17 @@ inline bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
     return true;
 }
 
+// The blanks a protocol line may carry around its parts (HTTP's optional white space among them).
+inline bool isAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+
+inline std::string_view trimmedAsciiSpace(std::string_view text) {
+    while (!text.empty() && isAsciiSpace(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isAsciiSpace(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 // A set of bytes fixed at compile time: the ASCII letters and digits and the given punctuation.
 // A lookup per byte, for protocol text checked or encoded a byte at a time.
 class AsciiSet {

@@ -76,18 +76,6 @@ CURLSH* processCookieShare() {
     return share;
 }
 
-bool isBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
-std::string_view trimmed(std::string_view text) {
-    size_t begin = 0;
-    size_t end = text.size();
-    while (begin < end && isBlank(text[begin]))
-        ++begin;
-    while (end > begin && isBlank(text[end - 1]))
-        --end;
-    return text.substr(begin, end - begin);
-}
-
 int64_t contentLengthOf(const HTTPHeaderFields& fields) {
     for (const auto& [name, value] : fields) {
         if (!equalsIgnoringAsciiCase(name, "Content-Length"))
@@ -599,7 +587,7 @@ size_t Loader::onHeader(char* buffer, size_t size, size_t count, void* self) {
         t.headDelivered = false;
         return length;
     }
-    std::string_view text = trimmed(line);
+    std::string_view text = trimmedAsciiSpace(line);
     if (text.empty()) {
         if (t.informational || t.headDelivered || t.head.statusCode == 0)
             return length;
@@ -621,7 +609,7 @@ size_t Loader::onHeader(char* buffer, size_t size, size_t count, void* self) {
     size_t colon = text.find(':');
     if (colon == std::string_view::npos)
         return length;
-    t.head.addHeaderField(trimmed(text.substr(0, colon)), trimmed(text.substr(colon + 1)));
+    t.head.addHeaderField(trimmedAsciiSpace(text.substr(0, colon)), trimmedAsciiSpace(text.substr(colon + 1)));
     return length;
 }
 

@@ -1,6 +1,9 @@
 #include "runtime/net/HttpResponseHeader.h"
 
-#include <array>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+#include <algorithm>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -11,93 +14,23 @@ namespace velmo {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
-
 using platform::asciiLower;
+using platform::isAsciiSpace;
 
 std::string_view trimmedRange(const char* begin, const char* end) {
-    begin = trimLeadingSpace(begin, end);
-    end = trimTrailingSpace(begin, end);
-    return std::string_view(begin, size_t(end - begin));
-}
-
-// What a byte of header text needs in a JSON string: nothing, an escape, or (above ASCII) a
-// check that it belongs to valid UTF-8.
-enum ByteKind : uint8_t { kPlain, kEscaped, kAboveAscii };
-
-constexpr std::array<uint8_t, 256> kByteKinds = [] {
-    std::array<uint8_t, 256> kinds{};
-    for (int c = 0; c < 256; ++c)
-        kinds[size_t(c)] = c < 0x20 || c == '"' || c == '\\' ? kEscaped : c >= 0x80 ? kAboveAscii : kPlain;
-    return kinds;
-}();
-
-// Whether any of the eight bytes at p is not plain (a control byte, '"', '\\' or one above
-// ASCII): header text is checked a word at a time, as nearly all of it is plain.
-bool wordNeedsCare(const char* p) {
-    constexpr uint64_t kOnes = 0x0101010101010101;
-    constexpr uint64_t kHighs = 0x8080808080808080;
-    uint64_t word;
-    memcpy(&word, p, sizeof word);
-    auto hasZeroByte = [](uint64_t v) { return (v - kOnes) & ~v & kHighs; };
-    uint64_t belowSpace = (word - kOnes * 0x20) & ~word & kHighs;
-    return (belowSpace | hasZeroByte(word ^ (kOnes * '"')) | hasZeroByte(word ^ (kOnes * '\\')) | (word & kHighs)) != 0;
-}
-
-// text as the inside of a JSON string, byte for byte as rapidjson's writer puts it: '"' and '\\'
-// escaped, the control bytes as \b \t \n \f \r or \u00XX, everything else as it is. Header
-// text is nearly always ASCII and goes in a run at a time; from the first byte above ASCII on,
-// the rest is made valid UTF-8 first (valid: it is already), so the JSON is valid whatever a
-// server sent.
-void appendJsonText(std::string& out, std::string_view text, bool valid) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
-    size_t plain = 0;  // start of the bytes not yet appended
-    auto plainByte = [valid](char c) {
-        uint8_t kind = kByteKinds[uint8_t(c)];
-        return kind == kPlain || (kind == kAboveAscii && valid);
-    };
-    for (size_t i = 0; i < text.size(); ++i) {
-        while (i + 8 <= text.size() && !wordNeedsCare(text.data() + i))
-            i += 8;
-        while (i < text.size() && plainByte(text[i]))
-            ++i;
-        if (i == text.size())
-            break;
-        uint8_t kind = kByteKinds[uint8_t(text[i])];
-        out.append(text.data() + plain, i - plain);
-        if (kind == kAboveAscii) {
-            appendJsonText(out, toValidUtf8(text.substr(i)), true);
-            return;
-        }
-        plain = i + 1;
-        out += '\\';
-        switch (char c = text[i]) {
-        case '"': out += '"'; break;
-        case '\\': out += '\\'; break;
-        case '\b': out += 'b'; break;
-        case '\t': out += 't'; break;
-        case '\n': out += 'n'; break;
-        case '\f': out += 'f'; break;
-        case '\r': out += 'r'; break;
-        default:
-            out += "u00";
-            out += kHex[uint8_t(c) >> 4];
-            out += kHex[uint8_t(c) & 15];
-        }
-    }
-    out.append(text.data() + plain, text.size() - plain);
+    return platform::trimmedAsciiSpace(std::string_view(begin, size_t(end - begin)));
 }
 
 }  // namespace
 
 const char* trimLeadingSpace(const char* begin, const char* end) {
-    while (begin < end && isSpace(*begin))
+    while (begin < end && isAsciiSpace(*begin))
         ++begin;
     return begin;
 }
 
 const char* trimTrailingSpace(const char* begin, const char* end) {
-    while (end > begin && isSpace(end[-1]))
+    while (end > begin && isAsciiSpace(end[-1]))
         --end;
     return end;
 }
@@ -259,22 +192,26 @@ std::string HttpResponseHeader::toText() const {
 }
 
 std::string HttpResponseHeader::toJson() const {
-    // Two pairs of quotes, ":" and "," a field, and room for the escaped quotes of an ETag or two.
-    size_t size = 2 + 16;
-    for (const Field& field : fields)
-        size += field.first.size() + field.second.size() + 6;
-    std::string json;
-    json.reserve(size);
-    json += '{';
+    rapidjson::StringBuffer buffer;
+    rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
+    // Header text is nearly always plain ASCII and goes to the writer as it is; anything else is
+    // made valid UTF-8 first, so the JSON is valid whatever a server sent.
+    std::string valid;
+    auto utf8 = [&valid](const std::string& text) -> std::string_view {
+        if (std::all_of(text.begin(), text.end(), [](char c) { return uint8_t(c) < 0x80; }))
+            return text;
+        valid = toValidUtf8(text);
+        return valid;
+    };
+    writer.StartObject();
     for (const Field& field : fields) {
-        json.append(json.size() > 1 ? ",\"" : "\"");
-        appendJsonText(json, field.first, false);
-        json.append("\":\"");
-        appendJsonText(json, field.second, false);
-        json += '"';
+        std::string_view name = utf8(field.first);
+        writer.Key(name.data(), rapidjson::SizeType(name.size()));
+        std::string_view value = utf8(field.second);
+        writer.String(value.data(), rapidjson::SizeType(value.size()));
     }
-    json += '}';
-    return json;
+    writer.EndObject();
+    return std::string(buffer.GetString(), buffer.GetSize());
 }
 
 long HttpResponseHeader::responseCode() const {
