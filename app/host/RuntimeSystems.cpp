@@ -1,7 +1,7 @@
 #include "app/host/RuntimeSystems.h"
 
 #include "runtime/context/NativeContextFactories.h"
-#include "runtime/displaylist/DisplayListSystem.h"
+#include "runtime/displaylist/system/DisplayListSystem.h"
 #include "runtime/document/DocumentSystem.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"

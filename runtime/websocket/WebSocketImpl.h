@@ -21,7 +21,7 @@
 #include <utility>
 #include <vector>
 
-#include "runtime/render/CountedRef.h"
+#include "runtime/displaylist/CountedRef.h"
 
 namespace velmo {
 

@@ -1,7 +1,7 @@
 // Makes the golden pictures of the graphics and text painting tests: every fixture's canvas
-// calls (as tests/runtime/render/gl/graphics_calls.json and text_calls.json record them) are
+// calls (as tests/runtime/displaylist/gl/graphics_calls.json and text_calls.json record them) are
 // replayed on a canvas in headless chromium, and each canvas's PNG is written to
-// tests/runtime/render/gl/golden/<fixture>.png.
+// tests/runtime/displaylist/gl/golden/<fixture>.png.
 // Run from the repository root (chromium is a development tool: apt-get install chromium):
 //   node tests/tools/make_graphics_goldens.mjs
 // and look at the pictures before committing them.
@@ -11,7 +11,7 @@ import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 
-const here = 'tests/runtime/render/gl';
+const here = 'tests/runtime/displaylist/gl';
 const scenes = {};
 for (const file of ['graphics_calls.json', 'text_calls.json'])
   Object.assign(scenes, JSON.parse(readFileSync(join(here, file), 'utf8')));
