@@ -5,7 +5,7 @@
 #include "runtime/document/DocumentSystem.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
-#include "runtime/fonts/FontsSystem.h"
+#include "runtime/graphics/text/system/FontsSystem.h"
 #include "runtime/fs/FileSystemService.h"
 #include "runtime/graphics/canvas/Canvas2dBindings.h"
 #include "runtime/graphics/glbatch/GLBatch.h"

@@ -17,7 +17,7 @@
 #include "runtime/context/Seams.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Options.h"
-#include "runtime/fonts/FontsSystem.h"
+#include "runtime/graphics/text/system/FontsSystem.h"
 #include "runtime/graphics/text/FontCache.h"
 
 namespace velmo {

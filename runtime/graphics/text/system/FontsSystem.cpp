@@ -1,4 +1,4 @@
-#include "runtime/fonts/FontsSystem.h"
+#include "runtime/graphics/text/system/FontsSystem.h"
 
 #include <rapidjson/document.h>
 #include <unistd.h>
