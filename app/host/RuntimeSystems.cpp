@@ -2,7 +2,7 @@
 
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/displaylist/system/DisplayListSystem.h"
-#include "runtime/document/DocumentSystem.h"
+#include "runtime/dom/system/DocumentSystem.h"
 #include "runtime/dom/DomBindings.h"
 #include "runtime/engine/ScriptEngineSystem.h"
 #include "runtime/graphics/text/system/FontsSystem.h"

@@ -1,4 +1,4 @@
-#include "runtime/document/DocumentSystem.h"
+#include "runtime/dom/system/DocumentSystem.h"
 
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/NativeContext.h"
