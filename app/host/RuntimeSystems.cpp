@@ -10,7 +10,7 @@
 #include "runtime/graphics/canvas/Canvas2dBindings.h"
 #include "runtime/graphics/glbatch/GLBatch.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
-#include "runtime/images/ImagesSystem.h"
+#include "runtime/graphics/image/system/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
 #include "runtime/periphery/FPSBoardIos.h"

@@ -1,4 +1,4 @@
-#include "runtime/images/ImageCacheSystem.h"
+#include "runtime/graphics/image/system/ImageCacheSystem.h"
 
 #include "runtime/core/Logger.h"
 #include "runtime/graphics/image/ImageEncoder.h"

@@ -48,7 +48,8 @@ protected:
         std::string source = getenv("VELMO_SOURCE_DIR");
         std::string run = std::string(VELMO_PROGRAM) + " --headless --mode 2 --size 16x16 --scale 1" +
                           " --js-test " + source + "/tests/runtime/engine/builtin/lib/testing.js" +
-                          " --js-test " + source + "/tests/runtime/images/js/images.test.js" +
+                          " --js-test " + source +
+                          "/tests/runtime/graphics/image/system/js/images.test.js" +
                           " --dump-frame 60:" + (home / "frame60.png");
         int status = runProgram({"/bin/sh", "-c", run + " > '" + (home / "out.txt") + "'"},
                                 {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"});

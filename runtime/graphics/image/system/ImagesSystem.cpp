@@ -1,8 +1,8 @@
-#include "runtime/images/ImagesSystem.h"
+#include "runtime/graphics/image/system/ImagesSystem.h"
 
 #include "runtime/graphics/image/ImageBindings.h"
-#include "runtime/images/ImageCacheSystem.h"
-#include "runtime/images/VelmoSplash.h"
+#include "runtime/graphics/image/system/ImageCacheSystem.h"
+#include "runtime/graphics/image/system/VelmoSplash.h"
 
 namespace velmo {
 

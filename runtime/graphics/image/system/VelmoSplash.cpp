@@ -1,11 +1,11 @@
-#include "runtime/images/VelmoSplash.h"
+#include "runtime/graphics/image/system/VelmoSplash.h"
 
 #include "runtime/core/Options.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/image/ImageDecoder.h"
-#include "runtime/images/VelmoLogo.h"
+#include "runtime/graphics/image/system/VelmoLogo.h"
 
 namespace velmo {
 

@@ -11,8 +11,8 @@
 #include "runtime/core/TextCodecs.h"
 #include "runtime/graphics/image/ImageBindings.h"
 #include "runtime/graphics/webgl/ImageCache.h"
-#include "runtime/images/ImageCacheSystem.h"
-#include "runtime/images/ImagesSystem.h"
+#include "runtime/graphics/image/system/ImageCacheSystem.h"
+#include "runtime/graphics/image/system/ImagesSystem.h"
 
 namespace velmo::test {
 namespace {

@@ -13,7 +13,7 @@
 #include "runtime/core/Options.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/graphics/GLStateShadow.h"
-#include "runtime/images/VelmoSplash.h"
+#include "runtime/graphics/image/system/VelmoSplash.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 
 namespace velmo::test {
