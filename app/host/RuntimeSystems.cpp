@@ -13,9 +13,9 @@
 #include "runtime/graphics/image/system/ImagesSystem.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
-#include "runtime/periphery/FPSBoardIos.h"
-#include "runtime/periphery/Sensors.h"
-#include "runtime/periphery/TextInput.h"
+#include "runtime/overlays/FPSBoardIos.h"
+#include "runtime/sensors/Sensors.h"
+#include "runtime/overlays/TextInput.h"
 #include "runtime/storage/StorageSystem.h"
 #include "runtime/websocket/WebSocketSystem.h"
 

@@ -11,7 +11,7 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 #include "runtime/core/ExternalInterface.h"
-#include "runtime/periphery/Sensors.h"
+#include "runtime/sensors/Sensors.h"
 
 namespace velmo {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/periphery/TextInputConfig.h"
+#include "runtime/overlays/TextInputConfig.h"
 
 #include <rapidjson/document.h>
 

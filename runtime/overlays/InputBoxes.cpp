@@ -1,4 +1,4 @@
-#include "runtime/periphery/InputBoxes.h"
+#include "runtime/overlays/InputBoxes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,8 +7,8 @@
 #include "platform/uikit/UIApplication.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/core/TextCodecs.h"
-#include "runtime/periphery/InputBoxOptions.h"
-#include "runtime/periphery/TextInput.h"
+#include "runtime/overlays/InputBoxOptions.h"
+#include "runtime/overlays/TextInput.h"
 
 namespace velmo {
 

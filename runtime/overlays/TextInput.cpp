@@ -1,11 +1,11 @@
-#include "runtime/periphery/TextInput.h"
+#include "runtime/overlays/TextInput.h"
 
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/core/Logger.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"
-#include "runtime/periphery/InputBoxes.h"
-#include "runtime/periphery/VelmoWXKeyboard.h"
+#include "runtime/overlays/InputBoxes.h"
+#include "runtime/overlays/VelmoWXKeyboard.h"
 #include "runtime/script/ScriptBinding.h"
 #include "runtime/script/ScriptMethodCall.h"
 

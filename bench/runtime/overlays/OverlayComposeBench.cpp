@@ -20,7 +20,7 @@
 #include "bench/FigureReporter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITextField.h"
-#include "runtime/periphery/FPSBoardIos.h"
+#include "runtime/overlays/FPSBoardIos.h"
 
 namespace {
 

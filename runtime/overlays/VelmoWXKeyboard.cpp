@@ -1,12 +1,12 @@
-#include "runtime/periphery/VelmoWXKeyboard.h"
+#include "runtime/overlays/VelmoWXKeyboard.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/uikit/UIApplication.h"
 #include "runtime/engine/SystemAlerts.h"
-#include "runtime/periphery/InputBoxes.h"
-#include "runtime/periphery/TextInput.h"
+#include "runtime/overlays/InputBoxes.h"
+#include "runtime/overlays/TextInput.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "runtime/periphery/FPSBoardIos.h"
+#include "runtime/overlays/FPSBoardIos.h"
 
 #include <algorithm>
 #include <cmath>

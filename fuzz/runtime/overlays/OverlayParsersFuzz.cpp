@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/host/InputEvents.h"
-#include "runtime/periphery/InputBoxOptions.h"
-#include "runtime/periphery/TextInputConfig.h"
+#include "runtime/overlays/InputBoxOptions.h"
+#include "runtime/overlays/TextInputConfig.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0)

@@ -1,4 +1,4 @@
-#include "runtime/periphery/Sensors.h"
+#include "runtime/sensors/Sensors.h"
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>

@@ -13,7 +13,7 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UITextField.h"
-#include "runtime/periphery/TextInputConfig.h"
+#include "runtime/overlays/TextInputConfig.h"
 
 namespace velmo {
 

@@ -1,4 +1,4 @@
-#include "runtime/periphery/InputBoxOptions.h"
+#include "runtime/overlays/InputBoxOptions.h"
 
 #include <rapidjson/document.h>
 

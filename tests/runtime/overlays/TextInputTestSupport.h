@@ -13,9 +13,9 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/uikit/UIApplication.h"
 #include "runtime/core/ScreenMetrics.h"
-#include "runtime/periphery/InputBoxes.h"
-#include "runtime/periphery/TextInput.h"
-#include "runtime/periphery/VelmoWXKeyboard.h"
+#include "runtime/overlays/InputBoxes.h"
+#include "runtime/overlays/TextInput.h"
+#include "runtime/overlays/VelmoWXKeyboard.h"
 #include "runtime/script/ScriptTestContext.h"
 
 namespace velmo::test {

@@ -11,7 +11,7 @@
 #include "GoldenImage.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
-#include "runtime/periphery/FPSBoardIos.h"
+#include "runtime/overlays/FPSBoardIos.h"
 
 namespace velmo {
 namespace {
