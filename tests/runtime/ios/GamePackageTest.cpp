@@ -12,7 +12,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Options.h"
-#include "runtime/dom/GamePackage.h"
+#include "runtime/ios/GamePackage.h"
 
 namespace velmo::test {
 namespace {

@@ -14,7 +14,7 @@
 #include "LogCapture.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/net/NetworkReachability.h"
-#include "runtime/core/NetworkStatusMonitor.h"
+#include "runtime/ios/NetworkStatusMonitor.h"
 
 namespace velmo::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "runtime/core/MemoryUsageInfo.h"
+#include "runtime/ios/MemoryUsageInfo.h"
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/SystemLog.h"

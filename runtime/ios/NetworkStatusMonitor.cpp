@@ -1,4 +1,4 @@
-#include "runtime/core/NetworkStatusMonitor.h"
+#include "runtime/ios/NetworkStatusMonitor.h"
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"

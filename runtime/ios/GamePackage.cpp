@@ -1,4 +1,4 @@
-#include "runtime/dom/GamePackage.h"
+#include "runtime/ios/GamePackage.h"
 
 #include <cstdlib>
 #include <cstring>
