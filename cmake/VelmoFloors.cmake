@@ -8,6 +8,8 @@
 #   - the project headers (#include "...") of every file in its folder (subfolders that are floors
 #     of their own are theirs).
 # A floor is a folder ("runtime/core") or folders side by side ("runtime/net|runtime/storage").
+# A subfolder that is a floor of its own may sit on a later floor than its parent folder (a
+# system's adapter beside what it adapts: "runtime/dom" low, "runtime/dom/system" with the systems).
 # Every violation is listed, then configuration fails.
 
 function(velmo_floor_register target)
