@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo {
 

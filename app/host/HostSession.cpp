@@ -21,6 +21,7 @@
 #include "platform/sensors/MotionManager.h"
 #include "platform/uikit/CADisplayLink.h"
 #include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIWindow.h"
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/NativeContextFactories.h"

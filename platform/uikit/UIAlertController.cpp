@@ -4,6 +4,8 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/ScreenControls.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/XdgOpen.h"
 
 namespace velmo::platform {

@@ -23,6 +23,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::platform {
 

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "platform/uikit/UIControl.h"
+
 namespace velmo::platform {
 
 UIButton::UIButton(CGRect frame, UIButtonType type)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 

@@ -5,6 +5,8 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -28,6 +28,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UILayoutRegistry.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -5,11 +5,13 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

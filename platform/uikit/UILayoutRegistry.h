@@ -18,7 +18,9 @@
 #include <type_traits>
 
 #include "platform/foundation/Value.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -1,6 +1,8 @@
 #include "platform/uikit/UINavigationController.h"
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -12,6 +12,7 @@
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
 

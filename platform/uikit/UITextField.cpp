@@ -4,6 +4,7 @@
 
 #include "platform/foundation/Utf8.h"
 #include "platform/text/ComposedCharacters.h"
+#include "platform/uikit/UIControl.h"
 
 namespace velmo::platform {
 

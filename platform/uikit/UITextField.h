@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextStyled.h"
 
 namespace velmo::platform {

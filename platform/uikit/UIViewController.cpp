@@ -1,8 +1,11 @@
+#include "platform/uikit/UIViewController.h"
+
 #include <algorithm>
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::platform {
 

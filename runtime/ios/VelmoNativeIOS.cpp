@@ -4,6 +4,8 @@
 #include <cstdio>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "runtime/core/Options.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/ios/VelmoRTRootView.h"

@@ -12,6 +12,8 @@
 #include <string>
 #include <unordered_map>
 
+#include "platform/uikit/UIViewController.h"
+#include "platform/uikit/UIWindow.h"
 #include "runtime/ios/VelmoNativeConfig.h"
 
 namespace velmo::platform {

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIFont.h"
 #include "runtime/ios/VelmoEAGLView.h"
 #include "runtime/ios/iOSNativeContext.h"

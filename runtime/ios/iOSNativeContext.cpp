@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/ScreenAdapter.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"

@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Utf8.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/core/TextCodecs.h"
 #include "runtime/overlays/InputBoxOptions.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
 #include "runtime/engine/SystemAlerts.h"
 #include "runtime/overlays/InputBoxes.h"
 #include "runtime/overlays/TextInput.h"

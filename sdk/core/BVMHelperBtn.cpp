@@ -5,6 +5,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIWindow.h"
 #include "sdk/core/BVMMessage.h"
 #include "sdk/core/PqExtention.h"
 #include "sdk/core/QxGameOverView.h"

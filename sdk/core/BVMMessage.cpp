@@ -4,6 +4,7 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::sdk {
 

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::sdk {
 

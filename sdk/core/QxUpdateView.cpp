@@ -1,5 +1,6 @@
 #include "sdk/core/QxUpdateView.h"
 
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/PqExtention.h"
 #include "sdk/core/VaVavInitUtil.h"

@@ -4,6 +4,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/URLCache.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIWindow.h"
 #include "sdk/core/QxPayAPI.h"
 #include "sdk/core/QxUpdateView.h"
 #include "sdk/core/URLEncode.h"

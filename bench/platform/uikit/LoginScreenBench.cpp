@@ -18,6 +18,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace {
 

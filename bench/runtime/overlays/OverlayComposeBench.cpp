@@ -20,6 +20,7 @@
 #include "bench/FigureReporter.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
 #include "runtime/overlays/FPSBoardIos.h"
 
 namespace {

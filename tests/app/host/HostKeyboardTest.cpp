@@ -10,6 +10,7 @@
 #include "app/host/HostSession.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UICollectionView.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

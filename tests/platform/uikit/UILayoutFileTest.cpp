@@ -12,9 +12,11 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayoutFile.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIViewController.h"
 
 namespace velmo::test {
 namespace {

@@ -8,6 +8,7 @@
 
 #include "platform/foundation/Clock.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

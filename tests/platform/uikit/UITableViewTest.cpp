@@ -15,6 +15,7 @@
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

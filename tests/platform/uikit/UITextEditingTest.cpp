@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextField.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

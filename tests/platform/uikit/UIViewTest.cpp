@@ -10,7 +10,9 @@
 #include <vector>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

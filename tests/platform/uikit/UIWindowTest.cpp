@@ -11,7 +11,9 @@
 #include "TestTempDir.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIControl.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
 namespace {

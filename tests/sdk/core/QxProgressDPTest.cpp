@@ -11,6 +11,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIViewController.h"
 #include "sdk/core/QxBaseNav.h"
 #include "sdk/core/QxProgressDP.h"
 

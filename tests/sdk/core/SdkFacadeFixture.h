@@ -21,6 +21,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIView.h"
+#include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/SdkScreens.h"
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UIWindow.h"
 #include "sdk/core/BVMMessage.h"
 #include "sdk/core/QxAddition.h"
 

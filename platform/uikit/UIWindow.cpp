@@ -1,0 +1,150 @@
+#include "platform/uikit/UIWindow.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIViewAnimation.h"
+#include "platform/uikit/UIViewController.h"
+
+namespace velmo::platform {
+
+void UIWindow::setRootViewController(std::shared_ptr<UIViewController> controller) {
+    if (root && root->view())
+        root->view()->removeFromSuperview();
+    root = std::move(controller);
+    if (root && root->view()) {
+        root->view()->setFrame(bounds());
+        addSubview(root->view());
+    }
+}
+
+UIWindow::UIWindow(CGRect frame) : UIView(frame) {}
+
+UIWindow::~UIWindow() { UIApplication::shared().removeWindow(this); }
+
+void UIWindow::makeKeyAndVisible() {
+    UIApplication::shared().setKeyWindow(this);
+    UIApplication::shared().orderFront(this);
+    setHidden(false);
+    // The root controller appears with the window (once; a controller without a view of its own
+    // has nothing to show).
+    if (root && root->isViewLoaded()) {
+        root->beginAppearanceTransition(true, false);
+        root->endAppearanceTransition();
+    }
+}
+
+void UIWindow::setWindowLevel(float value) {
+    if (level == value || std::isnan(value))
+        return;
+    level = value;
+    setNeedsDisplay();
+}
+
+bool UIWindow::hasTouch(uint64_t identity) const {
+    return std::any_of(live.begin(), live.end(), [&](const UITouch& t) { return t.identity == identity; });
+}
+
+CoveredPicture UIWindow::composition(int width, int height, CGSize points) {
+    bool changed = takeDisplayChange() | UIViewAnimator::treeAnimating(*this);
+    if (!picture || picture->pixelWidth() != width || picture->pixelHeight() != height ||
+        !(picture->points() == points)) {
+        picture.reset();
+        // The picture takes the screen's pixels exactly, whatever its scale's rounding.
+        float scale = points.width > 0 ? float(width) / points.width : 0;
+        picture = UIGraphicsImageRenderer::make(points, scale);
+        if (!picture || picture->pixelWidth() != width || picture->pixelHeight() != height) {
+            picture.reset();
+            return CoveredPicture{};
+        }
+        changed = true;
+    }
+    if (changed) {
+        picture->clear();
+        std::unique_ptr<UIGraphicsContext> context = picture->makeContext();
+        context->concatCTM(presentationTransformToSuperview());
+        drawViewHierarchy(*this, *context);
+        context.reset();
+        covered = findCoveredSpans(picture->words(), picture->pixelWidth(), picture->pixelHeight());
+        ++redraws;
+    }
+    return CoveredPicture{picture->words(), &covered};
+}
+
+void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches) {
+    // Group by the view each touch belongs to, keeping the host's order within a view.
+    std::vector<UITouch*> batch;
+    std::vector<UITouch> ended;
+    for (const UITouch& incoming : touches) {
+        auto found = std::find_if(live.begin(), live.end(), [&](const UITouch& t) {
+            return t.identity == incoming.identity;
+        });
+        if (phase == UITouchPhase::Began) {
+            if (found != live.end())
+                continue;
+            UITouch touch = incoming;
+            touch.view = hitTest(incoming.windowLocation);
+            if (!touch.view)
+                continue;
+            // An exclusive-touch view shares no touches with the other views of its window.
+            bool blocked = std::any_of(live.begin(), live.end(), [&](const UITouch& t) {
+                return t.view != touch.view && (t.view->isExclusiveTouch() || touch.view->isExclusiveTouch());
+            });
+            if (blocked)
+                continue;
+            live.push_back(touch);
+            continue;
+        }
+        if (found == live.end())
+            continue;
+        found->windowLocation = incoming.windowLocation;
+        found->timestamp = incoming.timestamp;
+    }
+    // Deliver per view.
+    std::vector<UIView*> views;
+    for (const UITouch& incoming : touches) {
+        auto found = std::find_if(live.begin(), live.end(), [&](const UITouch& t) {
+            return t.identity == incoming.identity;
+        });
+        if (found != live.end() && std::find(views.begin(), views.end(), found->view) == views.end())
+            views.push_back(found->view);
+    }
+    for (UIView* view : views) {
+        batch.clear();
+        for (const UITouch& incoming : touches) {
+            for (UITouch& t : live) {
+                if (t.identity == incoming.identity && t.view == view)
+                    batch.push_back(&t);
+            }
+        }
+        switch (phase) {
+        case UITouchPhase::Began: view->touchesBegan(batch); break;
+        case UITouchPhase::Moved: view->touchesMoved(batch); break;
+        case UITouchPhase::Ended: view->touchesEnded(batch); break;
+        case UITouchPhase::Cancelled: view->touchesCancelled(batch); break;
+        }
+    }
+    if (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled) {
+        live.erase(std::remove_if(live.begin(), live.end(),
+                                  [&](const UITouch& t) {
+                                      for (const UITouch& incoming : touches) {
+                                          if (incoming.identity == t.identity)
+                                              return true;
+                                      }
+                                      return false;
+                                  }),
+                   live.end());
+    }
+}
+
+void UIWindow::cancelAllTouches(double timestamp) {
+    if (live.empty())
+        return;
+    std::vector<UITouch> all = live;
+    for (UITouch& t : all)
+        t.timestamp = timestamp;
+    sendTouches(UITouchPhase::Cancelled, all);
+}
+
+}  // namespace velmo::platform
