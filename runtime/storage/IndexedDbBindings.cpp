@@ -5,17 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "platform/foundation/ProcessReset.h"
 #include "runtime/core/Logger.h"
-#include "runtime/core/TaskPool.h"
 #include "runtime/core/TextCodecs.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptBinding.h"
 #include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptException.h"
 #include "runtime/storage/IndexedDbDatabase.h"
+#include "runtime/storage/IndexedDbRecordQueue.h"
 
 namespace velmo {
+
+using indexeddb::BindingCache;
+using indexeddb::bindingCache;
+using indexeddb::bindingCacheOf;
+using indexeddb::callbacksArg;
+using indexeddb::flushQueuedRecords;
+using indexeddb::makeKeptFunction;
 
 // ---- Conversions --------------------------------------------------------------------------------
 
@@ -41,10 +47,6 @@ std::string textArg(const ScriptCall& call, size_t i) {
     return jsValueToUtf8(call.context, call.arg(i));
 }
 
-ObjectRef<CoreObject> callbacksArg(const ScriptCall& call, size_t i) {
-    return ObjectRef<CoreObject>::adopt(toCoreObject(call.context, call.arg(i)));
-}
-
 bool isAbsent(const ScriptCall& call, size_t i) {
     return jsValueGetType(call.context, call.arg(i)) == kJSTypeUndefined || !call.arg(i);
 }
@@ -62,395 +64,6 @@ bool outOfLineRecordArg(IndexedDbDatabase& db, const std::string& store, const S
     record.add(ObjectStore::getKeyPath(db, store), std::move(key));
     record.add(SqlQueryBuilder::kValueColumn, SqlValue::makeText(std::move(json)));
     return true;
-}
-
-// store_add and store_put as scripts see them, and the queue of their records.
-//
-// A game adds records in bursts (a loop of puts), and a call from script into native code costs
-// about what the insert does: the engine drops and retakes its lock, the arguments are read one
-// engine call each, and every string is converted on its own. So an in-line record (no key given)
-// is read where the engine is fast, by for-in (enumerable names, the prototype chain's too, in
-// that order; a field whose getter throws reads as undefined, which is not stored), and queued
-// in script: its storable fields as words (numbers, and lengths of texts) in one Float64Array, its
-// texts (store name, key path, field names, string values) appended to one string, its objects as
-// arguments of the call that hands the queue over. The queue goes to native code in one call
-// (take) and is read there in one pass, the words in place and the texts' UTF-16 units as one
-// piece, without an engine call per record or per text:
-// - at the end of the script call that queued it (an engine microtask, run as the outermost call
-//   returns, before any native code of the runtime runs again), or at the latest in the next
-//   drain of the completion list,
-// - before any other database or factory function runs (flushQueuedRecords), so that every
-//   operation sees the records queued before it, in call order, and
-// - when it holds a few thousand objects (the arguments of one call lie on the engine's stack) or
-//   a million text units.
-// A record read while another is (a getter that adds one) reads into an array of its own; a
-// record whose for-in throws is queued with what it threw, reported when the queue is taken. The
-// functions of the engine used here (Reflect.apply, String) are the ones there when the bindings
-// are registered, before any game script runs, so a game that replaces them changes nothing here.
-// Out-of-line records go to the binding as they came, after the queue.
-//
-// Per record the words are: kind (0 add, 1 put), store name length, key path length (0 for add),
-// then the count of stored fields (-1 when for-in threw), then per field: name length, kind of
-// value (1 number, 2 boolean, 3 text), the number, the boolean as 0 or 1, or the text's length.
-// Lengths count UTF-16 units, the texts following one another in one string; the length -1 stands
-// for the text sent last at the same place (the store name, the key path, the name of the field
-// at that position) since the queue was last handed over. Per record the objects are: this, the
-// callbacks, and what for-in threw when it threw.
-constexpr const char* kStoreFunctionsSource = R"((function (add, put, started, take) {
-    var apply = Reflect.apply, toText = String;
-    var kInitialWords = 1024, kKeptWords = 65536, kMaxUnits = 1048576;
-    var words = new Float64Array(kInitialWords), wordCount = 0;
-    // The texts, one after another: appending a string makes no copy of it, and native code reads
-    // the whole in one piece.
-    var texts = '';
-    // take's arguments: the words and their count, the texts, then the objects.
-    var kObjectsAt = 3, kMaxObjects = 4096, args = [], objectCount = 0, queued = 0;
-    var kept = [], reading = false;
-    // The texts last sent at their places (store, key path, each field's name): a text that repeats
-    // goes as the length -1 (a burst repeats one store and one shape).
-    var lastStore, lastKeyPath, lastNames = [];
-
-    async function atTurnEnd() {
-        await undefined;
-        flush();
-    }
-    function flush() {
-        if (queued === 0)
-            return;
-        args[0] = words;
-        args[1] = wordCount;
-        args[2] = texts;
-        args.length = kObjectsAt + objectCount;
-        apply(take, undefined, args);
-        wordCount = objectCount = queued = 0;
-        texts = '';
-        args.length = 0;
-        lastStore = lastKeyPath = undefined;
-        lastNames.length = 0;
-        if (words.length > kKeptWords)
-            words = new Float64Array(kInitialWords);
-    }
-    // The length doubled until it holds what is needed.
-    function sizeFor(length, needed) {
-        while (length < needed)
-            length *= 2;
-        return length;
-    }
-    function copied(from, to, count) {
-        for (var i = 0; i < count; i++)
-            to[i] = from[i];
-        return to;
-    }
-    // Appends the text and answers its count of UTF-16 units.
-    function text(s) {
-        texts += s;
-        return s.length;
-    }
-    function queue(self, isPut, store, callbacks, keyPath, value) {
-        var outer = !reading, fields = outer ? kept : [], n = 0, thrown = null;
-        if (value !== null && (typeof value === 'object' || typeof value === 'function')) {
-            reading = true;
-            try {
-                for (var name in value) {
-                    var field;
-                    try { field = value[name]; } catch (e) { field = undefined; }
-                    fields[n++] = name;
-                    fields[n++] = field;
-                }
-            } catch (e) {
-                thrown = [e];
-            } finally {
-                if (outer)
-                    reading = false;
-            }
-        }
-        if (typeof store !== 'string')
-            store = toText(store);
-        if (isPut && typeof keyPath !== 'string')
-            keyPath = toText(keyPath);
-        var need = wordCount + 4 + 3 * (n >> 1);
-        if (need > words.length)
-            words = copied(words, new Float64Array(sizeFor(words.length, need)), wordCount);
-        var w = wordCount;
-        words[w++] = isPut ? 1 : 0;
-        words[w++] = store === lastStore ? -1 : text(lastStore = store);
-        words[w++] = !isPut ? 0 : keyPath === lastKeyPath ? -1 : text(lastKeyPath = keyPath);
-        var countAt = w++, stored = 0;
-        if (thrown) {
-            stored = -1;
-        } else {
-            for (var i = 0; i < n; i += 2) {
-                var v = fields[i + 1], type = typeof v, fieldName = fields[i];
-                if (type === 'number') {
-                    if (v !== v)
-                        continue;
-                    words[w++] = fieldName === lastNames[stored] ? -1 : text(lastNames[stored] = fieldName);
-                    words[w++] = 1;
-                    words[w++] = v;
-                } else if (type === 'string') {
-                    words[w++] = fieldName === lastNames[stored] ? -1 : text(lastNames[stored] = fieldName);
-                    words[w++] = 3;
-                    words[w++] = text(v);
-                } else if (type === 'boolean') {
-                    words[w++] = fieldName === lastNames[stored] ? -1 : text(lastNames[stored] = fieldName);
-                    words[w++] = 2;
-                    words[w++] = v ? 1 : 0;
-                } else {
-                    continue;
-                }
-                stored++;
-            }
-        }
-        words[countAt] = stored;
-        wordCount = w;
-        args[kObjectsAt + objectCount++] = self;
-        args[kObjectsAt + objectCount++] = callbacks;
-        if (thrown)
-            args[kObjectsAt + objectCount++] = thrown[0];
-        if (queued++ === 0) {
-            started();
-            atTurnEnd();
-        }
-        // A call's arguments lie on the engine's stack, and the texts are read in one piece: a long
-        // burst goes in parts.
-        if (objectCount >= kMaxObjects || texts.length >= kMaxUnits)
-            flush();
-    }
-    return [
-        function store_add(store, callbacks, value, key) {
-            if (key !== undefined) {
-                flush();
-                return apply(add, this, [store, callbacks, value, key]);
-            }
-            queue(this, false, store, callbacks, undefined, value);
-        },
-        function store_put(store, callbacks, keyPath, value, key) {
-            if (key !== undefined) {
-                flush();
-                return apply(put, this, [store, callbacks, keyPath, value, key]);
-            }
-            queue(this, true, store, callbacks, keyPath, value);
-        },
-        flush,
-    ];
-}))";
-
-// What the bindings keep for the context that registered the class last: the store functions and
-// the queue's flush, whether records are queued, and the last store name with its engine string,
-// protected (a game names its store with one literal, which is then converted once, not on every
-// call). Another context starts afresh on first use; registering starts afresh too (a context
-// freed and another made at its address registers again before any database function runs). What
-// the old context protected goes with its heap.
-struct BindingCache {
-    JSGlobalContextRef context = nullptr;
-    // The context argument of the last call: the same word is the same context, known without
-    // asking the engine.
-    JSContextRef caller = nullptr;
-    JSObjectRef storeAdd = nullptr;
-    JSObjectRef storePut = nullptr;
-    JSObjectRef flush = nullptr;
-    // Records wait in the script's queue (set when the first of them is queued, cleared by take).
-    bool queued = false;
-    JSValueRef storeWord = nullptr;
-    std::string storeName;
-    // The reports function and the empty text most reports carry (IndexedDbReportCall).
-    JSObjectRef reports = nullptr;
-    JSValueRef emptyText = nullptr;
-};
-
-BindingCache& bindingCache() {
-    static BindingCache cache;
-    static const bool registered = platform::ProcessReset::add([] { bindingCache() = BindingCache(); });
-    (void)registered;
-    return cache;
-}
-
-BindingCache& bindingCacheOf(JSContextRef ctx) {
-    BindingCache& cache = bindingCache();
-    if (ctx && ctx == cache.caller)
-        return cache;
-    JSGlobalContextRef global = JSContextGetGlobalContext(ctx);
-    if (cache.context != global) {
-        cache = BindingCache();
-        cache.context = global;
-    }
-    cache.caller = ctx;
-    return cache;
-}
-
-// Hands the script's queued records to take (through the queue's own flush), when there are any.
-void flushQueuedRecords() {
-    BindingCache& cache = bindingCache();
-    if (!cache.queued || !cache.flush)
-        return;
-    cache.queued = false;
-    JSValueRef exception = nullptr;
-    JSObjectCallAsFunction(cache.context, cache.flush, nullptr, 0, nullptr, &exception);
-    reportExceptionIfAny(cache.context, exception);
-}
-
-// A text of the queue as last read at its place.
-struct SeenText {
-    std::string text;
-    bool known = false;
-    // Read from the queue by the last read here, rather than repeated from before it.
-    bool fresh = false;
-};
-
-// The queue's words and texts' units, read in order; a read past either end ends the burst.
-class QueuedRecords {
-public:
-    QueuedRecords(const double* words, size_t wordCount, const uint16_t* units, size_t unitCount)
-        : words(words), wordCount(wordCount), unitsAt(units), unitCount(unitCount) {}
-
-    bool more() const { return good && at < wordCount; }
-    double word() {
-        if (at >= wordCount) {
-            good = false;
-            return 0;
-        }
-        return words[at++];
-    }
-    // The next text of that many units, as UTF-8.
-    void text(double length, std::string& out) {
-        size_t count = units(length);
-        utf16ToUtf8Into(unitsAt + textAt, count, out);
-        textAt += count;
-    }
-    // The same into seen, or, for the length -1, the text seen last at this place (the script sends
-    // a text that repeats the previous record's at its place only once per hand-over).
-    void text(double length, SeenText& seen) {
-        seen.fresh = length != -1;
-        if (!seen.fresh) {
-            good = good && seen.known;
-            return;
-        }
-        text(length, seen.text);
-        seen.known = true;
-    }
-    bool ok() const { return good; }
-
-private:
-    // A length that fits in what is left of the text; 0 (and the burst ends) otherwise.
-    size_t units(double length) {
-        if (!(length >= 0 && length <= double(unitCount - textAt)) || length != double(size_t(length))) {
-            good = false;
-            return 0;
-        }
-        return size_t(length);
-    }
-
-    const double* words;
-    size_t wordCount;
-    const uint16_t* unitsAt;
-    size_t unitCount;
-    size_t at = 0;
-    size_t textAt = 0;
-    bool good = true;
-};
-
-void readQueuedText(QueuedRecords& queue, SeenText& seen) {
-    queue.text(queue.word(), seen);
-}
-
-// take(words, word count, texts, objects...): the queued records, added and put in order.
-void takeQueuedRecords(const ScriptCall& call) {
-    JSContextRef ctx = call.context;
-    bindingCacheOf(ctx).queued = false;
-    // Records that cannot be read (the engine out of memory for the texts) are not stored, and said.
-    auto unreadable = [] { Logger::log(LOG_ERROR, "indexedDB: queued records could not be read; not stored"); };
-    JSObjectRef wordArray = jsValueIsObject(ctx, call.arg(0)) ? const_cast<JSObjectRef>(call.arg(0)) : nullptr;
-    if (!wordArray || JSValueGetTypedArrayType(ctx, wordArray, nullptr) != kJSTypedArrayTypeFloat64Array ||
-        jsValueGetType(ctx, call.arg(2)) != kJSTypeString)
-        return unreadable();
-    const auto* words = static_cast<const double*>(JSObjectGetTypedArrayBytesPtr(ctx, wordArray, nullptr));
-    JsString texts(JSValueToStringCopy(ctx, call.arg(2), nullptr));
-    const JSChar* units = texts.get() ? JSStringGetCharactersPtr(texts.get()) : nullptr;
-    size_t unitCount = texts.get() ? JSStringGetLength(texts.get()) : 0;
-    if (!words || !texts.get() || (!units && unitCount > 0))
-        return unreadable();
-    // The count the script gave, within what the array holds.
-    size_t wordCount = std::min(JSObjectGetTypedArrayLength(ctx, wordArray, nullptr),
-                                size_t(std::max(0.0, jsValueToNumber(ctx, call.arg(1)))));
-    QueuedRecords queue(words, wordCount, units, unitCount);
-    SeenText store;
-    SeenText keyPath;
-    // Each field name as last read at its position, and whether it is the value column's.
-    std::vector<SeenText> names;
-    std::vector<bool> valueColumn;
-    SqlValue skipped;
-    IndexedDbRecord record;
-    // The count of fields the record before this one read: while this one repeats its names, each
-    // field lands where the same field did, already named.
-    size_t fieldsBefore = 0;
-    JSValueRef selfSeen = nullptr;
-    IndexedDbDatabase* db = nullptr;
-    size_t objectAt = 3;
-    while (queue.more()) {
-        bool isPut = queue.word() != 0;
-        readQueuedText(queue, store);
-        if (isPut)
-            readQueuedText(queue, keyPath);
-        else
-            queue.word();
-        double count = queue.word();
-        // A burst's records have one shape: each is read into the fields of the one before it.
-        size_t fields = 0;
-        bool sameNames = true;
-        size_t i = 0;
-        for (; double(i) < count && queue.ok(); ++i) {
-            if (names.size() <= i) {
-                names.emplace_back();
-                valueColumn.push_back(false);
-            }
-            readQueuedText(queue, names[i]);
-            if (names[i].fresh)
-                valueColumn[i] = names[i].text == SqlQueryBuilder::kValueColumn;
-            sameNames = sameNames && !names[i].fresh && i < fieldsBefore;
-            double kind = queue.word();
-            double value = queue.word();
-            // A field of the value column's name is read past, never stored.
-            SqlValue& stored = valueColumn[i] ? skipped
-                               : sameNames    ? record.values[fields++]
-                                              : record.reuse(fields++, names[i].text);
-            if (kind == 1) {
-                stored.kind = SqlValue::Kind::Real;
-                stored.real = value;
-            } else if (kind == 2) {
-                stored.kind = SqlValue::Kind::Integer;
-                stored.integer = value != 0 ? 1 : 0;
-            } else {
-                stored.kind = SqlValue::Kind::Text;
-                queue.text(value, stored.text);
-            }
-        }
-        record.truncate(fields);
-        fieldsBefore = i;
-        if (!queue.ok() || objectAt + (count < 0 ? 3 : 2) > call.argc)
-            return unreadable();
-        // A burst adds to one database: its object is looked at once.
-        if (JSValueRef self = call.argv[objectAt++]; self != selfSeen) {
-            selfSeen = self;
-            db = jsValueIsObject(ctx, self) ? nativeOf<IndexedDbDatabase>(const_cast<JSObjectRef>(self)) : nullptr;
-        }
-        ObjectRef<CoreObject> callbacks = callbacksArg(call, objectAt++);
-        if (count < 0)  // for-in threw: nothing is stored, and what it threw is reported
-            reportExceptionIfAny(ctx, call.argv[objectAt++]);
-        if (!db)
-            continue;  // a database function called on another object does nothing
-        if (isPut)
-            ObjectStore::put(*db, store.text, callbacks.get(), keyPath.text, record);
-        else
-            ObjectStore::add(*db, store.text, callbacks.get(), record);
-    }
-}
-
-// The first record queued since the last take: database calls must hand the queue over first. A
-// script call that runs frames itself (a test's advance) holds the microtask back until it
-// returns, so the next drain of the completion list hands the queue over at the latest.
-void recordsQueued(const ScriptCall& call) {
-    bindingCacheOf(call.context).queued = true;
-    TaskPool::postToMainThread([] { flushQueuedRecords(); });
 }
 
 // The store name argument (the first of every store function).
@@ -494,20 +107,6 @@ constexpr const char* kReportsSource = R"((function () {
         }
     };
 })())";
-
-// The function the source evaluates to, protected for the life of its context; null (reported)
-// when the source fails.
-JSObjectRef makeKeptFunction(JSContextRef ctx, const char* text) {
-    JsString source{std::string_view(text)};
-    JSValueRef exception = nullptr;
-    JSValueRef made = JSEvaluateScript(ctx, source.get(), nullptr, nullptr, 1, &exception);
-    if (exception || !jsValueIsObject(ctx, made)) {
-        reportExceptionIfAny(ctx, exception);
-        return nullptr;
-    }
-    JSValueProtect(ctx, made);
-    return const_cast<JSObjectRef>(made);
-}
 
 // The reports function and the empty text, made on first use in a context.
 BindingCache& reportsCache(JSContextRef ctx) {
@@ -740,38 +339,6 @@ constexpr JSStaticFunction kDatabaseFunctions[] = {
 };
 static_assert(std::size(kDatabaseFunctions) == 14, "thirteen database functions, with store_add and store_put fifteen");
 
-// store_add, store_put and the queue's flush of the context, made on first use: the store
-// functions' script over functions of the binding that no script reaches by name (the direct add
-// and put of out-of-line records, the note that records are queued, and take).
-BindingCache& storeFunctions(JSContextRef ctx) {
-    BindingCache& cache = bindingCacheOf(ctx);
-    if (cache.storeAdd)
-        return cache;
-    JSObjectRef maker = makeKeptFunction(ctx, kStoreFunctionsSource);
-    if (!maker)
-        return cache;
-    JSValueRef natives[] = {
-        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&storeAdd>),
-        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&storePut>),
-        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&recordsQueued>),
-        JSObjectMakeFunctionWithCallback(ctx, nullptr, &scriptFunction<&takeQueuedRecords>),
-    };
-    JSValueRef exception = nullptr;
-    JSValueRef made = JSObjectCallAsFunction(ctx, maker, nullptr, std::size(natives), natives, &exception);
-    JSValueUnprotect(ctx, maker);
-    if (exception || !jsValueIsObject(ctx, made)) {
-        reportExceptionIfAny(ctx, exception);
-        return cache;
-    }
-    ScriptObject functions{ctx, made};
-    JSObjectRef* kept[] = {&cache.storeAdd, &cache.storePut, &cache.flush};
-    for (unsigned i = 0; i < std::size(kept); ++i) {
-        *kept[i] = const_cast<JSObjectRef>(functions.getPropertyAtIndex(i).value);
-        JSValueProtect(ctx, *kept[i]);
-    }
-    return cache;
-}
-
 // ---- The factory --------------------------------------------------------------------------------
 
 void factoryOpen(std::string name, uint32_t version, CoreObject* callbacks) {
@@ -805,7 +372,8 @@ void registerIndexedDbClass(JSContextRef context, JSObjectRef target) {
     bindingCache() = BindingCache();
     reportsCache(context);
     // store_add and store_put sit on the class's prototype beside its other functions.
-    BindingCache& cache = storeFunctions(context);
+    BindingCache& cache =
+        indexeddb::storeFunctions(context, &scriptFunction<&storeAdd>, &scriptFunction<&storePut>);
     JSObjectRef prototype = scriptPrototype(context, cls);
     if (prototype && cache.storeAdd) {
         ScriptObject methods{context, prototype};
