@@ -20,8 +20,8 @@
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
-#include "sdk/core/BVMGzipUtility.h"
-#include "sdk/core/DecodeGzipBase64.h"
+#include "sdk/core/net/BVMGzipUtility.h"
+#include "sdk/core/net/DecodeGzipBase64.h"
 
 namespace {
 

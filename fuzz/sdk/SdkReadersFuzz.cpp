@@ -17,9 +17,9 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/URLComponents.h"
-#include "sdk/core/BVMGzipUtility.h"
-#include "sdk/core/DecodeGzipBase64.h"
-#include "sdk/core/ReplyModels.h"
+#include "sdk/core/net/BVMGzipUtility.h"
+#include "sdk/core/net/DecodeGzipBase64.h"
+#include "sdk/core/api/ReplyModels.h"
 
 using namespace velmo;
 

@@ -4,10 +4,10 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/URLComponents.h"
 #include "platform/payclient/AlipayClient.h"
-#include "sdk/core/BVMHelperBtn.h"
-#include "sdk/core/QxLoginAPI.h"
+#include "sdk/core/views/BVMHelperBtn.h"
+#include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/SdkScreens.h"
-#include "sdk/core/ShareVale.h"
+#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/VaVavInitUtil.h"
 

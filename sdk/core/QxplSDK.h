@@ -19,7 +19,7 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
-#include "sdk/core/SdkRequest.h"
+#include "sdk/core/api/SdkRequest.h"
 
 namespace velmo::sdk {
 

@@ -10,7 +10,7 @@
 
 #include "platform/foundation/InstalledService.h"
 #include "platform/foundation/Value.h"
-#include "sdk/core/SdkRequest.h"
+#include "sdk/core/api/SdkRequest.h"
 
 namespace velmo::sdk {
 

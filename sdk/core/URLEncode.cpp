@@ -15,8 +15,8 @@
 #include "platform/foundation/Utf8.h"
 #include "platform/foundation/Uuid.h"
 #include "platform/security/Digest.h"
-#include "sdk/core/QxKeyChain.h"
-#include "sdk/core/SdkSettings.h"
+#include "sdk/core/state/QxKeyChain.h"
+#include "sdk/core/state/SdkSettings.h"
 
 namespace velmo::sdk {
 

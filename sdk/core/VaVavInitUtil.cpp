@@ -5,8 +5,8 @@
 #include "platform/foundation/URLCache.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIWindow.h"
-#include "sdk/core/QxPayAPI.h"
-#include "sdk/core/QxUpdateView.h"
+#include "sdk/core/api/QxPayAPI.h"
+#include "sdk/core/views/QxUpdateView.h"
 #include "sdk/core/URLEncode.h"
 
 namespace velmo::sdk {
@@ -34,7 +34,8 @@ void VaVavInitUtil::showAlterView() {
     platform::UIWindow* window = platform::UIApplication::shared().keyWindow();
     if (!window)
         return;
-    std::shared_ptr<QxUpdateView> prompt = QxUpdateView::make();
+    std::shared_ptr<QxUpdateView> prompt =
+        QxUpdateView::make([] { return sharedInstance().updateUrl(); });
     platform::CGRect screen = platform::UIScreen::mainBounds();
     prompt->setCenter(platform::CGPoint{screen.size.width / 2, screen.size.height / 2});
     window->addSubview(prompt);

@@ -5,7 +5,7 @@
 // the forced-update prompt (QxUpdateView) instead of the login window. Each showAlterView adds
 // one more prompt; a prompt never closes. Main thread.
 
-#include "sdk/core/SdkRequest.h"
+#include "sdk/core/api/SdkRequest.h"
 
 namespace velmo::sdk {
 

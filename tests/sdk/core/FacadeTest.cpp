@@ -5,9 +5,9 @@
 
 #include "SdkFacadeFixture.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "sdk/core/BVMHelperBtn.h"
+#include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/QxplSDK.h"
-#include "sdk/core/ShareVale.h"
+#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/VaVavInitUtil.h"
 
 namespace velmo::test {

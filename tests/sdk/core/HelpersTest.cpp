@@ -3,7 +3,7 @@
 #include <string>
 
 #include "sdk/core/EmojiText.h"
-#include "sdk/core/HTTPDictionary.h"
+#include "sdk/core/net/HTTPDictionary.h"
 #include "sdk/core/LogDescription.h"
 
 using namespace velmo;

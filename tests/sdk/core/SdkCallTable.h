@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "SdkServerFixture.h"
-#include "sdk/core/ReplyValue.h"
-#include "sdk/core/SdkRequest.h"
-#include "sdk/core/ShareVale.h"
+#include "sdk/core/api/ReplyValue.h"
+#include "sdk/core/api/SdkRequest.h"
+#include "sdk/core/state/ShareVale.h"
 
 namespace velmo::test {
 

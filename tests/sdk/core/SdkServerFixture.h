@@ -20,7 +20,7 @@
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/Value.h"
-#include "sdk/core/SdkHTTPClient.h"
+#include "sdk/core/net/SdkHTTPClient.h"
 
 namespace velmo::test {
 

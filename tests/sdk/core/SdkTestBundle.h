@@ -17,8 +17,8 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/foundation/Value.h"
 #include "platform/security/Keychain.h"
-#include "sdk/core/SdkStorage.h"
-#include "sdk/core/ShareVale.h"
+#include "sdk/core/state/SdkStorage.h"
+#include "sdk/core/state/ShareVale.h"
 
 namespace velmo::test {
 

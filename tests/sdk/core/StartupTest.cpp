@@ -5,7 +5,7 @@
 
 #include "SdkFacadeFixture.h"
 #include "platform/foundation/URLCache.h"
-#include "sdk/core/QxUpdateView.h"
+#include "sdk/core/views/QxUpdateView.h"
 #include "sdk/core/QxplSDK.h"
 #include "sdk/core/VaVavInitUtil.h"
 

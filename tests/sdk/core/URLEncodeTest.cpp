@@ -10,7 +10,7 @@
 #include "SdkTestBundle.h"
 #include "platform/foundation/Clock.h"
 #include "sdk/core/DeveicePlatform.h"
-#include "sdk/core/QxKeyChain.h"
+#include "sdk/core/state/QxKeyChain.h"
 #include "sdk/core/URLEncode.h"
 
 using namespace velmo;
