@@ -7,6 +7,10 @@
 // home folder each run, so the driver compiles every shader) and a warm one (a home folder kept
 // between runs, primed by one unmeasured run).
 //
+// The floor: gl_floor (built beside this bench) does the least GL work a start can, as a whole
+// process with its own warm shader cache; it runs in turn with the program, run for run, and each
+// round prints the program's warm time to "running" and peak resident memory over the floor's.
+//
 // Usage: player_startup_bench <velmo> <game folder> [runs] [other velmo]
 // With another program (the previous build's, built beside this one), the two run interleaved,
 // run for run, so that the machine's load weighs on both alike: compare them, not the absolute
@@ -20,8 +24,39 @@
 
 using namespace velmo::bench;
 
-// Exec to "running" of the sample game, warm, that the program is held to.
-constexpr double kTargetMillis = 150;
+// What the program is held to against the floor, warm: time to "running" and peak resident.
+constexpr double kTargetTimeRatio = 1.2;
+constexpr double kTargetPeakRatio = 1.5;
+
+namespace {
+
+// One whole run of the floor with `cacheDir` as its shader cache: its wall time from the fork to
+// its exit and its peak resident memory (MiB); false (reported) when it fails.
+bool runFloor(const std::string& cacheDir, double* millis, double* peakMiB) {
+    StartClock::time_point start = StartClock::now();
+    pid_t child = fork();
+    if (child == 0) {
+        setenv("MESA_SHADER_CACHE_DIR", cacheDir.c_str(), 1);
+        unsetenv("DISPLAY");
+        execl(VELMO_GL_FLOOR, VELMO_GL_FLOOR, static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(child, &status, 0, &usage);
+    double elapsed = millisSince(start);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        fprintf(stderr, "%s failed (status %d)\n", VELMO_GL_FLOOR, status);
+        return false;
+    }
+    if (millis)
+        *millis = elapsed;
+    if (peakMiB)
+        *peakMiB = double(usage.ru_maxrss) / 1024.0;
+    return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -44,18 +79,33 @@ int main(int argc, char** argv) {
     }
     std::vector<Figures> cold(programs.size()), warm(programs.size());
     std::vector<std::string> warmHomes;
-    bool ok = true;
+    std::vector<double> floorMillis, floorPeak, timeRatios, peakRatios;
+    std::string floorCache = scratch + "/floor-cache";
+    bool ok = runFloor(floorCache, nullptr, nullptr);  // fills the floor's cache
     for (size_t p = 0; p < programs.size() && ok; ++p) {
         warmHomes.push_back(scratch + "/warm" + std::to_string(p));
         ok = runOnce(programs[p], gameArgs, warmHomes[p], fifo, nullptr);  // fills the cache
     }
     for (int i = 0; i < runs && ok; ++i) {
+        double millis = 0, peak = 0;
+        ok = runFloor(floorCache, &millis, &peak);
+        floorMillis.push_back(millis);
+        floorPeak.push_back(peak);
         for (size_t p = 0; p < programs.size() && ok; ++p) {
             std::string coldHome = scratch + "/cold";
             std::filesystem::remove_all(coldHome);
             ok = runOnce(programs[p], gameArgs, coldHome, fifo, &cold[p]) &&
                  runOnce(programs[p], gameArgs, warmHomes[p], fifo, &warm[p]);
         }
+        if (!ok)
+            break;
+        timeRatios.push_back(warm[0].toRunning.back() / millis);
+        peakRatios.push_back(warm[0].peakAtRunning.back() / peak);
+        printf("round %d: warm to \"running\" %.1f ms, floor %.1f ms: %.2fx; peak resident %.1f MiB, "
+               "floor %.1f MiB: %.2fx\n",
+               i + 1, warm[0].toRunning.back(), millis, timeRatios.back(), warm[0].peakAtRunning.back(), peak,
+               peakRatios.back());
+        fflush(stdout);  // before the next fork: a child's freopen would write the buffer again
     }
     std::filesystem::remove_all(scratch);
     if (!ok)
@@ -64,12 +114,18 @@ int main(int argc, char** argv) {
         printFigures(programs[p] + ", cold shader cache", cold[p]);
         printFigures(programs[p] + ", warm shader cache", warm[p]);
     }
-    // What the start is judged by: the warm median against the target, and, beside another
+    // What the start is judged by: the rounds' medians against the floor and, beside another
     // build, the ratio of the medians (below 1: this build starts sooner).
     double warmMedian = median(warm[0].toRunning);
-    printf("target: under %.0f ms to \"running\" with a warm shader cache (8 cores, quiet machine): "
-           "%.1f ms, %s\n",
-           kTargetMillis, warmMedian, warmMedian < kTargetMillis ? "met" : "not met");
+    double timeRatio = median(timeRatios), peakRatio = median(peakRatios);
+    printf("floor (%s): whole process median %.1f ms of %zu runs (min %.1f, max %.1f); peak resident %.1f MiB\n",
+           VELMO_GL_FLOOR, median(floorMillis), floorMillis.size(),
+           *std::min_element(floorMillis.begin(), floorMillis.end()),
+           *std::max_element(floorMillis.begin(), floorMillis.end()), median(floorPeak));
+    printf("target: warm to \"running\" at most %.1fx the floor: median of rounds %.2fx, %s; peak resident at "
+           "most %.1fx the floor's: %.2fx, %s\n",
+           kTargetTimeRatio, timeRatio, timeRatio <= kTargetTimeRatio ? "met" : "not met", kTargetPeakRatio,
+           peakRatio, peakRatio <= kTargetPeakRatio ? "met" : "not met");
     if (programs.size() > 1) {
         printf("ratio %s / %s, medians to \"running\": warm %.2f, cold %.2f; processor warm %.2f, "
                "cold %.2f; peak resident %.2f, anonymous %.2f (warm)\n",
