@@ -124,7 +124,7 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             // The stepped clock runs frames faster than a download: the page comes first.
             if (!options.realClock)
                 session.waitForEntryPage(kEntryPageWaitSeconds);
-            for (int i = 0; i < frames; ++i) {
+            for (int i = 0; i < frames && !session.windowGLFailed(); ++i) {
                 displayFrame();
                 ++framesRun;
                 if (!options.realClock)
@@ -132,6 +132,11 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             }
             if (tests && status == 0)
                 status = tests->exitStatus();
+        }
+        // Frames without a GL context draw nothing: the run ends, and says why, however it went.
+        if (session.windowGLFailed()) {
+            fprintf(stderr, "velmo: the game's window has no GL context (see the log above): nothing can be drawn\n");
+            status = 1;
         }
         if (!session.stop()) {
             fprintf(stderr, "velmo: cannot write the transcript %s\n", options.transcriptPath.c_str());

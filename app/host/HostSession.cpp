@@ -176,6 +176,12 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
     return true;
 }
 
+bool HostSession::windowGLFailed() const {
+    VelmoNativePlayer_ios* p = player();
+    NativeContext* context = p ? p->getContext() : nullptr;
+    return context && context->windowGLFailed();
+}
+
 bool HostSession::gameStarted() const {
     VelmoNativePlayer_ios* p = player();
     NativeContext* context = p ? p->getContext() : nullptr;

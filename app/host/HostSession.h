@@ -64,6 +64,8 @@ public:
     bool stop();
 
     VelmoNativePlayer_ios* player() const;
+    // The game's window got no GL context from the driver: the run cannot show anything.
+    bool windowGLFailed() const;
     // The errors the entry script raised while it was evaluated (the first one's text).
     int entryScriptErrors() const { return entryErrors; }
     const std::string& firstEntryScriptError() const { return firstEntryError; }

@@ -65,9 +65,16 @@ void NativeContext::setWindowGLContext(std::function<std::unique_ptr<GLContext>(
 }
 
 GLContext* NativeContext::getGLContext() {
-    if (!glContext && makeWindowGLContext)
+    if (!glContext && makeWindowGLContext) {
         glContext = std::exchange(makeWindowGLContext, nullptr)();
-    return glContext.get();
+        // Kept, since the platform form may hold it, but handed to no one: GL calls without a
+        // current context would be dropped in silence and the game run on, drawing nothing.
+        if (glContext && !glContext->drawingEAGLContext()) {
+            glFailed = true;
+            VELMO_LOGE("GL: the window has no GL context (the driver gave none); nothing can be drawn");
+        }
+    }
+    return glFailed ? nullptr : glContext.get();
 }
 
 bool NativeContext::invokeCallback(const std::string& json) {

@@ -146,8 +146,12 @@ public:
     ContextFonts* getFonts() const { return fonts.get(); }
     ContextDisplayList* getDisplayList() const { return displayList.get(); }
     // The window GL context, made at the first call (see setWindowGLContext); null when the
-    // platform form gives none.
+    // platform form gives none, or when the driver gave it no context (then for good: see
+    // windowGLFailed).
     GLContext* getGLContext();
+    // The window's GL context was made without a drawing context underneath (no display, no
+    // driver, the driver refused): nothing the game draws can be shown, so the host ends the run.
+    bool windowGLFailed() const { return glFailed; }
     ContextSplash* getSplash() const { return splash.get(); }
     ContextScriptEngine* getScriptEngine() const { return scriptEngine.get(); }
     ContextFpsBoard* getFpsBoard() const { return fpsBoard.get(); }
@@ -200,6 +204,7 @@ protected:
     std::unique_ptr<ContextImageCache> imageCache;
     std::unique_ptr<GLContext> glContext;
     std::function<std::unique_ptr<GLContext>()> makeWindowGLContext;
+    bool glFailed = false;
     std::unique_ptr<ContextSplash> splash;
     uint32_t frames = 0;
     std::unique_ptr<ContextScriptEngine> scriptEngine;
