@@ -10,6 +10,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIGraphicsContext.h"
 #include "runtime/engine/ScriptEngine.h"
+#include "runtime/graphics/DrawingBuffer.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/ZipArchive.h"
 
@@ -131,9 +132,10 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // connection), only its back end without a device. A value the user set stays. Set here,
     // before the driver's worker starts reading the environment.
     setenv("ALSOFT_DRIVERS", "null", 0);
-    // The driver loads while the host and the runtime set up; the first GL context waits for it.
-    // (The desktop host opens its own window's GL first, on this thread: it is left alone.)
-    platform::EAGLContext::prepareInBackground();
+    // The driver loads while the host and the runtime set up, and does its first compile and
+    // draw there; the first GL context waits for it. (The desktop host opens its own window's GL
+    // first, on this thread: it is left alone.)
+    platform::EAGLContext::prepareInBackground(&DrawingBufferProgram::warmUpDriver);
     // The script engine's process-wide set-up runs beside it. It reads the environment too, so it
     // starts only once the last variable above is set: setenv beside a reading thread may free
     // the table the reader walks.

@@ -214,12 +214,27 @@ void EAGLContext::keepDriverStoresInHeap() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
-void EAGLContext::prepareInBackground() {
-    driverPreparation().start(requestES2, [] {
+void EAGLContext::prepareInBackground(std::function<void()> withContext) {
+    driverPreparation().start(requestES2, [withContext = std::move(withContext)] {
         const EGLSetup& setup = eglSetup();
-        if (setup.ready && eglBindAPI(EGL_OPENGL_ES_API))
-            gPreparedContext = newEGLContext(setup, EGL_NO_CONTEXT);
+        if (!setup.ready || !eglBindAPI(EGL_OPENGL_ES_API))
+            return;
+        EGLContext context = newEGLContext(setup, EGL_NO_CONTEXT);
+        if (context != EGL_NO_CONTEXT && withContext) {
+            if (eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
+                withContext();
+                // Released here, so that the thread that takes it can make it current.
+                eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            } else {
+                systemLog("EAGL: eglMakeCurrent on the driver's worker failed (0x%X)", eglGetError());
+            }
+        }
+        gPreparedContext = context;
     });
+}
+
+int EAGLContext::earlyDriverWaits() {
+    return driverPreparation().earlyWaits();
 }
 
 EAGLContext::~EAGLContext() {

@@ -12,6 +12,7 @@
 // runtime's context and the host's goes through this one place.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 namespace velmo::platform {
@@ -59,10 +60,15 @@ public:
     // context the first `create` of a new share group will hand out. Loading the driver and its
     // shader compiler is the largest single cost of a start, making a context the next, and
     // nothing the main thread does before its first GL context needs either: the first `create`
-    // waits for the worker and goes on on its own thread, so the order of everything GL does is
-    // unchanged (no GL call is made on the worker). Call it once, early, after the environment
-    // the driver reads is set (its shader cache folder); later calls do nothing.
-    static void prepareInBackground();
+    // is the one place that waits for the worker, and goes on on its own thread. `withContext`
+    // runs on the worker with that context current, before it is handed out: GL work of the
+    // driver's own first use (its compiler's tables, its code generator) done there is off the
+    // main thread's path; it must leave the context's state as it found it. Call it once, early,
+    // after the environment the driver reads is set (its shader cache folder); later calls do
+    // nothing.
+    static void prepareInBackground(std::function<void()> withContext = {});
+    // How many times a thread asked for a context before the worker was done, and waited.
+    static int earlyDriverWaits();
     // Sets the process's allocator so the software driver's per-upload stores stay in the heap
     // (see the definition). Call it once, early, before the first GL work; programs that measure
     // GL work call it too, so their figures are the program's.

@@ -3,6 +3,7 @@
 // library's one-time set-up), and that its first user waits for. Started once; waited for by the
 // first user, or by `awaitAll` when the program ends before any user came.
 
+#include <atomic>
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -26,16 +27,26 @@ public:
         started = true;
         if (onCaller)
             onCaller();
-        worker = std::thread(std::move(work));
+        worker = std::thread([this, work = std::move(work)] {
+            work();
+            finished = true;
+        });
         std::lock_guard<std::mutex> listed(startedListMutex());
         startedList().push_back(this);
     }
     // Returns once the work has finished (at once when it was never started). Any thread.
     void await() {
         std::lock_guard<std::mutex> lock(mutex);
-        if (worker.joinable())
+        if (worker.joinable()) {
+            if (!finished)
+                ++waitedEarly;
             worker.join();
+        }
     }
+
+    // How many waits found the work started and not yet done: a user that came before the work
+    // was ready, and so waited for it.
+    int earlyWaits() const { return waitedEarly; }
 
     // Waits for every preparation started so far. The program calls it before it returns from
     // main: a worker still inside a library (the GL driver's compiler set-up, say) when exit runs
@@ -65,6 +76,8 @@ private:
     std::mutex mutex;
     std::thread worker;
     bool started = false;
+    std::atomic<bool> finished{false};
+    std::atomic<int> waitedEarly{0};
 };
 
 }  // namespace velmo::platform
