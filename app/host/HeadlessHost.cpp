@@ -64,8 +64,9 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     int status = 0;
     {
         HostSession session;
-        // No sound card: the mix is rendered in step with the clock, kept only with --audio-out.
-        setAudioOutput(AudioOutputSettings{true, options.audioOutPath});
+        // No sound card: the mix is rendered in step with the clock, kept only with --audio-out;
+        // without it, the device waits for the game's first sound.
+        setAudioOutput(AudioOutputSettings{true, options.audioOutPath, options.audioOutPath.empty()});
         // A run without a screen starts no other program: nobody would see it.
         platform::UIApplication::shared().setURLOpener([](const std::string& url) {
             platform::systemLog("openURL refused: a headless run opens no other program (%s)", url.c_str());

@@ -33,6 +33,10 @@ struct AudioOutputSettings {
     bool loopbackOnly = false;
     // With a loopback device, the mix is also written here as a 16-bit stereo WAV file.
     std::string wavPath;
+    // The device is opened when a sound first needs it, not as the engine starts: for a run whose
+    // mix goes nowhere, since making an OpenAL context fills some 8 MiB of fresh memory that a
+    // game without sound never uses.
+    bool openOnFirstUse = false;
 };
 
 // The process's choice; reset with the process (back to the default device, no file).

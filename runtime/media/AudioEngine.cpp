@@ -99,7 +99,10 @@ void AudioEngine::setupAudioSession() {
 
 void AudioEngine::init() {
     setupAudioSession();
-    deviceOpening = std::thread([this, output = audioOutput()] { openDevice(output); });
+    if (audioOutput().openOnFirstUse)
+        deviceDeferred = true;
+    else
+        deviceOpening = std::thread([this, output = audioOutput()] { openDevice(output); });
     restartRenderClock();
     sessionHandler = std::make_unique<AudioSessionHandler>(this);
 }
@@ -138,6 +141,16 @@ void AudioEngine::openDevice(const AudioOutputSettings& output) {
 }
 
 void AudioEngine::awaitDevice() {
+    if (deviceDeferred) {
+        deviceDeferred = false;
+        // Opened the one way it always is; the mix begins here, not at the engine's start.
+        deviceOpening = std::thread([this, output = audioOutput()] { openDevice(output); });
+        restartRenderClock();
+    }
+    finishOpening();
+}
+
+void AudioEngine::finishOpening() {
     if (!deviceOpening.joinable())
         return;
     deviceOpening.join();
@@ -150,7 +163,7 @@ void AudioEngine::awaitDevice() {
 }
 
 AudioEngine::~AudioEngine() {
-    awaitDevice();
+    finishOpening();
     // The players' OpenAL objects go while the context is current (a pause left none current).
     device.makeCurrent();
     // Videos still shown give their sources back first.
@@ -285,12 +298,12 @@ void AudioEngine::removeFeed(AudioFeed* feed) {
 }
 
 bool AudioEngine::drawOverlay(GLContext* window) {
-    awaitDevice();
+    finishOpening();
     return stage->draw(window);
 }
 
 void AudioEngine::update() {
-    awaitDevice();
+    finishOpening();
     if (device.isLoopback() && !paused)
         renderElapsed();
     else if (!paused)
@@ -370,7 +383,7 @@ void AudioEngine::topUpStreams() {
 // ---- Pause, resume, interruptions ---------------------------------------------------------------
 
 void AudioEngine::pauseAll() {
-    awaitDevice();
+    finishOpening();
     if (paused)
         return;
     stage->pauseAll();
@@ -399,7 +412,7 @@ void AudioEngine::pauseAll() {
 }
 
 void AudioEngine::resumeAll() {
-    awaitDevice();
+    finishOpening();
     if (!paused)
         return;
     paused = false;
@@ -422,7 +435,7 @@ void AudioEngine::resumeAll() {
 }
 
 void AudioEngine::onInterruption(bool began) {
-    awaitDevice();
+    finishOpening();
     if (began) {
         if (paused)
             return;

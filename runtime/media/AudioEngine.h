@@ -143,8 +143,11 @@ private:
     void init();
     // On the worker: the device, its context made current, the sources.
     void openDevice(const AudioOutputSettings& output);
-    // Waits for the worker, once, and logs what it found.
+    // The device for a sound: opened now when its opening was left for the first use, then as
+    // finishOpening.
     void awaitDevice();
+    // Waits for the worker, once, and logs what it found; opens nothing.
+    void finishOpening();
     void setupAudioSession();
     // Loopback: mixes the time passed since the last render, topping up the streams first.
     void renderElapsed();
@@ -175,6 +178,7 @@ private:
     // Opens the device (openDevice); joined before anything else reads the device or the
     // sources, which only it writes until then.
     std::thread deviceOpening;
+    bool deviceDeferred = false;  // opened by the first awaitDevice (openOnFirstUse)
     ALenum sourceFailure = AL_NO_ERROR;  // the first alGenSources error, logged once joined
     uint64_t nextPlayerSerial = 1;
     // The loopback clock: nanoseconds at its start and frames rendered since.

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "AudioTestHost.h"
+#include "runtime/context/MediaSystem.h"
 #include "runtime/media/AudioCache.h"
 
 namespace velmo::test {
@@ -265,6 +266,36 @@ TEST_F(AudioEngineTest, WithoutADeviceTheEngineMixesInMemory) {
     startContext();
     EXPECT_TRUE(engine->hasDevice());
     EXPECT_EQ(engine->sourceCount(), 24u);
+}
+
+TEST_F(AudioEngineTest, ADeviceLeftForTheFirstSoundOpensThenAndMixesFromThere) {
+    // A run whose mix goes nowhere opens no device for a game that plays nothing; the first sound
+    // opens it, and the mix starts there, not with everything the ticks before would have held.
+    setAudioOutput(AudioOutputSettings{true, "", true});
+    context.reset();
+    engine = nullptr;
+    context = std::make_unique<MediaTestContext>(RuntimeMode::Page);
+    auto* unopened = static_cast<AudioEngine*>(context->getMediaSystem()->getAudioEngine());
+    ASSERT_NE(unopened, nullptr);
+    for (int i = 0; i < 30; ++i)
+        unopened->update();
+    context->getMediaSystem()->pause();
+    context->getMediaSystem()->resume();
+    EXPECT_FALSE(unopened->hasDevice()) << "ticks, a pause and a resume open nothing";
+    engine = AudioEngine::of(context.get());
+    ASSERT_EQ(engine, unopened);
+    EXPECT_TRUE(engine->isLoopback());
+    EXPECT_EQ(engine->sourceCount(), 24u);
+    engine->outputDevice().setTap([this](const float* samples, uint32_t frames) {
+        mix.insert(mix.end(), samples, samples + size_t(frames) * 2);
+    });
+    tick(6);
+    EXPECT_EQ(mix.size(), size_t(AudioDevice::kLoopbackRate / 10) * 2) << "a tenth of a second mixed";
+    run("var a = makeAudio('a'); a.autoplay = true; a.load(" + quoted(sounds.work("tone.wav")) + ");");
+    ASSERT_TRUE(tickUntilLogged("a onEnd", 60));
+    std::vector<float> l = left();
+    auto [first, last] = soundingRange(l);
+    EXPECT_NEAR(double(last - first) / 44100, 0.5, 0.05);
 }
 
 }  // namespace
