@@ -205,8 +205,10 @@ private:
     // A handle with no options set: a kept one (reset) or a new one; null when none can be made.
     CURL* takeHandle();
     void remove(Transfer* t);
-    // The multi handle, made as the worker starts (loading libcurl); false when libcurl cannot
-    // be loaded or refuses.
+    // The multi handle, made by the first transfer (loading libcurl, with its TLS and protocol
+    // libraries: some 8 MiB resident and a turn at the loader's lock that a start spends on the
+    // GL driver, for games that never make a request); false when libcurl cannot be loaded or
+    // refuses.
     bool openMulti();
     // Wakes the worker from its wait: curl's poll once the multi handle exists (only when the
     // worker said it sleeps there), else the condition it waits on when libcurl is missing.
@@ -248,7 +250,6 @@ private:
 void Loader::run() {
     worker = std::this_thread::get_id();
     pthread_setname_np(pthread_self(), "VelmoURLSession");
-    openMulti();
     for (;;) {
         bool more = runOperations();
         removeStopped();
@@ -257,7 +258,8 @@ void Loader::run() {
             if (stopped)
                 break;
             if (!multi) {
-                // libcurl is missing: nothing to poll, wait for the next operation.
+                // No transfer yet, or libcurl is missing: nothing to poll, wait for the next
+                // operation.
                 operationsAdded.wait(lock, [&] { return !operations.empty() || stopped; });
                 continue;
             }
