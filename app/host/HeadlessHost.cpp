@@ -20,6 +20,14 @@
 
 namespace velmo::host {
 
+bool headlessScreenPixels(const HostOptions& options, int64_t& wide, int64_t& high) {
+    // The screen's picture is held and written in memory: its size is checked in 64 bits before
+    // anything is allocated.
+    wide = std::llround(double(options.widthPoints) * options.scale);
+    high = std::llround(double(options.heightPoints) * options.scale);
+    return wide <= platform::kMaxPNGSide && high <= platform::kMaxPNGSide && wide * high <= platform::kMaxPNGPixels;
+}
+
 int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
     constexpr int kDefaultFrames = 180;
     constexpr int64_t kFrameMicros = 1000000 / 60;
@@ -32,12 +40,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     if (!options.realClock)
         platform::Clock::setCurrent(&stepped);
 
-    // The screen's picture is held and written in memory: its size is checked in 64 bits before
-    // anything is allocated.
-    int64_t pixelsWide = std::llround(double(options.widthPoints) * options.scale);
-    int64_t pixelsHigh = std::llround(double(options.heightPoints) * options.scale);
-    if (pixelsWide > platform::kMaxPNGSide || pixelsHigh > platform::kMaxPNGSide ||
-        pixelsWide * pixelsHigh > platform::kMaxPNGPixels) {
+    int64_t pixelsWide = 0, pixelsHigh = 0;
+    if (!headlessScreenPixels(options, pixelsWide, pixelsHigh)) {
         fprintf(stderr, "velmo: a screen of %lldx%lld pixels is over the cap of %d a side and %lld in all\n",
                 static_cast<long long>(pixelsWide), static_cast<long long>(pixelsHigh), platform::kMaxPNGSide,
                 static_cast<long long>(platform::kMaxPNGPixels));

@@ -16,6 +16,9 @@
 namespace velmo::host {
 
 int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate);
+// The headless screen's size in pixels (its points times its scale); false when it is over the
+// cap on a picture's sides or pixels, which the headless host refuses to run with.
+bool headlessScreenPixels(const HostOptions& options, int64_t& wide, int64_t& high);
 int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate);
 
 // The program's entry, as UIKit's: reads the command line (and a game folder's velmo.json),

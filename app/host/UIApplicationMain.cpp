@@ -11,6 +11,7 @@
 #include "platform/uikit/UIGraphicsContext.h"
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/graphics/DrawingBuffer.h"
+#include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/ZipArchive.h"
 
@@ -133,9 +134,16 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // before the driver's worker starts reading the environment.
     setenv("ALSOFT_DRIVERS", "null", 0);
     // The driver loads while the host and the runtime set up, and does its first compile and
-    // draw there; the first GL context waits for it. (The desktop host opens its own window's GL
-    // first, on this thread: it is left alone.)
-    platform::EAGLContext::prepareInBackground(&DrawingBufferProgram::warmUpDriver);
+    // draw there, and the window's buffers are made at the screen's size; the first GL context
+    // waits for it. (The desktop host opens its own window's GL first, on this thread: it is left
+    // alone.)
+    int64_t wide = 0, high = 0;
+    bool screenFits = headlessScreenPixels(options, wide, high);
+    platform::EAGLContext::prepareInBackground([screenFits, wide, high](void* context) {
+        DrawingBufferProgram::warmUpDriver();
+        if (screenFits)
+            IOSWindowGLContext::prepareBuffers(context, int(wide), int(high));
+    });
     // The script engine's process-wide set-up runs beside it. It reads the environment too, so it
     // starts only once the last variable above is set: setenv beside a reading thread may free
     // the table the reader walks.

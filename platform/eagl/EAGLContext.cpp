@@ -214,7 +214,7 @@ void EAGLContext::keepDriverStoresInHeap() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
-void EAGLContext::prepareInBackground(std::function<void()> withContext) {
+void EAGLContext::prepareInBackground(std::function<void(void* eglContextHandle)> withContext) {
     driverPreparation().start(requestES2, [withContext = std::move(withContext)] {
         const EGLSetup& setup = eglSetup();
         if (!setup.ready || !eglBindAPI(EGL_OPENGL_ES_API))
@@ -222,7 +222,7 @@ void EAGLContext::prepareInBackground(std::function<void()> withContext) {
         EGLContext context = newEGLContext(setup, EGL_NO_CONTEXT);
         if (context != EGL_NO_CONTEXT && withContext) {
             if (eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
-                withContext();
+                withContext(context);
                 // Released here, so that the thread that takes it can make it current.
                 eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
             } else {
@@ -292,7 +292,11 @@ bool EAGLContext::renderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* 
     if (!glExtensionListHas(reinterpret_cast<const char*>(glGetString(GL_EXTENSIONS)),
                             "GL_OES_rgb8_rgba8"))
         return false;
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    // Storage already of the drawable's size and format is kept (its contents are undefined
+    // either way): the driver zeroes megabytes for every new store, and storage made ahead on the
+    // driver's worker is taken as it is.
+    if (!glBoundRenderbufferHas(GL_RGBA8_OES, width, height))
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
     // Success is read from the storage itself, so no GL error of the caller is consumed.
     GLint madeWidth = 0, madeHeight = 0;
     glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &madeWidth);
@@ -358,6 +362,15 @@ void EAGLContext::forgetLayer(CAEAGLLayer* layer) {
 
 void* EAGLGetProcAddress(const char* name) {
     return name ? reinterpret_cast<void*>(eglGetProcAddress(name)) : nullptr;
+}
+
+bool glBoundRenderbufferHas(uint32_t internalFormat, int width, int height) {
+    GLint format = 0, madeWidth = 0, madeHeight = 0;
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_INTERNAL_FORMAT, &format);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &madeWidth);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &madeHeight);
+    return uint32_t(format) == internalFormat && madeWidth == width && madeHeight == height && width > 0 &&
+           height > 0;
 }
 
 bool glExtensionListHas(const char* list, const char* name) {

@@ -61,12 +61,13 @@ public:
     // shader compiler is the largest single cost of a start, making a context the next, and
     // nothing the main thread does before its first GL context needs either: the first `create`
     // is the one place that waits for the worker, and goes on on its own thread. `withContext`
-    // runs on the worker with that context current, before it is handed out: GL work of the
-    // driver's own first use (its compiler's tables, its code generator) done there is off the
-    // main thread's path; it must leave the context's state as it found it. Call it once, early,
+    // runs on the worker with that context current (its `eglContextHandle` given), before it is
+    // handed out: GL work of the driver's own first use (its compiler's tables, its code
+    // generator) and objects made ahead for the context's first user are off the main thread's
+    // path; it must leave the context's bindings and state as it found them. Call it once, early,
     // after the environment the driver reads is set (its shader cache folder); later calls do
     // nothing.
-    static void prepareInBackground(std::function<void()> withContext = {});
+    static void prepareInBackground(std::function<void(void* eglContextHandle)> withContext = {});
     // How many times a thread asked for a context before the worker was done, and waited.
     static int earlyDriverWaits();
     // Sets the process's allocator so the software driver's per-upload stores stay in the heap
@@ -113,6 +114,8 @@ private:
 // GL entry points outside the core (OES/EXT functions are not exported by the GL library);
 // a non-null result does not mean the driver supports it: ask glExtensionListHas.
 void* EAGLGetProcAddress(const char* name);
+// The bound renderbuffer already has storage of this internal format and size (current context).
+bool glBoundRenderbufferHas(uint32_t internalFormat, int width, int height);
 
 // Whether the space-separated GL extension list holds `name` as a whole word.
 bool glExtensionListHas(const char* list, const char* name);

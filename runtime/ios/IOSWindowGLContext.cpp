@@ -8,13 +8,52 @@
 
 namespace velmo {
 
+namespace {
+
+// The renderbuffers prepareBuffers made, until a window context on their EGL context takes them.
+// Written by the driver's worker before it ends, read on the main thread after it was joined.
+struct PreparedBuffers {
+    void* eglContext = nullptr;
+    GLuint color = 0;
+    GLuint depth = 0;
+};
+PreparedBuffers gPrepared;
+
+}  // namespace
+
+void IOSWindowGLContext::prepareBuffers(void* eglContextHandle, int width, int height) {
+    if (!eglContextHandle || width <= 0 || height <= 0)
+        return;
+    GLuint names[2] = {};
+    glGenRenderbuffers(2, names);
+    glBindRenderbuffer(GL_RENDERBUFFER, names[0]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8_OES, width, height);
+    bool made = platform::glBoundRenderbufferHas(GL_RGBA8_OES, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, names[1]);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+    made = made && platform::glBoundRenderbufferHas(GL_DEPTH24_STENCIL8_OES, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, 0);
+    if (!made) {
+        glDeleteRenderbuffers(2, names);
+        return;
+    }
+    gPrepared = PreparedBuffers{eglContextHandle, names[0], names[1]};
+}
+
 // Unlike the device's framework, the window's binds go through the state shadow like every other
 // GL state change: GL receives the same calls and the window context's record stays true.
 IOSWindowGLContext::IOSWindowGLContext() : GLContext(nullptr, kWindowAttributes) {
-    colorRenderbuffer = GLStateShadow::genRenderbuffer();
+    const std::shared_ptr<platform::EAGLContext>& eagl = getEAGLContext();
+    if (gPrepared.eglContext && eagl && eagl->eglContextHandle() == gPrepared.eglContext) {
+        colorRenderbuffer = gPrepared.color;
+        depthRenderbuffer = gPrepared.depth;
+        gPrepared = PreparedBuffers();
+    } else {
+        colorRenderbuffer = GLStateShadow::genRenderbuffer();
+        depthRenderbuffer = GLStateShadow::genRenderbuffer();
+    }
     if (colorRenderbuffer == 0)
         VELMO_LOGE("create color buffer failed");
-    depthRenderbuffer = GLStateShadow::genRenderbuffer();
     if (depthRenderbuffer == 0)
         VELMO_LOGE("create depth buffer failed");
     // One packed depth-stencil renderbuffer serves as both.
@@ -46,7 +85,8 @@ void IOSWindowGLContext::attachLayerSurface(platform::CAEAGLLayer* layer) {
     surfaceWidth = width;
     surfaceHeight = height;
     GLStateShadow::bindRenderbuffer(GL_RENDERBUFFER, depthRenderbuffer);
-    GLStateShadow::renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
+    if (!platform::glBoundRenderbufferHas(GL_DEPTH24_STENCIL8_OES, width, height))
+        GLStateShadow::renderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8_OES, width, height);
     GLStateShadow::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER,
                                            depthRenderbuffer);
     GLStateShadow::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,

@@ -18,6 +18,13 @@ public:
     IOSWindowGLContext();
     ~IOSWindowGLContext() override;
 
+    // Makes the window's two renderbuffers with storage of `width` x `height` pixels in the
+    // current context, `eglContextHandle`, which is not yet handed out (the driver's worker, see
+    // EAGLContext::prepareInBackground): the driver zeroes their 8 bytes a pixel there instead of
+    // on the main thread after the hand-over. The first window context made on that context takes
+    // them; a layer of another size gives them new storage as always.
+    static void prepareBuffers(void* eglContextHandle, int width, int height);
+
     // Discards the depth-stencil contents of the bound framebuffer and shows the colour
     // renderbuffer on the layer's screen.
     void present() override;

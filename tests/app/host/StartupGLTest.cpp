@@ -11,6 +11,7 @@
 #include "HostRunSupport.h"
 #include "ProgramRun.h"
 #include "platform/eagl/EAGLContext.h"
+#include "runtime/ios/IOSWindowGLContext.h"
 
 namespace velmo::test {
 namespace {
@@ -52,7 +53,10 @@ TEST(StartupGL, AScriptsFirstGLCallBeforeTheContextIsReadyWaitsThenWorks) {
     // The driver's worker is held, its context made but not handed out, until a thread waits
     // for it (or the run is over without having waited, which fails below instead of hanging).
     std::atomic<bool> runOver{false};
-    platform::EAGLContext::prepareInBackground([&] {
+    // It also makes the window's buffers ahead, at the screen's 16 x 16 pixels, as the program's
+    // entry does: the window takes them, and the script's clear and read go through them.
+    platform::EAGLContext::prepareInBackground([&](void* context) {
+        IOSWindowGLContext::prepareBuffers(context, 16, 16);
         while (platform::EAGLContext::earlyDriverWaits() == 0 && !runOver)
             std::this_thread::yield();
     });
@@ -60,7 +64,7 @@ TEST(StartupGL, AScriptsFirstGLCallBeforeTheContextIsReadyWaitsThenWorks) {
     std::ofstream(script) << kTipsScript << kFirstGLScript;
     std::string transcript = home / "transcript.jsonl";
     int status = runProgramHere({"velmo", "--headless", "--entry-script", script, "--mode", "0", "--size",
-                                 "8x8", "--frames", "2", "--transcript", transcript});
+                                 "8x8", "--scale", "2", "--frames", "2", "--transcript", transcript});
     runOver = true;
     EXPECT_EQ(status, 0);
     EXPECT_EQ(platform::EAGLContext::earlyDriverWaits(), 1) << "the script's first GL call waited once";
