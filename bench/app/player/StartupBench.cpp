@@ -31,8 +31,9 @@ constexpr double kTargetPeakRatio = 1.5;
 namespace {
 
 // One whole run of the floor with `cacheDir` as its shader cache: its wall time from the fork to
-// its exit and its peak resident memory (MiB); false (reported) when it fails.
-bool runFloor(const std::string& cacheDir, double* millis, double* peakMiB) {
+// its exit, its processor time (all threads, ms) and its peak resident memory (MiB); false
+// (reported) when it fails.
+bool runFloor(const std::string& cacheDir, double* millis, double* processor, double* peakMiB) {
     StartClock::time_point start = StartClock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -53,6 +54,9 @@ bool runFloor(const std::string& cacheDir, double* millis, double* peakMiB) {
         *millis = elapsed;
     if (peakMiB)
         *peakMiB = double(usage.ru_maxrss) / 1024.0;
+    if (processor)
+        *processor = (double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                      double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3);
     return true;
 }
 
@@ -79,17 +83,18 @@ int main(int argc, char** argv) {
     }
     std::vector<Figures> cold(programs.size()), warm(programs.size());
     std::vector<std::string> warmHomes;
-    std::vector<double> floorMillis, floorPeak, timeRatios, peakRatios;
+    std::vector<double> floorMillis, floorProcessor, floorPeak, timeRatios, peakRatios;
     std::string floorCache = scratch + "/floor-cache";
-    bool ok = runFloor(floorCache, nullptr, nullptr);  // fills the floor's cache
+    bool ok = runFloor(floorCache, nullptr, nullptr, nullptr);  // fills the floor's cache
     for (size_t p = 0; p < programs.size() && ok; ++p) {
         warmHomes.push_back(scratch + "/warm" + std::to_string(p));
         ok = runOnce(programs[p], gameArgs, warmHomes[p], fifo, nullptr);  // fills the cache
     }
     for (int i = 0; i < runs && ok; ++i) {
-        double millis = 0, peak = 0;
-        ok = runFloor(floorCache, &millis, &peak);
+        double millis = 0, processor = 0, peak = 0;
+        ok = runFloor(floorCache, &millis, &processor, &peak);
         floorMillis.push_back(millis);
+        floorProcessor.push_back(processor);
         floorPeak.push_back(peak);
         for (size_t p = 0; p < programs.size() && ok; ++p) {
             std::string coldHome = scratch + "/cold";
@@ -118,10 +123,11 @@ int main(int argc, char** argv) {
     // build, the ratio of the medians (below 1: this build starts sooner).
     double warmMedian = median(warm[0].toRunning);
     double timeRatio = median(timeRatios), peakRatio = median(peakRatios);
-    printf("floor (%s): whole process median %.1f ms of %zu runs (min %.1f, max %.1f); peak resident %.1f MiB\n",
+    printf("floor (%s): whole process median %.1f ms of %zu runs (min %.1f, max %.1f), processor %.0f ms; peak "
+           "resident %.1f MiB\n",
            VELMO_GL_FLOOR, median(floorMillis), floorMillis.size(),
            *std::min_element(floorMillis.begin(), floorMillis.end()),
-           *std::max_element(floorMillis.begin(), floorMillis.end()), median(floorPeak));
+           *std::max_element(floorMillis.begin(), floorMillis.end()), median(floorProcessor), median(floorPeak));
     printf("target: warm to \"running\" at most %.1fx the floor: median of rounds %.2fx, %s; peak resident at "
            "most %.1fx the floor's: %.2fx, %s\n",
            kTargetTimeRatio, timeRatio, timeRatio <= kTargetTimeRatio ? "met" : "not met", kTargetPeakRatio,
