@@ -189,10 +189,17 @@ std::string describe(DisplayObject& node) {
 }
 
 std::string describe(FilterRecord& filter) {
-    return "padding " + list(std::vector<float>{filter.paddingTop, filter.paddingBottom, filter.paddingLeft,
-                                                filter.paddingRight}) +
-           " vertex '" + filter.vertexSource + "' fragment '" + filter.fragmentSource + "' values " +
-           list(filter.values);
+    std::string uniforms;
+    for (const auto& [name, index] : filter.uniformIndex) {
+        const FilterUniform& u = filter.uniforms[index];
+        uniforms += name + "#" + std::to_string(index) + "@" + std::to_string(u.first) + "x" +
+                    std::to_string(u.count) + " ";
+    }
+    return "type " + std::to_string(filter.type) + " padding " +
+           list(std::vector<float>{filter.paddingTop, filter.paddingBottom, filter.paddingLeft,
+                                   filter.paddingRight}) +
+           " vertex '" + filter.vertexSource + "' fragment '" + filter.fragmentSource + "' uniforms [" + uniforms +
+           "] values " + (filter.hasValues ? list(filter.values) : "none");
 }
 
 // A fresh display list with the handles the writer made, the buffers applied, then described
@@ -379,27 +386,35 @@ const Scene kScenes[] = {
          b.setDrawRect(1, 0, 0, 8, 8);
          b.setEndFill(1);
      }},
-    {"filters: a custom filter's uniforms and a split blur on a node",
+    // Empty value lists (a filter without uniforms, a uniform set to {} or to text) carry no
+    // padding word; two filters in a row put one of them at an odd word whatever came before,
+    // and the node's moves after them must still arrive.
+    {"filters: a custom filter's uniforms, empty value lists and a split blur on a node",
      R"(const n = node(1);
         const custom = { type: 'custom', $vertexSrc: 'v', $fragmentSrc: 'f',
             $uniforms: { tint: [1, 0.5, 0.25], level: 2 } };
         D.createFilter(custom); D.setDataToFilter(custom); D.setFilterPadding(custom, 1, 2, 3, 4);
         custom.uniforms.level = 3;
-        const bx = { type: 'colorTransform', $uniforms: {} }, by = { type: 'colorTransform', $uniforms: {} };
-        D.createFilter(bx); D.createFilter(by);
-        n.setFilters([custom, { type: 'blur', $blurX: 4, $blurY: 0, blurXFilter: bx, blurYFilter: by }]);)",
+        custom.uniforms.level = {};
+        custom.uniforms.tint = 'abc';
+        const bx = { type: 'colorTransform', $uniforms: {} }, by = { type: 'glow', $uniforms: {} };
+        D.createFilter(bx); D.createFilter(by); D.setDataToFilter(bx); D.setDataToFilter(by);
+        n.setFilters([custom, { type: 'blur', $blurX: 4, $blurY: 0, blurXFilter: bx, blurYFilter: by }]);
+        n.setX(5); n.setY(6);)",
      [](NodeCommandBufferBuilder& b) {
          const double values[] = {3, 1, 0.5, 0.25, 1, 2};
          b.setDataToFilter(1, 4, "v", "f", "tint level ", values);
          b.setFilterPadding(1, 1, 2, 3, 4);
          const double level[] = {3};
          b.setFilterUniform(1, 1, level);
-         b.setFilterShaders(2, 1, "", "", "");
-         b.setFilterValues(2, {});
-         b.setFilterShaders(3, 1, "", "", "");
-         b.setFilterValues(3, {});
+         b.setFilterUniform(1, 1, {});
+         b.setFilterUniform(1, 0, {});
+         b.setDataToFilter(2, 1, "", "", "", {});
+         b.setDataToFilter(3, 3, "", "", "", {});
          const int32_t filters[] = {1, 2};
          b.setFilters(1, filters);
+         b.setX(1, 5);
+         b.setY(1, 6);
      }},
     {"particles: a configuration and a start",
      "const p = node(10); p.setParticleConfig([0, 20, 1, 0.5]); p.setStartToParticle([3, 4]);",

@@ -75,13 +75,18 @@ function begin(command, id, words) {
 function putInt(value) { i32[next++] = value; }
 function putFloat(value) { f32[next++] = value; }
 function putBool(value) { i32[next++] = value ? 1 : 0; }
-function padForDouble() {
-    if (next & 1)
-        i32[next++] = 0;
+// A list of 64-bit floats: the zero word that brings the first one to an even word comes only
+// with a first one; an empty list has none, as the reader skips none.
+function doublesWords(headerWords, count) {
+    return headerWords + (count > 0 ? (next + headerWords) & 1 : 0) + 2 * count;
 }
-function putDouble(value) {
-    f64[next >> 1] = value;
-    next += 2;
+function putDoubles(values) {
+    if (values.length > 0 && (next & 1))
+        i32[next++] = 0;
+    for (const value of values) {
+        f64[next >> 1] = value;
+        next += 2;
+    }
 }
 
 // UTF-8 of the text up to its first U+0000; a valid surrogate pair is one 4-byte sequence, a
@@ -190,12 +195,10 @@ function uniformValues(value) {
 }
 
 function writeUniform(filter, index, values) {
-    begin(173, idOf(filter), 4 + ((next + 4) & 1) + 2 * values.length);
+    begin(173, idOf(filter), doublesWords(4, values.length));
     putInt(index);
     putInt(values.length);
-    padForDouble();
-    for (const value of values)
-        putDouble(value);
+    putDoubles(values);
     end();
 }
 
@@ -611,11 +614,9 @@ export class NativeDisplayObject {
                 block.push(values.length, ...values);
             }
         }
-        begin(175, id, 3 + ((next + 3) & 1) + 2 * block.length);
+        begin(175, id, doublesWords(3, block.length));
         putInt(block.length);
-        padForDouble();
-        for (const value of block)
-            putDouble(value);
+        putDoubles(block);
         end();
         if (custom)
             wrapUniforms(filter);

@@ -175,6 +175,21 @@ test('filters: the blur split, the uniform block, and accessors with and without
     out = take();
     assert.deepEqual(out.slice(3, 8), [173, custom.$id, 0, 1, 0]);
     assert.deepEqual(out.slice(8, 10), d(6));
+
+    // An empty list has no pad word wherever it starts: the reader skips one only before a
+    // first value, and a word too many would be read as the next command.
+    node.setX(0);  // the 173s start at 5 and 9, their counts at 8 and 12
+    custom.uniforms.a = {};
+    custom.uniforms.a = 'abc';
+    out = take();
+    assert.deepEqual(out.slice(3), [173, custom.$id, 0, 0, 173, custom.$id, 0, 0]);
+    const plain = { type: 'colorTransform', $uniforms: {} };
+    NativeDisplayObject.createFilter(plain);
+    node.setX(0);  // the 174 takes words 5 to 10, the 175 starts at 11
+    NativeDisplayObject.setDataToFilter(plain);
+    out = take();
+    assert.equal(out.length, 3 + 6 + 3);
+    assert.deepEqual(out.slice(9), [175, plain.$id, 0]);
 });
 
 test('textures: region, binding and grid; a texture without source binds nothing', () => {
