@@ -87,7 +87,12 @@ void DisplayObject::setMatrix(float a, float b, float c, float d, float tx, floa
     skewXDegrees = wrappedDegrees(skewX * 180 / kPi);
     skewYDegrees = wrappedDegrees(skewY * 180 / kPi);
     rotation = skewYDegrees;
+    // A whole new transform moves the node as setX and setY do: a cached ancestor's picture and
+    // a y-sorted parent's order no longer hold.
+    markDirty(this, false);
     invalidateParentArmatureBounds();
+    if (parent && (parent->childrenSortMode == SortIncreasingY || parent->childrenSortMode == SortDecreasingY))
+        repositionInParent();
 }
 
 void DisplayObject::setWidth(float value) {

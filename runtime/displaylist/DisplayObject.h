@@ -67,7 +67,8 @@ public:
     bool isContainer() const { return (kind & kContainerKindBit) != 0; }
 
     // Virtual operations (the kinds override some; see each kind).
-    // Stores a, b, c, d and the position, and derives scales, skews and rotation from them.
+    // Stores a, b, c, d and the position, and derives scales, skews and rotation from them; the
+    // node is moved as by setX and setY.
     virtual void setMatrix(float a, float b, float c, float d, float tx, float ty);
     virtual void setWidth(float value);
     virtual void setHeight(float value);

@@ -138,8 +138,20 @@ std::vector<CommandCase> commandCases() {
              EXPECT_TRUE(w.bitmap->hasGrid);
              EXPECT_TRUE(sameRect(w.bitmap->scale9Grid, {1, 2, 3, 4}));
          }},
-        {125, [](auto& b, World& w) { b.setMatrix(idOf(w.bitmap), {1, 0, 0, 1, 5, 6}); },
-         [](World& w) { EXPECT_EQ(w.bitmap->y, 6); }},
+        {125,
+         [](auto& b, World& w) {
+             w.container->setChildrenSortMode(SortIncreasingY);
+             w.container->setCacheAsBitmap(true);
+             w.container->cacheDirty = 0;
+             w.stage->cacheDirty = 0;
+             b.setMatrix(idOf(w.bitmap), {1, 0, 0, 1, 5, 60});
+         },
+         [](World& w) {
+             EXPECT_EQ(w.bitmap->y, 60);
+             EXPECT_TRUE(w.container->cacheDirty) << "the cached container's picture shows the child moved";
+             EXPECT_TRUE(w.stage->cacheDirty);
+             EXPECT_EQ(w.container->children.back(), w.bitmap) << "a y-sorted parent reorders the moved child";
+         }},
         {126, [](auto& b, World& w) { b.setBlendMode(idOf(w.bitmap), 2); },
          [](World& w) { EXPECT_EQ(w.bitmap->blendMode, 2); }},
         {127, [](auto& b, World& w) { b.setMaskRect(idOf(w.bitmap), {1, 2, 3, 4}); },
