@@ -86,8 +86,10 @@ void ParticleSystemNode::advanceTime(float elapsed) {
     }
     if (numParticles == 0 && std::fabs(double(emissionTime)) <= kEpsilon) {
         FrameCallbacks::remove(this);
-        dispatchComplete();
         running = 0;
+        // Last: the script's "oncomplete" may release this emitter (or start it again), so
+        // nothing of it is touched after the call.
+        dispatchComplete();
     }
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,56 @@ TEST_F(ParticleEmitterTest, ASelfStoppingEmitterShiftsTheNextRecordToTheNextPass
     FrameCallbacks::run(16);
     EXPECT_EQ(second->numParticles, 1);
     second->stop(true);
+}
+
+// Runs a script's "oncomplete" as the command buffer would deliver it.
+struct ScriptedHandle : DisplayListHandle {
+    void nativeObjectDestroyed() override { ++destroyed; }
+    void callScriptMethod(const char* name) override {
+        if (std::string(name) == "oncomplete")
+            onComplete();
+    }
+    std::function<void()> onComplete;
+    int destroyed = 0;
+};
+
+TEST_F(ParticleEmitterTest, OnCompleteMayReleaseOrRestartItsOwnEmitter) {
+    // The emitter is left alone after its callback: a release there freed it under the step
+    // (a write to freed memory, seen by the address sanitizer), and a restart was undone.
+    struct Case {
+        const char* name;
+        bool release;
+    } cases[] = {{"released by command 140", true}, {"started again", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto* emitter = new ParticleEmitterNode();
+        const std::vector<float> config = {10, 1000, 3, 10, 2, 0};
+        emitter->setConfig(int32_t(config.size()), config.data());
+        int32_t id = int32_t(emitter->id);
+        ScriptedHandle handle;
+        emitter->handle = &handle;
+        handle.onComplete = [&] {
+            if (c.release) {
+                NodeCommandBufferBuilder builder;
+                builder.releaseNode(id);
+                ASSERT_TRUE(apply(builder));
+            } else {
+                emitter->start();
+            }
+        };
+        emitter->start();
+        FrameCallbacks::run(16);
+        if (c.release) {
+            EXPECT_EQ(findDisplayObject(id), nullptr);
+            EXPECT_EQ(handle.destroyed, 1);
+            EXPECT_EQ(FrameCallbacks::size(), 0u);
+        } else {
+            EXPECT_TRUE(emitter->running) << "the restart holds";
+            EXPECT_EQ(FrameCallbacks::size(), 1u);
+            emitter->handle = nullptr;
+            delete emitter;
+        }
+    }
 }
 
 }  // namespace
