@@ -47,6 +47,7 @@ public:
     uint8_t hasGrid = 0;
     uint8_t smoothing = 1;
     uint8_t quadsDirty = 1;
+    uint8_t repeatCapWarned = 0;  // the repeat fill's tile cap was logged once
     Rect scale9Grid;
     std::vector<float> quads;  // grown by the first grid's updateQuads
     int32_t quadCount = 0;

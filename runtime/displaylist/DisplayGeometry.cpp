@@ -70,15 +70,27 @@ void BoundsUnion::add(const Rect& r) {
     bottom = std::max(bottom, r.y + r.height);
 }
 
-int32_t saturatingInt(double value) {
+namespace {
+
+// Truncation toward zero into Int, held at its range; NaN gives 0.
+template <class Int>
+Int saturating(double value) {
     if (std::isnan(value))
         return 0;
-    if (value <= double(std::numeric_limits<int32_t>::min()))
-        return std::numeric_limits<int32_t>::min();
-    if (value >= double(std::numeric_limits<int32_t>::max()))
-        return std::numeric_limits<int32_t>::max();
-    return int32_t(value);
+    if (value <= double(std::numeric_limits<Int>::min()))
+        return std::numeric_limits<Int>::min();
+    // The largest 64-bit integer is not a double: compare with the power of two above it.
+    if (value >= std::ldexp(1.0, std::numeric_limits<Int>::digits))
+        return std::numeric_limits<Int>::max();
+    return Int(value);
 }
+
+}  // namespace
+
+int32_t saturatingInt(double value) { return saturating<int32_t>(value); }
+int64_t saturatingInt64(double value) { return saturating<int64_t>(value); }
+
+bool isWholeTurn(float degrees) { return std::isfinite(degrees) && std::fmod(std::trunc(degrees), 360.0f) == 0; }
 
 float truncatedToInt(double value) { return float(saturatingInt(value)); }
 

@@ -49,5 +49,10 @@ private:
 // Scripts steer these values, and a plain conversion of one out of range is undefined.
 float truncatedToInt(double value);
 int32_t saturatingInt(double value);
+int64_t saturatingInt64(double value);
+
+// Whether a rotation, truncated to whole degrees, is a whole number of turns (drawn without sine
+// and cosine); not for NaN and infinities.
+bool isWholeTurn(float degrees);
 
 }  // namespace velmo

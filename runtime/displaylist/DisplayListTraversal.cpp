@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "runtime/core/Logger.h"
 #include "runtime/displaylist/BitmapBatchNode.h"
 #include "runtime/displaylist/BitmapNode.h"
 #include "runtime/displaylist/ContainerNode.h"
@@ -166,14 +167,7 @@ void RenderCommandBuilder::drawBitmapNode(DisplayObject* node, RenderState* stat
         return;
     }
     if (bitmap->fillMode == FillRepeat) {
-        float W = bitmap->getWidth(), H = bitmap->getHeight();
-        if (!(W > 0 && r.textureWidth > 0 && r.textureHeight > 0))
-            return;
-        for (float x = 0; x < W; x += r.textureWidth) {
-            for (float y = 0; H > 0 && y < H; y += r.textureHeight)
-                drawClippedRegion(data, r, state, std::min(r.textureWidth, W - x),
-                                  std::min(r.textureHeight, H - y), x, y, bitmap->smoothing);
-        }
+        drawRepeated(bitmap, data, state);
         return;
     }
     float sx = bitmap->getWidth() / r.textureWidth;
@@ -181,6 +175,69 @@ void RenderCommandBuilder::drawBitmapNode(DisplayObject* node, RenderState* stat
     drawBitmapRegion(data, r, state, r.bitmapX, r.bitmapY, r.bitmapWidth, r.bitmapHeight,
                      r.offsetX * sx, r.offsetY * sy, r.bitmapWidth * sx, r.bitmapHeight * sy,
                      bitmap->smoothing);
+}
+
+namespace {
+
+// The whole tiles [first, last) of `count` along one axis that reach [low, high], a tile to
+// spare on each side for the region's offset inside its tile.
+struct TileSpan {
+    int64_t first = 0;
+    int64_t last = 0;
+};
+
+TileSpan tilesReaching(double low, double high, double tile, double count) {
+    double first = std::clamp(std::floor(low / tile) - 1, 0.0, count);
+    double last = std::clamp(std::ceil(high / tile) + 1, 0.0, count);
+    return {saturatingInt64(first), saturatingInt64(last)};
+}
+
+}  // namespace
+
+// Tiles are counted by whole index and only those over the target are drawn: stepping a float
+// by the tile's size stops moving once the size is below the float's precision (a main thread
+// spinning for ever), and a long strip would otherwise cost a quad per tile off screen.
+void RenderCommandBuilder::drawRepeated(BitmapNode* bitmap, BitmapData* data, RenderState* state) {
+    const TextureRegion& r = bitmap->region;
+    const double W = bitmap->getWidth(), H = bitmap->getHeight();
+    const double tileW = r.textureWidth, tileH = r.textureHeight;
+    if (!(W > 0 && H > 0 && tileW > 0 && tileH > 0))
+        return;
+    // The target's corners in the node's space; a matrix without an inverse draws nothing.
+    const Matrix2D m = placedMatrix(0, 0, 1, 1);
+    const double det = double(m.a) * m.d - double(m.b) * m.c;
+    if (!(std::isfinite(det) && det != 0))
+        return;
+    const double targetX[4] = {0, state->width, 0, state->width};
+    const double targetY[4] = {0, 0, state->height, state->height};
+    double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
+    for (int k = 0; k < 4; ++k) {
+        const double dx = targetX[k] - m.tx, dy = targetY[k] - m.ty;
+        const double x = (m.d * dx - m.c * dy) / det, y = (m.a * dy - m.b * dx) / det;
+        minX = std::min(minX, x), maxX = std::max(maxX, x);
+        minY = std::min(minY, y), maxY = std::max(maxY, y);
+    }
+    const TileSpan columns = tilesReaching(minX, maxX, tileW, std::ceil(W / tileW));
+    const TileSpan rows = tilesReaching(minY, maxY, tileH, std::ceil(H / tileH));
+    const int64_t rowCount = rows.last - rows.first;
+    const double wanted = double(columns.last - columns.first) * double(rowCount);
+    if (!(wanted > 0))
+        return;
+    int64_t tiles = kMaxRepeatTiles;
+    if (wanted > double(kMaxRepeatTiles)) {
+        if (!bitmap->repeatCapWarned)
+            VELMO_LOGW("repeat fill of node %u: %.0f tiles over the target, only the first %lld drawn", bitmap->id,
+                       wanted, static_cast<long long>(kMaxRepeatTiles));
+        bitmap->repeatCapWarned = 1;
+    } else {
+        tiles = saturatingInt64(wanted);
+    }
+    for (int64_t k = 0; k < tiles; ++k) {
+        const double x = double(columns.first + k / rowCount) * tileW;
+        const double y = double(rows.first + k % rowCount) * tileH;
+        drawClippedRegion(data, r, state, float(std::min(tileW, W - x)), float(std::min(tileH, H - y)), float(x),
+                          float(y), bitmap->smoothing);
+    }
 }
 
 void RenderCommandBuilder::drawClippedRegion(BitmapData* data, const TextureRegion& r,
@@ -231,7 +288,7 @@ void RenderCommandBuilder::drawParticles(DisplayObject* node, RenderState* state
     for (Particle* particle : particles) {
         float k = particle->scale, degrees = particle->rotation;
         float s = 0, co = 1;
-        if (!std::isfinite(degrees) || int64_t(degrees) % 360 != 0) {
+        if (!isWholeTurn(degrees)) {
             s = std::sin(degrees * kRadiansPerDegree);
             co = std::cos(degrees * kRadiansPerDegree);
         }

@@ -161,7 +161,7 @@ void ParticleSystemNode::getContentBounds(Rect& rect) {
         bool first = true;
         for (Particle* p : particles) {
             float k = p->scale, s = 0, co = 1;
-            if (!std::isfinite(p->rotation) || int64_t(p->rotation) % 360 != 0) {
+            if (!isWholeTurn(p->rotation)) {
                 s = std::sin(p->rotation * kRadiansPerDegree);
                 co = std::cos(p->rotation * kRadiansPerDegree);
             }

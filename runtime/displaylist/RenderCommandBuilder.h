@@ -32,6 +32,7 @@
 namespace velmo {
 
 class BitmapData;
+class BitmapNode;
 class DisplayObject;
 class TextCanvas;
 class FilterRecord;
@@ -58,6 +59,8 @@ public:
     static constexpr int32_t kWordsPerVertex = 5;
     static constexpr int32_t kQuadsPerRange = 4096;
     static constexpr int32_t kRangeWordLimit = kQuadsPerRange * 20;
+    // The most tiles one repeat-filled bitmap draws in a frame (the rest left out, WARNING).
+    static constexpr int64_t kMaxRepeatTiles = 65536;
 
     // Becomes the current renderer.
     RenderCommandBuilder();
@@ -200,6 +203,7 @@ private:
     void drawBitmapRegion(BitmapData* data, const TextureRegion& region, RenderState* state,
                           float srcX, float srcY, float srcW, float srcH, float destX, float destY,
                           float destW, float destH, uint8_t smoothing);
+    void drawRepeated(BitmapNode* bitmap, BitmapData* data, RenderState* state);
     void drawClippedRegion(BitmapData* data, const TextureRegion& region, RenderState* state,
                            float w, float h, float x, float y, uint8_t smoothing);
     void emitBitmapDraw(const BitmapData* data, int32_t bitmapDataId, int32_t triangles,

@@ -6,6 +6,7 @@
 
 #include <cmath>
 
+#include "LogCapture.h"
 #include "RenderTestSupport.h"
 #include "runtime/displaylist/MeshNode.h"
 #include "runtime/displaylist/NodeTexture.h"
@@ -67,6 +68,43 @@ TEST_F(TraversalTest, RepeatAndClipFillModes) {
     ASSERT_EQ(quadsWritten(builder), 1);
     EXPECT_EQ(vertexAt(builder, 2).x, 30);
     EXPECT_EQ(vertexAt(builder, 2).y, 20);
+}
+
+TEST_F(TraversalTest, ARepeatFillDrawsOnlyTheTilesOverTheTargetUpToACap) {
+    // The target is 200 × 200. Tiles are counted by whole index, so strips far beyond a float's
+    // step (1 at 3e7, 64 at 1e9) end; those off the target are skipped.
+    struct Case {
+        const char* name;
+        float tile, width, height, x;
+        int32_t atLeast, atMost;  // quads
+        bool capped;
+    } cases[] = {
+        {"a 1 × 1 tile 3e7 wide", 1, 3e7f, 1, 0, 200, 203, false},
+        {"the same strip moved 5,000 to the left", 1, 3e7f, 1, -5000, 200, 203, false},
+        {"a 16 × 16 tile over 1e9 × 1e9", 16, 1e9f, 1e9f, 0, 13 * 13, 15 * 15, false},
+        {"tiles of 0.01 over 1,000 × 1,000", 0.01f, 1000, 1000, 0, 0, 0, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogCapture log;
+        BitmapNode* tiles = sprite(stage, c.x, 0, c.tile, c.tile);
+        tiles->fillMode = FillRepeat;
+        tiles->setWidth(c.width);
+        tiles->setHeight(c.height);
+        frame();
+        if (c.capped) {
+            EXPECT_EQ(log.count("repeat fill of node"), 1u);
+            frame();
+            EXPECT_EQ(log.count("repeat fill of node"), 1u) << "logged once per node";
+        } else {
+            EXPECT_GE(quadsWritten(builder), c.atLeast);
+            EXPECT_LE(quadsWritten(builder), c.atMost);
+            EXPECT_LE(vertexAt(builder, 0).x, 0);
+            EXPECT_GE(vertexAt(builder, 0).x, -c.tile);
+            EXPECT_FALSE(log.contains("repeat fill of node"));
+        }
+        stage->removeChild(tiles);
+    }
 }
 
 TEST_F(TraversalTest, AMaskIsDrawnOnlyThroughItsOwner) {
