@@ -73,12 +73,57 @@ void ContainerNode::measureChildren(Rect& rect) {
     rect = merged.rect();
 }
 
+namespace {
+
+// How many levels the subtree under `node` adds below it (0 for a leaf), counted only up to
+// `budget` + 1: past the budget the answer no longer matters.
+int32_t subtreeHeight(DisplayObject* node, int32_t budget) {
+    struct Level {
+        const std::vector<DisplayObject*>* children;
+        size_t next;
+    };
+    if (!node->isContainer())
+        return 0;
+    // Kept between calls (main thread only): a chain's adds would otherwise allocate per level.
+    static std::vector<Level> path;
+    path.clear();
+    path.push_back({&static_cast<ContainerNode*>(node)->children, 0});
+    int32_t height = 0;
+    while (!path.empty()) {
+        Level& level = path.back();
+        if (level.next == level.children->size()) {
+            path.pop_back();
+            continue;
+        }
+        DisplayObject* child = (*level.children)[level.next++];
+        height = std::max(height, int32_t(path.size()));
+        if (height > budget)
+            return height;
+        if (child->isContainer())
+            path.push_back({&static_cast<ContainerNode*>(child)->children, 0});
+    }
+    return height;
+}
+
+}  // namespace
+
 bool ContainerNode::addChildAt(DisplayObject* child, int32_t index) {
-    for (DisplayObject* p = this; p; p = p->parent) {
+    // The walks over the tree (drawing, bounds, stage changes) go one call deeper per level: a
+    // tree kept below a fixed depth keeps them off the end of the stack, and keeps this walk up
+    // short.
+    int32_t levels = 1;  // this container and its ancestors
+    for (DisplayObject* p = this; p; p = p->parent, ++levels) {
         if (p == child) {
             VELMO_LOGE("addChildAt: node %u cannot hold node %u, itself or one of its ancestors", id, child->id);
             return false;
         }
+        if (levels > kMaxTreeDepth)
+            break;
+    }
+    if (levels > kMaxTreeDepth || subtreeHeight(child, kMaxTreeDepth - levels) > kMaxTreeDepth - levels) {
+        VELMO_LOGE("addChildAt: node %u under node %u would make the tree deeper than %d levels", child->id, id,
+                   kMaxTreeDepth);
+        return false;
     }
     DisplayListRoot* root = NativeRender::displayList();
     if (root && root->stage == child) {

@@ -25,9 +25,13 @@ public:
     void onRemoveFromStage() override;
     void measureChildren(Rect& rect) override;
 
+    // The most levels a tree holds, its top node counted.
+    static constexpr int32_t kMaxTreeDepth = 1000;
+
     // Inserts `child` before the child at `index` (below 0: at the front; past the end: at the
     // end), after taking it out of its old list. Refused (ERROR, false) for the container itself,
-    // its ancestors and the stage, which would make the tree a cycle or give the stage a parent.
+    // its ancestors and the stage, which would make the tree a cycle or give the stage a parent,
+    // and for a child whose subtree would reach deeper than kMaxTreeDepth levels.
     bool addChildAt(DisplayObject* child, int32_t index);
     // Takes `child` out of the list; a node that is not a child only marks the container dirty.
     void removeChild(DisplayObject* child);

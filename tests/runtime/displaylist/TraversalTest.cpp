@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "LogCapture.h"
@@ -104,6 +105,48 @@ TEST_F(TraversalTest, ARepeatFillDrawsOnlyTheTilesOverTheTargetUpToACap) {
             EXPECT_FALSE(log.contains("repeat fill of node"));
         }
         stage->removeChild(tiles);
+    }
+}
+
+TEST_F(TraversalTest, ChainsOfAHundredThousandContainersStopAtTheDepthLimitAndDraw) {
+    // 60,000 nested containers ran the drawing, bounds and stage walks off the end of the stack.
+    // Chains built from the top and from the bottom: the adds past the limit are refused, every
+    // tree stays within it, and the stage's tree draws and measures.
+    constexpr int32_t kChain = 100000;
+    const int32_t limit = ContainerNode::kMaxTreeDepth;
+    for (bool fromTheTop : {true, false}) {
+        SCOPED_TRACE(fromTheTop ? "built from the top" : "built from the bottom");
+        LogCapture log;
+        std::vector<ContainerNode*> chain;
+        for (int32_t k = 0; k < kChain; ++k)
+            chain.push_back(make<ContainerNode>(ScriptTypeContainer));
+        if (fromTheTop) {
+            stage->addChildAt(chain[0], 0);
+            for (int32_t k = 0; k + 1 < kChain; ++k)
+                chain[size_t(k)]->addChildAt(chain[size_t(k) + 1], 0);
+        } else {
+            for (int32_t k = kChain - 2; k >= 0; --k)
+                chain[size_t(k)]->addChildAt(chain[size_t(k) + 1], 0);
+            stage->addChildAt(chain[0], 0);
+        }
+        EXPECT_GE(log.count("would make the tree deeper than 1000 levels"), size_t(kChain / limit));
+        int32_t deepest = 0;
+        for (int32_t k = 0; k < kChain; k += 97) {
+            int32_t levels = 0;
+            for (DisplayObject* p = chain[size_t(k)]; p; p = p->parent)
+                ++levels;
+            deepest = std::max(deepest, levels);
+        }
+        EXPECT_LE(deepest, limit);
+        EXPECT_GT(deepest, limit - 100);
+        DisplayObject* bottom = stage;
+        while (!static_cast<ContainerNode*>(bottom)->children.empty())
+            bottom = static_cast<ContainerNode*>(bottom)->children[0];
+        BitmapNode* leaf = sprite(static_cast<ContainerNode*>(bottom), 3, 4, 10, 10);
+        frame();
+        EXPECT_EQ(quadsWritten(builder), leaf->parent ? 1 : 0);
+        stage->getBounds(true);
+        stage->removeChild(chain[0]);
     }
 }
 
