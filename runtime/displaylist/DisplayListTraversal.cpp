@@ -282,7 +282,7 @@ void RenderCommandBuilder::drawParticles(DisplayObject* node, RenderState* state
     if (!data)
         return;
     const TextureRegion& r = emitter->region;
-    float cx = float(int32_t(r.bitmapWidth) / 2), cy = float(int32_t(r.bitmapHeight) / 2);
+    float cx = float(saturatingInt(r.bitmapWidth) / 2), cy = float(saturatingInt(r.bitmapHeight) / 2);
     // A copy: drawing must not see the list change under it.
     std::vector<Particle*> particles = emitter->particles;
     for (Particle* particle : particles) {

@@ -138,7 +138,7 @@ bool NodeRasteriser::rasteriseGraphics(GraphicsNode& node) {
         h = limit;
     }
     const float pixelsW = std::ceil(w), pixelsH = std::ceil(h);
-    canvas.resize(int32_t(pixelsW), int32_t(pixelsH));
+    canvas.resize(saturatingInt(pixelsW), saturatingInt(pixelsH));
     sx *= pixelsW / w;
     sy *= pixelsH / h;
     canvas.setTransform(sx, 0, 0, sy, 0, 0);
@@ -169,7 +169,7 @@ bool NodeRasteriser::rasteriseText(TextNode& node) {
     if (limit > 0 && h * sy > limit)
         sy = sy * limit / (h * sy);
     canvas.setTransform(sx, 0, 0, sy, -sx * r[0], -sy * r[1]);
-    canvas.resize(int32_t(w * sx), int32_t(h * sy));
+    canvas.resize(saturatingInt(w * sx), saturatingInt(h * sy));
     if (node.decorations)
         drawPaths(*node.decorations);
     const TextFormat& d = node.defaultFormat;

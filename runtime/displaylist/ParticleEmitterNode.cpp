@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "runtime/core/Logger.h"
+
 namespace velmo {
 
 namespace {
@@ -77,20 +79,26 @@ void ParticleEmitterNode::setConfig(int32_t count, const float* values) {
             emissionTime = value;
             timed = std::fabs(double(value + 1.0f)) > 1e-7 ? 1 : 0;
         } else if (key == KeyBlendMode) {
-            config[KeyBlendMode] = std::isfinite(value) ? float(int32_t(value)) : 0;
+            config[KeyBlendMode] = std::isfinite(value) ? truncatedToInt(value) : 0;
         }
     }
     emitterX = config[KeyEmitterX];
     emitterY = config[KeyEmitterY];
     emitInterval = config[KeyLifespan] / config[KeyMaxParticles];
-    maxParticles = std::isfinite(config[KeyMaxParticles]) ? int32_t(config[KeyMaxParticles]) : 0;
+    maxParticles = std::isfinite(config[KeyMaxParticles]) ? saturatingInt(config[KeyMaxParticles]) : 0;
+    if (maxParticles > kMostParticles) {
+        // Every particle is kept in memory and drawn each frame: a script's 1e9 would take the
+        // process's memory in one step.
+        VELMO_LOGW("particle emitter %u: maxParticles %.0f held at %d", id, double(config[KeyMaxParticles]),
+                   kMostParticles);
+        maxParticles = kMostParticles;
+    }
     if (config[KeyBoundsWidth] > 0 && config[KeyBoundsHeight] > 0) {
         emitterBounds = {config[KeyBoundsX], config[KeyBoundsY], config[KeyBoundsWidth], config[KeyBoundsHeight]};
         maskRect = emitterBounds;
     }
     if (config[KeyPreEmitCount] > 0) {
-        const double wanted = std::fmin(double(config[KeyPreEmitCount]), 2147483647.0);
-        const int32_t k = int32_t(wanted);
+        const int32_t k = saturatingInt(config[KeyPreEmitCount]);
         while (numParticles < k && numParticles < maxParticles)
             addOneParticle();
     }
@@ -132,7 +140,7 @@ void ParticleEmitterNode::initParticle(Particle& base) {
     p.alpha = a0;
     p.alphaDelta = (a1 - a0) / life;
     p.blendMode = c[KeyBlendMode];
-    blendMode = int32_t(c[KeyBlendMode]);
+    blendMode = saturatingInt(c[KeyBlendMode]);
 }
 
 void ParticleEmitterNode::advanceParticle(Particle& base, float elapsed) {

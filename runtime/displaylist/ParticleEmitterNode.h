@@ -27,6 +27,8 @@ struct EmitterParticle : Particle {
 class ParticleEmitterNode final : public ParticleSystemNode {
 public:
     static constexpr int32_t kConfigKeys = 36;
+    // maxParticles above this is held at it (WARNING).
+    static constexpr int32_t kMostParticles = 100000;
 
     ParticleEmitterNode() = default;
     // Pairs of key and value; keys outside 0-35 and an unpaired last value are ignored. The

@@ -154,8 +154,8 @@ void ParticleSystemNode::getContentBounds(Rect& rect) {
         return;
     }
     if (numParticles >= 1 && liveBitmapData(bitmapData)) {
-        const int32_t W = int32_t(std::ceil(region.bitmapWidth));
-        const int32_t H = int32_t(std::ceil(region.bitmapHeight));
+        const int32_t W = saturatingInt(std::ceil(region.bitmapWidth));
+        const int32_t H = saturatingInt(std::ceil(region.bitmapHeight));
         const float cx = float(W / 2), cy = float(H / 2);
         float left = 0, top = 0, right = 0, bottom = 0;
         bool first = true;

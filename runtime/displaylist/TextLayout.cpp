@@ -303,8 +303,8 @@ void TextNode::buildDrawRecords(std::vector<int32_t>& underlines) {
                     uint32_t colour = element.format->textColor ? element.format->textColor
                                                                 : defaultFormat.textColor;
                     underlines.insert(underlines.end(),
-                                      {int32_t(x), int32_t(mid + lh * 0.5f),
-                                       int32_t(element.width), int32_t(colour)});
+                                      {saturatingInt(x), saturatingInt(mid + lh * 0.5f),
+                                       saturatingInt(element.width), int32_t(colour)});
                 }
                 x += element.width;
             }

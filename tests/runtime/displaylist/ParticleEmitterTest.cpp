@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
 #include "DisplayListTestSupport.h"
+#include "LogCapture.h"
 #include "runtime/displaylist/FrameCallbacks.h"
 #include "runtime/displaylist/ParticleEmitterNode.h"
 
@@ -124,6 +126,37 @@ TEST_F(ParticleEmitterTest, BirthValuesAndConfigurationLimits) {
     EXPECT_EQ(emitter->maxParticles, 20);
     EXPECT_FLOAT_EQ(emitter->config[10], 1000);
     EXPECT_FLOAT_EQ(emitter->emitInterval, 50);
+}
+
+TEST_F(ParticleEmitterTest, OutOfRangeCountsAndModesSaturate) {
+    // A float past the integer range converted plainly is undefined (maxParticles 1e10 came out
+    // as a large negative count here); every such value saturates, and the particle count is
+    // held where memory and drawing stay bounded.
+    const int32_t most = ParticleEmitterNode::kMostParticles;
+    struct Case {
+        float maxParticles, blendMode;
+        int32_t expectedMax, expectedBlend;
+        bool warned;
+    } cases[] = {
+        {1e10f, 1e10f, most, 2147483647, true},
+        {-1e10f, -1e10f, -2147483647 - 1, -2147483647 - 1, false},
+        {3e9f, 2147483648.0f, most, 2147483647, true},
+        {float(most), 2.9f, most, 2, false},
+        {NAN, NAN, 0, 0, false},
+        {INFINITY, -INFINITY, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "maxParticles " << c.maxParticles << ", blend mode " << c.blendMode);
+        LogCapture log;
+        ParticleEmitterNode* emitter = make({10, 1000, 3, c.maxParticles, 30, c.blendMode});
+        EXPECT_EQ(emitter->maxParticles, c.expectedMax);
+        EXPECT_EQ(log.contains("maxParticles"), c.warned);
+        emitter->addOneParticle();
+        EXPECT_EQ(emitter->blendMode, c.expectedBlend);
+    }
+    // Pre-emission far past the range stops at the held count.
+    ParticleEmitterNode* flood = make({10, 1000, 3, 1e10f, 35, 1e10f});
+    EXPECT_EQ(flood->numParticles, most);
 }
 
 TEST_F(ParticleEmitterTest, PreEmissionStopsAtMaxParticles) {
