@@ -1,6 +1,5 @@
 #include "runtime/displaylist/DisplayListTables.h"
 
-#include <memory>
 
 namespace velmo {
 
@@ -12,8 +11,10 @@ struct Tables {
     NativeObjectTable renderTargets;
 };
 
-std::unique_ptr<Tables>& tables() {
-    static std::unique_ptr<Tables> instance = std::make_unique<Tables>();
+// Never destroyed: a display list still alive at exit goes with the process, and its objects'
+// destructors (run by whatever static outlives this one) must find the tables there.
+Tables*& tables() {
+    static Tables* instance = new Tables();
     return instance;
 }
 
@@ -24,15 +25,16 @@ NativeObjectTable& displayListFilterTable() { return tables()->filters; }
 NativeObjectTable& renderTargetTable() { return tables()->renderTargets; }
 
 std::map<std::string, std::string>& customFontMap() {
-    static std::map<std::string, std::string> map;
-    return map;
+    static auto* map = new std::map<std::string, std::string>();  // never destroyed, as the tables
+    return *map;
 }
 
 bool resetDisplayListTables() {
     Tables& current = *tables();
     if (current.nodes.live() || current.filters.live() || current.renderTargets.live())
         return false;
-    tables() = std::make_unique<Tables>();
+    delete tables();
+    tables() = new Tables();
     return true;
 }
 

@@ -10,10 +10,11 @@ namespace velmo {
 namespace {
 
 std::vector<FrameCallback>& records() {
-    static std::vector<FrameCallback> list;
-    static const bool registered = platform::ProcessReset::add([] { list.clear(); });
+    // Never destroyed: an emitter that dies during exit still takes itself off the list.
+    static auto* list = new std::vector<FrameCallback>();
+    static const bool registered = platform::ProcessReset::add([] { list->clear(); });
     (void)registered;
-    return list;
+    return *list;
 }
 
 }  // namespace

@@ -20,9 +20,11 @@ namespace velmo {
 
 namespace {
 
+// Never destroyed: at exit a live display list is left to the process rather than torn down
+// against tables and lists whose own statics may be gone already.
 std::unique_ptr<DisplayListRoot>& rootSlot() {
-    static std::unique_ptr<DisplayListRoot> root;
-    return root;
+    static auto* root = new std::unique_ptr<DisplayListRoot>();
+    return *root;
 }
 
 }  // namespace

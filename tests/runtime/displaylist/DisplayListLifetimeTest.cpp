@@ -2,6 +2,7 @@
 // one mask owner at a time, destruction by id that leaves no pointer behind, and the order in
 // which the pending releases drain.
 
+#include <cstdlib>
 #include <functional>
 #include <span>
 
@@ -277,6 +278,26 @@ TEST_F(DisplayListLifetimeTest, AHostsStopDestroysTheDisplayList) {
     platform::ProcessReset::runAll();
     EXPECT_EQ(NativeRender::displayList(), nullptr);
     EXPECT_EQ(findDisplayObject(queuedId), nullptr) << "its pending releases were drained";
+}
+
+// In a process of its own (the death test runs the program again), the display list is made
+// before the id tables and the frame callback list, so those were destroyed first at exit; the
+// display list's own teardown then released a queued emitter into them and crashed.
+[[noreturn]] void exitWithALiveDisplayList() {
+    DisplayListRoot* root = NativeRender::createDisplayList();
+    auto* stage = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeStage));
+    auto* emitter = static_cast<ParticleSystemNode*>(NativeRender::createNode(ScriptTypeParticle));
+    const float config[] = {10, 1000, 3, 10};
+    emitter->setConfig(4, config);
+    emitter->start();
+    stage->addChildAt(emitter, 0);
+    root->pendingReleases.nodeIds.push_back(emitter->id);
+    std::exit(0);
+}
+
+TEST(DisplayListExitTest, ExitWithALiveDisplayListEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(exitWithALiveDisplayList(), ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
