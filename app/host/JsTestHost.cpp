@@ -9,6 +9,11 @@
 #include "runtime/context/NativeContext.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileHelpers.h"
+#include "runtime/displaylist/ContainerNode.h"
+#include "runtime/displaylist/DisplayListRoot.h"
+#include "runtime/displaylist/DisplayListTables.h"
+#include "runtime/displaylist/NativeRender.h"
+#include "runtime/displaylist/RenderCommandBuilder.h"
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/engine/ScriptEngineOwner.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -81,6 +86,33 @@ JSValueRef drawCallsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t,
     return JSValueMakeNumber(ctx, double(GLStateShadow::drawCallsThisFrame));
 }
 
+// What the display list holds: its live nodes, filters, bitmap data and render targets, and the
+// stage's children, so that a soak can check that what it dropped went.
+JSValueRef displayListCountsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                                     JSValueRef*) {
+    DisplayListRoot* root = NativeRender::displayList();
+    ScriptObject counts = ScriptObject::makePlain(ctx);
+    const struct {
+        const char* name;
+        size_t value;
+    } fields[] = {
+        {"nodes", displayListNodeTable().live()},
+        {"filters", displayListFilterTable().live()},
+        {"bitmapData", root ? root->bitmapDataTable.live() : 0},
+        {"renderTargets", renderTargetTable().live()},
+        {"stageChildren", root && root->stage ? static_cast<ContainerNode*>(root->stage)->children.size() : 0},
+    };
+    for (const auto& field : fields)
+        counts.setProperty(field.name, JSValueMakeNumber(ctx, double(field.value)));
+    return counts.value;
+}
+
+JSValueRef displayListBuildMsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                                      JSValueRef*) {
+    RenderCommandBuilder* renderer = RenderCommandBuilder::current();
+    return JSValueMakeNumber(ctx, renderer ? renderer->lastBuildCpuMs : 0);
+}
+
 JSValueRef recordTickFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
                               const JSValueRef argv[], JSValueRef*) {
     gTickAnswer = argc > 0 && JSValueToBoolean(ctx, argv[0]);
@@ -143,6 +175,8 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"threadCpuMs", &threadCpuMsFunction},
         {"drawCalls", &drawCallsFunction},
         {"loadPage", &loadPageFunction},
+        {"displayListCounts", &displayListCountsFunction},
+        {"displayListBuildMs", &displayListBuildMsFunction},
     };
     host.defineFunctions(functions, std::size(functions));
     ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};

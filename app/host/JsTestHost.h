@@ -13,6 +13,9 @@
 //   threadCpuMs()     the main thread's processor time in milliseconds, for benchmarks that
 //                     must tell the thread's own work from the wall clock (GL's threads)
 //   drawCalls()       the GL draw calls made so far in this display frame
+//   displayListCounts()  { nodes, filters, bitmapData, renderTargets, stageChildren }: what the
+//                     display list holds now
+//   displayListBuildMs()  the main thread's processor ms of the display list's last frame build
 // The run passes only when the built-in scripts and every file evaluated without a script error
 // and finish reported at least one pass and no failure. One run per process, on the main thread.
 

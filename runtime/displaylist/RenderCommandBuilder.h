@@ -165,6 +165,9 @@ public:
     // The largest target side (the GL texture limit); 0 for none.
     void setMaxTargetSize(int32_t size) { maxTargetSize = size; }
 
+    // The main thread's processor time of the last screen frame's build (the traversal into
+    // commands and geometry, before execution), in ms: the benchmarks tell it from the driver's.
+    double lastBuildCpuMs = 0;
     RenderCommandList list;
     std::unique_ptr<uint32_t[]> vertexData;
     std::unique_ptr<uint16_t[]> indexData;

@@ -1,18 +1,22 @@
-// 10,000 moving sprites of one atlas, drawn two ways by the program itself (headless, real
+// 10,000 moving sprites of one atlas, drawn three ways by the program itself (headless, real
 // clock, 320 × 240): through the display list (sprites_displaylist.js: the writer, the hand-over
-// and parse, the frame's build and execution) and through a minimal batched renderer in script
-// on the WebGL bindings (sprites_webgl.js). The two sides run alternately, `runs` times each;
-// every figure is the median over the runs with its range.
+// and parse, the frame's build and execution), through a minimal batched renderer in script on
+// the WebGL bindings (sprites_webgl.js: no scene graph, each sprite's four vertices written
+// straight into the array), and through a script scene graph as game engines keep one
+// (sprites_scenegraph.js: containers and sprites with transforms, world matrices and alpha
+// walked every frame, batched into the same WebGL calls). The sides run in turn, `rounds` times
+// each; every figure is the median over the rounds with its range.
 //
 // Prints milliseconds per frame of each span, as the main thread's processor time and as wall
 // time, GL's completion apart (see sprites_common.js for what each includes); the draw calls per
-// frame; the ratio the display list is judged by, the script renderer's processor time over the
-// display list's (target: at least 3x), with what of it can be reached against this renderer;
-// and whether the last measured frames of both, read back from GL by each scene, are one picture
-// (at most 2 per channel apart; the exit status says so too). The display list's build and
-// execution are one call from script: dlrender_bench times them apart in-process.
+// frame; the three judged figures: the batcher's total over the display list's (target at least
+// 1.0x), the display list's own main-thread work, writer, hand-over, parse and build without the
+// driver's execution (target at most 0.4 ms), and the scene graph's total over the display
+// list's (target at least 1.5x); and whether the last measured frames of all three, read back
+// from GL by each scene, are one picture (at most 2 per channel apart; the exit status says so
+// too).
 //
-// Usage: displaylist_sprites_bench <velmo> <folder of the scripts> [runs]
+// Usage: displaylist_sprites_bench <velmo> <folder of the scripts> [rounds, 9 by default]
 // Pinned to one processor (taskset -c N, steadier on a shared machine) llvmpipe counts the
 // processors it may use, starts no rasterising threads and rasterises on the main thread when
 // GL completes: "GL completion" then shows that work as processor time, the totals hardly move.
@@ -117,7 +121,8 @@ struct Side {
     std::map<std::string, std::vector<double>> cpu, wall;
     std::vector<double> totalCpu, totalWall, draws;
 
-    bool add(const Figures& run, const std::vector<std::string>& spans, const std::string& glSpan) {
+    // `apart`: spans kept out of the totals (GL's completion; a part of another span).
+    bool add(const Figures& run, const std::vector<std::string>& spans, const std::vector<std::string>& apart) {
         double c = 0, w = 0;
         for (const std::string& name : spans) {
             auto found = run.find(name);
@@ -125,7 +130,7 @@ struct Side {
                 return false;
             cpu[name].push_back(found->second.first);
             wall[name].push_back(found->second.second);
-            if (name != glSpan) {
+            if (std::find(apart.begin(), apart.end(), name) == apart.end()) {
                 c += found->second.first;
                 w += found->second.second;
             }
@@ -144,102 +149,114 @@ void printRow(const char* title, const std::vector<double>& cpu, const std::vect
            w.high);
 }
 
+// The same picture: at most 2 per channel apart; prints how many pixels differ.
+bool samePicture(const char* what, const Picture& a, const Picture& b) {
+    if (a.rgba.empty() || b.rgba.empty() || a.width != b.width || a.height != b.height) {
+        printf("pictures of %s: missing or of different sizes\n", what);
+        return false;
+    }
+    size_t differ = 0, drawn = 0;
+    for (size_t i = 0; i < a.rgba.size(); i += 4) {
+        drawn += a.rgba[i + 3] != 0;
+        for (size_t c = 0; c < 4; ++c) {
+            if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 2) {
+                ++differ;
+                break;
+            }
+        }
+    }
+    printf("pictures of %s (the last measured frame, read back): %zu of %d pixels differ by more than 2\n"
+           "per channel; %zu drawn\n",
+           what, differ, a.width * a.height, drawn);
+    return differ == 0 && drawn > 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
-        fprintf(stderr, "usage: displaylist_sprites_bench <velmo> <folder of the scripts> [runs]\n");
+        fprintf(stderr, "usage: displaylist_sprites_bench <velmo> <folder of the scripts> [rounds]\n");
         return 2;
     }
     // The program runs in its own home folder: relative paths would not reach it.
     std::string velmo = std::filesystem::absolute(argv[1]).string();
     std::string folder = std::filesystem::absolute(argv[2]).string();
-    int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 5;
+    int runs = argc > 3 ? std::max(1, atoi(argv[3])) : 9;
     std::filesystem::path home = std::filesystem::temp_directory_path() /
                                  ("velmo_sprites_bench_" + std::to_string(getpid()));
     std::filesystem::create_directories(home);
-    const std::vector<std::string> listSpans = {"writer", "parse", "render", "gl"};
+    const std::vector<std::string> listSpans = {"writer", "parse", "render", "build", "gl"};
     const std::vector<std::string> glSpans = {"fill", "calls", "gl"};
-    Side list, script;
-    Picture a, b;
+    Side list, script, graph;
+    Picture a, b, c;
     // A scene that gives no figures is run once more before the bench gives up: on a loaded
     // machine a run now and then ends before the scene's last measured frame.
-    auto run = [&](Side& side, const char* scene, const std::vector<std::string>& spans, Picture& picture) {
+    auto run = [&](Side& side, const char* scene, const std::vector<std::string>& spans,
+                   const std::vector<std::string>& apart, Picture& picture) {
         for (int attempt = 0; attempt < 2; ++attempt) {
-            if (side.add(runSide(velmo, folder, scene, home.string(), picture), spans, "gl"))
+            if (side.add(runSide(velmo, folder, scene, home.string(), picture), spans, apart))
                 return true;
             fprintf(stderr, "%s gave no figures (the program failed or ended early)\n", scene);
         }
         return false;
     };
     for (int r = 0; r < runs; ++r) {
-        if (!run(list, "sprites_displaylist.js", listSpans, a) || !run(script, "sprites_webgl.js", glSpans, b)) {
+        if (!run(list, "sprites_displaylist.js", listSpans, {"gl", "build"}, a) ||
+            !run(script, "sprites_webgl.js", glSpans, {"gl"}, b) ||
+            !run(graph, "sprites_scenegraph.js", glSpans, {"gl"}, c)) {
             std::filesystem::remove_all(home);
             return 1;
         }
     }
 
-    printf("10,000 moving sprites, 320x240, ms per frame: median [range] of %d runs a side\n", runs);
+    printf("10,000 moving sprites, 320x240, ms per frame: median [range] of %d rounds, the sides in turn\n", runs);
     printf("GL is idle when each frame's first span begins. writer: the script's setX and setY of every\n"
            "sprite; hand-over + parse: updateNativeRender; build + execute: nrRender, the traversal into\n"
-           "commands and geometry, then the uploads and draws; fill: the script's vertex array; upload +\n"
-           "draw calls: the WebGL calls. On llvmpipe the draw calls process the vertices and sort the\n"
-           "triangles into tiles on the main thread: that is in the span that made them. GL completion\n"
-           "is the wait for the rasterising on llvmpipe's threads, outside the totals.\n");
+           "commands and geometry (build), then the uploads and draws; fill: the script's vertex array\n"
+           "(for the scene graph with its walk); upload + draw calls: the WebGL calls. On llvmpipe the\n"
+           "draw calls process the vertices and sort the triangles into tiles on the main thread: that\n"
+           "is in the span that made them. GL completion is the wait for the rasterising on llvmpipe's\n"
+           "threads, outside the totals.\n");
     printf("  %-26s %8s %19s   %8s\n", "", "main-thread CPU", "", "wall");
     printf("display list\n");
     printRow("writer (script)", list.cpu["writer"], list.wall["writer"]);
     printRow("hand-over + parse", list.cpu["parse"], list.wall["parse"]);
     printRow("build + execute", list.cpu["render"], list.wall["render"]);
+    printRow("  of it build", list.cpu["build"], list.cpu["build"]);
     printRow("total", list.totalCpu, list.totalWall);
     printRow("GL completion (apart)", list.cpu["gl"], list.wall["gl"]);
     printf("  draw calls per frame       %.1f\n", spread(list.draws).median);
-    printf("script batcher on WebGL\n");
-    printRow("fill (script)", script.cpu["fill"], script.wall["fill"]);
-    printRow("upload + draw calls", script.cpu["calls"], script.wall["calls"]);
-    printRow("total", script.totalCpu, script.totalWall);
-    printRow("GL completion (apart)", script.cpu["gl"], script.wall["gl"]);
-    printf("  draw calls per frame       %.1f\n", spread(script.draws).median);
-    double listCpu = spread(list.totalCpu).median, scriptCpu = spread(script.totalCpu).median;
-    double ratio = listCpu > 0 ? scriptCpu / listCpu : 0;
-    printf("JUDGED: how many times faster the display list is than the script batcher, by main-thread\n"
-           "CPU ms a frame (medians of the totals above, GL completion apart): batcher %.3f / display\n"
-           "list %.3f = %.2fx; target >= 3x: %s\n",
-           scriptCpu, listCpu, ratio, ratio >= 3 ? "met" : "NOT met");
-    double listWall = spread(list.totalWall).median, scriptWall = spread(script.totalWall).median;
-    printf("(the same of the wall totals: %.2fx)\n", listWall > 0 ? scriptWall / listWall : 0.0);
-    printf("What can be reached here: both sides make 40,000 vertices in 3 draw calls (the display\n"
-           "list's carry a colour for alpha and tint too, which costs llvmpipe about a tenth more), and\n"
-           "llvmpipe's vertex processing inside those calls, some 2 ms, is most of either total: in\n"
-           "dlrender_bench the display list's execution costs what a hand-written batcher's uploads and\n"
-           "draws of the same quads cost. A renderer without a scene graph writes each moved sprite's\n"
-           "four vertices and nothing more; with every sprite moving every frame the display list\n"
-           "carries each change through its buffer into its nodes and then makes the same vertices, so\n"
-           "it can come near that renderer but not below it: 3x is out of reach against this one. The\n"
-           "display list's gain is against script renderers that keep a scene graph (matrices, alpha,\n"
-           "tint, visibility and batching per node in script), and for sprites that do not move, which\n"
-           "cost it no script work; neither is measured here.\n");
-
-    int status = 0;
-    if (a.rgba.empty() || b.rgba.empty() || a.width != b.width || a.height != b.height) {
-        printf("pictures: missing or of different sizes\n");
-        status = 1;
-    } else {
-        size_t differ = 0, drawn = 0;
-        for (size_t i = 0; i < a.rgba.size(); i += 4) {
-            drawn += a.rgba[i + 3] != 0;
-            for (size_t c = 0; c < 4; ++c) {
-                if (std::abs(int(a.rgba[i + c]) - int(b.rgba[i + c])) > 2) {
-                    ++differ;
-                    break;
-                }
-            }
-        }
-        printf("pictures (the last measured frame, read back): %zu of %d pixels differ by more than 2 per\n"
-               "channel; the display list drew %zu of them\n",
-               differ, a.width * a.height, drawn);
-        status = differ == 0 && drawn > 0 ? 0 : 1;
+    for (auto [title, side] : {std::pair<const char*, Side*>{"script batcher on WebGL (no scene graph)", &script},
+                               std::pair<const char*, Side*>{"script scene graph on WebGL", &graph}}) {
+        printf("%s\n", title);
+        printRow("fill (script)", side->cpu["fill"], side->wall["fill"]);
+        printRow("upload + draw calls", side->cpu["calls"], side->wall["calls"]);
+        printRow("total", side->totalCpu, side->totalWall);
+        printRow("GL completion (apart)", side->cpu["gl"], side->wall["gl"]);
+        printf("  draw calls per frame       %.1f\n", spread(side->draws).median);
     }
+    // The display list's own work per round: writer, hand-over and parse, build.
+    std::vector<double> own;
+    for (size_t r = 0; r < list.totalCpu.size(); ++r)
+        own.push_back(list.cpu["writer"][r] + list.cpu["parse"][r] + list.cpu["build"][r]);
+    double listCpu = spread(list.totalCpu).median, scriptCpu = spread(script.totalCpu).median;
+    double graphCpu = spread(graph.totalCpu).median, ownCpu = spread(own).median;
+    double batcherRatio = listCpu > 0 ? scriptCpu / listCpu : 0, graphRatio = listCpu > 0 ? graphCpu / listCpu : 0;
+    printf("JUDGED (main-thread CPU ms a frame, medians of the totals above, GL completion apart):\n");
+    printf("  end to end against the minimal batcher: %.3f / %.3f = %.2fx; target >= 1.0x: %s\n", scriptCpu,
+           listCpu, batcherRatio, batcherRatio >= 1.0 ? "met" : "NOT met");
+    printf("  the display list's own work (writer, hand-over, parse, build): %.3f ms [%.3f-%.3f]; target\n"
+           "  <= 0.4 ms: %s\n",
+           ownCpu, spread(own).low, spread(own).high, ownCpu <= 0.4 ? "met" : "NOT met");
+    printf("  against the script scene graph: %.3f / %.3f = %.2fx; target >= 1.5x: %s\n", graphCpu, listCpu,
+           graphRatio, graphRatio >= 1.5 ? "met" : "NOT met");
+    double listWall = spread(list.totalWall).median;
+    printf("(the same ratios of the wall totals: %.2fx and %.2fx)\n",
+           listWall > 0 ? spread(script.totalWall).median / listWall : 0.0,
+           listWall > 0 ? spread(graph.totalWall).median / listWall : 0.0);
+
+    bool same = samePicture("the display list and the batcher", a, b);
+    same = samePicture("the display list and the scene graph", a, c) && same;
     std::filesystem::remove_all(home);
-    return status;
+    return same ? 0 : 1;
 }

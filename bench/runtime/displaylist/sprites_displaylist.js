@@ -1,10 +1,11 @@
 // The sprites through the display list: per frame the script's writing (setX and setY of every
 // sprite), the hand-over and parse (updateNativeRender), and the frame's build and execution
-// (nrRender: the traversal into commands and geometry, then the uploads and draws), GL's
-// completion apart. Needs sprites_common.js first.
+// (nrRender: the traversal into commands and geometry, then the uploads and draws; "build" is
+// its part before execution, as the runtime measures it), GL's completion apart. Needs
+// sprites_common.js first.
 (function () {
     var N = velmo_native, B = SpritesBench;
-    var spans = new B.Spans('displaylist', ['writer', 'parse', 'render', 'gl']);
+    var spans = new B.Spans('displaylist', ['writer', 'parse', 'render', 'build', 'gl']);
     var sprites = null, pixel = new Uint8Array(4), at = { x: 0, y: 0 };
 
     function build(image) {
@@ -44,6 +45,7 @@
         spans.mark('parse');
         N.nrRender();
         spans.mark('render');
+        spans.record('build', VelmoTestHost.displayListBuildMs());  // the part of render before execution
         spans.countDraws();
         N.nrGetPixels(0, 0, 1, 1, pixel);
         spans.mark('gl');

@@ -1,5 +1,7 @@
 #include "runtime/displaylist/system/DisplayListSystem.h"
 
+#include <time.h>
+
 #include <cstdio>
 
 #include "runtime/context/NativeContext.h"
@@ -92,9 +94,20 @@ void DisplayListSystem::nrUpdate(const void* words, size_t byteLength) { NativeR
 
 void DisplayListSystem::nrUpdateCallbackList(float elapsed) { FrameCallbacks::run(elapsed); }
 
+namespace {
+
+double threadCpuMs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
+
+}  // namespace
+
 void DisplayListSystem::nrRender() {
     if (!glRenderer)
         return;
+    const double start = threadCpuMs();
     glRenderer->beginFrame();
     glRenderer->clear();
     DisplayListRoot* root = NativeRender::displayList();
@@ -104,6 +117,7 @@ void DisplayListSystem::nrRender() {
         Matrix2D matrix{ScreenMetrics::getCanvasScaleX(), 0, 0, ScreenMetrics::getCanvasScaleY(), 0, 0};
         glRenderer->render(root->stage, matrix);
     }
+    glRenderer->lastBuildCpuMs = threadCpuMs() - start;
     glRenderer->flush();
 }
 
