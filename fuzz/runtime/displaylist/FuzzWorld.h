@@ -1,7 +1,8 @@
 #pragma once
 // The display list the render fuzzer applies its buffers to, made the same way for every input
-// (the id tables start afresh, so the ids below hold): one node of every kind in a stage tree,
-// filters with uniforms, and bitmap data bound to the picture nodes. The seed writer aims its
+// (the id tables start afresh, so the ids below hold): one node of every kind in a stage tree
+// (the particle emitter the real one), filters with uniforms, and bitmap data bound to the
+// picture nodes and the emitter. The seed writer aims its
 // commands at the same ids.
 
 #include <cstdint>
@@ -41,15 +42,6 @@ enum WorldNode : int32_t {
 constexpr int32_t kFilterCount = 3;      // filter ids 1 to 3
 constexpr int32_t kBitmapDataCount = 3;  // bitmap data ids 1 to 3
 
-// An emitter that keeps what it is told and simulates nothing.
-class FuzzEmitter : public ParticleSystemNode {
-public:
-    void setConfig(int32_t count, const float* values) override { config.assign(values, values + count); }
-    void start() override { running = 1; }
-    void stop(bool) override { running = 0; }
-    std::vector<float> config;
-};
-
 class FuzzWorld {
 public:
     // Needs fresh id tables (resetDisplayListTables).
@@ -61,7 +53,7 @@ public:
         DisplayObject* text = NativeRender::createNode(ScriptTypeText);
         DisplayObject* graphics = NativeRender::createNode(ScriptTypeGraphics);
         DisplayObject* graphicsContainer = NativeRender::createNode(ScriptTypeGraphicsContainer);
-        DisplayObject* emitter = new FuzzEmitter();
+        auto* emitter = static_cast<ParticleSystemNode*>(NativeRender::createNode(ScriptTypeParticle));
         auto* batch = static_cast<BitmapBatchNode*>(NativeRender::createNode(ScriptTypeBitmapBatch));
         auto* mesh = static_cast<MeshNode*>(NativeRender::createNode(ScriptTypeMesh));
         auto* armature = static_cast<ContainerNode*>(NativeRender::createNode(ScriptTypeArmatureDisplay));
@@ -76,7 +68,8 @@ public:
             filter->setUniformValues(values, 5);
         }
         stage->addChildAt(container, 0);
-        for (DisplayObject* child : {static_cast<DisplayObject*>(bitmap), text, graphics, graphicsContainer, emitter,
+        for (DisplayObject* child : {static_cast<DisplayObject*>(bitmap), text, graphics, graphicsContainer,
+                                     static_cast<DisplayObject*>(emitter),
                                      static_cast<DisplayObject*>(batch), static_cast<DisplayObject*>(mesh),
                                      static_cast<DisplayObject*>(armature)})
             container->addChildAt(child, int32_t(container->children.size()));
@@ -94,6 +87,8 @@ public:
             m->setTexture(root->findBitmapData(2));
         }
         batch->setEntries(root->findBitmapData(3), nullptr, 0);
+        emitter->region = region;
+        emitter->bitmapData = CountedRef<BitmapDataRef>(root->findBitmapData(1)->ref);
     }
 
     // Destroys every node, filter and render target left, then the display list.

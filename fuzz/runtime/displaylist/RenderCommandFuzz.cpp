@@ -1,7 +1,9 @@
 // Any byte sequence as a node command buffer, applied to a display list holding one node of every
-// kind, filters and bitmap data: no crash, no leak, no undefined behaviour. Afterwards every node
-// left is measured (bounds, concatenated and relative matrices, quads, mesh entries), so that
-// whatever the buffer built (trees, masks, filter lists, NaN and huge values) is walked too.
+// kind, filters and bitmap data: no crash, no leak, no undefined behaviour. Afterwards the running
+// emitters take a frame step, every node left is measured (bounds, concatenated and relative
+// matrices, quads, mesh entries) and the stage's frame is recorded, so that whatever the buffer
+// built (trees, masks, filter lists, emitter configurations, NaN and huge values) is walked and
+// drawn too.
 
 #include <cstddef>
 #include <cstdint>
@@ -10,7 +12,9 @@
 
 #include "FuzzWorld.h"
 #include "runtime/core/Logger.h"
+#include "runtime/displaylist/FrameCallbacks.h"
 #include "runtime/displaylist/NodeCommandParser.h"
+#include "runtime/displaylist/RenderCommandBuilder.h"
 
 using namespace velmo;
 
@@ -36,6 +40,26 @@ void measureEveryNode() {
     }
 }
 
+// One recorder for every input (its geometry arrays are large): records, executes nothing.
+RenderCommandBuilder& recorder() {
+    static RenderCommandBuilder* builder = [] {
+        auto* made = new RenderCommandBuilder();
+        made->initGL();
+        made->resize(256, 256);
+        return made;
+    }();
+    return *builder;
+}
+
+void recordFrame(DisplayListRoot& root) {
+    RenderCommandBuilder& builder = recorder();
+    builder.beginFrame();
+    builder.clear();
+    if (root.stage)
+        builder.render(root.stage, Matrix2D());
+    builder.flush();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -54,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     {
         fuzz::FuzzWorld world;
         NodeCommandParser::parse(*world.root, words.data(), size);
+        FrameCallbacks::run(16);
         measureEveryNode();
+        recordFrame(*world.root);
         world.root->pendingReleases.drain();
     }
     return 0;
