@@ -38,8 +38,20 @@
         T.eq(floats[0], 7, 'a Float32Array is refused');
     });
 
+    // A collection, then two frames: a collected handle's object is freed after the next flush.
+    function settle() {
+        VelmoTestHost.collectGarbage();
+        frame();
+        frame();
+        return VelmoTestHost.displayListCounts();
+    }
+
     T.test('handles made and dropped every frame for 300 frames', function () {
         var image = { $nrRenderTextureId: 0 };
+        var before = settle();
+        var kinds = ['nodes', 'filters', 'bitmapData', 'renderTargets', 'stageChildren'];
+        var most = {}, seen = {};
+        kinds.forEach(function (kind) { most[kind] = seen[kind] = 0; });
         for (var f = 0; f < 300; f++) {
             for (var k = 0; k < 10; k++) {
                 var node = new N.NativeDisplayObject(1);
@@ -56,10 +68,25 @@
                 var filter = new N.NativeFilter();
                 T.ok(filter.nativeId > 0);
             }
+            var made = VelmoTestHost.displayListCounts();
+            kinds.forEach(function (kind) { seen[kind] = Math.max(seen[kind], made[kind] - before[kind]); });
             VelmoTestHost.collectGarbage();
             frame();
+            var now = VelmoTestHost.displayListCounts();
+            kinds.forEach(function (kind) { most[kind] = Math.max(most[kind], now[kind] - before[kind]); });
         }
-        T.ok(true);
+        // 3,000 of each made; the collector may keep the last frames' few (it scans the stack
+        // conservatively), never a growing share.
+        var after = settle();
+        VelmoTestHost.print('soak: at once ' + JSON.stringify(seen) + ', held ' + JSON.stringify(most) +
+            ', start ' + JSON.stringify(before) + ', end ' + JSON.stringify(after));
+        kinds.forEach(function (kind) {
+            T.ok(most[kind] <= 60, kind + ' held at most ' + most[kind] + ' over the start during the soak');
+            T.ok(after[kind] - before[kind] <= 20, kind + ' left ' + (after[kind] - before[kind]) + ' over the start');
+        });
+        ['nodes', 'filters', 'bitmapData', 'renderTargets'].forEach(function (kind) {
+            T.ok(seen[kind] >= 10, 'the soak made its ' + kind + ' (' + seen[kind] + ' at once)');
+        });
     });
 
     T.finish();
