@@ -208,8 +208,10 @@ void RenderCommandBuilder::drawRepeated(BitmapNode* bitmap, BitmapData* data, Re
     const double det = double(m.a) * m.d - double(m.b) * m.c;
     if (!(std::isfinite(det) && det != 0))
         return;
-    const double targetX[4] = {0, state->width, 0, state->width};
-    const double targetY[4] = {0, 0, state->height, state->height};
+    float surfaceW = 0, surfaceH = 0;
+    surfaceSize(state, surfaceW, surfaceH);
+    const double targetX[4] = {0, surfaceW, 0, surfaceW};
+    const double targetY[4] = {0, 0, surfaceH, surfaceH};
     double minX = INFINITY, maxX = -INFINITY, minY = INFINITY, maxY = -INFINITY;
     for (int k = 0; k < 4; ++k) {
         const double dx = targetX[k] - m.tx, dy = targetY[k] - m.ty;

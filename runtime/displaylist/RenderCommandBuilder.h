@@ -187,6 +187,12 @@ protected:
     virtual void execute() {}
     // Inside the flush of an overflow restart.
     bool restartingFrame() const { return restarting; }
+    // The size in pixels of the surface `state` draws on: the state's own, unless the renderer
+    // draws the screen's state into another buffer.
+    virtual void surfaceSize(const RenderState* state, float& width, float& height) const {
+        width = state->width;
+        height = state->height;
+    }
 
 private:
     // The arrays are full: executes what was emitted and starts a new list in the same frame.

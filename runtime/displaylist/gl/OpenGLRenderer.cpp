@@ -238,6 +238,15 @@ void OpenGLRenderer::activeBuffer(int32_t targetId, int32_t width, int32_t heigh
         bindTarget(nullptr, 0, 0);
 }
 
+void OpenGLRenderer::surfaceSize(const RenderState* state, float& width, float& height) const {
+    if (state == screenState && activeTarget) {
+        width = float(activeTarget->width);
+        height = float(activeTarget->height);
+        return;
+    }
+    RenderCommandBuilder::surfaceSize(state, width, height);
+}
+
 void OpenGLRenderer::getPixels(int32_t x, int32_t y, int32_t width, int32_t height,
                                void* destination, uint64_t byteLength) {
     if (!gl) {

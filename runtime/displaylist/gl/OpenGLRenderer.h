@@ -122,6 +122,8 @@ public:
 
 protected:
     void execute() override;
+    // The active render buffer's size while the screen's state draws into it.
+    void surfaceSize(const RenderState* state, float& width, float& height) const override;
 
 private:
     friend class GLRenderTargetSurface;
