@@ -20,6 +20,7 @@ namespace velmo {
 
 class ContextTimers;
 class CoreObject;
+class HTMLCanvasElement;
 class ScriptEngine;
 
 class ScriptEngineOwner : public CurrentInstance<ScriptEngineOwner> {
@@ -48,6 +49,9 @@ public:
     virtual ContextTimers* timers() = 0;
     // Milliseconds since the context's script clock started; 0 before.
     virtual double performanceNow() const = 0;
+    // The native API made `canvas` as the main canvas (the context's main-canvas rule); nothing
+    // where there is no context.
+    virtual void makeMainCanvas(HTMLCanvasElement* canvas) {}
     // A reload was asked for; a non-empty url becomes the option "Entry" first.
     virtual void requestReload(const std::string& url) = 0;
     // The player's display-link interval in seconds (1/fps).

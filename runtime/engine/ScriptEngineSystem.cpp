@@ -108,6 +108,10 @@ double ScriptEngineSystem::performanceNow() const {
     return context.getClock().now();
 }
 
+void ScriptEngineSystem::makeMainCanvas(HTMLCanvasElement* canvas) {
+    context.makeMainCanvas(canvas);
+}
+
 void ScriptEngineSystem::requestReload(const std::string& url) {
     context.requestReload(url);
 }

@@ -67,6 +67,7 @@ private:
     ScriptEngine* scriptEngine() override { return &jsEngine; }
     ContextTimers* timers() override;
     double performanceNow() const override;
+    void makeMainCanvas(HTMLCanvasElement* canvas) override;
     void requestReload(const std::string& url) override;
     void setAnimationInterval(double seconds) override;
     void sendInfoToPlugin(const std::string& json) override;

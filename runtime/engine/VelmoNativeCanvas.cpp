@@ -3,18 +3,18 @@
 // fonts system). Without those systems the string results are empty, the line height is 0 and
 // saveToFile does nothing.
 
-#include "runtime/context/NativeContext.h"
 #include "runtime/context/Seams.h"
 #include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/engine/ScriptEngineOwner.h"
 #include "runtime/engine/VelmoNative.h"
 
 namespace velmo {
 
 CoreObject* VelmoNative::createCanvas(bool main) {
     auto* canvas = new HTMLCanvasElement();
-    NativeContext* context = NativeContext::current();
-    if (main && context)
-        context->makeMainCanvas(canvas);
+    ScriptEngineOwner* owner = ScriptEngineOwner::current();
+    if (main && owner)
+        owner->makeMainCanvas(canvas);
     return canvas;
 }
 
