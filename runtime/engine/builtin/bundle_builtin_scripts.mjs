@@ -1,6 +1,11 @@
 // Bundles the built-in scripts with esbuild: each entry under scripts/ and the modules it imports
 // become one script that runs them once, in import order, inside one closure.
 //
+// A system's script half lives beside the system (the 2D canvas's beside runtime/graphics/canvas,
+// and so on); the built-in scripts import it as "system:<file>", and systemModules below says
+// where each is. Such a module imports the environment's own modules by relative path, so node
+// can load it alone in the tests.
+//
 // node bundle_builtin_scripts.mjs <output folder> <depfile>
 // Writes ZXMLParser.js, WAGame.js and WebGame.js to the output folder, and a Makefile-style
 // depfile naming every source read, so the build reruns when any of them changes.
@@ -31,6 +36,29 @@ try {
 const xmldomFolder = path.dirname(require.resolve('@xmldom/xmldom/package.json'));
 const xmldomVersion = JSON.parse(readFileSync(path.join(xmldomFolder, 'package.json'), 'utf8')).version;
 const xmldomLicense = readFileSync(path.join(xmldomFolder, 'LICENSE'), 'utf8').trim();
+
+const systemModules = {
+    'canvas2d.js': 'runtime/graphics/canvas/canvas2d.js',
+    'glbatch.js': 'runtime/graphics/glbatch/glbatch.js',
+    'nativeRender.js': 'runtime/displaylist/nativeRender.js',
+    'indexedDB.js': 'runtime/storage/indexedDB.js',
+    'xmlHttpRequest.js': 'runtime/net/xmlHttpRequest.js',
+    'webSocket.js': 'runtime/websocket/webSocket.js',
+    'audio.js': 'runtime/media/audio.js',
+    'video.js': 'runtime/media/video.js',
+};
+
+const systemModulePlugin = {
+    name: 'system-modules',
+    setup(build) {
+        build.onResolve({ filter: /^system:/ }, (args) => {
+            const name = args.path.slice('system:'.length);
+            if (!Object.prototype.hasOwnProperty.call(systemModules, name))
+                return { errors: [{ text: args.path + ' is not in the table of system modules' }] };
+            return { path: path.join(root, systemModules[name]) };
+        });
+    },
+};
 
 function comment(text) {
     return text.split('\n').map((line) => ('// ' + line).trimEnd()).join('\n');
@@ -68,6 +96,7 @@ for (const script of scripts) {
         legalComments: 'none',
         banner: { js: script.banner },
         metafile: true,
+        plugins: [systemModulePlugin],
         logLevel: 'warning',
     });
     for (const input of Object.keys(result.metafile.inputs))

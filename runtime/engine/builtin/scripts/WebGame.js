@@ -16,15 +16,15 @@ import { makeGetSystemInfo, nativeLoadArchive } from './env/modeZeroExtras.js';
 import { encodeArgs } from './env/consoleEncoding.js';
 import { installWindowProperties, onResize, onPause, onResume } from './env/windowGlue.js';
 import { installWebGL } from './env/webgl.js';
-import { installCanvas2d } from './env/canvas2d.js';
-import { installGLBatch } from './env/glbatch.js';
+import { installCanvas2d } from 'system:canvas2d.js';
+import { installGLBatch } from 'system:glbatch.js';
 import { localStorage, sessionStorage } from './env/storage.js';
-import { makeIndexedDB } from './env/indexedDB.js';
-import { WebSocket } from './env/webSocket.js';
-import { XMLHttpRequest } from './env/xmlHttpRequest.js';
-import { Audio } from './env/audio.js';
-import { installVideo } from './env/video.js';
-import { installNativeRender } from './env/nativeRender.js';
+import { makeIndexedDB } from 'system:indexedDB.js';
+import { WebSocket } from 'system:webSocket.js';
+import { XMLHttpRequest } from 'system:xmlHttpRequest.js';
+import { Audio } from 'system:audio.js';
+import { installVideo } from 'system:video.js';
+import { installNativeRender } from 'system:nativeRender.js';
 
 const RUNTIME_MODE_PAGE = 0;
 

@@ -24,7 +24,7 @@ globalThis.velmo_native = {
     nrUpdateCallbackList() {},
 };
 
-const writer = await import('../../../../runtime/engine/builtin/scripts/env/nativeRender.js');
+const writer = await import('../../../../runtime/displaylist/nativeRender.js');
 writer.installNativeRender();
 const N = globalThis.velmo_native;
 N.updateNativeRender();

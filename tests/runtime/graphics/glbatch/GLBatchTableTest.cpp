@@ -24,7 +24,7 @@ struct WriterEntry {
 std::map<uint32_t, WriterEntry> writerTable(std::string& error) {
     const char* root = std::getenv("VELMO_SOURCE_DIR");
     std::ifstream file(std::string(root ? root : ".") +
-                       "/runtime/engine/builtin/scripts/env/glbatch.js");
+                       "/runtime/graphics/glbatch/glbatch.js");
     std::stringstream text;
     text << file.rdbuf();
     std::string source = text.str();

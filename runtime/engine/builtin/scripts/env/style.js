@@ -4,7 +4,7 @@
 // routes them to the screen, a text area to its native box).
 
 import { window } from './native.js';
-import { parseColorString } from './canvas2d.js';
+import { parseColorString } from 'system:canvas2d.js';
 
 const ALIGN_TOP = 0;
 const ALIGN_BOTTOM = 1;

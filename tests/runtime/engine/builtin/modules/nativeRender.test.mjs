@@ -31,7 +31,7 @@ globalThis.velmo_native = {
 const errors = [];
 console.error = (text) => errors.push(text);
 
-const writer = await import('../../../../../runtime/engine/builtin/scripts/env/nativeRender.js');
+const writer = await import('../../../../../runtime/displaylist/nativeRender.js');
 writer.installNativeRender();
 const N = globalThis.velmo_native;
 const { NativeDisplayObject, NativeRenderSurface } = N;

@@ -4,7 +4,7 @@
 
 import { native } from '../../env/native.js';
 import { dispatchNew } from '../../env/events.js';
-import { Image } from '../../env/canvas2d.js';
+import { Image } from 'system:canvas2d.js';
 import { makeReadOnly } from '../readonly.js';
 import { later } from './shared.js';
 

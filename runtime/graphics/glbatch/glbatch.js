@@ -11,8 +11,8 @@
 // for null), d an object's batch id (a null argument throws), l a uniform location's id (a null
 // location throws), s a string (always last).
 
-import { native } from './native.js';
-import { setFrameEndFlush } from './animationFrame.js';
+import { native } from '../../engine/builtin/scripts/env/native.js';
+import { setFrameEndFlush } from '../../engine/builtin/scripts/env/animationFrame.js';
 
 const CAPACITY = 80000;
 const SELECT_CONTEXT = 4001;

@@ -5,10 +5,10 @@
 // to the native context by the rules below; in batch mode the glbatch writer replaces the
 // drawing functions after this runs, and the properties call whatever the prototype then holds.
 
-import { native, window } from './native.js';
-import { dispatchNew, eventTargetMethods } from './events.js';
-import { replaceFrameworkFpsDisplay } from './fpsDisplay.js';
-import { batchContext } from './glbatch.js';
+import { native, window } from '../../engine/builtin/scripts/env/native.js';
+import { dispatchNew, eventTargetMethods } from '../../engine/builtin/scripts/env/events.js';
+import { replaceFrameworkFpsDisplay } from '../../engine/builtin/scripts/env/fpsDisplay.js';
+import { batchContext } from '../glbatch/glbatch.js';
 
 const CANVAS_TYPE_MARKER = 1;
 const KIND_2D = 0;

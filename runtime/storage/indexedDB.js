@@ -16,9 +16,9 @@
 // - There are no key ranges, no cursor directions but "next", no autoIncrement keys and no
 //   blocked events.
 
-import { native } from './native.js';
-import { eventTargetMethods } from './events.js';
-import { setTimeout } from './timers.js';
+import { native } from '../engine/builtin/scripts/env/native.js';
+import { eventTargetMethods } from '../engine/builtin/scripts/env/events.js';
+import { setTimeout } from '../engine/builtin/scripts/env/timers.js';
 
 // The runtime's column for the value of an out-of-line record (its JSON text).
 const VALUE_COLUMN = 'velmo:value';

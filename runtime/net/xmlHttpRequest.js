@@ -11,9 +11,9 @@
 // Event order on success: readystatechange 1 (open), 2 (headers), 3, progress (1 of 1), 4, load.
 // There are no loadstart and loadend events.
 
-import { parseJsonObject } from './jsonObject.js';
-import { native } from './native.js';
-import { Event, eventTargetMethods, dispatch } from './events.js';
+import { parseJsonObject } from '../engine/builtin/scripts/env/jsonObject.js';
+import { native } from '../engine/builtin/scripts/env/native.js';
+import { Event, eventTargetMethods, dispatch } from '../engine/builtin/scripts/env/events.js';
 
 const UNSENT = 0;
 const OPENED = 1;

@@ -8,8 +8,8 @@
 // code and reason the game gave close). The close event carries the game's code and reason when
 // it closed with a code, else the server's close frame, else 1005 and "".
 
-import { native } from './native.js';
-import { Event, eventTargetMethods, dispatch } from './events.js';
+import { native } from '../engine/builtin/scripts/env/native.js';
+import { Event, eventTargetMethods, dispatch } from '../engine/builtin/scripts/env/events.js';
 
 const CONNECTING = 0;
 const OPEN = 1;

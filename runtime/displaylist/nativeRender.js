@@ -21,7 +21,7 @@
 //   `$uniforms`, custom filters' `$vertexSrc` and `$fragmentSrc`; blur filters' `$blurX`,
 //   `$blurY`, `blurXFilter`, `blurYFilter`.
 
-import { native, window } from './native.js';
+import { native, window } from '../engine/builtin/scripts/env/native.js';
 
 export const NATIVE_BUFFER_WORDS = 800000;
 

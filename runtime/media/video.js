@@ -6,7 +6,7 @@
 // An element reaches scripts either from document.createElement, which calls nativeDomInit, or
 // from the parsed page; the second kind gets its native on first use.
 
-import { native, window } from './native.js';
+import { native, window } from '../engine/builtin/scripts/env/native.js';
 
 // Each element's inner record: { video (its NativeVideo), path (the src text), status }.
 const records = new WeakMap();

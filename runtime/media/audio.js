@@ -6,8 +6,8 @@
 // What the class offers and nothing more: src, duration, currentTime, volume, play, pause, load
 // (which does nothing), cloneNode, and the event-target functions with "on" + type handlers.
 
-import { native } from './native.js';
-import { dispatchLater, eventTargetMethods } from './events.js';
+import { native } from '../engine/builtin/scripts/env/native.js';
+import { dispatchLater, eventTargetMethods } from '../engine/builtin/scripts/env/events.js';
 
 const LOAD_NONE = 0;
 const LOAD_STARTED = 1;
