@@ -82,6 +82,11 @@ inline ObjectRef<CoreObject> callbacksArg(const ScriptCall& call, size_t i) {
     return ObjectRef<CoreObject>::adopt(toCoreObject(call.context, call.arg(i)));
 }
 
+// The bindings' script texts, from indexedDbStoreFunctions.js and indexedDbReports.js beside this
+// file (compiled in at build time).
+extern const char* const kStoreFunctionsSource;
+extern const char* const kReportsSource;
+
 // Hands the script's queued records to take (through the queue's own flush), when there are any.
 void flushQueuedRecords();
 
