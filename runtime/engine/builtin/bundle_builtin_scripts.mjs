@@ -6,9 +6,11 @@
 // where each is. Such a module imports the environment's own modules by relative path, so node
 // can load it alone in the tests.
 //
-// node bundle_builtin_scripts.mjs <output folder> <depfile>
+// node bundle_builtin_scripts.mjs <output folder> <depfile> <generated modules folder>
 // Writes ZXMLParser.js, WAGame.js and WebGame.js to the output folder, and a Makefile-style
-// depfile naming every source read, so the build reruns when any of them changes.
+// depfile naming every source read, so the build reruns when any of them changes. Modules the
+// build generates (from the C++ tables they must agree with) are imported as "generated:<file>"
+// from the generated modules folder.
 
 import { readFileSync, writeFileSync, mkdirSync } from 'node:fs';
 import { createRequire } from 'node:module';
@@ -17,9 +19,9 @@ import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '../../..');
-const [outputFolder, depfile] = process.argv.slice(2);
-if (!outputFolder || !depfile) {
-    console.error('usage: node bundle_builtin_scripts.mjs <output folder> <depfile>');
+const [outputFolder, depfile, generatedFolder] = process.argv.slice(2);
+if (!outputFolder || !depfile || !generatedFolder) {
+    console.error('usage: node bundle_builtin_scripts.mjs <output folder> <depfile> <generated modules folder>');
     process.exit(2);
 }
 
@@ -49,7 +51,7 @@ const systemModules = {
 };
 
 const systemModulePlugin = {
-    name: 'system-modules',
+    name: 'system-and-generated-modules',
     setup(build) {
         build.onResolve({ filter: /^system:/ }, (args) => {
             const name = args.path.slice('system:'.length);
@@ -57,6 +59,9 @@ const systemModulePlugin = {
                 return { errors: [{ text: args.path + ' is not in the table of system modules' }] };
             return { path: path.join(root, systemModules[name]) };
         });
+        build.onResolve({ filter: /^generated:/ }, (args) => ({
+            path: path.resolve(generatedFolder, args.path.slice('generated:'.length)),
+        }));
     },
 };
 

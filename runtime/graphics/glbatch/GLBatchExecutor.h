@@ -6,7 +6,7 @@
 // A command is an opcode word and its argument words. Opcodes 1 to 98 are WebGL commands,
 // 3001 to 3042 2D commands and 4001 to 4005 context commands (4001 selects the context the
 // following commands run on, by its id in the GLBatch). `glbatchCommands()` is the one table of
-// opcodes and lengths; the writer's table is checked against it.
+// opcodes, lengths and argument kinds; the writer's tables are generated from it.
 //
 // The stream comes from scripts, so nothing in it is trusted: the count is clamped to the
 // buffer, each command must fit inside the words left before it runs (a string must find its
@@ -29,6 +29,12 @@ enum class GLBatchTarget : uint8_t { WebGL, Canvas2d, Context };
 // word boundary; drawImage's opcode and count words and then `count` more.
 enum class GLBatchForm : uint8_t { Fixed, String, DrawImage };
 
+// Which table of the browser script's writer (glbatch.js) holds a command: the WebGL and 2D
+// methods it makes from their kinds, those it writes by hand, or none (4001, which the writer's
+// context switch writes). The writer's tables are generated from this one at build time
+// (GLBatchScriptTables.cpp).
+enum class GLBatchScriptTable : uint8_t { None, WebGL, WebGLSpecial, Canvas2d, Canvas2dSpecial };
+
 struct GLBatchCommand {
     uint32_t opcode;
     // The browser script's method that writes it.
@@ -37,6 +43,9 @@ struct GLBatchCommand {
     GLBatchForm form;
     // Fixed words, the opcode included.
     uint8_t words;
+    // The writer's argument kinds, one letter each (glbatch.js says what each means).
+    const char* kinds;
+    GLBatchScriptTable table;
     void (*run)(GLBatchRun& run, const uint32_t* args);
 };
 

@@ -5,166 +5,22 @@
 // wrappers {batchObject, batchId} of the runtime's batch objects, and uniform locations {id} with
 // GL's own location. Without batch mode nothing here is installed.
 //
-// The tables below are the writer's half of the executor's command table (the C++ side checks
-// them against its own): per method, its opcode and its argument kinds, from which the method is
-// generated. Kinds: u a word (ToUint32), f a float, b a flag (1 or 0), o an object's batch id (0
-// for null), d an object's batch id (a null argument throws), l a uniform location's id (a null
-// location throws), s a string (always last).
+// The command tables are the executor's (runtime/graphics/glbatch/GLBatchExecutor.cpp), written
+// out by the build as generated:glbatchCommands.js: per method, its opcode and its argument
+// kinds, from which the method is made. Kinds: u a word (ToUint32), f a float, b a flag (1 or 0),
+// o an object's batch id (0 for null), d an object's batch id (a null argument throws), l a
+// uniform location's id (a null location throws), s a string (always last); and in the methods
+// written by hand, v a vector of n floats (or words: w), m a matrix, n a new batch object, i an
+// image id.
 
 import { native } from '../../engine/builtin/scripts/env/native.js';
 import { setFrameEndFlush } from '../../engine/builtin/scripts/env/animationFrame.js';
+import { WEBGL_COMMANDS, WEBGL_SPECIAL_COMMANDS, CANVAS2D_COMMANDS } from 'generated:glbatchCommands.js';
 
 const CAPACITY = 80000;
 const SELECT_CONTEXT = 4001;
 const CANVAS_TYPE_MARKER = 1;
 const GROUP = 50;
-
-// The methods written as commands whose words follow their arguments one to one.
-export const WEBGL_COMMANDS = {
-    activeTexture: [1, 'u'],
-    attachShader: [2, 'oo'],
-    blendColor: [7, 'ffff'],
-    blendEquation: [8, 'u'],
-    blendEquationSeparate: [9, 'uu'],
-    blendFunc: [10, 'uu'],
-    blendFuncSeparate: [11, 'uuuu'],
-    clear: [12, 'u'],
-    clearColor: [13, 'ffff'],
-    clearDepth: [14, 'f'],
-    clearStencil: [15, 'u'],
-    colorMask: [16, 'bbbb'],
-    compileShader: [17, 'o'],
-    copyTexImage2D: [18, 'uuuuuuuu'],
-    copyTexSubImage2D: [19, 'uuuuuuuu'],
-    cullFace: [20, 'u'],
-    deleteBuffer: [21, 'd'],
-    deleteFramebuffer: [22, 'd'],
-    deleteProgram: [23, 'd'],
-    deleteRenderbuffer: [24, 'd'],
-    deleteShader: [25, 'd'],
-    deleteTexture: [26, 'd'],
-    depthFunc: [27, 'u'],
-    depthMask: [28, 'b'],
-    depthRange: [29, 'ff'],
-    detachShader: [30, 'oo'],
-    disable: [31, 'u'],
-    disableVertexAttribArray: [32, 'u'],
-    drawArrays: [33, 'uuu'],
-    drawElements: [34, 'uuuu'],
-    enable: [35, 'u'],
-    enableVertexAttribArray: [36, 'u'],
-    framebufferRenderbuffer: [39, 'uuuo'],
-    framebufferTexture2D: [40, 'uuuou'],
-    frontFace: [41, 'u'],
-    generateMipmap: [42, 'u'],
-    hint: [43, 'uu'],
-    lineWidth: [44, 'f'],
-    linkProgram: [45, 'o'],
-    pixelStorei: [46, 'uu'],
-    polygonOffset: [47, 'ff'],
-    renderbufferStorage: [48, 'uuuu'],
-    sampleCoverage: [49, 'fb'],
-    scissor: [50, 'uuuu'],
-    stencilFunc: [51, 'uuu'],
-    stencilFuncSeparate: [52, 'uuuu'],
-    stencilMask: [53, 'u'],
-    stencilMaskSeparate: [54, 'uu'],
-    stencilOp: [55, 'uuu'],
-    stencilOpSeparate: [56, 'uuuu'],
-    texParameterf: [57, 'uuf'],
-    texParameteri: [58, 'uuu'],
-    uniform1f: [59, 'lf'],
-    uniform1i: [61, 'lu'],
-    uniform2f: [63, 'lff'],
-    uniform2i: [65, 'luu'],
-    uniform3f: [67, 'lfff'],
-    uniform3i: [69, 'luuu'],
-    uniform4f: [71, 'lffff'],
-    uniform4i: [73, 'luuuu'],
-    useProgram: [78, 'o'],
-    validateProgram: [79, 'o'],
-    vertexAttrib1f: [80, 'uf'],
-    vertexAttrib2f: [82, 'uff'],
-    vertexAttrib3f: [84, 'ufff'],
-    vertexAttrib4f: [86, 'uffff'],
-    vertexAttribPointer: [88, 'uuubuu'],
-    viewport: [89, 'uuuu'],
-    copyTexImage2DToCurrentTexture: [4002, 'uuu'],
-    drawToDrawingBuffer: [4003, ''],
-    setCanvasWidth: [4004, 'u'],
-    setCanvasHeight: [4005, 'u'],
-};
-
-// Written by hand below: one vector or matrix of an array, a new batch object, a string, an
-// image. Kinds as above; v a vector of n floats (or words: w), m a matrix, n a new batch object,
-// i an image id.
-export const WEBGL_SPECIAL_COMMANDS = {
-    uniform1fv: [60, 'lv'], uniform1iv: [62, 'lw'],
-    uniform2fv: [64, 'lvv'], uniform2iv: [66, 'lww'],
-    uniform3fv: [68, 'lvvv'], uniform3iv: [70, 'lwww'],
-    uniform4fv: [72, 'lvvvv'], uniform4iv: [74, 'lwwww'],
-    uniformMatrix2fv: [75, 'lbmmmm'],
-    uniformMatrix3fv: [76, 'lbmmmmmmmmm'],
-    uniformMatrix4fv: [77, 'lbmmmmmmmmmmmmmmmm'],
-    vertexAttrib1fv: [81, 'uv'], vertexAttrib2fv: [83, 'uvv'],
-    vertexAttrib3fv: [85, 'uvvv'], vertexAttrib4fv: [87, 'uvvvv'],
-    bindBuffer: [3, 'uo'],
-    bindFramebuffer: [4, 'uo'],
-    bindRenderbuffer: [5, 'uo'],
-    bindTexture: [6, 'uo'],
-    createBuffer: [90, 'n'],
-    createFramebuffer: [91, 'n'],
-    createProgram: [92, 'n'],
-    createRenderbuffer: [93, 'n'],
-    createShader: [94, 'nu'],
-    createTexture: [95, 'n'],
-    texImage2D: [96, 'uuuuui'],
-    texSubImage2D: [97, 'uuuuuui'],
-    bindAttribLocation: [98, 'ous'],
-};
-
-export const CANVAS2D_COMMANDS = {
-    rotate: [3001, 'f'],
-    scale: [3002, 'ff'],
-    translate: [3003, 'ff'],
-    transform: [3004, 'ffffff'],
-    setTransform: [3005, 'ffffff'],
-    save: [3006, ''],
-    restore: [3007, ''],
-    copyTexImage2DToCurrentTexture: [3009, 'uuu'],
-    copyTexSubImage2DToCurrentTexture: [3010, 'uuuu'],
-    beginPath: [3011, ''],
-    closePath: [3012, ''],
-    moveTo: [3013, 'ff'],
-    lineTo: [3014, 'ff'],
-    fill: [3015, ''],
-    stroke: [3017, ''],
-    bezierCurveTo: [3018, 'ffffff'],
-    quadraticCurveTo: [3019, 'ffff'],
-    nativeArc: [3020, 'fffffb'],
-    nativeSetGlobalAlpha: [3028, 'f'],
-    // A float, as the direct call takes it: a width of 0.5 stays 0.5.
-    nativeSetLineWidth: [3030, 'f'],
-    nativeSetLineCap: [3031, 'u'],
-    nativeSetFontInfo: [3033, 'fbb'],
-    clearRect: [3034, 'uuuu'],
-    clip: [3035, ''],
-    fillRect: [3036, 'ffff'],
-    rect: [3037, 'ffff'],
-    setCanvasWidth: [3041, 'u'],
-    setCanvasHeight: [3042, 'u'],
-};
-
-export const CANVAS2D_SPECIAL_COMMANDS = {
-    nativeSetFontPath: [3022, 's'],
-    nativeSetTextBaseline: [3024, 's'],
-    nativeSetTextAlign: [3025, 's'],
-    nativeDrawImage: [3027, 'u'],  // then n words: the image id and n - 1 floats
-    nativeSetFillStyle: [3029, 'u'],
-    nativeSetStrokeStyle: [3032, 'u'],
-    strokeText: [3038, 'ffs'],
-    fillText: [3039, 'ffs'],
-};
 
 // Methods that flush and then call what the prototype had: they answer, or hand data over.
 const WEBGL_FLUSHING = [

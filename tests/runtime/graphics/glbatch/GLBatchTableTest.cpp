@@ -1,9 +1,9 @@
-// The writer's command tables (the browser script's glbatch.js) against the executor's: the two
-// ends of the stream must agree on every opcode, its method and its fixed length.
+// The writer's command tables (generated:glbatchCommands.js, which the build writes from the
+// executor's table for the browser script's glbatch.js) against the executor's: the two ends of
+// the stream must agree on every opcode, its method, its kinds and its fixed length.
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <regex>
@@ -22,9 +22,7 @@ struct WriterEntry {
 
 // opcode -> the writer's entry, from lines `name: [opcode, 'kinds'],` of the script.
 std::map<uint32_t, WriterEntry> writerTable(std::string& error) {
-    const char* root = std::getenv("VELMO_SOURCE_DIR");
-    std::ifstream file(std::string(root ? root : ".") +
-                       "/runtime/graphics/glbatch/glbatch.js");
+    std::ifstream file(VELMO_GLBATCH_TABLES);
     std::stringstream text;
     text << file.rdbuf();
     std::string source = text.str();
@@ -52,6 +50,7 @@ TEST(GLBatchTableTest, TheWriterAndTheExecutorAgree) {
         ASSERT_NE(found, writer.end()) << c.name << " is not written";
         EXPECT_EQ(found->second.name, c.name);
         const std::string& kinds = found->second.kinds;
+        EXPECT_EQ(kinds, c.kinds);
         bool hasString = kinds.find('s') != std::string::npos;
         EXPECT_EQ(hasString, c.form == GLBatchForm::String);
         EXPECT_EQ(1 + kinds.size() - (hasString ? 1 : 0), c.words);
