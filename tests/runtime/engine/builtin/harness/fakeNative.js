@@ -1,6 +1,6 @@
 'use strict';
 // A stand-in for the runtime under node, for the built-in script tests: a script world (a vm
-// context) holding a `velmo_native` object with the native API's 85 functions in their order, the
+// context) holding a `velmo_native` object with the native API's functions in their order, the
 // flags the script engine sets on it, the runtime's timer list and its frame tick. Test-only: the
 // functions answer with fixed values or the empty value of their result, and nothing is drawn,
 // downloaded or stored.
@@ -9,28 +9,13 @@ const fs = require('node:fs');
 const path = require('node:path');
 const vm = require('node:vm');
 
-// The native API's functions, in their order of definition.
-const FUNCTION_NAMES = [
-    'getUserAgent', 'getPlatform', 'getSystemInfo', 'getVersion', 'loglevel', 'reload', 'alert',
-    'enableConsole', 'loadArchive', 'setKeepScreenOn', 'getBatteryInfo', 'setClipboardData',
-    'getClipboardData', 'onNetworkStatusChange', 'getNetworkType', 'setScreenBrightness',
-    'getScreenBrightness', 'startSensor', 'stopSensor', 'vibrate', 'btoa_atob', 'require',
-    'requireSource', 'gc', 'uncaughtPromise', 'getWindowInnerWidth', 'getWindowInnerHeight',
-    'setCanvasStyleLeft', 'setCanvasStyleTop', 'setCanvasStyleWidth', 'setCanvasStyleHeight',
-    'getCanvasStyleTop', 'getCanvasStyleLeft', 'getCanvasStyleWidth', 'getCanvasStyleHeight',
-    'setCanvasStyleTransform', 'getDevicePixelRatio', 'createCanvas', 'getContext',
-    'nrSetCanvasScaleFactor', 'getOption', 'setFrameRate', 'loadResource', 'loadResourceSync',
-    'httpRequest', 'abortNetworkTask', 'readResource', 'addTimer', 'removeTimer',
-    'performanceNow', 'log', 'sendInfoToPlugin', 'localStorageGetItemKeyList',
-    'localStorageSetItem', 'localStorageGetItem', 'localStorageRemoveItem', 'localStorageClear',
-    'sessionStorageSetItem', 'sessionStorageGetItem', 'sessionStorageRemoveItem',
-    'sessionStorageClear', 'capability', 'sendFpsLog', 'nrInit', 'nrSetRenderMode', 'nrResize',
-    'nrUpdate', 'nrUpdateCallbackList', 'nrRender', 'nrRenderDisplayObject',
-    'nrRenderDisplayObject2', 'nrSendTextFieldData', 'nrLocalToGlobal', 'nrGlobalToLocal',
-    'nrGetPixels', 'nrActiveBuffer', 'nrSetCustomFont', 'nrGetTextFieldWidth',
-    'nrGetTextFieldHeight', 'nrGetTextWidth', 'nrGetTextHeight', 'toDataUrl', 'saveToFile',
-    'gameLoadFont', 'getTextHeight',
-];
+// The native API's functions, in their order of definition: the list the build writes from the
+// runtime's own table (velmoNativeFunctions.json, generated).
+function functionNames(file) {
+    if (!file)
+        throw new Error('createWorld needs settings.nativeFunctions, the generated list of velmo_native functions');
+    return JSON.parse(fs.readFileSync(file, 'utf8'));
+}
 
 const MODE_MINI_GAME = 1;
 
@@ -174,8 +159,9 @@ function btoaAtob(text, encode) {
     return Buffer.from(text.replace(/[^A-Za-z0-9+/]/g, ''), 'base64').toString('latin1');
 }
 
-// Makes a script world. options: mode (runtime mode, default 0), options (runtime options),
-// realTimers (timers on node's clock instead of the frame tick), print (line writer).
+// Makes a script world. settings: nativeFunctions (the generated list of velmo_native's
+// functions), mode (runtime mode, default 0), options (runtime options), realTimers (timers on
+// node's clock instead of the frame tick), print (line writer).
 function createWorld(settings = {}) {
     const mode = settings.mode || 0;
     const runtimeOptions = Object.assign({}, settings.options);
@@ -236,7 +222,7 @@ function createWorld(settings = {}) {
         capability: (name) => String(name) === 'Promise',
         log: (level, text) => { if (toUint32(level) <= 3) print('JS:' + level + ' ' + text); },
     };
-    for (const name of FUNCTION_NAMES) {
+    for (const name of functionNames(settings.nativeFunctions)) {
         const answer = answers[name] || (() => undefined);
         Object.defineProperty(answer, 'name', { value: name });
         native[name] = answer;
@@ -291,4 +277,4 @@ function createWorld(settings = {}) {
     return world;
 }
 
-module.exports = { createWorld, FUNCTION_NAMES };
+module.exports = { createWorld };

@@ -2,19 +2,19 @@
 // Runs the Promises/A+ compliance suite (promises-aplus-tests) against the window's Promise of the
 // bundled browser environment, booted into a fake runtime whose timers run on node's clock.
 //
-// node promises_aplus.js <bundled script folder>
+// node promises_aplus.js <bundled script folder> <generated list of velmo_native functions>
 
 const path = require('node:path');
 const promisesAplusTests = require('promises-aplus-tests');
 const { createWorld } = require('./fakeNative');
 
-const scriptDir = process.argv[2];
-if (!scriptDir) {
-    console.error('usage: node promises_aplus.js <bundled script folder>');
+const [scriptDir, nativeFunctions] = process.argv.slice(2);
+if (!scriptDir || !nativeFunctions) {
+    console.error('usage: node promises_aplus.js <bundled script folder> <generated list of velmo_native functions>');
     process.exit(2);
 }
 
-const world = createWorld({ realTimers: true });
+const world = createWorld({ nativeFunctions, realTimers: true });
 // The suite checks reasons with `instanceof TypeError` against node's own class; the script world
 // is another realm, so it throws node's.
 world.global.TypeError = TypeError;

@@ -3,17 +3,20 @@
 // (fakeNative.js), then evaluates the test library and the test file, which print "N passed,
 // N failed". Exit status 0 only when every test passed.
 //
-// node run_script_test.js --scripts <bundled script folder> [--mode N] [--option key=value]... <test.js>
+// node run_script_test.js --scripts <bundled script folder> --native-functions <generated list>
+//     [--mode N] [--option key=value]... <test.js>
 
 const path = require('node:path');
 const { createWorld } = require('./fakeNative');
 
 function parseArguments(argv) {
-    const settings = { mode: 0, options: {}, scripts: null, test: null };
+    const settings = { mode: 0, options: {}, scripts: null, nativeFunctions: null, test: null };
     for (let i = 0; i < argv.length; i++) {
         const arg = argv[i];
         if (arg === '--scripts')
             settings.scripts = argv[++i];
+        else if (arg === '--native-functions')
+            settings.nativeFunctions = argv[++i];
         else if (arg === '--mode')
             settings.mode = Number(argv[++i]);
         else if (arg === '--option') {
@@ -22,15 +25,16 @@ function parseArguments(argv) {
         } else
             settings.test = arg;
     }
-    if (!settings.scripts || !settings.test) {
-        console.error('usage: node run_script_test.js --scripts <folder> [--mode N] [--option k=v] <test.js>');
+    if (!settings.scripts || !settings.nativeFunctions || !settings.test) {
+        console.error('usage: node run_script_test.js --scripts <folder> --native-functions <file> ' +
+                      '[--mode N] [--option k=v] <test.js>');
         process.exit(2);
     }
     return settings;
 }
 
 const settings = parseArguments(process.argv.slice(2));
-const world = createWorld({ mode: settings.mode, options: settings.options });
+const world = createWorld({ nativeFunctions: settings.nativeFunctions, mode: settings.mode, options: settings.options });
 let result = null;
 world.global.VelmoTestHost = {
     advance: (seconds) => world.advance(seconds),
