@@ -10,10 +10,11 @@ namespace velmo {
 
 namespace {
 
-// The player's GL context scope around a call into the runtime, when there is a player.
+// The player's GL context scope around a call into the runtime, when the view's context has a
+// player.
 class PlayerScope {
 public:
-    PlayerScope() : player(VelmoNativePlayer_ios::existingInstance()) {
+    explicit PlayerScope(iOSNativeContext& context) : player(context.getPlayer()) {
         if (player)
             player->enterEAGLContext();
     }
@@ -69,7 +70,7 @@ void VelmoEAGLView::setFrame(platform::CGRect newFrame) {
         return;
     ContextScriptEngine* engine = nctx->getScriptEngine();
     if (engine && engine->hasScriptGlobal()) {
-        PlayerScope scope;
+        PlayerScope scope(*nctx);
         engine->callFunction("onResize", {double(truncateToInt(newFrame.size.width)),
                                           double(truncateToInt(newFrame.size.height))});
     }
@@ -78,7 +79,7 @@ void VelmoEAGLView::setFrame(platform::CGRect newFrame) {
 void VelmoEAGLView::layoutSubviews() {
     if (!available || !nctx || frame().size.width == 0 || frame().size.height == 0)
         return;
-    PlayerScope scope;
+    PlayerScope scope(*nctx);
     nctx->attachLayerSurface(&layer);
 }
 
@@ -90,7 +91,7 @@ void VelmoEAGLView::destroy() {
 void VelmoEAGLView::handleTouches(Phase phase, const platform::UITouchSet& touches) {
     if (!nctx || !nctx->getTouchSystem() || touches.empty())
         return;
-    PlayerScope scope;
+    PlayerScope scope(*nctx);
     float scale = contentScaleFactor();
     TouchList list(touches.size());
     for (size_t i = 0; i < touches.size(); ++i) {

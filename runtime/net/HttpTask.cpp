@@ -47,10 +47,11 @@ NativeObjectTable& httpRequestIdTable() {
     return table;
 }
 
-HttpTask::HttpTask(RequestInfo* info, IUrlTaskCallback* callback) : info(info), callback(callback) {
+HttpTask::HttpTask(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> callback)
+    : info(std::move(info)), callback(std::move(callback)) {
     id = int32_t(httpRequestIdTable().add(this));
-    if (!info->filePath.empty())
-        path = info->filePath;
+    if (!this->info->filePath.empty())
+        path = this->info->filePath;
 }
 
 HttpTask::~HttpTask() {
@@ -60,8 +61,6 @@ HttpTask::~HttpTask() {
         close(file);
         discardTemporaryFile();
     }
-    delete info;
-    delete callback;
 }
 
 HttpTask* HttpTask::fromId(int32_t id) {

@@ -65,8 +65,8 @@ public:
 
 class HttpTask {
 public:
-    // Takes ownership of info and callback; takes the next request id.
-    HttpTask(RequestInfo* info, IUrlTaskCallback* callback);
+    // Takes the next request id.
+    HttpTask(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> callback);
     // Releases the id, deletes the request and the callback, discards an unfinished temporary
     // file. Steps posted for the task no longer run. The transfer handle is the registry's.
     ~HttpTask();
@@ -100,7 +100,7 @@ public:
     static constexpr int kMaxRedirects = 20;
 
     // ---- the record (see the threads note at the top) ----
-    RequestInfo* info;
+    std::unique_ptr<RequestInfo> info;
     std::string path;     // filePath, or the cache body file the lookup chose
     int32_t status = 0;   // of the latest response head
     std::vector<char> body;
@@ -114,7 +114,7 @@ public:
     HttpResponseHeader headers;
     // The cached copy's side file as read for the validators; a 304 is merged into it.
     HttpResponseHeader storedHeaders;
-    IUrlTaskCallback* callback;
+    std::unique_ptr<IUrlTaskCallback> callback;
     std::string tempPath;
     int file = -1;          // the open temporary file
     int32_t redirects = 0;  // restarts so far, kind-6 restarts of the manager included

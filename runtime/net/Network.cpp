@@ -107,8 +107,9 @@ int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool asyn
     }
     if (info->timeout == 0)
         info->timeout = defaultTimeout;
-    auto* callback = new NetworkTaskCallback(this, async, listener, info->headerLines);
-    auto* task = new HttpTask(info, callback);
+    auto owned = std::make_unique<NetworkTaskCallback>(this, async, listener, info->headerLines);
+    NetworkTaskCallback* callback = owned.get();
+    auto* task = new HttpTask(std::unique_ptr<RequestInfo>(info), std::move(owned));
     task->code = code;
     callback->bind(task);
     std::string resolved = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);

@@ -29,7 +29,7 @@ public:
     void onFinished(int result, HttpTask* task) override;
 
     // The callback of a task the manager made.
-    static NetworkTaskCallback& of(HttpTask* task) { return *static_cast<NetworkTaskCallback*>(task->callback); }
+    static NetworkTaskCallback& of(HttpTask* task) { return *static_cast<NetworkTaskCallback*>(task->callback.get()); }
 
     // Main thread.
     // The task this callback belongs to, set once it is made.

@@ -109,7 +109,7 @@ public:
     int get(const std::string& url) {
         auto* info = new RequestInfo();
         info->url = url;
-        auto* task = new HttpTask(info, new Callback(this));
+        auto* task = new HttpTask(std::unique_ptr<RequestInfo>(info), std::make_unique<Callback>(this));
         HttpTask::addConditionalHeaders(task, work + "/" + UrlCacheKey(Url(url)).full);
         finished.store(0);
         registry.start(task);

@@ -309,13 +309,15 @@ TEST_F(HttpLoopbackTest, CancelAllWithStepsInFlightRunsNone) {
     int ran = 0;
     auto finished = std::make_shared<TaskLog>();
     for (int i = 0; i < 4; ++i) {
-        auto* task = new HttpTask(getRequest(url("/res/cancel" + std::to_string(i))), new Posting(finished, &ran));
+        auto* task = new HttpTask(std::unique_ptr<RequestInfo>(getRequest(url("/res/cancel" + std::to_string(i)))),
+                                  std::make_unique<Posting>(finished, &ran));
         driver.prepare(task);
         registry.start(task);
     }
     // And two that are still running when everything is cancelled.
     for (const char* path : {"/stallhead", "/res/cancel-slow?size=400000&chunk=1000&delay=20"}) {
-        auto* task = new HttpTask(getRequest(url(path)), new Posting(finished, &ran));
+        auto* task = new HttpTask(std::unique_ptr<RequestInfo>(getRequest(url(path))),
+                                  std::make_unique<Posting>(finished, &ran));
         driver.prepare(task);
         registry.start(task);
     }

@@ -248,7 +248,8 @@ TEST_F(HttpTaskTest, RedirectsEndWithAnErrorWithoutTargetOrAfterTwenty) {
 TEST_F(HttpTaskTest, ATemporaryFileThatCannotBeMadeEndsWithAnErrorAndKeepsTheBody) {
     cacheEntry("good", "ETag: \"v1\"\r\n");
     RequestInfo* info = getRequest(kUrl);
-    auto* task = new HttpTask(info, new velmo::test::RecordingCallback(log));
+    auto* task = new HttpTask(std::unique_ptr<RequestInfo>(info),
+                              std::make_unique<velmo::test::RecordingCallback>(log));
     HttpTask::addConditionalHeaders(task, driver.cachePath(kUrl) + "/" + std::string(300, 'x'));
     registry.start(task);
     fake->runPending();
@@ -470,7 +471,8 @@ TEST_F(HttpTaskTest, CancelAllFreesTasksAndDropsTheirPostedSteps) {
     int ran = 0;
     std::vector<HttpTask*> tasks;
     for (int i = 0; i < 3; ++i) {
-        auto* task = new HttpTask(getRequest("http://h/c" + std::to_string(i)), new Posting(&ran));
+        auto* task = new HttpTask(std::unique_ptr<RequestInfo>(getRequest("http://h/c" + std::to_string(i))),
+                                  std::make_unique<Posting>(&ran));
         driver.prepare(task);
         registry.start(task);
         tasks.push_back(task);
@@ -496,7 +498,8 @@ TEST_F(HttpTaskTest, CancelAllFreesTasksAndDropsTheirPostedSteps) {
     EXPECT_FALSE(fake->send(2, "more"));
     EXPECT_EQ(filesNamed("#temp"), 0);
     // Not running any more: a start does nothing.
-    auto* late = new HttpTask(getRequest(kUrl), new velmo::test::RecordingCallback(log));
+    auto* late = new HttpTask(std::unique_ptr<RequestInfo>(getRequest(kUrl)),
+                              std::make_unique<velmo::test::RecordingCallback>(log));
     registry.start(late);
     fake->runPending();
     EXPECT_EQ(fake->transferCount(), 3u);

@@ -82,7 +82,7 @@ public:
     // A task for the record; a GET (code 0 or 1 without filePath) gets its cache file and the
     // cached copy's validators, as the manager's lookup gives them.
     HttpTask* make(RequestInfo* info, const std::shared_ptr<TaskLog>& log) {
-        auto* task = new HttpTask(info, new RecordingCallback(log));
+        auto* task = new HttpTask(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingCallback>(log));
         prepare(task);
         return task;
     }
