@@ -168,8 +168,8 @@ std::string permissionText(const std::string& target) {
     return "downloadFile:fail permission denied, open \"" + target + "\"";
 }
 
-int32_t startRequest(RequestInfo* info, IUrlRequestListener* listener) {
-    return seams::network().requestAsync(info, listener);
+int32_t startRequest(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+    return seams::network().requestAsync(std::move(info), std::move(listener));
 }
 
 }  // namespace
@@ -209,12 +209,13 @@ int32_t FileSystemService::downloadFile(const std::string& url, const std::strin
         scriptPath = landingScriptPath;
     RootedPath landing{tmpRoot(), {landingPath.substr(tmpRoot().size())}, rootHandle(tmpRoot())};
 
-    auto* info = new RequestInfo();
+    auto info = std::make_unique<RequestInfo>();
     info->url = url;
     info->method = kMethodDownload;
     info->filePath = landingPath;
     seams::network().addHeaderLines(*info, headersJson);
-    return startRequest(info, new FileDownloadTask(callback, scriptPath, loadMode, std::move(landing), std::move(place)));
+    return startRequest(std::move(info), std::make_unique<FileDownloadTask>(callback, scriptPath, loadMode,
+                                                                           std::move(landing), std::move(place)));
 }
 
 void FileSystemService::downloadSubpack(const std::string& url, CoreObject* callback) {
@@ -252,11 +253,11 @@ void FileSystemService::downloadSubpack(const std::string& url, CoreObject* call
         answerError(callback, kNoSuchFile);
         return;
     }
-    auto* info = new RequestInfo();
+    auto info = std::make_unique<RequestInfo>();
     info->url = url;
     info->method = kMethodDownload;
     info->filePath = place->diskPath + ".download";
-    startRequest(info, new SubpackDownloadTask(callback, std::move(landing), std::move(*place)));
+    startRequest(std::move(info), std::make_unique<SubpackDownloadTask>(callback, std::move(landing), std::move(*place)));
 }
 
 int32_t FileSystemService::uploadFile(const std::string& url, const std::string& filePath,
@@ -278,14 +279,14 @@ int32_t FileSystemService::uploadFile(const std::string& url, const std::string&
         answerError(callback, "uploadFile:fail no such file or directory, open \"" + filePath + "\"");
         return -1;
     }
-    auto* info = new RequestInfo();
+    auto info = std::make_unique<RequestInfo>();
     info->url = url;
     info->method = kMethodUpload;
     info->filePath = source;
     info->formFieldName = fieldName;
     info->body.copy(formJson.data(), formJson.size());
     seams::network().addHeaderLines(*info, headersJson);
-    return startRequest(info, new FileUploadTask(callback));
+    return startRequest(std::move(info), std::make_unique<FileUploadTask>(callback));
 }
 
 void FileSystemService::loadFileWithSrc(const std::string& source, CoreObject* callback, bool copyOut) {

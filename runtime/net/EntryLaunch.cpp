@@ -66,12 +66,12 @@ int32_t startLaunch(Network& network) {
         reportLaunchFailure(makeDownloadResultJson(std::string(), std::string(), 0));
         return -1;
     }
-    auto* info = new RequestInfo();
+    auto info = std::make_unique<RequestInfo>();
     info->url = options.getString("Entry", std::string());
     info->method = kMethodGet;
     int timeout = options.getInt("loadingTimeout", 0);
     info->timeout = timeout > 0 ? uint64_t(timeout) : 0;
-    return network.requestCode(info, new LaunchListener(network));
+    return network.requestCode(std::move(info), std::make_unique<LaunchListener>(network));
 }
 
 void setupGameUrl(ResourceLocator& locator, const char* url) {

@@ -65,16 +65,16 @@ std::string Network::downloadResultJson(const std::string& url, const std::strin
     return makeDownloadResultJson(url, path, code);
 }
 
-int Network::requestAsync(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, true, false);
+int Network::requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+    return request(std::move(info), std::move(listener), true, false);
 }
 
-int Network::requestCode(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, true, true);
+int Network::requestCode(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+    return request(std::move(info), std::move(listener), true, true);
 }
 
-int Network::requestSync(RequestInfo* info, IUrlRequestListener* listener) {
-    return request(info, listener, false, false);
+int Network::requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+    return request(std::move(info), std::move(listener), false, false);
 }
 
 bool Network::isOwnCopy(const std::string& url) {
@@ -98,18 +98,18 @@ int Network::prepare(HttpTask* task, std::string* redirect) {
     return location.kind;
 }
 
-int Network::request(RequestInfo* info, IUrlRequestListener* listener, bool async, bool code) {
+int Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<IUrlRequestListener> listener, bool async,
+                     bool code) {
     if (stopped || !registry.isRunning()) {
-        VELMO_LOGW("Network: request of %s while the network is stopped; dropped", info ? info->url.c_str() : "");
-        delete info;
-        delete listener;
+        VELMO_LOGW("Network: request of %s while the network is stopped; dropped", owned ? owned->url.c_str() : "");
         return -1;
     }
+    RequestInfo* info = owned.get();
     if (info->timeout == 0)
         info->timeout = defaultTimeout;
-    auto owned = std::make_unique<NetworkTaskCallback>(this, async, listener, info->headerLines);
-    NetworkTaskCallback* callback = owned.get();
-    auto* task = new HttpTask(std::unique_ptr<RequestInfo>(info), std::move(owned));
+    auto made = std::make_unique<NetworkTaskCallback>(this, async, listener.release(), info->headerLines);
+    NetworkTaskCallback* callback = made.get();
+    auto* task = new HttpTask(std::move(owned), std::move(made));
     task->code = code;
     callback->bind(task);
     std::string resolved = ResourceLocator::resolveUrl(locator.getBaseUrl(), info->url);

@@ -78,18 +78,18 @@ public:
     void readResource(const std::string& url, CoreObject* callbacks, int32_t binary,
                       bool async) override;
 
-    // Takes ownership of both. The request id of a started transfer, or -1 (answered locally,
+    // The request id of a started transfer, or -1 (answered locally,
     // refused, or failed at once; the listener still hears its outcome later, unless refused
     // after stop).
-    int requestAsync(RequestInfo* info, IUrlRequestListener* listener) override;
+    int requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) override;
     void addHeaderLines(RequestInfo& info, const std::string& headersJson) override;
     std::string downloadResultJson(const std::string& url, const std::string& path, long code) override;
     // requestAsync of code to run: unless the application's own copy answers it (preload folder,
     // opened package, asset root), the URL, resolved against the page, must be trusted
     // (isTrustedEntryUrl), else the request fails as a download with code 0 and connects nowhere.
-    int requestCode(RequestInfo* info, IUrlRequestListener* listener);
+    int requestCode(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener);
     // Returns -1 once the listener has received its outcome.
-    int requestSync(RequestInfo* info, IUrlRequestListener* listener);
+    int requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener);
     // Aborts the started transfer of a request id; any other id does nothing.
     void abortTask(int id);
     // Delivers a task's result to its listener, or restarts the task for result 1.
@@ -105,7 +105,7 @@ private:
 
     // code: the body is code to run (the entry page, page scripts); an untrusted URL then fails
     // as a download with code 0 in a later tick, without a connection.
-    int request(RequestInfo* info, IUrlRequestListener* listener, bool async, bool code);
+    int request(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener, bool async, bool code);
     // Looks the task's URL up and gives it its result path and validators, on top of the
     // caller's own header lines. The location's kind, or -1 when it does not look (not a GET).
     int prepare(HttpTask* task, std::string* redirect);

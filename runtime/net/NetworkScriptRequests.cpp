@@ -76,10 +76,12 @@ int32_t scriptRequest(Network& network, const std::string& url, const std::strin
     if (!callbacks)
         return -1;
     auto listener = std::make_unique<NetworkRequestListener>(callbacks);
-    RequestInfo* info = makeScriptRequest(url, method, headersJson, body, binary, timeout, alwaysFetch, *listener);
+    std::unique_ptr<RequestInfo> info(
+        makeScriptRequest(url, method, headersJson, body, binary, timeout, alwaysFetch, *listener));
     if (!info)
         return -1;
-    return async ? network.requestAsync(info, listener.release()) : network.requestSync(info, listener.release());
+    return async ? network.requestAsync(std::move(info), std::move(listener))
+                 : network.requestSync(std::move(info), std::move(listener));
 }
 
 // One readResource call: read on a worker (or at once), delivered on the main thread.
@@ -118,9 +120,9 @@ struct ReadResourceTask {
 }  // namespace
 
 void Network::loadScript(const std::string& url, ScriptLoadCallback done) {
-    auto* info = new RequestInfo();
+    auto info = std::make_unique<RequestInfo>();
     info->url = url;
-    requestCode(info, new ScriptDownloadListener(std::move(done)));
+    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done)));
 }
 
 void Network::loadResource(const std::string& url, CoreObject* callbacks) {

@@ -41,7 +41,7 @@ bool getAndRead(Network& network, const std::string& url) {
     std::string path;
     auto* info = new RequestInfo();
     info->url = url;
-    network.requestAsync(info, new CountingListener(&path));
+    network.requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<CountingListener>(&path));
     for (int spin = 0; path.empty() && spin < 10000000; ++spin)
         TaskPool::runMainThreadTasks();
     return !path.empty() && !FileUtils::shared().readFileWithCharset(path, true, std::string()).isNull();

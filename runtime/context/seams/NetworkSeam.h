@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "runtime/context/seams/RequestInfo.h"
@@ -61,9 +62,6 @@ public:
     }
     virtual void abortNetworkTask(int32_t id) {}
 
-    // A request of another system (the script file system's downloads and uploads). Takes
-    // ownership of both; the request id, or -1. Without a manager the listener hears onError at
-    // once, so no caller waits for an answer that cannot come.
     // One "name: value" line per member of a script's header JSON object (none for a text that
     // is no object); lines that would split the request are dropped.
     virtual void addHeaderLines(RequestInfo& info, const std::string& headersJson) {}
@@ -71,10 +69,11 @@ public:
     virtual std::string downloadResultJson(const std::string& url, const std::string& path, long code) {
         return std::string();
     }
-    virtual int32_t requestAsync(RequestInfo* info, IUrlRequestListener* listener) {
+    // A request of another system (the script file system's downloads and uploads): the request
+    // id, or -1. Without a manager the listener hears onError at once, so no caller waits for an
+    // answer that cannot come.
+    virtual int32_t requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
         listener->onError("{\"url\":\"\",\"path\":\"\",\"code\":-1}");
-        delete listener;
-        delete info;
         return -1;
     }
     virtual void readResource(const std::string& url, CoreObject* callbacks, int32_t binary,

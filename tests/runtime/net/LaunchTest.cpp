@@ -131,7 +131,7 @@ TEST_F(LaunchTest, DownloadedFilesRememberWhetherTheirUrlWasTrusted) {
         std::string path;
         auto* info = new RequestInfo();
         info->url = url;
-        network->requestAsync(info, new FileListener(&path));
+        network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<FileListener>(&path));
         ASSERT_TRUE(drainMainThreadUntil([&] { return !path.empty(); }));
         ASSERT_NE(path, "error");
         EXPECT_EQ(isUntrustedDownload(path), url == untrusted("/res/pack-a")) << url;
@@ -159,7 +159,7 @@ TEST_F(LaunchTest, PackageIndexPageIsAnsweredFromThePackage) {
     std::string heard;
     auto* info = new RequestInfo();
     info->url = "http://velmo.package/index.html";
-    network->requestCode(info, new PageListener(&heard));
+    network->requestCode(std::unique_ptr<RequestInfo>(info), std::make_unique<PageListener>(&heard));
     ASSERT_TRUE(drainMainThreadUntil([&] { return !heard.empty(); }));
     EXPECT_EQ(heard, "complete <!DOCTYPE html><p>package page");
     FileUtils::shared().closeArchives();

@@ -103,7 +103,7 @@ protected:
     }
     std::shared_ptr<Heard> get(const std::string& url, int* id = nullptr, uint32_t method = kMethodGet) {
         auto heard = std::make_shared<Heard>();
-        int made = network->requestAsync(request(url, method), new RecordingListener(heard));
+        int made = network->requestAsync(std::unique_ptr<RequestInfo>(request(url, method)), std::make_unique<RecordingListener>(heard));
         if (id)
             *id = made;
         EXPECT_TRUE(pump(*heard)) << url;
@@ -154,7 +154,7 @@ TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
     network = makeNetwork();
 
     auto heard = std::make_shared<Heard>();
-    EXPECT_EQ(network->requestAsync(request("pic.png"), new RecordingListener(heard)), -1);
+    EXPECT_EQ(network->requestAsync(std::unique_ptr<RequestInfo>(request("pic.png")), std::make_unique<RecordingListener>(heard)), -1);
     EXPECT_TRUE(heard->events.empty());
     ASSERT_TRUE(pump(*heard));
     EXPECT_EQ(heard->events, (std::vector<std::string>{"header 200", "complete " + file}));
@@ -166,13 +166,13 @@ TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
 TEST_F(NetworkTest, SyncRequestsHearHeadersFirst) {
     const std::string url = server->url("/res/sync?size=10");
     auto heard = std::make_shared<Heard>();
-    EXPECT_EQ(network->requestSync(request(url), new RecordingListener(heard)), -1);
+    EXPECT_EQ(network->requestSync(std::unique_ptr<RequestInfo>(request(url)), std::make_unique<RecordingListener>(heard)), -1);
     std::string path = cachePath(url);
     EXPECT_EQ(heard->events, (std::vector<std::string>{"header 200", "complete " + path}));
 
     // A cache hit: no header, the file at once.
     auto hit = std::make_shared<Heard>();
-    network->requestSync(request(url), new RecordingListener(hit));
+    network->requestSync(std::unique_ptr<RequestInfo>(request(url)), std::make_unique<RecordingListener>(hit));
     EXPECT_EQ(hit->events, (std::vector<std::string>{"complete " + path}));
 }
 
@@ -180,7 +180,7 @@ TEST_F(NetworkTest, PostDeliversTheBodyAndLeavesTheCacheAlone) {
     auto* info = request(server->url("/echo"), kMethodPost);
     info->body.copy("a\0b", 3);
     auto heard = std::make_shared<Heard>();
-    network->requestAsync(info, new RecordingListener(heard));
+    network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard));
     ASSERT_TRUE(pump(*heard));
     ASSERT_EQ(heard->events.size(), 2u);
     EXPECT_EQ(heard->events[0], "header 200");
@@ -239,7 +239,7 @@ TEST_F(NetworkTest, TimeoutCarriesTheResultTextWithCodeZero) {
     auto* info = request(url);
     info->timeout = 300;
     auto heard = std::make_shared<Heard>();
-    network->requestAsync(info, new RecordingListener(heard));
+    network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard));
     ASSERT_TRUE(pump(*heard));
     ASSERT_EQ(heard->events.size(), 1u);
     rapidjson::Document result;
@@ -257,11 +257,11 @@ TEST_F(NetworkTest, UnparsableUrlFailsInALaterTick) {
     for (bool async : {true, false}) {
         auto heard = std::make_shared<Heard>();
         if (async) {
-            EXPECT_EQ(network->requestAsync(request("no scheme"), new RecordingListener(heard)), -1);
+            EXPECT_EQ(network->requestAsync(std::unique_ptr<RequestInfo>(request("no scheme")), std::make_unique<RecordingListener>(heard)), -1);
             EXPECT_TRUE(heard->events.empty());
             ASSERT_TRUE(pump(*heard));
         } else {
-            network->requestSync(request("no scheme"), new RecordingListener(heard));
+            network->requestSync(std::unique_ptr<RequestInfo>(request("no scheme")), std::make_unique<RecordingListener>(heard));
         }
         ASSERT_EQ(heard->events.size(), 1u);
         EXPECT_EQ(heard->events[0], R"(error {"url":"no scheme","path":"","code":0})");
@@ -337,7 +337,7 @@ TEST_F(NetworkTest, UploadSendsTheFileAsAFormPart) {
     info->filePath = file;
     info->formFieldName = "score";
     auto heard = std::make_shared<Heard>();
-    EXPECT_GE(network->requestAsync(info, new RecordingListener(heard)), 1);
+    EXPECT_GE(network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard)), 1);
     ASSERT_TRUE(pump(*heard));
     ASSERT_EQ(heard->events.size(), 2u);
     rapidjson::Document echo;
@@ -354,7 +354,7 @@ TEST_F(NetworkTest, UploadSendsTheFileAsAFormPart) {
     missing->filePath = work / "absent.bin";
     missing->formFieldName = "score";
     auto failed = std::make_shared<Heard>();
-    network->requestAsync(missing, new RecordingListener(failed));
+    network->requestAsync(std::unique_ptr<RequestInfo>(missing), std::make_unique<RecordingListener>(failed));
     ASSERT_TRUE(pump(*failed));
     EXPECT_EQ(failed->events.back().rfind("error ", 0), 0u) << failed->events.back();
 }
@@ -364,7 +364,7 @@ TEST_F(NetworkTest, HeaderJsonIsCheckedBeforeItReachesTheServer) {
     parseHeadersJson(*info, R"({"X-Ok":"1","X-Bad":"a\r\nInjected: yes","Bad Name":"v","X-N":5,"X-B":true,"X-O":{}})");
     EXPECT_EQ(info->headerLines, (std::vector<std::string>{"X-Ok: 1", "X-N: 5", "X-B: true"}));
     auto heard = std::make_shared<Heard>();
-    network->requestAsync(info, new RecordingListener(heard));
+    network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard));
     ASSERT_TRUE(pump(*heard));
     EXPECT_EQ(heard->events.back().find("Injected"), std::string::npos);
 
@@ -412,7 +412,7 @@ TEST_F(NetworkTest, MethodNames) {
 TEST_F(NetworkTest, AbortAndStop) {
     int id = 0;
     auto aborted = std::make_shared<Heard>();
-    id = network->requestAsync(request(server->url("/stallhead")), new RecordingListener(aborted));
+    id = network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/stallhead"))), std::make_unique<RecordingListener>(aborted));
     ASSERT_GE(id, 1);
     network->abortTask(-1);
     network->abortTask(id + 100);
@@ -425,9 +425,9 @@ TEST_F(NetworkTest, AbortAndStop) {
     const int32_t pendingBefore = pendingTaskCount();
     auto stalled = std::make_shared<Heard>();
     auto local = std::make_shared<Heard>();
-    network->requestAsync(request(server->url("/stallhead?x=1")), new RecordingListener(stalled));
-    network->requestAsync(request("::"), new RecordingListener(local));
-    network->requestAsync(request(server->url("/stallhead?x=2")), new NetworkRequestListener(nullptr));
+    network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/stallhead?x=1"))), std::make_unique<RecordingListener>(stalled));
+    network->requestAsync(std::unique_ptr<RequestInfo>(request("::")), std::make_unique<RecordingListener>(local));
+    network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/stallhead?x=2"))), std::make_unique<NetworkRequestListener>(nullptr));
     EXPECT_EQ(network->requestCount(), 3u);
     EXPECT_EQ(pendingTaskCount(), pendingBefore + 1);
     network->stop();
@@ -440,7 +440,7 @@ TEST_F(NetworkTest, AbortAndStop) {
 
     // After stop a request is refused: its listener goes at once.
     auto late = std::make_shared<Heard>();
-    EXPECT_EQ(network->requestAsync(request(server->url("/res/late")), new RecordingListener(late)), -1);
+    EXPECT_EQ(network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/res/late"))), std::make_unique<RecordingListener>(late)), -1);
     EXPECT_TRUE(late->deleted);
     EXPECT_EQ(server->hits("/res/late"), 0);
 }
