@@ -49,9 +49,9 @@ endif()
 # exceptions so GoogleTest and Google Benchmark build as their packages expect.
 set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
 
-# Precompiled headers: one set for the runtime's libraries and one for the test programs, each
-# made once and reused by every target of its kind (they share their compile flags). Test
-# programs are built at -O1: their code is assertions, and -O3 doubled their compile time.
+# Precompiled headers: one set for the test programs, made once and reused by every test program
+# (they share their compile flags); the runtime's libraries have none yet. Test programs are
+# built at -O1: their code is assertions, and -O3 doubled their compile time.
 set(VELMO_TEST_FLAGS -fno-rtti)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   list(APPEND VELMO_TEST_FLAGS -O1)

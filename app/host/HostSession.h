@@ -38,8 +38,10 @@ public:
     ~HostSession();
 
     // Sets the screen and the world, launches the application that `makeDelegate` makes and
-    // makes it active; `screen` receives the game view's presented pictures. The entry script and
-    // the entry script follows once the game has started (at once, or when the network comes).
+    // makes it active; `screen` receives the game view's presented pictures. The entry script is
+    // read here and evaluated once the game has started (at once, or when the network comes).
+    // False with the reason when the input file, the entry script, the transcript or the fake
+    // aggregation client cannot be had.
     bool start(const HostOptions& options, platform::EAGLPresentTarget* screen,
                const ApplicationDelegateFactory& makeDelegate, std::string& error);
     // One display frame at `timestamp` seconds: the main queue, the input of this frame, then
@@ -71,8 +73,9 @@ public:
     const std::string& firstEntryScriptError() const { return firstEntryError; }
 
 private:
-    // The game started: the entry script. False with
-    // the reason when the entry script cannot be read.
+    // The game started (or a reload made a new context): a page's storage is chosen as the page's
+    // arrival would choose it, then the entry script, read by start, is evaluated. True: nothing
+    // here fails now that the script is read beforehand.
     bool setUpStartedGame(std::string& error);
     void deliverSensorEvent(const InputEvent& event);
     // Hands the text to the scripts' invokeCallback now, announced as the shell's "calljs".

@@ -17,7 +17,8 @@
 // global context (`fromContext`), and registers itself as the bridge's ScriptContextHost, so
 // exceptions from calls into scripts reach `onUncaughtException` the same way.
 //
-// The owner (the native context) is reached through the narrow ScriptEngineOwner interface.
+// The owner (ScriptEngineSystem, which answers from the native context) is reached through the
+// narrow ScriptEngineOwner interface.
 // Everything runs on the main thread.
 
 #include <JavaScriptCore/JavaScript.h>

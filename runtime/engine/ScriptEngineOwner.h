@@ -1,15 +1,17 @@
 #pragma once
 // What the script engine and the `velmo_native` operations need of the runtime around them.
 //
-// The native context owns the engine and implements this interface; tests and the JavaScript
-// test runner implement it with small hosts of their own. It is deliberately narrow: the state
+// The script engine's system of the native context (ScriptEngineSystem) owns the engine and
+// implements this interface, answering from its context; tests implement it with small hosts of
+// their own. It is deliberately narrow: the state
 // the engine publishes to scripts at start, the systems the native API reaches (timers, the
 // script clock), and the hooks through which script output leaves the runtime (the shell's
 // message channel, the FPS board, the on-screen script console, the player's frame rate).
 //
 // There is one owner at a time, reachable process-wide through `current()` so that the static
-// `VelmoNative` operations can be called without a script context, as the context's own
-// process-wide pointer allows. Main thread only.
+// `VelmoNative` operations can be called without a script context; they reach the native context
+// through it (or through the seams, runtime/context/Seams.h), never through the context's own
+// process-wide pointer. Main thread only.
 
 #include <string>
 

@@ -13,7 +13,8 @@
 //
 // The operations take and return native types, so native code can call them without a script
 // context. They reach the runtime through the current owner (ScriptEngineOwner::current(), the
-// native context) and do nothing without one.
+// native context's script engine system) or through the seams (runtime/context/Seams.h: the
+// live context's system, or the seam's do-nothing form), and do nothing without them.
 //
 // Where the files are: the operations of the native API itself, its timers and console
 // (VelmoNative.cpp); the system and device functions (VelmoNativeSystem.cpp); and, one file per
