@@ -65,7 +65,7 @@ size_t AudioTaskList::size() {
 
 // ---- Life ---------------------------------------------------------------------------------------
 
-std::unique_ptr<AudioEngine> AudioEngine::create(NativeContext* context) {
+std::unique_ptr<AudioEngine> AudioEngine::create(NativeContext& context) {
     std::unique_ptr<AudioEngine> engine(new AudioEngine(context));
     engine->init();
     return engine;
@@ -83,7 +83,7 @@ AudioEngine* AudioEngine::of(NativeContext* context) {
     return nullptr;
 }
 
-AudioEngine::AudioEngine(NativeContext* context)
+AudioEngine::AudioEngine(NativeContext& context)
     : nativeContext(context), stage(std::make_unique<VideoStage>(this)) {
     liveEngines().push_back(this);
 }
@@ -192,7 +192,7 @@ AudioEngine::~AudioEngine() {
 }
 
 RuntimeMode AudioEngine::runtimeMode() const {
-    return nativeContext ? nativeContext->getMode() : RuntimeMode::Page;
+    return nativeContext.getMode();
 }
 
 uint64_t AudioEngine::getMemorySize() const {
@@ -442,7 +442,7 @@ void AudioEngine::onInterruption(bool began) {
         interrupted = true;
         pauseAll();
         if (scriptSoundsInterrupted)
-            ExternalInterface::sendGlobalEvent("AudioInterruptionBegin", std::nullopt, nativeContext);
+            ExternalInterface::sendGlobalEvent("AudioInterruptionBegin", std::nullopt, &nativeContext);
         return;
     }
     if (!interrupted)
@@ -452,7 +452,7 @@ void AudioEngine::onInterruption(bool began) {
     if (paused)
         resumeAll();
     if (scriptsHeard)
-        ExternalInterface::sendGlobalEvent("AudioInterruptionEnd", std::nullopt, nativeContext);
+        ExternalInterface::sendGlobalEvent("AudioInterruptionEnd", std::nullopt, &nativeContext);
     scriptSoundsInterrupted = false;
 }
 

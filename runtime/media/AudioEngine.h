@@ -83,7 +83,7 @@ public:
     // context and the sources are made on a worker (creating an OpenAL context zeroes megabytes
     // of fresh memory, a start's worth of page faults), which the engine's first use waits for:
     // `of`, and each operation of the context's media seam.
-    static std::unique_ptr<AudioEngine> create(NativeContext* context);
+    static std::unique_ptr<AudioEngine> create(NativeContext& context);
     // The engine of the context's media system, when the media system holds one of ours; its
     // device opened.
     static AudioEngine* of(NativeContext* context);
@@ -139,7 +139,7 @@ public:
     bool isInterrupted() const { return interrupted; }
 
 private:
-    explicit AudioEngine(NativeContext* context);
+    explicit AudioEngine(NativeContext& context);
     void init();
     // On the worker: the device, its context made current, the sources.
     void openDevice(const AudioOutputSettings& output);
@@ -157,7 +157,7 @@ private:
     bool paused = false;
     bool scriptSoundsInterrupted = false;
     bool interrupted = false;
-    NativeContext* nativeContext;
+    NativeContext& nativeContext;
     // Players in the order they were made or began to play, so that events of one tick come in
     // the same order on every run.
     std::vector<AudioPlayer*> players;

@@ -61,7 +61,7 @@ bool dismissShownVideo() {
 
 void useMedia(NativeContextFactories& factories) {
     factories.audioEngine = [](NativeContext& context) -> std::unique_ptr<ContextAudioEngine> {
-        return AudioEngine::create(&context);
+        return AudioEngine::create(context);
     };
     factories.bindingGroups.set(BindingGroup::Audio, &registerMediaClasses);
 }
