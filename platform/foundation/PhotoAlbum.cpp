@@ -9,6 +9,8 @@
 #include <filesystem>
 
 #include "platform/foundation/AppFolders.h"
+#include "platform/foundation/MainQueue.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -45,7 +47,31 @@ std::string PhotoAlbum::folder() {
     return AppFolders::documents() + "/Photos";
 }
 
+bool PhotoAlbum::accessGranted() {
+    std::string access = Settings::getString("photos.access", "granted");
+    if (access == "granted")
+        return true;
+    if (access != "denied")
+        systemLog("PhotoAlbum: the setting photos.access is \"%s\", neither \"granted\" nor \"denied\"; taken as denied",
+                  access.c_str());
+    return false;
+}
+
+void PhotoAlbum::saveImageToSavedPhotosAlbum(const std::string& bytes, Completion completion) {
+    std::optional<std::string> error;
+    if (!accessGranted())
+        error = kAccessDenied;
+    else if (saveImage(bytes.data(), bytes.size()).empty())
+        error = "the image could not be saved";
+    if (completion)
+        MainQueue::post([completion = std::move(completion), error] { completion(error); });
+}
+
 std::string PhotoAlbum::saveImage(const void* bytes, size_t size) {
+    if (!accessGranted()) {
+        systemLog("PhotoAlbum: photo library access denied; nothing saved");
+        return std::string();
+    }
     const char* extension = bytes ? imageExtension(static_cast<const unsigned char*>(bytes), size) : nullptr;
     if (!extension) {
         systemLog("PhotoAlbum: the %zu bytes are not an image; nothing saved", bytes ? size : 0);

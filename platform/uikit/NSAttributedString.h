@@ -19,6 +19,9 @@ struct NSTextRunAttributes {
     std::optional<UIFont> font;
     std::optional<UIColor> foregroundColor;
     bool strikethrough = false;  // NSUnderlineStyleSingle as the strikethrough style
+    // A text-backed run: what stands for the run's characters in the plain text (an emoji picture
+    // backed by its code text, say). Such a run goes whole when an edit touches it.
+    std::optional<std::string> backingText;
     bool operator==(const NSTextRunAttributes&) const = default;
 };
 
@@ -44,6 +47,12 @@ public:
     // Sets the attributes over the range (cut to the text, widened to whole UTF-8 characters);
     // an empty range sets nothing.
     void addAttributes(const NSTextRunAttributes& attributes, size_t location, size_t length);
+    // The text with each text-backed run's characters replaced by its backing text.
+    std::string plainText() const;
+    // The text changed: `removed` bytes at `location` gave way to `inserted` bytes. Runs after the
+    // change move with it, runs inside it go, and a text-backed run it touches goes whole (the
+    // run's other characters keep no meaning alone).
+    void replaceCharacters(size_t location, size_t removed, std::string_view inserted);
 
     bool operator==(const NSAttributedString&) const = default;
 

@@ -152,6 +152,8 @@ PangoTextLayout makeLayout(std::string_view utf8, float width, const UITextAttri
         }
     }
     pango_layout_set_alignment(layout.get(), entry(kAlignments, attributes.alignment));
+    if (attributes.lineSpacing > 0 && std::isfinite(attributes.lineSpacing))
+        pango_layout_set_spacing(layout.get(), int(std::lround(double(attributes.lineSpacing) * PANGO_SCALE)));
     return layout;
 }
 
@@ -173,6 +175,7 @@ public:
         auto found = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) {
             return e.width == width && e.numberOfLines == attributes.numberOfLines &&
                    e.alignment == attributes.alignment && e.lineBreakMode == attributes.lineBreakMode &&
+                   e.lineSpacing == attributes.lineSpacing &&
                    e.font.pointSize == attributes.font.pointSize && e.font.weight == attributes.font.weight &&
                    e.font.familyName == attributes.font.familyName && e.text == utf8;
         });
@@ -187,7 +190,7 @@ public:
             entries.pop_back();
         entries.insert(entries.begin(), Entry{std::string(utf8), width, attributes.font, attributes.alignment,
                                               attributes.lineBreakMode, attributes.numberOfLines,
-                                              PangoTextLayout(PANGO_LAYOUT(g_object_ref(layout)))});
+                                              attributes.lineSpacing, PangoTextLayout(PANGO_LAYOUT(g_object_ref(layout)))});
     }
 
 private:
@@ -199,6 +202,7 @@ private:
         NSTextAlignment alignment;
         NSLineBreakMode lineBreakMode;
         int numberOfLines;
+        float lineSpacing;
         PangoTextLayout layout;
     };
     std::vector<Entry> entries;

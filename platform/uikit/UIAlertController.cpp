@@ -30,6 +30,8 @@ std::shared_ptr<UIAlertController> UIAlertController::alertControllerWithTitle(s
     return alert;
 }
 
+const std::vector<UIAlertController*>& UIAlertController::presentedAlerts() { return shownAlerts(); }
+
 UIAlertController* UIAlertController::presentedAlertWithTitle(const std::string& title) {
     auto& alerts = shownAlerts();
     for (auto it = alerts.rbegin(); it != alerts.rend(); ++it) {

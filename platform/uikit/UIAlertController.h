@@ -32,6 +32,8 @@ public:
     static std::shared_ptr<UIAlertController> alertControllerWithTitle(std::string title, std::string message);
     // The alert of that title presented now, front-most first; null when none.
     static UIAlertController* presentedAlertWithTitle(const std::string& title);
+    // Every alert presented now, in the order they were shown.
+    static const std::vector<UIAlertController*>& presentedAlerts();
 
     const std::string& message() const { return text; }
     void addAction(UIAlertAction action);

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIApplication.h"
 
+#include "platform/uikit/UIKeyboard.h"
+
 #include <algorithm>
 
 #include "platform/foundation/NotificationCenter.h"
@@ -220,6 +222,7 @@ void UIApplication::reset() {
     ScreenControls::setIdleTimerDisabled(false);
     urlOpener = nullptr;
     urlCanOpen = nullptr;
+    resetKeyboardState();
 }
 
 CGRect UIScreen::mainBounds() { return gScreenBounds; }

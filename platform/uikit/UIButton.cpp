@@ -158,4 +158,8 @@ void UIButton::drawRect(UIGraphicsContext& context, CGRect rect) {
         context.drawImage(*background, bounds(), UIViewContentMode::ScaleToFill);
 }
 
+bool UIButton::pointInside(CGPoint point) const {
+    return UIEdgeInsetsInsetRect(bounds(), hitInsets).contains(point);
+}
+
 }  // namespace velmo::platform

@@ -38,6 +38,7 @@ public:
     std::shared_ptr<UIImage> imageForState(uint32_t state) const;
     std::shared_ptr<UIImage> backgroundImageForState(uint32_t state) const;
     std::string currentTitle() const { return titleForState(state()); }
+    std::string accessibilityLabel() const override { return currentTitle(); }
 
     // Created with the button, as UIKit's are on first use.
     UILabel& titleLabel() { return *title; }
@@ -51,6 +52,12 @@ public:
     void setImageEdgeInsets(UIEdgeInsets value);
     // How the image fills its view (aspect fit for image-only buttons, as the SDK asks).
     void setImageContentMode(UIViewContentMode mode) { imageMode = mode; setNeedsLayout(); }
+
+    // Insets of the area that takes touches from the bounds: negative values reach past the
+    // bounds (a small icon easier to hit), positive ones shrink it.
+    UIEdgeInsets touchInsets() const { return hitInsets; }
+    void setTouchInsets(UIEdgeInsets value) { hitInsets = value; }
+    bool pointInside(CGPoint point) const override;
 
     // The content's size plus the content insets.
     CGSize sizeThatFits(CGSize size) const;
@@ -76,7 +83,7 @@ private:
     std::map<uint32_t, UIColor> titleColors;
     std::map<uint32_t, std::shared_ptr<UIImage>> images;
     std::map<uint32_t, std::shared_ptr<UIImage>> backgrounds;
-    UIEdgeInsets contentInsets, titleInsets, imageInsets;
+    UIEdgeInsets contentInsets, titleInsets, imageInsets, hitInsets;
     UIViewContentMode imageMode = UIViewContentMode::ScaleToFill;
 };
 

@@ -48,6 +48,8 @@ public:
     virtual void setSelected(bool value);
     // The UIControlState bits of the control now.
     uint32_t state() const;
+    bool keepsTapsFromRecognizers() const override { return enabled; }
+    bool isEnabledForInteraction() const override { return enabled; }
 
     void touchesBegan(const UITouchSet& touches) override;
     void touchesEnded(const UITouchSet& touches) override;

@@ -87,6 +87,8 @@ struct UITextAttributes {
     NSTextAlignment alignment = NSTextAlignment::Left;
     NSLineBreakMode lineBreakMode = NSLineBreakMode::ByWordWrapping;
     int numberOfLines = 0;  // 0: as many lines as the text needs
+    // Points added between lines (NSParagraphStyle's lineSpacing); 0 or less adds none.
+    float lineSpacing = 0;
 };
 
 // The size the text takes when laid out no wider than `width` points (no limit when `width` is 0

@@ -68,6 +68,28 @@ std::shared_ptr<UIImage> UIImage::imageWithRGBA(int width, int height, std::vect
     return image;
 }
 
+std::shared_ptr<UIImage> UIImage::imageWithOrientation(UIImageOrientation orientation) const {
+    int w = pixelWidth, h = pixelHeight;
+    bool quarter = orientation == UIImageOrientation::Left || orientation == UIImageOrientation::Right;
+    int outW = quarter ? h : w, outH = quarter ? w : h;
+    const std::vector<uint8_t>& in = rgba();
+    std::vector<uint8_t> out(in.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            // Where the pixel (x, y) lands once turned.
+            int tx = x, ty = y;
+            switch (orientation) {
+            case UIImageOrientation::Up: break;
+            case UIImageOrientation::Down: tx = w - 1 - x; ty = h - 1 - y; break;
+            case UIImageOrientation::Right: tx = h - 1 - y; ty = x; break;
+            case UIImageOrientation::Left: tx = y; ty = w - 1 - x; break;
+            }
+            std::copy_n(&in[(size_t(y) * size_t(w) + size_t(x)) * 4], 4, &out[(size_t(ty) * size_t(outW) + size_t(tx)) * 4]);
+        }
+    }
+    return imageWithRGBA(outW, outH, std::move(out), pixelScale);
+}
+
 std::shared_ptr<UIImage> UIImage::imageWithColor(UIColor color) {
     std::unique_ptr<UIGraphicsImageRenderer> renderer = UIGraphicsImageRenderer::make(CGSize{1, 1}, 1);
     if (!renderer)

@@ -28,6 +28,9 @@ namespace velmo::platform {
 enum class UIImageRenderingMode { Automatic = 0, AlwaysOriginal = 1, AlwaysTemplate = 2 };
 enum class UIImageResizingMode { Tile = 0, Stretch = 1 };
 
+// UIImageOrientation: how the pixels stand against the way they are shown.
+enum class UIImageOrientation { Up = 0, Down = 1, Left = 2, Right = 3 };
+
 class UIImage {
 public:
     // Pictures larger than this many pixels are refused rather than decoded (a 64-megapixel
@@ -61,6 +64,10 @@ public:
                                                          UIImageResizingMode mode = UIImageResizingMode::Tile) const;
     UIEdgeInsets capInsets() const { return caps; }
     UIImageResizingMode resizingMode() const { return resizing; }
+    // The picture turned as the orientation says (imageWithCGImage:scale:orientation:): Right a
+    // quarter turn clockwise, Left a quarter turn the other way, Down a half turn; Up the same
+    // pixels. The pixels are turned here, so the new image's size is the turned one.
+    std::shared_ptr<UIImage> imageWithOrientation(UIImageOrientation orientation) const;
     // The same pixels drawn as the mode says.
     std::shared_ptr<UIImage> imageWithRenderingMode(UIImageRenderingMode mode) const;
     UIImageRenderingMode renderingMode() const { return rendering; }

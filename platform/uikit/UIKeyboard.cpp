@@ -1,5 +1,7 @@
 #include "platform/uikit/UIKeyboard.h"
 
+#include "platform/uikit/UIApplication.h"
+
 namespace velmo::platform {
 
 namespace {
@@ -9,9 +11,18 @@ double number(const Value::Dictionary& info, const char* key) {
     return it != info.end() && it->second.isNumber() ? it->second.asDouble() : 0;
 }
 
+bool gShown = false;
+
 }  // namespace
 
+bool isKeyboardShown() { return gShown; }
+void resetKeyboardState() { gShown = false; }
+
 void postKeyboardFrameChange(const UIKeyboardFrame& frame) {
+    CGRect onScreen = CGRectIntersection(frame.end, UIScreen::mainBounds());
+    bool shown = onScreen.size.width > 0 && onScreen.size.height > 0;
+    bool wasShown = gShown;
+    gShown = shown;
     Value::Dictionary info{
         {"x", Value(double(frame.end.origin.x))},
         {"y", Value(double(frame.end.origin.y))},
@@ -20,6 +31,10 @@ void postKeyboardFrameChange(const UIKeyboardFrame& frame) {
         {"duration", Value(frame.duration)},
     };
     NotificationCenter::defaultCenter().post(UIKeyboardWillChangeFrameNotification, info);
+    if (shown)
+        NotificationCenter::defaultCenter().post(UIKeyboardWillShowNotification, info);
+    else if (wasShown)
+        NotificationCenter::defaultCenter().post(UIKeyboardWillHideNotification, info);
     NotificationCenter::defaultCenter().post(UIKeyboardDidChangeFrameNotification, std::move(info));
 }
 

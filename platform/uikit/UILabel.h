@@ -17,6 +17,7 @@ public:
     explicit UILabel(CGRect frame = {});
 
     const std::string& text() const { return shown; }
+    std::string accessibilityLabel() const override { return shown; }
     // UTF-8; bytes that are not become U+FFFD when drawn and measured.
     // Setting the text drops an attributed text's runs, as in UIKit.
     void setText(std::string value);

@@ -92,6 +92,8 @@ public:
             return nullptr;
         }
         std::shared_ptr<UIView> view = entry->makeView();
+        const Value* outletName = field(viewEntry, "outlet");
+        view->setLayoutNames(className, outletName && outletName->string() ? *outletName->string() : std::string());
         made.push_back({view, className, viewEntry, key});
         if (const Value* frame = field(viewEntry, "frame")) {
             const Value::Array* r = frame->array();

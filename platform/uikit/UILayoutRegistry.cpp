@@ -303,6 +303,11 @@ void UILayoutRegistry::registerUIKit() {
                   flag<UIView>(&UIView::setHidden))
         .property("clipsToBounds",
                   flag<UIView>(&UIView::setClipsToBounds))
+        .property("accessibilityIdentifier",
+                  [](UIView& v, const Value& x) {
+                      const std::string* s = x.string();
+                      return s ? (v.setAccessibilityIdentifier(*s), true) : false;
+                  })
         .property("userInteractionEnabled",
                   flag<UIView>(&UIView::setUserInteractionEnabled))
         .property("cornerRadius",

@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UIViewController.h"
 
 namespace velmo::platform {
@@ -63,6 +64,42 @@ void UINavigationController::showTop() {
     std::string title = top ? (top->navigationItem().title.empty() ? top->title() : top->navigationItem().title) : "";
     barTitle->setText(title);
     back->setHidden(stack.size() < 2);
+    std::shared_ptr<UIView> titleView = top ? top->navigationItem().titleView : nullptr;
+    if (shownTitleView != titleView) {
+        if (shownTitleView)
+            shownTitleView->removeFromSuperview();
+        shownTitleView = titleView;
+        if (titleView) {
+            CGRect b = bar->bounds();
+            titleView->setCenter(CGPoint{b.midX(), b.midY()});
+            titleView->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);
+            bar->addSubview(titleView);
+        }
+    }
+    barTitle->setHidden(titleView != nullptr);
+    // A controller in the stack that hides the bottom bar hides its tab bar while it is there.
+    if (UITabBarController* tabs = tabBarController()) {
+        bool hide = std::any_of(stack.begin() + 1, stack.end(),
+                                [](const auto& c) { return c->hidesBottomBarWhenPushed; });
+        tabs->setTabBarHidden(stack.size() > 1 && hide);
+    }
+}
+
+void UINavigationController::setShadowImage(std::shared_ptr<UIImage> image) {
+    loadViewIfNeeded();
+    if (!image) {
+        if (shadow)
+            shadow->removeFromSuperview();
+        shadow.reset();
+        return;
+    }
+    if (!shadow) {
+        shadow = std::make_shared<UIImageView>();
+        shadow->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        bar->addSubview(shadow);
+    }
+    shadow->setImage(image);
+    shadow->setFrame(CGRectMake(0, kBarHeight, bar->bounds().size.width, image->size().height));
 }
 
 void UINavigationController::show(const std::shared_ptr<UIViewController>& from,

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -22,7 +23,8 @@ public:
 
     explicit UINavigationController(std::shared_ptr<UIViewController> root = nullptr);
 
-    void pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
+    // Subclasses may change what a push does (the SDK's navigation adds its back button).
+    virtual void pushViewController(const std::shared_ptr<UIViewController>& controller, bool animated);
     // The popped controller, or null at the root.
     std::shared_ptr<UIViewController> popViewControllerAnimated(bool animated);
     void popToRootViewControllerAnimated(bool animated);
@@ -33,6 +35,10 @@ public:
     UIView& navigationBar();
     bool isNavigationBarHidden() const { return barHidden; }
     void setNavigationBarHidden(bool value);
+    // The line under the bar: the image stretched across the bar's width at its own height (null:
+    // none).
+    void setShadowImage(std::shared_ptr<UIImage> image);
+    UIImageView* shadowImageView() const { return shadow.get(); }
 
     UINavigationController* asNavigationController() override { return this; }
     void loadView() override;
@@ -54,6 +60,8 @@ private:
     std::vector<std::shared_ptr<UIViewController>> stack;
     std::shared_ptr<UIView> bar;
     std::shared_ptr<UILabel> barTitle;
+    std::shared_ptr<UIView> shownTitleView;
+    std::shared_ptr<UIImageView> shadow;
     std::shared_ptr<UIButton> back;
     bool barHidden = false;
 };

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <memory>
 
+#include "platform/uikit/UIRefreshControls.h"
+
 namespace velmo::platform {
 
 namespace {
@@ -22,7 +24,11 @@ float clampAxis(float value, float low, float high) { return std::max(low, std::
 
 UIScrollView::UIScrollView(CGRect frame) : UIView(frame) { setClipsToBounds(true); }
 
-UIScrollView::~UIScrollView() = default;
+UIScrollView::~UIScrollView() {
+    // Someone else may still hold the slots' views.
+    setRefreshHeader(nullptr);
+    setRefreshFooter(nullptr);
+}
 
 CGPoint UIScrollView::minimumContentOffset() const { return CGPoint{-inset.left, -inset.top}; }
 
@@ -63,7 +69,32 @@ void UIScrollView::setContentSize(CGSize size) {
     didScroll();
 }
 
+namespace {
+
+// A slot's old component leaves the scroll view before the new one comes.
+template <typename Component>
+void fillSlot(std::shared_ptr<Component>& slot, std::shared_ptr<Component> value, UIScrollView* owner) {
+    if (value == slot)
+        return;
+    if (slot)
+        slot->attach(nullptr);
+    slot = std::move(value);
+    if (slot)
+        slot->attach(owner);
+}
+
+}  // namespace
+
+void UIScrollView::setRefreshHeader(std::shared_ptr<UIRefreshHeader> value) { fillSlot(header, std::move(value), this); }
+
+void UIScrollView::setRefreshFooter(std::shared_ptr<UIRefreshAutoFooter> value) { fillSlot(footer, std::move(value), this); }
+
 void UIScrollView::didScroll() {
+    // The slots may end up replaced by what they start.
+    if (std::shared_ptr<UIRefreshHeader> h = header)
+        h->scrollViewDidScroll(*this);
+    if (std::shared_ptr<UIRefreshAutoFooter> f = footer)
+        f->scrollViewDidScroll(*this);
     if (scrollDelegate)
         scrollDelegate->scrollViewDidScroll(*this);
 }
@@ -133,6 +164,8 @@ void UIScrollView::touchesEnded(const UITouchSet& touches) {
             continue;
         }
         dragging = false;
+        if (std::shared_ptr<UIRefreshHeader> h = header)
+            h->scrollViewDidEndDragging(*this);
         // A finger held still before lifting throws nothing.
         if (touch->timestamp - lastTime > 0.1)
             velocity = CGPoint{};

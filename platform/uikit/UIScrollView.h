@@ -16,6 +16,8 @@
 namespace velmo::platform {
 
 class UIScrollView;
+class UIRefreshHeader;
+class UIRefreshAutoFooter;
 
 class UIScrollViewDelegate {
 public:
@@ -68,6 +70,12 @@ public:
     bool isDragging() const { return dragging; }
     bool isDecelerating() const { return decelerating; }
 
+    // The pull-to-refresh slots (UIRefreshControls.h): a new one replaces the old, null clears.
+    void setRefreshHeader(std::shared_ptr<UIRefreshHeader> header);
+    UIRefreshHeader* refreshHeader() const { return header.get(); }
+    void setRefreshFooter(std::shared_ptr<UIRefreshAutoFooter> footer);
+    UIRefreshAutoFooter* refreshFooter() const { return footer.get(); }
+
     void setDelegate(UIScrollViewDelegate* value) { scrollDelegate = value; }
     UIScrollViewDelegate* delegate() const { return scrollDelegate; }
 
@@ -93,6 +101,8 @@ private:
 
     CGSize content;
     UIEdgeInsets inset;
+    std::shared_ptr<UIRefreshHeader> header;
+    std::shared_ptr<UIRefreshAutoFooter> footer;
     UIScrollViewDelegate* scrollDelegate = nullptr;
     bool scrollEnabled = true;
     bool bouncing = true;

@@ -14,6 +14,7 @@ void UITabBarController::loadView() {
     bar = std::make_shared<UIView>();
     bar->layer().setBackgroundColor(UIColor::whiteColor());
     container->addSubview(bar);
+    bar->setHidden(barHidden);
     layoutBar();
     showItems();
     if (selected < tabs.size())
@@ -27,7 +28,18 @@ UIView& UITabBarController::tabBar() {
 
 CGRect UITabBarController::contentFrame() const {
     CGRect b = view()->bounds();
-    return CGRectMake(0, 0, b.size.width, std::max(0.0f, bar->frame().origin.y));
+    return CGRectMake(0, 0, b.size.width, barHidden ? b.size.height : std::max(0.0f, bar->frame().origin.y));
+}
+
+void UITabBarController::setTabBarHidden(bool hidden) {
+    if (hidden == barHidden)
+        return;
+    barHidden = hidden;
+    if (!bar)
+        return;
+    bar->setHidden(hidden);
+    if (UIViewController* shown = selectedViewController(); shown && shown->view())
+        shown->view()->setFrame(contentFrame());
 }
 
 void UITabBarController::layoutBar() {

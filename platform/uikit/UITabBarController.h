@@ -34,6 +34,10 @@ public:
     std::function<void(UIViewController&)> didSelectViewController;
 
     void loadView() override;
+    UITabBarController* asTabBarController() override { return this; }
+    // Hides the bar, the selected child's view taking its place (hidesBottomBarWhenPushed).
+    void setTabBarHidden(bool hidden);
+    bool isTabBarHidden() const { return barHidden; }
 
 protected:
     UIViewController* shownChild() const override { return selectedViewController(); }
@@ -47,6 +51,7 @@ private:
     std::vector<std::shared_ptr<UIButton>> buttons;
     std::shared_ptr<UIView> bar;
     size_t selected = 0;
+    bool barHidden = false;
 };
 
 }  // namespace velmo::platform

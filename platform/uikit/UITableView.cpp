@@ -135,6 +135,19 @@ void UITableView::reloadData() {
     placeCells();
 }
 
+void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, bool) {
+    std::vector<Shown> kept;
+    for (Shown& s : shown) {
+        if (std::find(paths.begin(), paths.end(), s.path) != paths.end())
+            recycle(s);
+        else
+            kept.push_back(std::move(s));
+    }
+    shown = std::move(kept);
+    measured = false;
+    placeCells();
+}
+
 void UITableView::measure() {
     measured = true;
     sections.clear();

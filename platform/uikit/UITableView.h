@@ -155,6 +155,9 @@ public:
 
     // Asks the data source and delegate again for counts and heights and every cell in sight.
     void reloadData();
+    // Asks the data source again for the rows' heights and the shown ones' cells; rows that are
+    // not shown come fresh when they are. Paths outside the table are skipped.
+    void reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, bool animated);
     int numberOfSections() const { return int(sections.size()); }
     int numberOfRowsInSection(int section) const;
     CGRect rectForRowAtIndexPath(NSIndexPath path) const;

@@ -4,7 +4,10 @@
 
 #include "platform/foundation/Utf8.h"
 #include "platform/text/ComposedCharacters.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIKeyboard.h"
+#include "platform/uikit/UIWindow.h"
 
 namespace velmo::platform {
 
@@ -25,6 +28,8 @@ size_t unitsOf(uint32_t codePoint) { return codePoint >= 0x10000 ? 2 : 1; }
 // UIKit's selection tint behind selected text, and its caret.
 constexpr UIColor kSelectionColor{0, 0.48f, 1, 0.25f};
 constexpr UIColor kCaretColor{0, 0.48f, 1, 1};
+// How long an input view takes to come up or go down (the keyboard's own animation).
+constexpr double kInputViewSeconds = 0.25;
 
 }  // namespace
 
@@ -34,8 +39,54 @@ void UITextInputView::setText(std::string value) {
     markedBytes = 0;
     if (value == content)
         return;
-    content = std::move(value);
+    replaceContent(0, content.size(), value);
     collapseTo(content.size());
+}
+
+void UITextInputView::replaceContent(size_t location, size_t removed, std::string_view inserted) {
+    content.replace(location, removed, inserted);
+    textReplaced(location, removed, inserted);
+}
+
+void UITextInputView::didBecomeFirstResponder() { showInputView(); }
+
+void UITextInputView::reloadInputViews() {
+    if (!isFirstResponder())
+        return;
+    if (shownInput != customInput)
+        hideInputView();
+    showInputView();
+}
+
+void UITextInputView::showInputView() {
+    UIWindow* window = UIApplication::shared().keyWindow();
+    if (!customInput || !window || shownInput == customInput)
+        return;
+    shownInput = customInput;
+    CGRect area = window->bounds();
+    float height = shownInput->frame().size.height;
+    shownInput->setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
+    window->addSubview(shownInput);
+    postKeyboardFrameChange(UIKeyboardFrame{window->convertRectToWindow(shownInput->frame()), kInputViewSeconds});
+}
+
+void UITextInputView::hideInputView() {
+    if (!shownInput)
+        return;
+    std::shared_ptr<UIView> gone = std::move(shownInput);
+    shownInput.reset();
+    CGRect frame = gone->frame();
+    if (UIView* parent = gone->superview())
+        frame = parent->convertRectToWindow(frame);
+    gone->removeFromSuperview();
+    // It leaves downwards, off the screen.
+    frame.origin.y = UIScreen::mainBounds().size.height;
+    postKeyboardFrameChange(UIKeyboardFrame{frame, kInputViewSeconds});
+}
+
+void UITextInputView::setPlaceholderColor(UIColor value) {
+    hintColor = value;
+    setNeedsDisplay();
 }
 
 // Offsets: the text is kept as UTF-8, the ranges the delegates and scripts see count UTF-16
@@ -194,9 +245,9 @@ void UITextInputView::setMarkedText(std::string_view text) {
     if (markedBytes == 0) {
         // A composition starts in place of the selection.
         markedStart = std::min(anchor, caret);
-        content.erase(markedStart, std::max(anchor, caret) - markedStart);
+        replaceContent(markedStart, std::max(anchor, caret) - markedStart, {});
     }
-    content.replace(markedStart, markedBytes, text);
+    replaceContent(markedStart, markedBytes, text);
     markedBytes = text.size();
     collapseTo(markedStart + markedBytes);
     caretMoved();
@@ -206,7 +257,7 @@ void UITextInputView::setMarkedText(std::string_view text) {
 void UITextInputView::dropMarkedText() {
     if (markedBytes == 0)
         return;
-    content.erase(markedStart, markedBytes);
+    replaceContent(markedStart, markedBytes, {});
     markedBytes = 0;
     collapseTo(markedStart);
 }
@@ -223,7 +274,7 @@ void UITextInputView::setSecureTextEntry(bool value) {
 
 void UITextInputView::replaceSelection(std::string_view text) {
     size_t start = std::min(anchor, caret);
-    content.replace(start, std::max(anchor, caret) - start, text);
+    replaceContent(start, std::max(anchor, caret) - start, text);
     collapseTo(start + text.size());
     caretMoved();
 }
@@ -242,7 +293,7 @@ NSRange UITextInputView::deletionRange(bool forward) const {
 void UITextInputView::removeRange(NSRange range) {
     size_t start = byteAt(range.location);
     size_t end = byteAt(range.location + range.length);
-    content.erase(start, end - start);
+    replaceContent(start, end - start, {});
     // Marked text loses what went of it and moves with what went before it.
     if (markedBytes > 0) {
         size_t markedEnd = markedStart + markedBytes;
@@ -281,7 +332,7 @@ UITextInputView::ShownText UITextInputView::shownText() const {
     shown.placeholder = shown.text.empty();
     if (shown.placeholder) {
         shown.text = hint;
-        shown.look.color = UIColor::colorWithWhite(0.7f);  // UIKit's placeholder grey
+        shown.look.color = hintColor;
     }
     CGRect area = textArea();
     if (multiline()) {
@@ -337,7 +388,10 @@ void UITextInputView::drawRect(UIGraphicsContext& context, CGRect rect) {
                                  kSelectionColor);
             }
         }
-        context.drawText(shown.text, b, shown.look);
+        if (const NSAttributedString* runs = shown.placeholder ? nullptr : styledText())
+            context.drawAttributedText(*runs, b, shown.look);
+        else
+            context.drawText(shown.text, b, shown.look);
         if (editing && selectionStart == selectionEnd) {
             CGRect r = at(selectionStart);
             context.fillRect(CGRect{r.origin, {2, r.size.height}}, kCaretColor);
@@ -387,6 +441,7 @@ bool UITextField::resignFirstResponder() {
 }
 
 void UITextField::didResignFirstResponder() {
+    hideInputView();
     if (fieldDelegate)
         fieldDelegate->textFieldDidEndEditing(*this);
     sendActionsForControlEvents(UIControlEventEditingDidEnd);
@@ -407,7 +462,7 @@ void UITextField::insertText(std::string_view text) {
         }
         if (end == std::string_view::npos)
             return;
-        if (!fieldDelegate || fieldDelegate->textFieldShouldReturn(*this))
+        if (isReturnKeyEnabled() && (!fieldDelegate || fieldDelegate->textFieldShouldReturn(*this)))
             sendActionsForControlEvents(UIControlEventEditingDidEndOnExit);
         text.remove_prefix(end + 1);
     }
@@ -440,19 +495,31 @@ bool UITextView::resignFirstResponder() {
 }
 
 void UITextView::didResignFirstResponder() {
+    hideInputView();
     if (viewDelegate)
         viewDelegate->textViewDidEndEditing(*this);
 }
 
 void UITextView::insertText(std::string_view text) {
     dropMarkedText();
-    if (text.empty())
+    if (text.empty() || (text == "\n" && !isReturnKeyEnabled()))
         return;
     std::string replacement(text);
     if (!shouldChange(selectedRange(), replacement))
         return;
     replaceSelection(replacement);
     textDidChange();
+}
+
+void UITextView::setAttributedText(NSAttributedString value) {
+    setText(value.string());
+    styled = std::move(value);
+    setNeedsDisplay();
+}
+
+float UITextView::usedTextHeight() const {
+    float width = bounds().size.width - inset.left - inset.right;
+    return boundingSizeOfText(text(), width > 0 ? width : 0, textAttributes()).height;
 }
 
 CGSize UITextView::contentSize() const {

@@ -23,13 +23,17 @@
 // UIKit; committed text replaces it. A text view wraps its text at its width, scrolls by its
 // content offset, and scrolls the caret into view when typing or a move puts it outside.
 // The keyboard type, return key and autocorrection
-// are kept for the host (which has no on-screen keyboard); input views and accessory views are
-// left out. Main thread only.
+// are kept for the host (which has no on-screen keyboard). With enablesReturnKeyAutomatically the
+// return key does nothing while the text is empty. A view's input view, when it has one, stands
+// at the key window's bottom while the view edits, and the keyboard notes carry its frame
+// (UIKeyboard.h); accessory views are left out. A text view may hold an attributed text whose
+// runs follow its edits (NSAttributedString::replaceCharacters). Main thread only.
 
 #include <memory>
 #include <string>
 #include <string_view>
 
+#include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UITextStyled.h"
 
@@ -81,10 +85,14 @@ public:
     using UITextStyled<UIControl>::UITextStyled;
 
     const std::string& text() const { return content; }
+    std::string accessibilityLabel() const override { return content.empty() ? hint : content; }
     // Set by code: no delegate is asked, as in UIKit.
     void setText(std::string value);
     const std::string& placeholder() const { return hint; }
     void setPlaceholder(std::string value);
+    // UIKit's placeholder grey unless set.
+    UIColor placeholderColor() const { return hintColor; }
+    void setPlaceholderColor(UIColor value);
     bool isSecureTextEntry() const { return secure; }
     void setSecureTextEntry(bool value);
     // The text's length in UTF-16 units.
@@ -116,6 +124,16 @@ public:
     void setAutocorrection(bool value) { autocorrect = value; }
     bool enablesReturnKeyAutomatically() const { return returnNeedsText; }
     void setEnablesReturnKeyAutomatically(bool value) { returnNeedsText = value; }
+    // Whether the return key does anything now.
+    bool isReturnKeyEnabled() const { return !returnNeedsText || !content.empty(); }
+
+    // The view shown in the keyboard's place while this view edits (null: the system keyboard,
+    // which the desktop does not have). A change shows once reloadInputViews is called.
+    const std::shared_ptr<UIView>& inputView() const { return customInput; }
+    void setInputView(std::shared_ptr<UIView> view) { customInput = std::move(view); }
+    void reloadInputViews();
+    // The input view standing in the key window now, or null.
+    UIView* shownInputView() const { return shownInput.get(); }
 
     bool canBecomeFirstResponder() const override { return isEnabled(); }
     bool hasOverlayContent() const override { return !content.empty() || !hint.empty(); }
@@ -146,6 +164,15 @@ protected:
     virtual void textDidChange() {}
     // Typing, a deletion, a composition, a key or a touch moved the caret (a text view scrolls to it).
     virtual void caretMoved() {}
+    // The text changed: `removed` bytes at `location` gave way to `inserted` (any change, by code
+    // or typing, before it is told).
+    virtual void textReplaced(size_t location, size_t removed, std::string_view inserted) {}
+    void didBecomeFirstResponder() override;
+    // An attributed text to draw in place of the plain one (a text view's), or null.
+    virtual const NSAttributedString* styledText() const { return nullptr; }
+    // The input view goes up as the view starts editing and down as it stops.
+    void showInputView();
+    void hideInputView();
 
 private:
     // The text as drawn: what is shown (dots for secure entry, the placeholder when empty), in
@@ -171,8 +198,14 @@ private:
     void moveCaretTo(size_t bytes, bool extend);
     void collapseTo(size_t bytes);
 
+    // Every change of `content` goes through here, so that textReplaced hears of it.
+    void replaceContent(size_t location, size_t removed, std::string_view inserted);
+
     std::string content;
     std::string hint;
+    UIColor hintColor = UIColor::colorWithWhite(0.7f);
+    std::shared_ptr<UIView> customInput;
+    std::shared_ptr<UIView> shownInput;
     // The selection's ends as byte offsets in `content`: where it started and where the caret is.
     size_t anchor = 0;
     size_t caret = 0;
@@ -219,6 +252,21 @@ public:
     bool isEditable() const { return editable; }
     void setEditable(bool value) { editable = value; }
 
+    // The text with its runs; setting it replaces the text (no delegate is asked).
+    void setAttributedText(NSAttributedString value);
+    const NSAttributedString& attributedText() const { return styled; }
+    // The text with each text-backed run's characters replaced by its backing text.
+    std::string plainText() const { return styled.plainText(); }
+    // Points between lines (NSParagraphStyle's lineSpacing).
+    void setLineSpacing(float value) {
+        attributes.lineSpacing = value;
+        setNeedsDisplay();
+    }
+    float lineSpacing() const { return attributes.lineSpacing; }
+    // The height the text takes laid out in the view's width less the insets (the layout
+    // manager's used rectangle): one line's height for an empty text.
+    float usedTextHeight() const;
+
     bool canBecomeFirstResponder() const override { return editable && isEnabled(); }
 
     // Scrolling: the text laid out in the bounds' width, less the insets, is contentSize tall;
@@ -253,8 +301,13 @@ protected:
         if (viewDelegate)
             viewDelegate->textViewDidChange(*this);
     }
+    void textReplaced(size_t location, size_t removed, std::string_view inserted) override {
+        styled.replaceCharacters(location, removed, inserted);
+    }
+    const NSAttributedString* styledText() const override { return styled.runs().empty() ? nullptr : &styled; }
 
 private:
+    NSAttributedString styled;
     // The least scroll, within the content, that shows the rectangle of the bounds whole (its top
     // when it is taller than the bounds).
     void scrollToShow(CGRect rect);

@@ -1,5 +1,7 @@
 #include "platform/uikit/UIView.h"
 
+#include "platform/uikit/UIGestureRecognizer.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -32,6 +34,8 @@ UIView::~UIView() {
         gFirstResponder = nullptr;
     for (auto& child : children)
         child->parent = nullptr;
+    for (auto& recognizer : recognizers)
+        recognizer->attached = nullptr;
 }
 
 UIView* UIView::firstResponder() { return gFirstResponder; }

@@ -30,6 +30,7 @@ namespace velmo::platform {
 
 class UIView;
 class UIWindow;
+class UITapGestureRecognizer;
 
 // One finger (or the mouse) on the screen.
 class UITouch {
@@ -39,6 +40,8 @@ public:
     // The platform's identity of the touch object: stable from its begin to its end.
     uint64_t identity;
     CGPoint windowLocation;
+    // Where the touch began, in window points (a tap is a touch that stayed near it).
+    CGPoint beganLocation;
     double timestamp;  // seconds
     UIView* view = nullptr;  // the view hit at the begin
     // The location in `target`'s coordinates (the touch's own view when null).
@@ -110,6 +113,22 @@ public:
     UIWindow* window();
     int tag() const { return viewTag; }
     void setTag(int value) { viewTag = value; }
+    // What tests and assistive tools find the view by (UIAccessibilityIdentification).
+    const std::string& accessibilityIdentifier() const { return accessibilityId; }
+    void setAccessibilityIdentifier(std::string value) { accessibilityId = std::move(value); }
+    // What the view says it shows, for assistive tools and tests: a label's text, a button's
+    // current title, a field's text (its placeholder when empty); empty for plain views.
+    virtual std::string accessibilityLabel() const { return {}; }
+    // Whether a touch on it would do anything at all (a disabled control's does not).
+    virtual bool isEnabledForInteraction() const { return true; }
+    // The class and outlet name a layout file gave the view (empty for views made in code), so
+    // that screens can be inspected by the names their layout files use.
+    const std::string& layoutClassName() const { return layoutClass; }
+    const std::string& outletName() const { return layoutOutlet; }
+    void setLayoutNames(std::string className, std::string outlet) {
+        layoutClass = std::move(className);
+        layoutOutlet = std::move(outlet);
+    }
     // The first view of this tree with the tag, the view itself first, then depth first; null.
     UIView* viewWithTag(int tag);
 
@@ -245,6 +264,15 @@ public:
     // for a view outside a window; as in UIKit, only the parts the view overlaps.
     UIEdgeInsets safeAreaInsets();
 
+    // Tap recognisers (UIGestureRecognizer.h): the view keeps them; a tap that ends on the view
+    // or a subview fires the nearest one, unless an enabled control lies between.
+    void addGestureRecognizer(const std::shared_ptr<UITapGestureRecognizer>& recognizer);
+    void removeGestureRecognizer(const UITapGestureRecognizer* recognizer);
+    const std::vector<std::shared_ptr<UITapGestureRecognizer>>& gestureRecognizers() const { return recognizers; }
+    // Whether the view's own handling of a tap wins over its ancestors' recognisers (an enabled
+    // control's does, as UIKit lets buttons keep their taps).
+    virtual bool keepsTapsFromRecognizers() const { return false; }
+
     // Touch delivery; nothing by default.
     virtual void touchesBegan(const UITouchSet& touches) {}
     virtual void touchesMoved(const UITouchSet& touches) {}
@@ -274,6 +302,10 @@ private:
     CGAffineTransform viewTransform;
     UIView* parent = nullptr;
     std::vector<std::shared_ptr<UIView>> children;
+    std::vector<std::shared_ptr<UITapGestureRecognizer>> recognizers;
+    std::string accessibilityId;
+    std::string layoutClass;
+    std::string layoutOutlet;
     float viewAlpha = 1;
     int viewTag = 0;
     uint32_t resizing = UIViewAutoresizingNone;

@@ -9,6 +9,11 @@
 
 namespace velmo::platform {
 
+namespace {
+// How long a cross-dissolving presentation takes to fade in.
+constexpr double kCrossDissolveSeconds = 0.3;
+}  // namespace
+
 UIViewController::~UIViewController() {
     for (auto& child : children)
         child->parent = nullptr;
@@ -119,6 +124,13 @@ void UIViewController::swapChildView(const std::shared_ptr<UIViewController>& fr
     }
 }
 
+UITabBarController* UIViewController::tabBarController() {
+    for (UIViewController* c = parent; c; c = c->parent)
+        if (UITabBarController* tabs = c->asTabBarController())
+            return tabs;
+    return nullptr;
+}
+
 void UIViewController::presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
                                              std::function<void()> completion) {
     UIWindow* window = rootView ? rootView->window() : nullptr;
@@ -136,6 +148,11 @@ void UIViewController::presentViewController(const std::shared_ptr<UIViewControl
         beginAppearanceTransition(false, animated);
     view->setFrame(window->bounds());
     window->addSubview(view);
+    if (animated && controller->modalTransitionStyle == UIModalTransitionStyle::CrossDissolve) {
+        std::shared_ptr<UIView> fading = view;
+        fading->setAlpha(0);
+        UIView::animate(kCrossDissolveSeconds, [fading] { fading->setAlpha(1); });
+    }
     controller->endAppearanceTransition();
     if (hides) {
         endAppearanceTransition();
@@ -149,6 +166,8 @@ void UIViewController::dismissViewControllerAnimated(bool animated, std::functio
     if (!presented) {
         if (presenter)
             presenter->dismissViewControllerAnimated(animated, std::move(completion));
+        else if (parent)
+            parent->dismissViewControllerAnimated(animated, std::move(completion));
         return;
     }
     std::shared_ptr<UIViewController> going = presented;

@@ -26,14 +26,21 @@ enum UIInterfaceOrientationMask : uint32_t {
 enum class UIInterfaceOrientation { Unknown = 0, Portrait = 1, PortraitUpsideDown = 2, LandscapeRight = 3, LandscapeLeft = 4 };
 
 class UINavigationController;
+class UITabBarController;
 
 // UIModalPresentationStyle: full screen hides the presenter (it disappears); over full screen
 // leaves it showing under the presented view.
-enum class UIModalPresentationStyle { FullScreen = 0, OverFullScreen = 5 };
+// A custom presentation leaves the presenter showing too (the presented view draws what it wants
+// over it).
+enum class UIModalPresentationStyle { FullScreen = 0, Custom = 4, OverFullScreen = 5 };
+// How a presented view comes in: at once here, or fading in over 0.3 s when animated.
+enum class UIModalTransitionStyle { CoverVertical = 0, CrossDissolve = 2 };
 
 // The parts of a UINavigationItem the bars show: the title and custom views for the bar's sides.
 struct UINavigationItem {
     std::string title;
+    // Shown in the bar's middle in place of the title when set.
+    std::shared_ptr<UIView> titleView;
     std::shared_ptr<UIView> leftView;
     std::shared_ptr<UIView> rightView;
 };
@@ -87,17 +94,27 @@ public:
     // The navigation controller this controller is in (itself for one), or null.
     UINavigationController* navigationController();
     virtual UINavigationController* asNavigationController() { return nullptr; }
+    // The tab bar controller this controller is in, or null.
+    UITabBarController* tabBarController();
+    virtual UITabBarController* asTabBarController() { return nullptr; }
 
     // Shows `controller`'s view over this controller's window, filling it; the presented
     // controller appears, the presenter disappears when the style is full screen, then the
     // completion runs. Refused with a log line (no completion) when this controller's view is in
     // no window or it already presents one.
     UIModalPresentationStyle modalPresentationStyle = UIModalPresentationStyle::FullScreen;
+    UIModalTransitionStyle modalTransitionStyle = UIModalTransitionStyle::CoverVertical;
+    // Pushed onto a navigation controller inside a tab bar controller, the tab bar hides while
+    // this controller is in the stack.
+    bool hidesBottomBarWhenPushed = false;
     void presentViewController(const std::shared_ptr<UIViewController>& controller, bool animated,
                                std::function<void()> completion = nullptr);
     // Sent to the presenter or the presented controller: the presented one disappears and goes,
-    // then the completion runs.
-    void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
+    // then the completion runs. Sent to a child (a tab's navigation controller, the controller in
+    // it), it is the nearest ancestor that presents or is presented that answers. Subclasses may
+    // change what it does (the SDK's user centre does); with nothing to dismiss, nothing happens
+    // and the completion does not run.
+    virtual void dismissViewControllerAnimated(bool animated, std::function<void()> completion = nullptr);
     const std::shared_ptr<UIViewController>& presentedViewController() const { return presented; }
     UIViewController* presentingViewController() const { return presenter; }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -84,6 +85,7 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
             if (found != live.end())
                 continue;
             UITouch touch = incoming;
+            touch.beganLocation = incoming.windowLocation;
             touch.view = hitTest(incoming.windowLocation);
             if (!touch.view)
                 continue;
@@ -100,6 +102,17 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
             continue;
         found->windowLocation = incoming.windowLocation;
         found->timestamp = incoming.timestamp;
+    }
+    // Taps are found before delivery: an action may remove the views they ended on.
+    std::vector<std::shared_ptr<UITapGestureRecognizer>> taps;
+    if (phase == UITouchPhase::Ended) {
+        for (const UITouch& incoming : touches) {
+            for (const UITouch& t : live) {
+                if (t.identity == incoming.identity)
+                    if (auto recognizer = UITapGestureRecognizer::recognizerForTap(t))
+                        taps.push_back(std::move(recognizer));
+            }
+        }
     }
     // Deliver per view.
     std::vector<UIView*> views;
@@ -125,6 +138,8 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
         case UITouchPhase::Cancelled: view->touchesCancelled(batch); break;
         }
     }
+    for (auto& recognizer : taps)
+        recognizer->fire();
     if (phase == UITouchPhase::Ended || phase == UITouchPhase::Cancelled) {
         live.erase(std::remove_if(live.begin(), live.end(),
                                   [&](const UITouch& t) {

@@ -112,6 +112,11 @@ TEST_F(UILayoutFileTest, AViewFromItsLayoutHasItsPropertiesOutletsActionsAndCons
     EXPECT_EQ(form->topSpace, 42);
     ASSERT_TRUE(form->titleLabel);
     EXPECT_EQ(form->titleLabel->text(), "账号登录");
+    // Each view keeps its class and outlet name, for screens inspected by them.
+    EXPECT_EQ(form->layoutClassName(), "SpecialForm");
+    EXPECT_EQ(form->outletName(), "");
+    EXPECT_EQ(form->titleLabel->layoutClassName(), "UILabel");
+    EXPECT_EQ(form->titleLabel->outletName(), "titleLabel");
     EXPECT_EQ(form->titleLabel->font().pointSize, 20);
     EXPECT_EQ(form->titleLabel->textColor(), UIColor::blueColor());
     ASSERT_TRUE(form->nameField.lock());

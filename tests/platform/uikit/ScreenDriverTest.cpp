@@ -1,0 +1,189 @@
+// The screen driver's own cases: what a tap does not reach (covered, hidden, disabled), typing
+// through the delegates in their order with "\n" reaching shouldReturn, finding by each key,
+// rows, paging, the clock's steps and the logs.
+
+#include <gtest/gtest.h>
+
+#include "ScreenDriver.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Pasteboard.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIWindow.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+class ScreenDriverTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        window = std::make_shared<UIWindow>(UIScreen::mainBounds());
+        window->makeKeyAndVisible();
+        button = std::make_shared<UIButton>(CGRectMake(20, 100, 120, 44));
+        button->setTitle("登录", UIControlStateNormal);
+        button->setAccessibilityIdentifier("login");
+        button->addTarget([this](UIControl&) { ++taps; }, UIControlEventTouchUpInside);
+        window->addSubview(button);
+    }
+    void TearDown() override { window->setRootViewController(nullptr); }
+    ScreenDriver driver;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIButton> button;
+    int taps = 0;
+};
+
+TEST_F(ScreenDriverTest, ATapReachesOnlyAViewAPlayerCouldTap) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        const char* reason;  // null: the tap goes through
+    };
+    std::shared_ptr<UIView> cover = std::make_shared<UIView>(CGRectMake(0, 90, 375, 20));
+    std::shared_ptr<UIWindow> front = std::make_shared<UIWindow>(UIScreen::mainBounds());
+    const Case table[] = {
+        {"plain", [] {}, [] {}, nullptr},
+        {"covered by a sibling over its centre", [&] { cover->setFrame(CGRectMake(0, 110, 375, 20)); window->addSubview(cover); },
+         [&] { cover->removeFromSuperview(); }, "covered"},
+        {"a sibling beside its centre covers nothing", [&] { cover->setFrame(CGRectMake(0, 90, 375, 20)); window->addSubview(cover); },
+         [&] { cover->removeFromSuperview(); }, nullptr},
+        {"a view that takes no touches covers nothing",
+         [&] { cover->setFrame(CGRectMake(0, 110, 375, 20)); cover->setUserInteractionEnabled(false); window->addSubview(cover); },
+         [&] { cover->removeFromSuperview(); cover->setUserInteractionEnabled(true); }, nullptr},
+        {"covered by a window in front", [&] { front->makeKeyAndVisible(); front->layer().setBackgroundColor(UIColor::whiteColor()); },
+         [&] { front.reset(); }, "covered"},
+        {"hidden", [&] { button->setHidden(true); }, [&] { button->setHidden(false); }, "hidden"},
+        {"transparent", [&] { button->setAlpha(0); }, [&] { button->setAlpha(1); }, "transparent"},
+        {"disabled", [&] { button->setEnabled(false); }, [&] { button->setEnabled(true); }, "disabled"},
+        {"removed", [&] { button->removeFromSuperview(); }, [&] { window->addSubview(button); }, "in no window"},
+    };
+    int expected = 0;
+    for (const Case& c : table) {
+        c.arrange();
+        bool tapped = driver.tap(*button);
+        EXPECT_EQ(tapped, c.reason == nullptr) << c.what;
+        if (c.reason)
+            EXPECT_NE(driver.lastFailure().find(c.reason), std::string::npos) << c.what << ": " << driver.lastFailure();
+        else
+            ++expected;
+        EXPECT_EQ(taps, expected) << c.what;
+        c.undo();
+    }
+}
+
+TEST_F(ScreenDriverTest, TypingTapsTheFieldThenSendsTheTextSoTheDelegatesRunInOrder) {
+    struct Delegate : UITextFieldDelegate {
+        std::vector<std::string> calls;
+        bool textFieldShouldBeginEditing(UITextField&) override { calls.push_back("shouldBegin"); return true; }
+        void textFieldDidBeginEditing(UITextField&) override { calls.push_back("didBegin"); }
+        bool shouldChangeCharactersInRange(UITextField&, NSRange range, const std::string& text) override {
+            calls.push_back("change " + std::to_string(range.location) + " " + text);
+            return true;
+        }
+        bool textFieldShouldReturn(UITextField& f) override {
+            calls.push_back("shouldReturn");
+            f.resignFirstResponder();
+            return false;
+        }
+        void textFieldDidEndEditing(UITextField&) override { calls.push_back("didEnd"); }
+    } delegate;
+    auto field = std::make_shared<UITextField>(CGRectMake(20, 200, 300, 40));
+    field->setDelegate(&delegate);
+    field->setPlaceholder("请输入账号");
+    window->addSubview(field);
+    ASSERT_EQ(driver.byText("请输入账号"), field.get());
+    ASSERT_TRUE(driver.type(*field, "ab\n")) << driver.lastFailure();
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"shouldBegin", "didBegin", "change 0 ab", "shouldReturn",
+                                                         "didEnd"}));
+    EXPECT_EQ(field->text(), "ab");
+    field->setEnabled(false);
+    EXPECT_FALSE(driver.type(*field, "c"));
+    EXPECT_EQ(field->text(), "ab");
+}
+
+TEST_F(ScreenDriverTest, FindsByEachKeyFrontWindowFirst) {
+    EXPECT_EQ(driver.byAccessibilityId("login"), button.get());
+    EXPECT_EQ(driver.byText("登录"), button.get()) << "the button before its own label";
+    EXPECT_EQ(driver.byOutlet("nothing"), nullptr);
+    button->setLayoutNames("QxLoginButton", "loginBtn");
+    EXPECT_EQ(driver.byOutlet("loginBtn"), button.get());
+    EXPECT_EQ(driver.byClassName("QxLoginButton"), button.get());
+    auto front = std::make_shared<UIWindow>(UIScreen::mainBounds());
+    auto other = std::make_shared<UILabel>(CGRectMake(0, 0, 50, 20));
+    other->setText("登录");
+    front->addSubview(other);
+    front->makeKeyAndVisible();
+    EXPECT_EQ(driver.byText("登录"), other.get());
+    EXPECT_FALSE(driver.tapText("没有"));
+}
+
+TEST_F(ScreenDriverTest, AdvanceRunsTimersAndAnimationsInSixtiethsOnTheSteppedClock) {
+    std::vector<double> fired;
+    Dispatch::after(kNanosPerSecond / 2, DispatchQueue::Main, [&] { fired.push_back(driver.now()); });
+    Dispatch::after(kNanosPerSecond, DispatchQueue::Main, [&] { fired.push_back(driver.now()); });
+    int settled = 0;
+    driver.setSettle([&] { ++settled; });
+    driver.advance(0.49);
+    EXPECT_TRUE(fired.empty());
+    driver.advance(0.01);
+    ASSERT_EQ(fired.size(), 1u);
+    EXPECT_NEAR(fired[0], 0.5, 1e-6);
+    driver.advance(0.5);
+    ASSERT_EQ(fired.size(), 2u);
+    EXPECT_NEAR(fired[1], 1.0, 1e-6);
+    EXPECT_NEAR(driver.now(), 1.0, 1e-6);
+    EXPECT_GE(settled, 60) << "the test's replies settle before every step";
+}
+
+TEST_F(ScreenDriverTest, LogsToastsAlertsOpenedURLsAndThePasteboard) {
+    auto toast = std::make_shared<UIView>(CGRectMake(0, 0, 100, 30));
+    toast->setAccessibilityIdentifier("toast");
+    auto text = std::make_shared<UILabel>(CGRectMake(0, 0, 100, 30));
+    text->setText("验证码已发送");
+    toast->addSubview(text);
+    window->addSubview(toast);
+    driver.advance(0.1);
+    driver.advance(0.1);
+    EXPECT_EQ(driver.toasts(), (std::vector<std::string>{"验证码已发送"})) << "each toast once";
+
+    auto root = std::make_shared<UIViewController>();
+    root->loadViewIfNeeded();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    auto alert = UIAlertController::alertControllerWithTitle("提示", "确定关闭？");
+    bool chosen = false;
+    alert->addAction(UIAlertAction{"确定", UIAlertActionStyle::Default, [&](const UIAlertAction&) { chosen = true; }});
+    root->presentViewController(alert, true);
+    driver.runDue();
+    EXPECT_EQ(driver.alerts(), (std::vector<std::string>{"提示"}));
+    EXPECT_FALSE(driver.tapAlertButton("取消"));
+    ASSERT_TRUE(driver.tapAlertButton("确定")) << driver.lastFailure();
+    EXPECT_TRUE(chosen);
+
+    UIApplication::shared().openURL("https://example.com/a");
+    EXPECT_EQ(driver.openedURLs(), (std::vector<std::string>{"https://example.com/a"}));
+    Pasteboard::general().setString("账号：x");
+    EXPECT_EQ(driver.pasteboard(), "账号：x");
+    driver.blocks().push_back("success");
+    EXPECT_EQ(driver.blocks().size(), 1u);
+}
+
+TEST_F(ScreenDriverTest, PagingTurnsOnePageAndRowsAreTappedWhereTheyStand) {
+    auto pager = std::make_shared<UIScrollView>(CGRectMake(0, 300, 375, 200));
+    pager->setPagingEnabled(true);
+    pager->setContentSize(CGSize{375 * 3, 200});
+    window->addSubview(pager);
+    ASSERT_TRUE(driver.page(*pager, 1)) << driver.lastFailure();
+    EXPECT_EQ(pager->contentOffset().x, 375);
+    ASSERT_TRUE(driver.page(*pager, 1));
+    ASSERT_TRUE(driver.page(*pager, 1));
+    EXPECT_EQ(pager->contentOffset().x, 750) << "the last page stays";
+    ASSERT_TRUE(driver.page(*pager, -1));
+    EXPECT_EQ(pager->contentOffset().x, 375);
+}
+
+}  // namespace
+}  // namespace velmo::test
