@@ -280,6 +280,13 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
         break;
     case InputEvent::Type::Sensor: deliverSensorEvent(event); break;
     case InputEvent::Type::ShellMessage: deliverShellMessage(event.text); break;
+    case InputEvent::Type::OpenURL:
+        // As the system hands a URL to the application: its delegate decides what it means.
+        if (platform::UIApplicationDelegate* delegate = application.delegate())
+            delegate->openURL(event.text, event.source, platform::Value::Dictionary{});
+        else
+            platform::systemLog("velmo: no application delegate takes the opened URL");
+        break;
     case InputEvent::Type::Network:
         platform::NetworkReachability::internet().injectFlags(event.reachability);
         break;

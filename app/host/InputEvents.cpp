@@ -36,6 +36,7 @@ constexpr TypeName kTypes[] = {
     {"keyboardFrame", InputEvent::Type::KeyboardFrame},
     {"sensor", InputEvent::Type::Sensor},
     {"shellMessage", InputEvent::Type::ShellMessage},
+    {"openURL", InputEvent::Type::OpenURL},
 };
 
 // The sensors a "sensor" event names.
@@ -157,6 +158,17 @@ bool parseInputEvents(const std::string& json, std::vector<InputEvent>& events, 
                 return false;
             }
             event.text = *text->string();
+        }
+        if (event.type == InputEvent::Type::OpenURL) {
+            const platform::Value* url = field("url");
+            const platform::Value* source = field("source");
+            if (!url || !url->string() || url->string()->empty() || !platform::isValidUtf8(*url->string()) ||
+                (source && (!source->string() || !platform::isValidUtf8(*source->string())))) {
+                error = where + ": an openURL event wants \"url\" (and an optional \"source\") as UTF-8 text";
+                return false;
+            }
+            event.text = *url->string();
+            event.source = source ? *source->string() : std::string();
         }
         if (event.type == InputEvent::Type::KeyboardFrame) {
             double frame[4];

@@ -1,8 +1,8 @@
 #pragma once
 // The headless host's input file: a JSON array of events, each applied before the display frame
 // of its number (touches, the application's life cycle, the network, typed text and
-// compositions, keys, the keyboard's frame, sensor readings and messages from the shell). Pure
-// parsing; the session applies them.
+// compositions, keys, the keyboard's frame, sensor readings, messages from the shell, and URLs
+// another application opens this one with). Pure parsing; the session applies them.
 
 #include <cstdint>
 #include <string>
@@ -15,7 +15,7 @@ struct InputEvent {
     enum class Type {
         TouchBegan, TouchMoved, TouchEnded, TouchCancelled,
         Pause, Resume, Activate, Resign, Background, Foreground, MemoryWarning, Network,
-        Text, Key, Compose, KeyboardFrame, Sensor, ShellMessage,
+        Text, Key, Compose, KeyboardFrame, Sensor, ShellMessage, OpenURL,
     };
     // The keys a "key" event names besides text: the return key types "\n"; Escape dismisses
     // the video shown over the game; the delete, arrow, Home and End keys edit and move the caret
@@ -27,8 +27,11 @@ struct InputEvent {
     float x = 0, y = 0;  // window points
     uint32_t reachability = 0;  // Network: the reachability flags of the new state
     // Text: what was typed; Compose: the marked text; Sensor: an error; ShellMessage: the JSON
-    // text {"functionName", "value"} handed to the scripts' invokeCallback as the shell would
+    // text {"functionName", "value"} handed to the scripts' invokeCallback as the shell would;
+    // OpenURL: the URL ("url")
     std::string text;
+    // OpenURL: the application that opened it ("source", empty when the system names none)
+    std::string source;
     Key key = Key::Return;      // Key
     bool shift = false;         // Key: held with shift
     // KeyboardFrame: the keyboard's end frame in screen points (x, y as x, y; width, height) and

@@ -76,6 +76,29 @@ bool validScheme(std::string_view s) {
 
 }  // namespace
 
+std::string URLComponents::percentEncoding(std::string_view text, bool (*keep)(unsigned char)) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (keep(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string URLComponents::percentEncodingValue(std::string_view text) {
+    return percentEncoding(text, [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
+               c == '_' || c == '~';
+    });
+}
+
 std::optional<std::string> URLComponents::removingPercentEncoding(std::string_view text) {
     std::string out;
     out.reserve(text.size());

@@ -51,6 +51,10 @@ public:
 
     // The percent-decoded bytes when they are UTF-8.
     static std::optional<std::string> removingPercentEncoding(std::string_view text);
+    // Every byte that `keep` refuses as %XX (upper-case hexadecimal digits).
+    static std::string percentEncoding(std::string_view text, bool (*keep)(unsigned char));
+    // Every byte but RFC 3986's unreserved characters as %XX: safe as one query value.
+    static std::string percentEncodingValue(std::string_view text);
 
 private:
     static std::optional<std::string> decoded(const std::optional<std::string>& encoded);

@@ -1,14 +1,21 @@
 #pragma once
-// Stands for the Alipay mobile payment client's one call the SDK makes: processing the URL with
-// which the Alipay app returns to the game after a payment, handing the result dictionary to a
-// callback. The real client's return format is its own and closed; this stand-in reads a format
-// of ours: the URL's query item "result" holds the result dictionary as JSON text
-// ("resultStatus", "memo", "result"), e.g.
+// Stands for the Alipay mobile payment client's two calls the SDK makes: handing an order to the
+// Alipay app (payOrder:fromScheme:callback:) and processing the URL with which the Alipay app
+// returns to the game after a payment, handing the result dictionary to a callback.
+//
+// No Alipay app exists here: the default client records each order and logs that nothing was
+// paid; it never reports a result it did not see. A scripted client (tests, demonstrations)
+// answers each order by opening the return URL through the application's delegate, the road a
+// real return takes. The real client's return format is its own and closed; this stand-in reads
+// and writes a format of ours: the URL's query item "result" holds the result dictionary as JSON
+// text ("resultStatus", "memo", "result"), e.g.
 //     QuorixAliPayScheme1001://safepay/?result=%7B%22resultStatus%22%3A%229000%22%7D
 // A URL without a readable result gives the callback nothing (a log line says why). Main thread.
 
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "platform/foundation/Value.h"
 
@@ -17,9 +24,44 @@ namespace velmo::platform {
 class AlipayClient {
 public:
     using ResultCallback = std::function<void(const Value::Dictionary& result)>;
+    virtual ~AlipayClient() = default;
+
+    // The installed client, or the default.
     static AlipayClient& defaultService();
+    // Null goes back to the default.
+    static void install(std::unique_ptr<AlipayClient> client);
+
+    // payOrder:fromScheme:callback: the order string as the server signed it, and the scheme the
+    // Alipay app returns through. The callback is for a payment finished without the app (in a
+    // page), which does not happen here; results come back as URLs.
+    virtual void payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback);
+    struct Order {
+        std::string order;
+        std::string fromScheme;
+    };
+    // Every order handed over, in order.
+    const std::vector<Order>& orders() const { return handed; }
+
     // processOrderWithPaymentResult:standbyCallback:; true when the URL held a result.
     bool processOrderWithPaymentResult(const std::string& url, const ResultCallback& callback) const;
+    // The return URL of our format for a result.
+    static std::string returnURL(const std::string& fromScheme, const Value::Dictionary& result);
+
+protected:
+    std::vector<Order> handed;
+};
+
+// Answers every order with `result` on the next turn of the main queue, opening the return URL
+// through UIApplication's delegate (openURL:sourceApplication:) as the Alipay app would.
+class ScriptedAlipayClient : public AlipayClient {
+public:
+    explicit ScriptedAlipayClient(Value::Dictionary result, std::string sourceApplication = "com.alipay.iphoneclient")
+        : result(std::move(result)), source(std::move(sourceApplication)) {}
+    void payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback) override;
+
+private:
+    Value::Dictionary result;
+    std::string source;
 };
 
 }  // namespace velmo::platform

@@ -4,6 +4,8 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/URLComponents.h"
 #include "platform/payclient/AlipayClient.h"
+#include "platform/uikit/UrlPolicy.h"
+#include "sdk/core/net/SdkApiPathTable.h"
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/SdkScreens.h"
@@ -44,7 +46,7 @@ void handleURL(const std::string& url, const std::string& source) {
     std::string host = parts->host().value_or("");
     if (host == "safepay") {
         platform::AlipayClient::defaultService().processOrderWithPaymentResult(
-            url, [](const platform::Value::Dictionary& result) { SdkScreens::shared().setAlipayResultDic(result); });
+            url, [](const platform::Value::Dictionary& result) { SdkPayCentre::shared().setAlipayResultDic(result); });
         return;
     }
     if (host.find(kQuickLoginMarker) == std::string::npos)
@@ -68,6 +70,12 @@ int64_t QxplSDK::codeValue(const OptionalText& code) {
 }
 
 void QxplSDK::didFinishLaunching() {
+    // Server replies may send the player to the companion box app: its scheme is the one besides
+    // http(s) that outside URLs may open.
+    std::string box = SdkApiPathTable::boxScheme();
+    box = box.substr(0, box.find(':'));
+    if (!box.empty())
+        platform::UrlPolicy::shared().setCompanionSchemes({box});
     VaVavInitUtil::sharedInstance().initDidFinishLaunchingWithOptions();
 }
 
@@ -78,7 +86,7 @@ void QxplSDK::loadLoginViewResultSuccess(LoginSuccess success, LoginFailed faile
         init.showAlterView();
         return;
     }
-    SdkScreens::shared().loadAlterLoginVC(
+    SdkLoginWindow::shared().loadAlterLoginVC(
         [success = std::move(success)](const OptionalText& time, const OptionalText& name, const OptionalText& sign,
                                        const OptionalText& rz) { callBlock(success, time, name, sign, rz); },
         [failed = std::move(failed)](const OptionalText& message, const OptionalText& code) {
@@ -117,7 +125,7 @@ void QxplSDK::loadToPayVCWithroleid(const OptionalText& roleId, const OptionalTe
                                     const OptionalText& productName, const OptionalText& productDesc,
                                     const OptionalText& attach, PaySuccess success, PayFailed failed) {
     PayCentreRequest request{roleId, serverId, money, attach, productName, productDesc};
-    SdkScreens::shared().loadToPayVC(
+    SdkPayCentre::shared().loadToPayVC(
         request,
         [success = std::move(success)](const OptionalText& status, const OptionalText& amount) {
             callBlock(success, status, amount);

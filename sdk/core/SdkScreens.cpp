@@ -6,36 +6,56 @@ namespace velmo::sdk {
 
 namespace {
 
-std::unique_ptr<SdkScreens> makeDefaultScreens() {
-    return std::make_unique<SdkScreens>();
+template <typename T>
+std::unique_ptr<T> makeDefault() {
+    return std::make_unique<T>();
 }
 
-using InstalledScreens = platform::InstalledService<SdkScreens, &makeDefaultScreens>;
+using InstalledLoginWindow = platform::InstalledService<SdkLoginWindow, &makeDefault<SdkLoginWindow>>;
+using InstalledPayCentre = platform::InstalledService<SdkPayCentre, &makeDefault<SdkPayCentre>>;
+using InstalledUserCentre = platform::InstalledService<SdkUserCentre, &makeDefault<SdkUserCentre>>;
+
+// Installs a part and says which.
+template <typename Service, typename T>
+void installPart(std::unique_ptr<T> screen, const char* part) {
+    platform::systemLog("SDK screens: %s %s", part, screen ? "installed" : "back to the default");
+    Service::install(std::move(screen));
+}
 
 }  // namespace
 
-void SdkScreens::loadAlterLoginVC(LoginWindowSuccess, CodeFailed) {
+void SdkLoginWindow::loadAlterLoginVC(LoginWindowSuccess, CodeFailed) {
     platform::systemLog("QxLoginVC: login window requested");
 }
 
-void SdkScreens::loadToPayVC(const PayCentreRequest&, PayCentreSuccess, PayCentreFailed) {
+SdkLoginWindow& SdkLoginWindow::shared() { return InstalledLoginWindow::get(); }
+
+void SdkLoginWindow::install(std::unique_ptr<SdkLoginWindow> screen) {
+    installPart<InstalledLoginWindow>(std::move(screen), "login window");
+}
+
+void SdkPayCentre::loadToPayVC(const PayCentreRequest&, PayCentreSuccess, PayCentreFailed) {
     platform::systemLog("QxPayVC: pay centre requested");
 }
 
-void SdkScreens::setAlipayResultDic(const platform::Value::Dictionary&) {
+void SdkPayCentre::setAlipayResultDic(const platform::Value::Dictionary&) {
     platform::systemLog("QxPayPlug: Alipay result received");
 }
 
-void SdkScreens::presentUserCenter(std::function<void()>) {
+SdkPayCentre& SdkPayCentre::shared() { return InstalledPayCentre::get(); }
+
+void SdkPayCentre::install(std::unique_ptr<SdkPayCentre> screen) {
+    installPart<InstalledPayCentre>(std::move(screen), "pay centre");
+}
+
+void SdkUserCentre::presentUserCenter(std::function<void()>) {
     platform::systemLog("QxSuTabBarVC: user centre requested");
 }
 
-SdkScreens& SdkScreens::shared() {
-    return InstalledScreens::get();
-}
+SdkUserCentre& SdkUserCentre::shared() { return InstalledUserCentre::get(); }
 
-void SdkScreens::install(std::unique_ptr<SdkScreens> screens) {
-    InstalledScreens::install(std::move(screens));
+void SdkUserCentre::install(std::unique_ptr<SdkUserCentre> screen) {
+    installPart<InstalledUserCentre>(std::move(screen), "user centre");
 }
 
 }  // namespace velmo::sdk

@@ -1,5 +1,7 @@
 #include "sdk/core/net/BVMTmxNetTool.h"
 
+#include "platform/foundation/URLComponents.h"
+
 #include "platform/foundation/SystemLog.h"
 #include "sdk/core/LogDescription.h"
 #include "sdk/core/net/SdkApiPathTable.h"
@@ -16,20 +18,7 @@ bool keptInForm(unsigned char c) {
            c == '_' || c == '~' || c == '?' || c == '/';
 }
 
-std::string escaped(std::string_view text) {
-    static const char* hex = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        if (keptInForm(c)) {
-            out += char(c);
-        } else {
-            out += '%';
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
+std::string escaped(std::string_view text) { return platform::URLComponents::percentEncoding(text, keptInForm); }
 
 void appendPairs(std::string& out, const std::string& key, const Value& value) {
     if (const Value::Dictionary* d = value.dictionary()) {

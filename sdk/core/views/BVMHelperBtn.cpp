@@ -216,7 +216,7 @@ void BVMHelperBtn::recordScreenStatus() {
 void BVMHelperBtn::doShowHelperVC() {
     setHidden(true);
     std::weak_ptr<platform::UIView> weak = weak_from_this();
-    SdkScreens::shared().presentUserCenter([weak] {
+    SdkUserCentre::shared().presentUserCenter([weak] {
         if (auto self = weak.lock())
             static_cast<BVMHelperBtn&>(*self).userCenterLogout();
     });

@@ -31,6 +31,8 @@ void BVMMessage::showMessage(const std::optional<std::string>& message, UIView& 
     backing->setAlpha(1);
     backing->layer().setCornerRadius(5);
     backing->setClipsToBounds(true);
+    // How assistive tools (and the screen tests) tell a toast from other views.
+    backing->setAccessibilityIdentifier("toast");
     superView.addSubview(backing);
 
     UIFont font = UIFont::boldSystemFontOfSize(kToastFontSize);

@@ -318,6 +318,9 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
         {"[{\"frame\": 1, \"type\": \"touchBegan\", \"x\": 1, \"y\": 2}", "not a JSON array"},
         {"[{\"frame\": 4294967297, \"type\": \"pause\"}]", "wants"},
         {"[{\"frame\": 1, \"type\": \"shellMessage\", \"text\": 5}]", "shellMessage event wants"},
+        {"[{\"frame\": 1, \"type\": \"openURL\"}]", "openURL event wants"},
+        {"[{\"frame\": 1, \"type\": \"openURL\", \"url\": \"\"}]", "openURL event wants"},
+        {"[{\"frame\": 1, \"type\": \"openURL\", \"url\": \"a://b\", \"source\": 3}]", "openURL event wants"},
     };
     for (const Case& k : cases) {
         std::vector<host::InputEvent> events;
@@ -338,6 +341,16 @@ TEST(HeadlessHostTest, MalformedInputIsRefusedWithItsReason) {
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].frame, 3) << "events are ordered by frame";
     EXPECT_EQ(events[0].id, 4u);
+    ASSERT_TRUE(host::parseInputEvents(
+        "[{\"frame\": 2, \"type\": \"openURL\", \"url\": \"QuorixAliPayScheme1001://safepay/?result=x\", "
+        "\"source\": \"com.alipay.iphoneclient\"}, {\"frame\": 2, \"type\": \"openURL\", \"url\": \"q://a\"}]",
+        events, error))
+        << error;
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].type, host::InputEvent::Type::OpenURL);
+    EXPECT_EQ(events[0].text, "QuorixAliPayScheme1001://safepay/?result=x");
+    EXPECT_EQ(events[0].source, "com.alipay.iphoneclient");
+    EXPECT_EQ(events[1].source, "") << "the source is optional";
 }
 
 }  // namespace

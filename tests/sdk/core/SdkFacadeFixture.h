@@ -27,7 +27,7 @@
 
 namespace velmo::test {
 
-struct RecordingScreens final : sdk::SdkScreens {
+struct RecordingScreens final : sdk::SdkLoginWindow, sdk::SdkPayCentre, sdk::SdkUserCentre {
     struct Log {
         std::vector<std::string> calls;
         sdk::LoginWindowSuccess loginSuccess;
@@ -60,6 +60,13 @@ struct RecordingScreens final : sdk::SdkScreens {
         log->logoutBlock = std::move(logoutBlock);
     }
     std::shared_ptr<Log> log;
+
+    // One recorder in each of the three parts, all writing to `log`.
+    static void installAll(const std::shared_ptr<Log>& log) {
+        sdk::SdkLoginWindow::install(std::make_unique<RecordingScreens>(log));
+        sdk::SdkPayCentre::install(std::make_unique<RecordingScreens>(log));
+        sdk::SdkUserCentre::install(std::make_unique<RecordingScreens>(log));
+    }
 };
 
 class SdkFacadeFixture : public SdkServerFixture {
@@ -72,7 +79,7 @@ protected:
             std::filesystem::copy_file(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle/VaVAV.bundle/" + icon,
                                        bundlePath() + "/VaVAV.bundle/" + icon);
         writeBundleFile("Qx.plist", qxPlist("1001"));
-        sdk::SdkScreens::install(std::make_unique<RecordingScreens>(screens));
+        RecordingScreens::installAll(screens);
         platform::UIApplication::shared().reset();
         opener = std::make_unique<platform::RecordingURLOpener>();
         useScreen(375, 667);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "SdkFacadeFixture.h"
+#include "platform/uikit/UrlPolicy.h"
+#include "sdk/core/net/SdkApiPathTable.h"
 #include "platform/foundation/URLCache.h"
 #include "sdk/core/views/QxUpdateView.h"
 #include "sdk/core/QxplSDK.h"
@@ -59,6 +61,23 @@ TEST_F(StartupTest, InstallsTheCacheAndAsksForTheServiceInformation) {
     EXPECT_EQ(member(entry, "path").asString(), "Service/getkefu");
     EXPECT_EQ(member(entry, "fields"),
               Value(Value::Dictionary{{"z", "101"}, {"x", "ios"}, {"v", "4"}, {"g", "1001"}, {"f", "vlmo"}}));
+}
+
+TEST_F(StartupTest, TheBoxAppsSchemeBecomesTheOneOutsideURLsMayOpenBesidesTheWeb) {
+    struct Case {
+        const char* setting;
+        bool opensBox;
+    };
+    for (Case c : {Case{"quorixbox://", true}, Case{"quorixbox", true}, Case{"", false}}) {
+        platform::UrlPolicy::shared().reset();
+        platform::Settings::override(sdk::SdkApiPathTable::kBoxSchemeSetting, c.setting);
+        startWith(kefu(1, Value("")));
+        EXPECT_EQ(platform::UrlPolicy::shared().mayOpen("quorixbox://game?id=1"), c.opensBox) << c.setting;
+        EXPECT_FALSE(platform::UrlPolicy::shared().mayOpen("weixin://pay")) << c.setting;
+        EXPECT_TRUE(platform::UrlPolicy::shared().mayOpen("https://example.com/")) << c.setting;
+        resetServer();
+    }
+    platform::UrlPolicy::shared().reset();
 }
 
 TEST_F(StartupTest, AnUpdateAddressShowsThePromptAndEveryLoginAddsOne) {

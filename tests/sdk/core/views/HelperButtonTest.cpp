@@ -124,7 +124,7 @@ TEST_F(HelperButtonTest, OnALandscapeScreenWithACutOutTheLeftSnapStaysInside) {
     } cases[] = {{812, 375, 60, 1}, {667, 375, 0, 0}};
     for (const Case& c : cases) {
         platform::ProcessReset::runAll();  // a button made anew over this screen
-        sdk::SdkScreens::install(std::make_unique<RecordingScreens>(screens));
+        RecordingScreens::installAll(screens);
         useScreen(c.width, c.height);
         EXPECT_EQ(button().screenFlag(), 0);
         dragTo(CGPoint{30, 200});
