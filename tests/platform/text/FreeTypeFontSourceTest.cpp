@@ -62,7 +62,6 @@ TEST_F(TextFreeType, FamiliesResolveThroughTheSystemAndTheBundleAliases) {
     const Case cases[] = {
         {"sans-serif", false, "DejaVu Sans", false},
         {"DejaVu Sans", true, "DejaVu Sans", true},
-        {"Helvetica", false, "Liberation Sans", false},
         {"No Such Family, 'Liberation Sans', sans-serif", false, "Liberation Sans", false},
         {"No Such Family", false, "DejaVu Sans", false},  // the system's default family
         {"", false, "DejaVu Sans", false},
@@ -78,6 +77,13 @@ TEST_F(TextFreeType, FamiliesResolveThroughTheSystemAndTheBundleAliases) {
         EXPECT_EQ(face->familyName(), c.family) << c.families << (c.bold ? " bold" : "");
         EXPECT_EQ(face->isBold(), c.isBold) << c.families << (c.bold ? " bold" : "");
     }
+    // The system's metric aliases give Helvetica one of its stand-ins; which one depends on the
+    // fonts installed (Nimbus Sans comes with ghostscript's fonts).
+    std::shared_ptr<FontFace> helvetica = source->match("Helvetica", false);
+    ASSERT_TRUE(helvetica);
+    EXPECT_TRUE(helvetica->familyName() == "Liberation Sans" ||
+                helvetica->familyName() == "Nimbus Sans")
+        << helvetica->familyName();
     // The Simplified Chinese face of the collection, not its Japanese first face.
     std::shared_ptr<FontFace> chinese = source->match("PingFang SC", false);
     EXPECT_EQ(chinese, source->loadFace(kNotoSansCJK, test::kNotoSansCJKSimplifiedIndex));
