@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIGraphicsContext.h"
+#include "platform/uikit/UILayoutRegistry.h"
 
 namespace velmo::app {
 
@@ -26,30 +27,8 @@ bool numbers(const Value* value, size_t count, float* out) {
     return true;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-bool colour(const Value* value, UIColor& out) {
-    const std::string* text = value ? value->string() : nullptr;
-    if (!text || (text->size() != 7 && text->size() != 9) || (*text)[0] != '#')
-        return false;
-    float channel[4] = {0, 0, 0, 1};
-    for (size_t i = 1, k = 0; i < text->size(); i += 2, ++k) {
-        int high = hexDigit((*text)[i]), low = hexDigit((*text)[i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        channel[k] = float(high * 16 + low) / 255;
-    }
-    out = UIColor{channel[0], channel[1], channel[2], channel[3]};
-    return true;
-}
+// The layout files' colour form: "#RRGGBB", "#RRGGBBAA" (or [r, g, b, a]).
+bool colour(const Value* value, UIColor& out) { return value && platform::layoutColor(*value, out); }
 
 const Value* member(const Value& object, const char* key) {
     const Value::Dictionary* fields = object.dictionary();
