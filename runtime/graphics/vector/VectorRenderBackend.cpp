@@ -120,6 +120,16 @@ bool isOpaqueSourceOver(const VectorPaint& paint, const CompositeState& c) {
            c.dstAlpha == kBlendOneMinusSrcAlpha;
 }
 
+// What paintToUniforms writes for "no scissor": the matrix zero, extent and scale 1, so that
+// the scissor coverage is 1 everywhere.
+bool scissorIsOff(const float* block) {
+    for (int i = 0; i < 12; ++i)
+        if (block[kScissorMatrix + i] != 0.0f)
+            return false;
+    return block[kScissorExtent] == 1.0f && block[kScissorExtent + 1] == 1.0f &&
+           block[kScissorScale] == 1.0f && block[kScissorScale + 1] == 1.0f;
+}
+
 bool disjoint(const float* a, const float* b) {
     return a[2] < b[0] || b[2] < a[0] || a[3] < b[1] || b[3] < a[1];
 }
@@ -153,16 +163,12 @@ VectorRenderBackend::VectorRenderBackend(int flags, int yDown, GLuint framebuffe
 
 VectorRenderBackend::~VectorRenderBackend() {
     endFrame();
-    if (shaderProgram)
-        S::deleteProgram(shaderProgram);
-    if (vertexShader)
-        S::deleteShader(vertexShader);
-    if (fragmentShader)
-        S::deleteShader(fragmentShader);
-    if (imageProgram.program) {
-        S::deleteProgram(imageProgram.program);
-        S::deleteShader(imageProgram.vertexShader);
-        S::deleteShader(imageProgram.fragmentShader);
+    for (const ProgramSlot& slot : programs) {
+        if (!slot.built.program)
+            continue;
+        S::deleteProgram(slot.built.program);
+        S::deleteShader(slot.built.vertexShader);
+        S::deleteShader(slot.built.fragmentShader);
     }
     if (vertexBuffer)
         S::deleteBuffer(vertexBuffer);
@@ -189,19 +195,26 @@ void VectorRenderBackend::checkError(const char* step) {
         VELMO_LOGE("Error %08x after %s\n", error, step);
 }
 
+bool VectorRenderBackend::makeProgram(VectorVariant variant) {
+    ProgramSlot& slot = programs[int(variant)];
+    if (slot.built.program)
+        return true;
+    if (slot.failed || !buildVectorProgram((flags & kAntialias) != 0, yDown >= 1, variant, slot.built)) {
+        slot.failed = true;
+        return false;
+    }
+    checkError("uniform locations");
+    slot.viewSize = S::getUniformLocation(slot.built.program, "viewSize");
+    slot.tex = S::getUniformLocation(slot.built.program, "tex");
+    slot.frag = S::getUniformLocation(slot.built.program, "frag");
+    slot.flipY = S::getUniformLocation(slot.built.program, "flipY");
+    return true;
+}
+
 bool VectorRenderBackend::create() {
     checkError("init");
-    VectorProgram built;
-    if (!buildVectorProgram((flags & kAntialias) != 0, yDown >= 1, built))
+    if (!makeProgram(VectorVariant::General))
         return false;
-    shaderProgram = built.program;
-    vertexShader = built.vertexShader;
-    fragmentShader = built.fragmentShader;
-    checkError("uniform locations");
-    viewSizeLocation = S::getUniformLocation(shaderProgram, "viewSize");
-    texLocation = S::getUniformLocation(shaderProgram, "tex");
-    fragLocation = S::getUniformLocation(shaderProgram, "frag");
-    flipYLocation = S::getUniformLocation(shaderProgram, "flipY");
     vertexBuffer = S::genBuffer();
     indexBuffer = S::genBuffer();
     S::getIntegerv(GL_MAX_TEXTURE_SIZE, &maxTextureSize);
@@ -445,6 +458,15 @@ void VectorRenderBackend::paintToUniforms(float* block, const VectorPaint& paint
         transformInverse(inverse, paint.xform);
     }
     writeMatrix(block + kPaintMatrix, inverse);
+}
+
+VectorVariant VectorRenderBackend::variantOf(const float* block) {
+    const int kind = int(block[kShaderKind]);
+    if (kind == kShaderStencil)
+        return VectorVariant::Stencil;
+    if (kind == kShaderTextureTimesAlpha || (kind == kShaderText && scissorIsOff(block)))
+        return VectorVariant::Texture;
+    return VectorVariant::General;
 }
 
 // ---- Recording --------------------------------------------------------------------------------

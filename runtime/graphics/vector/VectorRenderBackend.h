@@ -91,7 +91,6 @@ public:
     const FlushStats& lastFlush() const { return stats; }
     // Calls recorded so far this frame (the last one may still take more paths).
     int pendingCalls() const { return int(calls.size()); }
-    GLuint program() const { return shaderProgram; }
 
     enum CallType : int {
         kCallFill = 1,
@@ -204,9 +203,11 @@ private:
     ImageDrawCommand* imageCommandOf(const Call& call);
     // Draws the image call at `first` with those after it that can join it; the last drawn.
     size_t drawImages(size_t first);
-    // Puts the image-only program in use with this flush's uniforms; false (the main program
-    // stays) when it cannot be made.
-    bool useImageProgram();
+    // The program that computes a uniform block's draw.
+    static VectorVariant variantOf(const float* block);
+    // Puts the variant's program in use (made on first use) with this flush's view size, flip
+    // and sampler; the general program when the variant cannot be made. Its "frag" location.
+    GLint useVariant(VectorVariant variant);
     void compositeClip();
     void clearClipTarget();
     void endFrame();
@@ -220,14 +221,16 @@ private:
     GLenum frontFace;
     GLint maxTextureSize = 0;
 
-    GLuint shaderProgram = 0, fragmentShader = 0, vertexShader = 0;
-    GLint viewSizeLocation = -1, texLocation = -1, fragLocation = -1, flipYLocation = -1;
-    // The image-only program, made on the first image draw; its uniforms are set once a flush.
-    VectorProgram imageProgram;
-    GLint imageViewSizeLocation = -1, imageTexLocation = -1, imageFragLocation = -1,
-          imageFlipYLocation = -1;
-    bool imageProgramFailed = false;
-    bool imageProgramReady = false;  // its view size and flip are this flush's
+    // One program a variant: the general one made by create, the others on first use.
+    struct ProgramSlot {
+        VectorProgram built;
+        GLint viewSize = -1, tex = -1, frag = -1, flipY = -1;
+        bool failed = false;
+        bool ready = false;  // its view size, flip and sampler are this flush's
+    };
+    bool makeProgram(VectorVariant variant);
+    ProgramSlot programs[int(VectorVariant::Count)];
+    int currentVariant = -1;  // in use during a flush, -1 before the first
     GLuint vertexBuffer = 0, indexBuffer = 0;
     float viewSize[2] = {0, 0};
 

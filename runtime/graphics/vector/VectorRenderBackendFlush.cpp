@@ -58,8 +58,26 @@ void VectorRenderBackend::setBlend(const GLenum* blend) {
     S::blendFuncSeparate(blend[0], blend[1], blend[2], blend[3]);
 }
 
+GLint VectorRenderBackend::useVariant(VectorVariant variant) {
+    if (!makeProgram(variant))
+        variant = VectorVariant::General;
+    ProgramSlot& slot = programs[int(variant)];
+    if (currentVariant != int(variant)) {
+        S::useProgram(slot.built.program);
+        currentVariant = int(variant);
+    }
+    if (!slot.ready) {
+        S::uniform1i(slot.tex, 0);
+        S::uniform2fv(slot.viewSize, 1, viewSize);
+        S::uniform1i(slot.flipY, flipYValue);
+        slot.ready = true;
+    }
+    return slot.frag;
+}
+
 void VectorRenderBackend::setUniforms(int uniformOffset, int image) {
-    S::uniform4fv(fragLocation, kUniformVec4s, uniformBlock(uniformOffset));
+    const float* block = uniformBlock(uniformOffset);
+    S::uniform4fv(useVariant(variantOf(block)), kUniformVec4s, block);
     if (image == 0) {
         bindTexture(0);
         return;
@@ -271,28 +289,6 @@ void VectorRenderBackend::drawText(const Call& call) {
     command = nullptr;
 }
 
-bool VectorRenderBackend::useImageProgram() {
-    if (!imageProgram.program) {
-        if (imageProgramFailed ||
-            !buildVectorProgram((flags & kAntialias) != 0, yDown >= 1, imageProgram, true)) {
-            imageProgramFailed = true;
-            return false;
-        }
-        imageViewSizeLocation = S::getUniformLocation(imageProgram.program, "viewSize");
-        imageTexLocation = S::getUniformLocation(imageProgram.program, "tex");
-        imageFragLocation = S::getUniformLocation(imageProgram.program, "frag");
-        imageFlipYLocation = S::getUniformLocation(imageProgram.program, "flipY");
-    }
-    S::useProgram(imageProgram.program);
-    if (!imageProgramReady) {
-        S::uniform1i(imageTexLocation, 0);
-        S::uniform2fv(imageViewSizeLocation, 1, viewSize);
-        S::uniform1i(imageFlipYLocation, flipYValue);
-        imageProgramReady = true;
-    }
-    return true;
-}
-
 ImageDrawCommand* VectorRenderBackend::imageCommandOf(const Call& call) {
     if (call.type != kCallImage || call.image < 0 || size_t(call.image) >= commands.size())
         return nullptr;
@@ -308,11 +304,7 @@ size_t VectorRenderBackend::drawImages(size_t first) {
     ImageDrawCommand* command = imageCommandOf(head);
     if (!command)
         return first;
-    const bool ownProgram = useImageProgram();
-    if (ownProgram)
-        S::uniform4fv(imageFragLocation, kUniformVec4s, uniformBlock(head.uniformOffset));
-    else
-        setUniforms(head.uniformOffset, 0);
+    setUniforms(head.uniformOffset, 0);
     checkError("imageCmd");
     const GLuint texture = command->resolveTexture();
     const float* paint = uniformBlock(head.uniformOffset);
@@ -356,8 +348,6 @@ size_t VectorRenderBackend::drawImages(size_t first) {
                         batchIndices.data());
     }
     S::enable(GL_CULL_FACE);
-    if (ownProgram)
-        S::useProgram(shaderProgram);
     // Only now: a command that owns its texture deletes it with itself.
     for (size_t i = first; i <= last; ++i) {
         ImageDrawCommand*& drawn = commands[size_t(calls[i].image)].image;
@@ -373,7 +363,11 @@ void VectorRenderBackend::flush(int flipY) {
     finishLastCall();
     stats = FlushStats{};
     if (!calls.empty()) {
-        S::useProgram(shaderProgram);
+        // Each draw puts its variant's program in use (setUniforms).
+        currentVariant = -1;
+        flipYValue = flipY;
+        for (ProgramSlot& slot : programs)
+            slot.ready = false;
         S::enable(GL_CULL_FACE);
         S::cullFace(GL_BACK);
         GLenum face = frontFace;
@@ -420,11 +414,6 @@ void VectorRenderBackend::flush(int flipY) {
         S::enableVertexAttribArray(0);
         S::enableVertexAttribArray(1);
         bindVertexBuffers(0);
-        S::uniform1i(texLocation, 0);
-        S::uniform2fv(viewSizeLocation, 1, viewSize);
-        S::uniform1i(flipYLocation, flipY);
-        flipYValue = flipY;
-        imageProgramReady = false;
 
         for (size_t i = 0; i < calls.size(); ++i) {
             const Call& call = calls[i];
@@ -483,6 +472,7 @@ void VectorRenderBackend::flush(int flipY) {
         S::disable(GL_CULL_FACE);
         S::bindBuffer(GL_ARRAY_BUFFER, 0);
         S::useProgram(0);
+        currentVariant = -1;
         bindTexture(0);
         checkError("after draw");
         stats.vertices = int(vertices.size());

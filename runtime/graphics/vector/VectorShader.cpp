@@ -1,5 +1,6 @@
 #include "runtime/graphics/vector/VectorShader.h"
 
+#include <iterator>
 #include <string>
 
 #include "runtime/core/Logger.h"
@@ -92,18 +93,25 @@ float gradientPosition(vec2 pt) {
     return clamp((boxDistance(pt, frag[9].xy, frag[9].z) + feather * 0.5) / feather, 0.0, 1.0);
 }
 
+// Textures drawn as they are (images, canvases, text bitmaps) hold premultiplied texels.
+vec4 plainTexel(vec2 at) {
+    return texture2D(tex, at) * frag[6].a;
+}
+
 void main(void) {
-#ifdef IMAGE_ONLY
-    gl_FragColor = texel(ftcoord) * frag[6].a;
+#if defined(VARIANT_STENCIL)
+    gl_FragColor = vec4(1.0);
+#elif defined(VARIANT_TEXTURE)
+    gl_FragColor = plainTexel(ftcoord);
 #else
     vec4 inner = frag[6];
     vec4 outer = frag[7];
-    int kind = int(frag[10].w);
     float coverage = edgeCoverage();
 #ifdef EDGE_AA
     if (coverage < frag[10].y)
         discard;
 #endif
+    int kind = int(frag[10].w);
     vec4 result;
     if (kind == 0) {
         vec2 pt = (paintMatrix() * vec3(fpos, 1.0)).xy;
@@ -119,9 +127,9 @@ void main(void) {
         float t = gradientPosition((paintMatrix() * vec3(fpos, 1.0)).xy);
         result = texel(vec2(t, t)) * inner * coverage * scissorCoverage(fpos);
     } else if (kind == 5) {
-        result = texel(ftcoord) * inner.a * scissorCoverage(fpos);
+        result = plainTexel(ftcoord) * scissorCoverage(fpos);
     } else {
-        result = texel(ftcoord) * inner.a;
+        result = plainTexel(ftcoord);
     }
     gl_FragColor = result;
 #endif
@@ -146,12 +154,17 @@ GLuint compile(GLenum type, const char* defines, const char* text, const char* k
 
 }  // namespace
 
-bool buildVectorProgram(bool antialias, bool yDown, VectorProgram& out, bool imageOnly) {
+bool buildVectorProgram(bool antialias, bool yDown, VectorVariant variant, VectorProgram& out) {
+    static const char* const kVariantDefines[] = {
+        "",
+        "#define VARIANT_STENCIL 1\n",
+        "#define VARIANT_TEXTURE 1\n",
+    };
+    static_assert(std::size(kVariantDefines) == size_t(VectorVariant::Count));
     std::string defines = antialias ? "#define EDGE_AA 1\n" : "";
     if (yDown)
         defines += "#define Y_DOWN 1\n";
-    if (imageOnly)
-        defines += "#define IMAGE_ONLY 1\n";
+    defines += kVariantDefines[int(variant)];
     GLuint vert = compile(GL_VERTEX_SHADER, defines.c_str(), kVertexShader, "vert");
     if (!vert)
         return false;

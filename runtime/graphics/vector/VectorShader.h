@@ -1,5 +1,5 @@
 #pragma once
-// The vector renderer's one GL program: the vertex shader maps view coordinates to clip space
+// The vector renderer's GL programs: the vertex shader maps view coordinates to clip space
 // (y up, or y down, and flipped on request); the fragment shader turns a uniform block of 11 vec4
 // ("frag") into the pixel colour for each kind of draw, with edge coverage from the vertex's
 // u and v when antialiasing is compiled in.
@@ -25,15 +25,25 @@ enum VectorShaderTexture : int {
     kShaderTextureAlpha = 2,
 };
 
+// The programs built from the one shader text. A software rasteriser runs the code of every
+// branch for every pixel, so where the back end knows the draw's kind it uses a program holding
+// that kind's code alone. Only kinds whose short program gives the general program's pixels bit
+// for bit have one: a shader compiler rounds the same formulas differently in another program
+// (measured: colour, gradient and pattern fills came out one level apart on antialiased edges).
+enum class VectorVariant : int {
+    General = 0,  // every kind
+    Stencil = 1,  // kShaderStencil
+    Texture = 2,  // kShaderText and kShaderTextureTimesAlpha, no scissor
+    Count = 3,
+};
+
 struct VectorProgram {
     GLuint program = 0, vertexShader = 0, fragmentShader = 0;
 };
 
-// Compiles and links the program (attribute 0 "vertex", 1 "tcoord"), y down when `yDown`. On
-// failure logs "Shader shader/vert error:", "Shader shader/frag error:" or "Program shader
-// error:" with GL's log, deletes what was made and returns false. `imageOnly` makes the same
-// program with only the texture-times-alpha kind: a software rasteriser runs every kind's code
-// for every pixel, so image draws take this one.
-bool buildVectorProgram(bool antialias, bool yDown, VectorProgram& out, bool imageOnly = false);
+// Compiles and links the variant's program (attribute 0 "vertex", 1 "tcoord"), y down when
+// `yDown`. On failure logs "Shader shader/vert error:", "Shader shader/frag error:" or "Program
+// shader error:" with GL's log, deletes what was made and returns false.
+bool buildVectorProgram(bool antialias, bool yDown, VectorVariant variant, VectorProgram& out);
 
 }  // namespace velmo

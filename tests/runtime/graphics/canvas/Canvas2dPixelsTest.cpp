@@ -87,6 +87,30 @@ TEST_F(Canvas2dPixelsTest, ImagePlacementByForm) {
     EXPECT_EQ(pixel(*other, 75, 120), 0u);
 }
 
+// An image is drawn as its premultiplied texels whatever the fill style: a gradient fill style
+// (its ramp a straight-alpha texture) once made translucent image pixels darker.
+TEST_F(Canvas2dPixelsTest, ImagePixelsDoNotDependOnTheFillStyle) {
+    auto halfRed = image(8, 8, 0xFF000080, 0xFF000080);
+    const float linear[4] = {0, 0, 8, 0};
+    std::vector<uint8_t> gradient(16 + 2 * 8);
+    memcpy(gradient.data(), linear, 16);
+    const float offsets[2] = {0, 1};
+    const uint32_t colours[2] = {kBlue, kGreen};
+    for (int s = 0; s < 2; ++s) {
+        memcpy(&gradient[16 + s * 8], &offsets[s], 4);
+        memcpy(&gradient[16 + s * 8 + 4], &colours[s], 4);
+    }
+    auto plain = make2d(8, 8);
+    plain->drawImage(halfRed.get(), 0, 0);
+    plain->flushFrame();
+    auto graded = make2d(8, 8);
+    graded->setFillGradient(0, gradient.data(), gradient.size());
+    graded->drawImage(halfRed.get(), 0, 0);
+    graded->flushFrame();
+    EXPECT_NE(pixel(*plain, 4, 4), 0u);
+    EXPECT_EQ(pixel(*graded, 4, 4), pixel(*plain, 4, 4));
+}
+
 TEST_F(Canvas2dPixelsTest, ImagesThatDrawNothing) {
     auto ctx = make2d(64, 64);
     auto red = image(8, 8, kRed, kRed);
