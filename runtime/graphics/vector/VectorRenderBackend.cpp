@@ -114,6 +114,15 @@ void plainBlock(float* block, int kind) {
     block[kShaderKind] = float(kind);
 }
 
+bool isCopy(const CompositeState& c) {
+    return c.srcRGB == kBlendOne && c.dstRGB == kBlendZero && c.srcAlpha == kBlendOne &&
+           c.dstAlpha == kBlendZero;
+}
+
+bool sameColour(const VectorColor& a, const VectorColor& b) {
+    return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a;
+}
+
 bool isOpaqueSourceOver(const VectorPaint& paint, const CompositeState& c) {
     return paint.image == 0 && paint.innerColor.a == 1.0f && paint.outerColor.a == 1.0f &&
            c.srcRGB == kBlendOne && c.dstRGB == kBlendOneMinusSrcAlpha && c.srcAlpha == kBlendOne &&
@@ -558,11 +567,63 @@ void VectorRenderBackend::copyShapeVertices(Call& call, int pathOffset, const Ve
         call.vertexTotal += (fills ? from[i].fillCount : 0) + from[i].strokeCount;
 }
 
+bool VectorRenderBackend::fillPaintsTheView(const VectorPaint& paint,
+                                            const CompositeState& composite,
+                                            const VectorScissor& scissor, const float* bounds,
+                                            const VectorPath* fillPaths, int pathCount,
+                                            float* colour) const {
+    const bool scissorOff = scissor.extent[0] < -0.5f || scissor.extent[1] < -0.5f;
+    if (pathCount != 1 || clippedThisFrame || !scissorOff)
+        return false;
+    const bool clearing = isCopy(composite) && paint.innerColor.a == 0.0f &&
+                          paint.outerColor.a == 0.0f;
+    if (!clearing && !(paint.image == 0 && sameColour(paint.innerColor, paint.outerColor) &&
+                       (isOpaqueSourceOver(paint, composite) || isCopy(composite))))
+        return false;
+    if (bounds[0] > 0.0f || bounds[1] > 0.0f || bounds[2] < viewSize[0] || bounds[3] < viewSize[1])
+        return false;
+    // An axis-aligned rectangle: its four polygon corners are the corners of their own bounds
+    // (its points' bounds hold the view; the antialiased polygon is half a pixel inside them,
+    // and every pixel centre of the view lies in it or on its edge, where coverage is full).
+    const VectorPath& path = fillPaths[0];
+    if (!path.convex || path.fillCount != 4)
+        return false;
+    float box[4] = {path.fill[0].x, path.fill[0].y, path.fill[0].x, path.fill[0].y};
+    for (int i = 1; i < 4; ++i) {
+        const float corner[4] = {path.fill[i].x, path.fill[i].y, path.fill[i].x, path.fill[i].y};
+        unite(box, corner);
+    }
+    int corners = 0;
+    for (int i = 0; i < 4; ++i) {
+        const bool left = path.fill[i].x == box[0], right = path.fill[i].x == box[2];
+        const bool top = path.fill[i].y == box[1], bottom = path.fill[i].y == box[3];
+        if ((!left && !right) || (!top && !bottom))
+            return false;
+        corners |= 1 << ((right ? 1 : 0) + (bottom ? 2 : 0));
+    }
+    if (corners != 0xF)
+        return false;
+    const VectorColor& c = clearing ? VectorColor{0, 0, 0, 0} : paint.innerColor;
+    writePremultiplied(colour, c);
+    return true;
+}
+
 void VectorRenderBackend::fill(const VectorPaint& paint, const CompositeState& composite,
                                const VectorScissor& scissor, float fringe, const float* bounds,
                                const VectorPath* fillPaths, int pathCount) {
     if (pathCount <= 0)
         return;
+    float colour[4];
+    if (fillPaintsTheView(paint, composite, scissor, bounds, fillPaths, pathCount, colour)) {
+        // Nothing the frame drew so far can show through: it goes unseen, and the fill is a
+        // clear (a software rasteriser clears a tile far faster than it shades one).
+        endFrame();
+        if (Call* call = appendCall(kCallClear)) {
+            call->finished = true;
+            memcpy(call->clearColour, colour, sizeof(call->clearColour));
+        }
+        return;
+    }
     int type = pathCount == 1 && fillPaths[0].convex ? kCallConvexFill : kCallFill;
     uint64_t vertexCount = 0;
     for (int i = 0; i < pathCount; ++i)
@@ -821,6 +882,7 @@ void VectorRenderBackend::clip(const CompositeState& composite, const VectorPath
     call->pathCount = pathCount;
     call->uniformOffset = uniformOffset;
     call->finished = true;
+    clippedThisFrame = true;
     blendFactors(composite, call->blend);
     for (int i = 0; i < pathCount; ++i) {
         Path& path = paths[size_t(pathOffset + i)];

@@ -87,6 +87,7 @@ public:
         int calls = 0;
         int vertices = 0;
         int indices = 0;
+        int clears = 0;  // fills over the whole view made as clears
     };
     const FlushStats& lastFlush() const { return stats; }
     // Calls recorded so far this frame (the last one may still take more paths).
@@ -101,6 +102,7 @@ public:
         kCallPopClip = 6,
         kCallText = 7,
         kCallImage = 8,
+        kCallClear = 9,  // the whole view to one premultiplied colour
     };
 
 private:
@@ -117,6 +119,7 @@ private:
         int firstVertex;      // indices of this call count from here
         float coverBounds[4];  // the fill's merged point bounds, for its cover quad
         float mergeBounds[4];  // what the call's pixels may cover, for the merge test
+        float clearColour[4];  // a clear's colour, premultiplied
         bool finished;         // its indices are written: it takes no more paths
     };
     struct Path {
@@ -173,6 +176,12 @@ private:
     void copyShapeVertices(Call& call, int pathOffset, const VectorPath* from, int pathCount,
                            bool fills);
     void finishLastCall();
+    // The colour every pixel of the view takes from this fill, whatever it held, when the fill
+    // is one: an axis-aligned rectangle over the whole view, no clip in the frame so far, a
+    // plain colour that is opaque source-over, or any paint copied with no alpha.
+    bool fillPaintsTheView(const VectorPaint& paint, const CompositeState& composite,
+                           const VectorScissor& scissor, const float* bounds,
+                           const VectorPath* fillPaths, int pathCount, float* colour) const;
     // A text or image call owning `command` from here on; false (nothing kept) when it fails.
     struct Command;
     bool commandCall(int type, Command command, const CompositeState& composite,
@@ -200,6 +209,7 @@ private:
     void drawClip(const Call& call);
     void drawPopClip();
     void drawText(const Call& call);
+    void drawClear(const Call& call);
     ImageDrawCommand* imageCommandOf(const Call& call);
     // Draws the image call at `first` with those after it that can join it; the last drawn.
     size_t drawImages(size_t first);
@@ -255,6 +265,7 @@ private:
 
     std::unique_ptr<ClipTarget> clipTarget;
     PodArray<Call> clipStack;
+    bool clippedThisFrame = false;  // a clip call was recorded
 
     // Text and image commands of the frame, by index; destroyed when drawn or dropped.
     struct Command {

@@ -289,6 +289,19 @@ void VectorRenderBackend::drawText(const Call& call) {
     command = nullptr;
 }
 
+// Limited to the viewport, which the fill's pixels could not leave; the flush left the colour
+// mask open.
+void VectorRenderBackend::drawClear(const Call& call) {
+    const GLStateShadow::Box& view = S::current()->viewportBox;
+    S::enable(GL_SCISSOR_TEST);
+    S::scissor(view.x, view.y, view.width, view.height);
+    S::clearColor(call.clearColour[0], call.clearColour[1], call.clearColour[2],
+                  call.clearColour[3]);
+    S::clear(GL_COLOR_BUFFER_BIT);
+    S::disable(GL_SCISSOR_TEST);
+    stats.clears++;
+}
+
 ImageDrawCommand* VectorRenderBackend::imageCommandOf(const Call& call) {
     if (call.type != kCallImage || call.image < 0 || size_t(call.image) >= commands.size())
         return nullptr;
@@ -420,7 +433,7 @@ void VectorRenderBackend::flush(int flipY) {
             if (call.type == 0)
                 continue;
             stats.calls++;
-            if (call.type != kCallPopClip)
+            if (call.type != kCallPopClip && call.type != kCallClear)
                 setBlend(call.blend);
             if (call.type == kCallText || call.type == kCallImage) {
                 // Those commands draw from their own memory.
@@ -455,6 +468,9 @@ void VectorRenderBackend::flush(int flipY) {
                 break;
             case kCallImage:
                 i = drawImages(i);
+                break;
+            case kCallClear:
+                drawClear(call);
                 break;
             default:
                 break;
@@ -501,6 +517,7 @@ void VectorRenderBackend::endFrame() {
     calls.clear();
     uniforms.clear();
     clipStack.clear();
+    clippedThisFrame = false;
     buffersBound = false;
     boundFirstVertex = -1;
     if (clipTarget) {

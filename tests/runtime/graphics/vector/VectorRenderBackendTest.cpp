@@ -151,6 +151,129 @@ TEST_F(VectorRenderBackendTest, AShapeBeyondOneCallIsDropped) {
     EXPECT_EQ(target->pixel(5, 5), 0x00FF00FFu);
 }
 
+// A fill that paints every pixel of the view with one colour, whatever was there, is a clear:
+// the same picture, bit for bit, and what the frame drew before it is dropped unseen.
+TEST_F(VectorRenderBackendTest, AFillOverTheWholeViewIsAClear) {
+    constexpr float kSide = VectorTestTarget::kSize;
+    constexpr uint32_t kBackground = 0x336699FF;
+    const std::vector<uint8_t> ramp = [] {
+        const float head[4] = {0, 0, 256, 0};
+        const float offsets[2] = {0, 1};
+        const uint32_t colours[2] = {0xFF0000FF, 0x0000FFFF};
+        std::vector<uint8_t> data(16 + 16);
+        memcpy(data.data(), head, 16);
+        for (int s = 0; s < 2; ++s) {
+            memcpy(&data[16 + s * 8], &offsets[s], 4);
+            memcpy(&data[16 + s * 8 + 4], &colours[s], 4);
+        }
+        return data;
+    }();
+    const struct {
+        const char* name;
+        std::function<void(VectorRenderer&)> draw;
+        bool clear;
+        uint32_t colour;  // every pixel, premultiplied; 0 when the picture is not one colour
+    } cases[] = {
+        {"an opaque fillRect of the view", [](VectorRenderer& r) {
+             r.setFillColor(0x1D2B53FF);
+             r.fillRect(0, 0, kSide, kSide);
+         }, true, 0x1D2B53FF},
+        {"beyond the view", [](VectorRenderer& r) {
+             r.setFillColor(0xF4F0E8FF);
+             r.fillRect(-20, -5, kSide + 40, kSide + 9);
+         }, true, 0xF4F0E8FF},
+        {"scaled onto the view", [](VectorRenderer& r) {
+             r.scale(2, 2);
+             r.setFillColor(0x00FF00FF);
+             r.fillRect(0, 0, kSide / 2, kSide / 2);
+         }, true, 0x00FF00FF},
+        {"a path of the view's rectangle", [](VectorRenderer& r) {
+             r.setFillColor(0x808080FF);
+             r.beginPath();
+             r.rect(0, 0, kSide, kSide);
+             r.fill();
+         }, true, 0x808080FF},
+        {"clearRect of the view", [](VectorRenderer& r) {
+             r.clearRect(0, 0, kSide, kSide);
+         }, true, 0},
+        {"clearRect under a gradient fill style", [&](VectorRenderer& r) {
+             r.setFillGradient(0, ramp.data(), ramp.size());
+             r.clearRect(-1, -1, kSide + 2, kSide + 2);
+         }, true, 0},
+        {"a translucent copy", [](VectorRenderer& r) {
+             r.setCompositeOperation(10);
+             r.setFillColor(0xFF000080);
+             r.fillRect(0, 0, kSide, kSide);
+         }, true, 0x80000080},
+        {"over what the frame drew", [](VectorRenderer& r) {
+             r.setFillColor(0xFF0000FF);
+             r.fillRect(10, 10, 50, 50);
+             r.beginPath();
+             r.arc(100, 100, 30, 0, 2 * kPi, false);
+             r.stroke();
+             r.setFillColor(0x0000FFFF);
+             r.fillRect(0, 0, kSide, kSide);
+         }, true, 0x0000FFFF},
+        {"translucent", [](VectorRenderer& r) {
+             r.setFillColor(0xFF000080);
+             r.fillRect(0, 0, kSide, kSide);
+         }, false, 0},
+        {"under a global alpha", [](VectorRenderer& r) {
+             r.setGlobalAlpha(0.5f);
+             r.setFillColor(0xFF0000FF);
+             r.fillRect(0, 0, kSide, kSide);
+         }, false, 0},
+        {"half a pixel short", [](VectorRenderer& r) {
+             r.setFillColor(0xFF0000FF);
+             r.fillRect(0.5f, 0, kSide, kSide);
+         }, false, 0},
+        {"turned", [](VectorRenderer& r) {
+             r.translate(kSide / 2, kSide / 2);
+             r.rotate(kPi / 4);
+             r.setFillColor(0xFF0000FF);
+             r.fillRect(-kSide, -kSide, 2 * kSide, 2 * kSide);
+         }, false, 0xFF0000FF},
+        {"a gradient", [&](VectorRenderer& r) {
+             r.setFillGradient(0, ramp.data(), ramp.size());
+             r.fillRect(0, 0, kSide, kSide);
+         }, false, 0},
+        {"inside a clip", [](VectorRenderer& r) {
+             r.beginPath();
+             r.rect(0, 0, 100, 100);
+             r.clip();
+             r.setFillColor(0xFF0000FF);
+             r.fillRect(0, 0, kSide, kSide);
+         }, false, 0},
+        {"destination-over", [](VectorRenderer& r) {
+             r.setCompositeOperation(5);
+             r.setFillColor(0xFF0000FF);
+             r.fillRect(0, 0, kSide, kSide);
+         }, false, 0},
+    };
+    for (const auto& c : cases) {
+        target->bindAndClear();
+        renderer->beginFrame(kSide, kSide);
+        renderer->setFillColor(kBackground);
+        renderer->fillRect(0, 0, kSide, 128);
+        renderer->endFrame(false);
+        renderer->beginFrame(kSide, kSide);
+        c.draw(*renderer);
+        renderer->endFrame(false);
+        EXPECT_EQ(backend().lastFlush().clears, c.clear ? 1 : 0) << c.name;
+        velmo::test::Picture picture = target->readCanvas();
+        bool one = true;
+        for (int y = 0; y < picture.height && one; ++y)
+            for (int x = 0; x < picture.width && one; ++x)
+                one = picture.at(x, y) == picture.at(0, 0);
+        if (c.clear || c.colour) {
+            EXPECT_TRUE(one) << c.name;
+            EXPECT_EQ(picture.at(0, 0), c.colour) << c.name;
+        } else {
+            EXPECT_FALSE(one) << c.name;
+        }
+    }
+}
+
 TEST_F(VectorRenderBackendTest, EdgesFadeAcrossOnePixel) {
     frame([](VectorRenderer& r) {
         r.setFillColor(0xFFFFFFFF);
