@@ -170,10 +170,19 @@ void DrawingBuffer::present() {
     // Equal margins on both sides: the picture is centred in the surface.
     int x = truncateToInt(ScreenMetrics::getOffsetX());
     int y = truncateToInt(ScreenMetrics::getOffsetY());
-    GLStateShadow::viewport(x, y, ScreenMetrics::getSurfaceWidth() - 2 * x,
-                            ScreenMetrics::getSurfaceHeight() - 2 * y);
+    const int width = ScreenMetrics::getSurfaceWidth() - 2 * x;
+    const int height = ScreenMetrics::getSurfaceHeight() - 2 * y;
+    GLStateShadow::viewport(x, y, width, height);
     GLStateShadow::activeTexture(GL_TEXTURE0);
     GLStateShadow::bindTexture(GL_TEXTURE_2D, texture);
+    // Texel for pixel, every pixel centre samples a texel centre: the nearest texel is what
+    // linear filtering gives there, and a software rasteriser fetches one texel instead of four.
+    // The texture's own filter (linear, for its other uses) comes back after the draw.
+    const bool oneToOne = textureWidth > 0 && width == textureWidth && height == textureHeight;
+    if (oneToOne) {
+        GLStateShadow::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        GLStateShadow::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    }
     const DrawingBufferProgram* program = glContext->getPresentProgram();
     GLStateShadow::bindBuffer(GL_ARRAY_BUFFER, vertexBuffer);
     GLStateShadow::useProgram(program->program);
@@ -187,6 +196,10 @@ void DrawingBuffer::present() {
                                        reinterpret_cast<const void*>(uintptr_t(8)));
     GLStateShadow::clear(GL_COLOR_BUFFER_BIT);
     GLStateShadow::drawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    if (oneToOne) {
+        GLStateShadow::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        GLStateShadow::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    }
 }
 
 }  // namespace velmo

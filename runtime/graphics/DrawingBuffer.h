@@ -49,8 +49,12 @@ public:
     DrawingBuffer& operator=(const DrawingBuffer&) = delete;
 
     bool init();
-    // The GL name to present; no GL call.
-    void setTexture(GLuint name) { texture = name; }
+    // The GL name to present, and its size when known (0: unknown); no GL call.
+    void setTexture(GLuint name, int width = 0, int height = 0) {
+        texture = name;
+        textureWidth = width;
+        textureHeight = height;
+    }
     GLuint getTexture() const { return texture; }
     bool isFlipped() const { return flip != 0; }
     GLuint getVertexBuffer() const { return vertexBuffer; }
@@ -66,6 +70,7 @@ public:
 private:
     GLContext* glContext;
     GLuint texture = 0;
+    int textureWidth = 0, textureHeight = 0;
     GLuint vertexBuffer = 0;
     uint32_t flip;
 };

@@ -174,11 +174,11 @@ void GLContext::applyViewport(bool force) {
     }
 }
 
-void GLContext::setPresentTexture(GLuint texture, bool flip) {
+void GLContext::setPresentTexture(GLuint texture, bool flip, int width, int height) {
     if (!drawingBuffer)
         drawingBuffer = std::make_unique<DrawingBuffer>(this, flip);
     hasContent = true;
-    drawingBuffer->setTexture(texture);
+    drawingBuffer->setTexture(texture, width, height);
 }
 
 void GLContext::endFrame() {

@@ -91,8 +91,9 @@ public:
     void noteViewportMapped(bool mapped) { viewportMapped = mapped; }
     void noteScissorMapped(bool mapped) { scissorMapped = mapped; }
     // The texture to present this frame through the drawing buffer (made on the first call, with
-    // that call's flip); marks the context as having content.
-    void setPresentTexture(GLuint texture, bool flip);
+    // that call's flip); marks the context as having content. Its size, when given, lets the
+    // present sample it texel for texel where it lands pixel for pixel.
+    void setPresentTexture(GLuint texture, bool flip, int width = 0, int height = 0);
     // With an attachment and content: presents the drawing buffer's texture (when there is one)
     // and rolls the draw-call counts.
     void endFrame();

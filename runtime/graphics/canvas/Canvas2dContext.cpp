@@ -131,7 +131,8 @@ void Canvas2dContext::prepareFrame() {
     if (!window || !surface->getColorTexture())
         return;
     window->setAttached(this);
-    window->setPresentTexture(surface->getColorTexture(), true);
+    window->setPresentTexture(surface->getColorTexture(), true, int(surface->getWidth()),
+                              int(surface->getHeight()));
 }
 
 // ---- Transforms --------------------------------------------------------------------------------

@@ -276,6 +276,39 @@ TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasAsTextureSourceInTheUnpackOrder) {
     }
 }
 
+// Texel for pixel, the present samples each texel alone (what linear filtering gives there); a
+// canvas of another size is filtered. Either way the canvas texture keeps its linear filter for
+// its other uses (drawn scaled into another canvas, handed to WebGL).
+TEST_F(Canvas2dPixelsTest, ThePresentSamplesTexelForPixelAndLeavesTheFilter) {
+    for (int side : {kWidth, kWidth / 2}) {
+        auto canvas = makeCanvas(true, side, side);
+        auto ctx = make2d(canvas.get());
+        ctx->setFillStyle(kRed);
+        for (int x = 0; x < 8; x += 2)
+            ctx->fillRect(float(x), 0, 1, float(side));  // one-pixel stripes
+        ASSERT_TRUE(canvas->prepareFrame());
+        host->window->endFrame();
+        host->window->makeCurrent();
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, host->window->getFramebuffer());
+        Picture screen = readFramebuffer(0, 0, kWidth, kHeight);
+        if (side == kWidth) {
+            for (int x = 0; x < 8; ++x)
+                EXPECT_EQ(screen.at(x, 5), x % 2 ? 0u : kRed) << x;
+        } else {
+            uint32_t between = screen.at(2, 5);  // between a red texel and a clear one
+            EXPECT_NE(between, 0u);
+            EXPECT_NE(between, kRed);
+        }
+        GLint filters[2] = {0, 0};
+        GLStateShadow::bindTexture(GL_TEXTURE_2D, ctx->getTextureId());
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, &filters[0]);
+        glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, &filters[1]);
+        EXPECT_EQ(filters[0], GL_LINEAR) << side;
+        EXPECT_EQ(filters[1], GL_LINEAR) << side;
+        host->mainCanvas = nullptr;
+    }
+}
+
 TEST_F(Canvas2dPixelsTest, MainCanvasIsPresentedThroughTheDrawingBuffer) {
     auto canvas = makeCanvas(true);
     auto ctx = make2d(canvas.get());
