@@ -5,8 +5,10 @@
 #include "runtime/graphics/webgl/WebGLContext.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "runtime/core/Logger.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/graphics/DrawingBuffer.h"
@@ -18,6 +20,41 @@ namespace velmo {
 void logWebGLError(const char* operation, const char* errorName, const char* text) {
     VELMO_LOGE("WebGL.%s: Error(%s): %s", operation, errorName, text);
 }
+
+namespace {
+
+// WebGL 1's least texture unit counts, fragment and combined.
+constexpr GLint kLeastTextureUnits = 8;
+
+bool isSoftwareRasteriser() {
+    const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    if (!renderer)
+        return false;
+    for (const char* name : {"llvmpipe", "softpipe", "SwiftShader"})
+        if (strstr(renderer, name))
+            return true;
+    return false;
+}
+
+// What the driver offers, or, on a software rasteriser, WebGL 1's least: engines build a shader
+// that chooses among as many textures as units are reported, and a software rasteriser runs
+// every branch of that choice for every pixel (32 on llvmpipe). The option
+// "webglDriverTextureUnits" reports the driver's counts there too. The vertex count stays within
+// the combined one.
+WebGLContext::TextureUnits reportedTextureUnits() {
+    GLint fragment = 0, combined = 0, vertex = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_IMAGE_UNITS, &fragment);
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &combined);
+    glGetIntegerv(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, &vertex);
+    if (isSoftwareRasteriser() && !Options::shared().getBool("webglDriverTextureUnits", false)) {
+        fragment = std::min(fragment, kLeastTextureUnits);
+        combined = std::min(combined, kLeastTextureUnits);
+        vertex = std::min(vertex, combined);
+    }
+    return {fragment, combined, vertex};
+}
+
+}  // namespace
 
 // =============================================================================================
 // Creation and the GL context
@@ -88,6 +125,7 @@ void WebGLContext::createGLContext(GLContext* given) {
     GLint size = 0;
     glGetIntegerv(GL_MAX_TEXTURE_SIZE, &size);
     maxTextureSize = size;
+    textureUnits = reportedTextureUnits();
     defaultFramebuffer = glContext->getFramebuffer();
     premultiplyAlpha = false;
     viewportRect = scissorRect = {0, 0, ScreenMetrics::getSurfaceWidth(),
@@ -222,6 +260,10 @@ bool WebGLContext::mapToWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) c
 
 void WebGLContext::activeTexture(GLenum texture) {
     makeCurrent();
+    if (texture < GL_TEXTURE0 || texture - GL_TEXTURE0 >= GLenum(textureUnits.combined)) {
+        refuse("activeTexture", GL_INVALID_ENUM, "no such texture unit");
+        return;
+    }
     GLStateShadow::activeTexture(texture);
 }
 

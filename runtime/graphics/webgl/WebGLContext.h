@@ -317,6 +317,11 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     int32_t getMaxTextureSize() const { return maxTextureSize; }
     // A device with a lower limit than its driver reports (and tests) lower it here.
     void setMaxTextureSize(int32_t size) { maxTextureSize = size; }
+    // The texture units the context reports and allows: fragment, combined, vertex.
+    struct TextureUnits {
+        int32_t fragment = 0, combined = 0, vertex = 0;
+    };
+    const TextureUnits& getTextureUnits() const { return textureUnits; }
     bool getFlipY() const { return flipY; }
     bool getPremultiplyAlpha() const { return premultiplyAlpha; }
     WebGLTexture* getColorTexture() const { return colorTexture.get(); }
@@ -374,6 +379,7 @@ private:
 
     std::unique_ptr<ExtensionSupport> extensionSupport;
     int32_t maxTextureSize = 0;
+    TextureUnits textureUnits;
     bool premultiplyAlpha = false;
     ObjectRef<WebGLProgram> currentProgram;
     ObjectRef<WebGLBuffer> arrayBuffer;

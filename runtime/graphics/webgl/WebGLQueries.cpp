@@ -181,7 +181,8 @@ enum class ParameterKind : uint8_t {
     Texture,            // the active unit's 2D or cube map texture, or null
     Version,            // "WebGL 1.0 (" GL's version ")"
     Text,               // GL's text as it is
-    MaxTextureSize,     // the context's own limit
+    MaxTextureSize,     // the context's own limits
+    TextureUnits,
     UnpackFlipY,        // the context's own pixel-store flags
     UnpackPremultiplyAlpha,
     Boolean,            // GL's boolean
@@ -262,14 +263,14 @@ constexpr ParameterQuery kParameterQueries[] = {
     {GL_GREEN_BITS, ParameterKind::Integer},
     {GL_RED_BITS, ParameterKind::Integer},
     {GL_STENCIL_BITS, ParameterKind::Integer},
-    {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, ParameterKind::Integer},
+    {GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, ParameterKind::TextureUnits},
     {GL_MAX_CUBE_MAP_TEXTURE_SIZE, ParameterKind::Integer},
     {GL_MAX_FRAGMENT_UNIFORM_VECTORS, ParameterKind::Integer},
     {GL_MAX_RENDERBUFFER_SIZE, ParameterKind::Integer},
-    {GL_MAX_TEXTURE_IMAGE_UNITS, ParameterKind::Integer},
+    {GL_MAX_TEXTURE_IMAGE_UNITS, ParameterKind::TextureUnits},
     {GL_MAX_VARYING_VECTORS, ParameterKind::Integer},
     {GL_MAX_VERTEX_ATTRIBS, ParameterKind::Integer},
-    {GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, ParameterKind::Integer},
+    {GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS, ParameterKind::TextureUnits},
     {GL_MAX_VERTEX_UNIFORM_VECTORS, ParameterKind::Integer},
     {GL_PACK_ALIGNMENT, ParameterKind::Integer},
     {GL_UNPACK_ALIGNMENT, ParameterKind::Integer},
@@ -402,6 +403,11 @@ ScriptValue WebGLContext::getParameter(GLenum pname) {
         return stringParameter(pname, nullptr);
     case ParameterKind::MaxTextureSize:
         return ScriptValue::number(maxTextureSize);
+    case ParameterKind::TextureUnits:
+        return ScriptValue::number(pname == GL_MAX_TEXTURE_IMAGE_UNITS ? textureUnits.fragment
+                                   : pname == GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS
+                                       ? textureUnits.combined
+                                       : textureUnits.vertex);
     case ParameterKind::UnpackFlipY:
         return ScriptValue::boolean(flipY);
     case ParameterKind::UnpackPremultiplyAlpha:

@@ -12,6 +12,7 @@
 #include "GoldenImage.h"
 #include "HeadlessGL.h"
 #include "WebGLTestHost.h"
+#include "runtime/core/Options.h"
 #include "runtime/graphics/DrawingBuffer.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
@@ -395,6 +396,38 @@ TEST_F(WebGLTest, GetParameterAnswersByKind) {
     gl->bindBuffer(GL_ARRAY_BUFFER, buffer.get());
     gl->bindBuffer(GL_ARRAY_BUFFER, nullptr);  // none: nothing at all
     EXPECT_EQ(gl->getParameter(GL_ARRAY_BUFFER_BINDING).object(), buffer.get());
+}
+
+// On the software rasteriser the context reports WebGL 1's least texture units, 8, and refuses
+// a unit past them as it refuses any unit past its count; the option "webglDriverTextureUnits"
+// reports and allows the driver's own.
+TEST_F(WebGLTest, TextureUnitsOnTheSoftwareRasteriser) {
+    GLint driver = 0;
+    glGetIntegerv(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS, &driver);
+    ASSERT_GT(driver, 8) << "the test bed's driver is llvmpipe";
+    for (bool driverCounts : {false, true}) {
+        if (driverCounts)
+            Options::shared().set("webglDriverTextureUnits", "true");
+        auto canvas = makeCanvas(false);
+        auto gl = makeContext(canvas.get());
+        const int32_t expected = driverCounts ? driver : 8;
+        EXPECT_EQ(gl->getParameter(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS).numberValue(), expected);
+        EXPECT_EQ(gl->getParameter(GL_MAX_TEXTURE_IMAGE_UNITS).numberValue(),
+                  driverCounts ? gl->getTextureUnits().fragment : 8);
+        EXPECT_LE(gl->getParameter(GL_MAX_VERTEX_TEXTURE_IMAGE_UNITS).numberValue(), expected);
+        gl->getError();
+        gl->activeTexture(GL_TEXTURE0 + GLenum(expected) - 1);
+        EXPECT_EQ(gl->getError(), GLenum(GL_NO_ERROR));
+        EXPECT_EQ(gl->getParameter(GL_ACTIVE_TEXTURE).numberValue(), GL_TEXTURE0 + expected - 1);
+        gl->activeTexture(GL_TEXTURE0 + GLenum(expected));
+        EXPECT_EQ(gl->getError(), GLenum(GL_INVALID_ENUM));
+        EXPECT_EQ(gl->getParameter(GL_ACTIVE_TEXTURE).numberValue(), GL_TEXTURE0 + expected - 1)
+            << "the refused unit did not become active";
+        gl->activeTexture(GL_TEXTURE0 - 1);
+        EXPECT_EQ(gl->getError(), GLenum(GL_INVALID_ENUM));
+        EXPECT_TRUE(logged("WebGL.activeTexture: Error(GL_INVALID_ENUM)"));
+        Options::shared().remove("webglDriverTextureUnits");
+    }
 }
 
 // ---- Objects and validation -----------------------------------------------------------------
