@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/eagl/RasterThreads.h"
 #include "platform/net/NetworkReachability.h"
 
 namespace velmo::host {
@@ -61,6 +62,24 @@ bool reachabilityFlagsForState(const std::string& state, uint32_t& flags) {
         flags = platform::kReachabilityReachable | platform::kReachabilityIsWWAN;
     else
         return false;
+    return true;
+}
+
+bool rasterThreadsOption(const HostOptions& options, int& count, std::string& error) {
+    count = -1;
+    const std::string* given = nullptr;
+    for (const auto& [key, value] : options.options)
+        if (key == "rasterThreads")
+            given = &value;  // the last one given wins
+    if (!given)
+        return true;
+    int parsed = 0;
+    if (!parseCount(*given, platform::kMaxRasterThreads, parsed)) {
+        error = "the option rasterThreads wants a count of 0 to " +
+                std::to_string(platform::kMaxRasterThreads) + ", not \"" + *given + "\"";
+        return false;
+    }
+    count = parsed;
     return true;
 }
 

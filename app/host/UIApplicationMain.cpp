@@ -5,6 +5,7 @@
 
 #include "app/host/Hosts.h"
 #include "platform/eagl/EAGLContext.h"
+#include "platform/eagl/RasterThreads.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/Value.h"
@@ -112,6 +113,13 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     if (!getenv("MESA_SHADER_CACHE_DIR") && !getenv("MESA_GLSL_CACHE_DIR"))
         setenv("MESA_SHADER_CACHE_DIR", (platform::AppFolders::caches() + "/mesa").c_str(), 0);
     platform::EAGLContext::keepDriverStoresInHeap();
+    // The software rasteriser's workers: one per core the process may use, its affinity and its
+    // container's CPU quota, unless the option rasterThreads names a count (LP_NUM_THREADS in the
+    // environment wins over both). Set before any thread reads the environment.
+    int rasterThreads = -1;
+    if (!rasterThreadsOption(options, rasterThreads, error))
+        fprintf(stderr, "velmo: %s; one worker a core\n", error.c_str());
+    platform::chooseRasterThreads(rasterThreads);
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");

@@ -12,6 +12,7 @@
 #include "app/AppDelegate.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
+#include "platform/eagl/RasterThreads.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Value.h"
 #include "platform/net/NetworkReachability.h"
@@ -253,6 +254,49 @@ TEST(HeadlessHostTest, MesasShaderCacheStaysInTheApplicationsFolders) {
         unsetenv("MESA_SHADER_CACHE_DIR");
     else
         setenv("MESA_SHADER_CACHE_DIR", saved.c_str(), 1);
+}
+
+// The software rasteriser starts one worker per core the process may use, or as many as the
+// option rasterThreads says; a count in LP_NUM_THREADS wins, a bad option is said and ignored.
+TEST(HeadlessHostTest, TheRasterisersWorkersFollowTheCoresOrTheOption) {
+    std::string saved = getenv("LP_NUM_THREADS") ? getenv("LP_NUM_THREADS") : "";
+    const std::string cores = std::to_string(platform::usableCores());
+    const struct {
+        const char* environment;  // LP_NUM_THREADS before the run; null: unset
+        const char* option;       // rasterThreads=...; null: none
+        std::string workers;
+        const char* said;
+    } cases[] = {
+        {nullptr, nullptr, cores, ""},
+        {nullptr, "1", "1", ""},
+        {nullptr, "0", "0", ""},
+        {nullptr, "16", "16", ""},
+        {nullptr, "17", cores, "rasterThreads wants a count of 0 to 16"},
+        {nullptr, "two", cores, "rasterThreads wants a count of 0 to 16"},
+        {"5", "1", "5", ""},
+    };
+    for (const auto& c : cases) {
+        AppHome home;
+        if (c.environment)
+            setenv("LP_NUM_THREADS", c.environment, 1);
+        else
+            unsetenv("LP_NUM_THREADS");
+        std::vector<std::string> args = {"velmo", "--headless", "--size", "8192x8192", "--scale", "4"};
+        if (c.option)
+            args.insert(args.end(), {"--option", std::string("rasterThreads=") + c.option});
+        // The screen's cap ends the run before any EGL call.
+        ::testing::internal::CaptureStderr();
+        EXPECT_EQ(runProgramHere(args), 2);
+        std::string err = ::testing::internal::GetCapturedStderr();
+        const char* workers = getenv("LP_NUM_THREADS");
+        ASSERT_NE(workers, nullptr);
+        EXPECT_EQ(std::string(workers), c.workers) << (c.option ? c.option : "no option");
+        EXPECT_NE(err.find(c.said), std::string::npos) << err;
+    }
+    if (saved.empty())
+        unsetenv("LP_NUM_THREADS");
+    else
+        setenv("LP_NUM_THREADS", saved.c_str(), 1);
 }
 
 // A headless run that did not do what was asked exits non-zero with the reason: an entry script

@@ -1,0 +1,29 @@
+#pragma once
+// The software rasteriser's worker threads. Mesa's llvmpipe starts one worker per CPU of the
+// process's affinity mask when it loads; it does not see a container's CPU quota, which can let
+// the process run on fewer cores than its mask names. The count is set before the driver loads,
+// through LP_NUM_THREADS; a value already in the environment stays.
+
+#include <string>
+#include <string_view>
+
+namespace velmo::platform {
+
+// llvmpipe's own ceiling on its workers.
+constexpr int kMaxRasterThreads = 16;
+
+// Cores the process may use: the CPUs of its affinity mask, fewer when its cgroup's CPU quota
+// allows less (rounded up); at least 1.
+int usableCores();
+
+// The cores a cgroup "cpu.max" text allows (quota over period, rounded up); 0 for "max" or for
+// text that is not a quota and a period.
+int coresOfCpuMax(std::string_view text);
+
+// Sets LP_NUM_THREADS for the driver about to load: `wanted` workers (0 rasterises on the
+// calling threads; above kMaxRasterThreads is that), or usableCores() when `wanted` is negative.
+// Call it before any thread reads the environment. The count set; -1 when the environment held
+// a value, which stays.
+int chooseRasterThreads(int wanted);
+
+}  // namespace velmo::platform
