@@ -72,6 +72,15 @@ void Canvas2dContext::beginFrame() {
     textureCopyValid = false;
 }
 
+void Canvas2dContext::ensureFrame() {
+    if (frameOpen && !hasPendingMove && renderer->frameWantsEnding()) {
+        makeCurrent();
+        flush(false);
+    }
+    if (!frameOpen)
+        beginFrame();
+}
+
 // The renderer's state starts from its defaults in every frame; the styles the scripts set
 // belong to the canvas and carry over.
 void Canvas2dContext::applyStyles() {

@@ -195,10 +195,9 @@ private:
     };
 
     void beginFrame();
-    void ensureFrame() {
-        if (!frameOpen)
-            beginFrame();
-    }
+    // Opens a frame when none is; a long one at a point where ending it loses nothing is drawn
+    // first (a pending move belongs to the frame: it waits).
+    void ensureFrame();
     void flushPendingMove();
     FontInfo& fontInfo();
     void queueImage(float sx, float sy, float sw, float sh, float sourceWidth,

@@ -92,6 +92,7 @@ public:
     const FlushStats& lastFlush() const { return stats; }
     // Calls recorded so far this frame (the last one may still take more paths).
     int pendingCalls() const { return int(calls.size()); }
+    int pendingVertices() const { return int(vertices.size()); }
 
     enum CallType : int {
         kCallFill = 1,

@@ -21,6 +21,15 @@ void VectorRenderer::endFrame(bool flipY) {
         context->endFrame(flipY ? 1 : 0);
 }
 
+bool VectorRenderer::frameWantsEnding() const {
+    if (!context || context->commandCount() != 0 || context->stateDepth() != 1 ||
+        context->top().clipCount != 0)
+        return false;
+    const auto& backend = static_cast<const VectorRenderBackend&>(context->backend());
+    return backend.pendingCalls() >= kLongFrameCalls ||
+           backend.pendingVertices() >= kLongFrameVertices;
+}
+
 float VectorRenderer::getLineWidth() const {
     return context ? context->getLineWidth() : 0.0f;
 }

@@ -27,6 +27,12 @@ public:
     VectorRenderer& operator=(const VectorRenderer&) = delete;
 
     bool valid() const { return context != nullptr; }
+    // The frame holds so much drawing that it should end (be drawn) before more is queued, and
+    // ending it here loses nothing later drawing needs: no path being built, no saved state, no
+    // clip. Without this a canvas drawn every frame but never read would queue without end.
+    bool frameWantsEnding() const;
+    static constexpr int kLongFrameCalls = 1 << 16;
+    static constexpr int kLongFrameVertices = 1 << 22;
     VectorContext* getContext() const { return context.get(); }
 
     void beginFrame(float width, float height);

@@ -5,10 +5,13 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 #include "Canvas2dTestHost.h"
 #include "runtime/graphics/vector/VectorContext.h"
+#include "runtime/graphics/vector/VectorRenderBackend.h"
+#include "runtime/graphics/vector/VectorRenderer.h"
 #include "runtime/graphics/vector/VectorTypes.h"
 
 namespace velmo::test {
@@ -73,6 +76,82 @@ TEST_F(Canvas2dContextTest, OperationsThatDrawNothingOpenNoFrame) {
     ctx->translate(60, 0);
     ctx->fillRect(-50, 0, 50, 10);
     EXPECT_TRUE(ctx->isFrameOpen());
+}
+
+// A canvas drawn on and never read does not queue without end: a long frame is drawn at the next
+// operation where nothing later drawing needs is lost, and the picture is the same. A path being
+// built, a saved state or a clip keeps the frame open.
+TEST_F(Canvas2dContextTest, ALongFrameIsDrawnWhereNothingIsLost) {
+    constexpr int kLong = VectorRenderer::kLongFrameCalls;
+    auto pending = [](Canvas2dContext& ctx) {
+        return static_cast<VectorRenderBackend&>(ctx.getRenderer().getContext()->backend())
+            .pendingCalls();
+    };
+    // Alternating colours: every square is a call of its own.
+    auto squares = [](Canvas2dContext& ctx, int count) {
+        for (int i = 0; i < count; ++i) {
+            ctx.setFillStyle(i % 2 ? 0xFF0000FF : 0x0000FFFF);
+            ctx.fillRect(float(i % 30), float(i % 20), 2, 2);
+        }
+    };
+    const struct {
+        const char* name;
+        std::function<void(Canvas2dContext&)> before, after;
+        bool bounded;
+        bool line;  // `after` strokes a green line from (40, 10) to (60, 10)
+    } cases[] = {
+        {"plain drawing", [](Canvas2dContext&) {}, [](Canvas2dContext&) {}, true, false},
+        {"a path being built",
+         [](Canvas2dContext& c) {
+             c.beginPath();
+             c.moveTo(40, 10);
+             c.lineTo(60, 10);
+         },
+         [](Canvas2dContext& c) {
+             c.setStrokeStyle(0x00FF00FF);
+             c.setLineWidth(4);
+             c.stroke();
+         },
+         false, true},
+        {"a pending move",
+         [](Canvas2dContext& c) {
+             c.beginPath();
+             c.moveTo(40, 10);
+         },
+         [](Canvas2dContext& c) {
+             c.lineTo(60, 10);
+             c.setStrokeStyle(0x00FF00FF);
+             c.setLineWidth(4);
+             c.stroke();
+         },
+         false, true},
+        {"a saved state",
+         [](Canvas2dContext& c) {
+             c.fillRect(0, 0, 1, 1);  // the frame is open: the renderer saves too
+             c.save();
+         },
+         [](Canvas2dContext& c) { c.restore(); }, false, false},
+        {"a clip",
+         [](Canvas2dContext& c) {
+             c.beginPath();
+             c.rect(0, 0, 64, 64);
+             c.clip();
+             c.beginPath();
+         },
+         [](Canvas2dContext&) {}, false, false},
+    };
+    for (const auto& c : cases) {
+        auto ctx = make2d(64, 64);
+        c.before(*ctx);
+        squares(*ctx, kLong + 1000);
+        EXPECT_EQ(pending(*ctx) < kLong, c.bounded) << c.name << ": " << pending(*ctx);
+        c.after(*ctx);
+        ctx->flushFrame();
+        EXPECT_EQ(pixel(*ctx, 29, 19), 0xFF0000FFu) << c.name;  // the last square on top
+        if (c.line) {
+            EXPECT_EQ(pixel(*ctx, 50, 10), 0x00FF00FFu) << c.name;
+        }
+    }
 }
 
 TEST_F(Canvas2dContextTest, StylesOutliveFrames) {
