@@ -23,6 +23,7 @@ public:
 
 SystemClock gSystemClock;
 std::atomic<Clock*> gCurrent{nullptr};
+std::atomic<Clock*> gCalendar{nullptr};
 
 }  // namespace
 
@@ -34,5 +35,12 @@ Clock& Clock::current() {
 }
 
 void Clock::setCurrent(Clock* clock) { gCurrent.store(clock, std::memory_order_release); }
+
+Clock& Clock::calendar() {
+    Clock* clock = gCalendar.load(std::memory_order_acquire);
+    return clock ? *clock : gSystemClock;
+}
+
+void Clock::setCalendar(Clock* clock) { gCalendar.store(clock, std::memory_order_release); }
 
 }  // namespace velmo::platform

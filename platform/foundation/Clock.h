@@ -28,6 +28,13 @@ public:
     // null. Install before other threads read the time.
     static void setCurrent(Clock* clock);
     static Clock& system();
+
+    // The clock of times kept on disk or compared with other machines' (the HTTP cache's save
+    // times, its freshness, a confirmed body's modification time): the system clock unless a
+    // test installs another. It never follows the game's stepped clock, whose 1970 would date
+    // the cache and make every copy look fresh to the next run. Any thread.
+    static Clock& calendar();
+    static void setCalendar(Clock* clock);
 };
 
 // A clock that moves only when told to: both readings advance together. For tests and for the

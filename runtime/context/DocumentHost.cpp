@@ -5,15 +5,31 @@
 
 namespace velmo {
 
-void DocumentHost::loadScript(const std::string& url, ScriptLoadCallback callback) {
+namespace {
+
+// The context's network manager; without one the download fails at once (logged), so nobody
+// waits for it.
+ContextNetwork* networkFor(NativeContext* context, const std::string& url,
+                           const DocumentHost::ScriptLoadCallback& callback) {
     ContextNetwork* network = context ? context->getNetwork() : nullptr;
     if (!network) {
         VELMO_LOGE("DocumentHost: no network to load %s", url.c_str());
         if (callback)
             callback(false, url);
-        return;
     }
-    network->loadScript(url, std::move(callback));
+    return network;
+}
+
+}  // namespace
+
+void DocumentHost::loadScript(const std::string& url, ScriptLoadCallback callback) {
+    if (ContextNetwork* network = networkFor(context, url, callback))
+        network->loadScript(url, std::move(callback));
+}
+
+void DocumentHost::loadInsertedScript(const std::string& url, ScriptLoadCallback callback) {
+    if (ContextNetwork* network = networkFor(context, url, callback))
+        network->loadInsertedScript(url, std::move(callback));
 }
 
 void DocumentHost::runScript(const std::string& url) {

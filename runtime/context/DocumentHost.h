@@ -25,6 +25,8 @@ public:
     // Downloads a <script src> through the network manager and reports to `callback`. Without a
     // network manager the download fails at once (logged), so the parser does not wait forever.
     virtual void loadScript(const std::string& url, ScriptLoadCallback callback);
+    // The same for a script a page script inserted (ContextNetwork::loadInsertedScript).
+    virtual void loadInsertedScript(const std::string& url, ScriptLoadCallback callback);
     // Runs the local file of a downloaded or packaged script (the engine logs a missing or empty
     // file and evaluates nothing).
     virtual void runScript(const std::string& url);

@@ -1,6 +1,6 @@
 #pragma once
 // Small integer ids for native objects named by script command streams (display-list nodes,
-// glbatch objects, running requests). Ids are 1-based slot numbers; 0 is never an id.
+// glbatch objects). Ids are 1-based slot numbers; 0 is never an id.
 //
 // Each slot is one 64-bit word: a stored pointer (bit 0 clear, so pointers must be at least
 // 2-byte aligned) or a free mark 1 | next << 1 chaining the free slots oldest first. Released ids

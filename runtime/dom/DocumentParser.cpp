@@ -100,6 +100,13 @@ void DocumentParser::takeDetachedSubtree(void* self, HtmlNode* subtree) {
     static_cast<DocumentParser*>(self)->detachedNodes.insert(subtree);
 }
 
+void DocumentParser::loadInsertedScript(const std::string& url, DocumentParserHost::InsertedScriptDone done) {
+    if (host)
+        host->loadInsertedScript(url, std::move(done));
+    else
+        done(false, url);
+}
+
 bool DocumentParser::start(const std::string& pageUrl, std::unique_ptr<InputText> text,
                            DocumentParserHost* pageHost) {
     if (context.output || !text)

@@ -31,6 +31,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -99,6 +100,11 @@ public:
     // Downloads a script element's "src" (the value as written: the network manager resolves it
     // against the page) and reports to the callback, which it owns from now on.
     virtual void loadScript(const std::string& url, std::unique_ptr<ScriptLoadCallback> callback) = 0;
+    // Downloads the source of a script element a page script inserted, under the same trust
+    // rule, and reports whether it arrived with its URL, or the failure's result text. A host
+    // without downloads fails it at once.
+    using InsertedScriptDone = std::function<void(bool ok, const std::string& urlOrResult)>;
+    virtual void loadInsertedScript(const std::string& url, InsertedScriptDone done) { done(false, url); }
     // Evaluates the local copy of a downloaded script under its URL.
     virtual void runScript(const std::string& url) = 0;
     // Evaluates an inline script; `line` is the line of its text (from 1 in the page, from 0 in
@@ -120,6 +126,9 @@ public:
     // source name of inline scripts. The host must outlive the parser. True when the first run
     // stopped at a script being downloaded.
     bool start(const std::string& url, std::unique_ptr<InputText> text, DocumentParserHost* host);
+    // An inserted script's source through the host (DocumentParserHost::loadInsertedScript);
+    // fails at once before the page started.
+    void loadInsertedScript(const std::string& url, DocumentParserHost::InsertedScriptDone done);
     // Collects written text; parsed at the next pump. Dropped with a WARNING once the page is
     // finished (or before it started).
     void write(std::string_view text);

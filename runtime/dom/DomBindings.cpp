@@ -53,6 +53,7 @@ constexpr JSStaticFunction kDomParserFunctions[] = {
     bindFunction<&singleQuery<&DomParser::getElementById>>("getElementById"),
     bindFunction<&documentWrite>("write"),
     bindFunction<&DomParser::createElement>("createElement"),
+    bindFunction<&DomParser::loadScript>("loadScript"),
     kEndOfFunctions,
 };
 

@@ -4,6 +4,8 @@
 
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
+#include "runtime/script/ScriptCallbacks.h"
+#include "runtime/script/ScriptNameTable.h"
 
 namespace velmo {
 
@@ -164,6 +166,19 @@ bool DomParser::isInDocument(HtmlNode* node) {
             return true;
     }
     return false;
+}
+
+void DomParser::loadScript(const std::string& url, CoreObject* callbacks) {
+    if (!callbacks)
+        return;
+    ScriptRef<CoreObject> held(callbacks);
+    DocumentParserHost::InsertedScriptDone done = [held](bool ok, const std::string& urlOrResult) {
+        invokeJsCallbackString(held.get(), ok ? kScriptNameOnSuccess : kScriptNameOnError, urlOrResult);
+    };
+    if (DocumentParser* document = parser())
+        document->loadInsertedScript(url, std::move(done));
+    else
+        done(false, url);
 }
 
 }  // namespace velmo

@@ -63,6 +63,11 @@ class DomParser : public ScriptClass<DomParser> {
     Node* createElement(const std::string& name);
     // Whether the node is in the tree (pending written text parsed first).
     bool isInDocument(HtmlNode* node);
+    // The source of a script element a page script inserted, downloaded as the page's own are
+    // (only from a trusted URL, on every redirect too): `callbacks` hears "onSuccess" with the
+    // URL whose local copy to run, or "onError" with the failure's result text. Nothing without
+    // callbacks.
+    void loadScript(const std::string& url, CoreObject* callbacks);
 
     // Null after reset.
     DocumentParser* parser() const { return documentParser.get(); }

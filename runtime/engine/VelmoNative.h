@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/context/seams/RequestInfo.h"
 #include "runtime/script/ScriptObject.h"
 #include "runtime/script/ScriptValue.h"
 
@@ -155,16 +156,16 @@ public:
 
     // ---- resource requests (VelmoNativeRequests.cpp)
     static void loadResource(const std::string& url, CoreObject* callbacks);
-    static int32_t loadResourceEx(const std::string& url, const std::string& method,
-                                  const std::string& headersJson, const ScriptValue& body,
-                                  bool binary, CoreObject* callbacks, uint32_t timeout);
+    static RequestId loadResourceEx(const std::string& url, const std::string& method,
+                                    const std::string& headersJson, const ScriptValue& body,
+                                    bool binary, CoreObject* callbacks, uint32_t timeout);
     static void loadResourceSync(const std::string& url, const std::string& method,
                                  const std::string& headersJson, const ScriptValue& body,
                                  bool binary, CoreObject* callbacks, uint32_t timeout);
-    static int32_t httpRequest(const std::string& url, const std::string& method,
-                               const std::string& headersJson, const ScriptValue& body,
-                               bool binary, CoreObject* callbacks, uint32_t timeout);
-    static void abortNetworkTask(int32_t id);
+    static RequestId httpRequest(const std::string& url, const std::string& method,
+                                 const std::string& headersJson, const ScriptValue& body,
+                                 bool binary, CoreObject* callbacks, uint32_t timeout);
+    static void abortNetworkTask(RequestId id);
     static void readResource(const std::string& url, CoreObject* callbacks, int32_t binary,
                              bool async);
 

@@ -10,9 +10,9 @@ void VelmoNative::loadResource(const std::string& url, CoreObject* callbacks) {
     seams::network().loadResource(url, callbacks);
 }
 
-int32_t VelmoNative::loadResourceEx(const std::string& url, const std::string& method,
-                                    const std::string& headersJson, const ScriptValue& body,
-                                    bool binary, CoreObject* callbacks, uint32_t timeout) {
+RequestId VelmoNative::loadResourceEx(const std::string& url, const std::string& method,
+                                      const std::string& headersJson, const ScriptValue& body,
+                                      bool binary, CoreObject* callbacks, uint32_t timeout) {
     return seams::network().loadResourceEx(url, method, headersJson, body, binary, callbacks, timeout);
 }
 
@@ -22,13 +22,13 @@ void VelmoNative::loadResourceSync(const std::string& url, const std::string& me
     seams::network().loadResourceSync(url, method, headersJson, body, binary, callbacks, timeout);
 }
 
-int32_t VelmoNative::httpRequest(const std::string& url, const std::string& method,
-                                 const std::string& headersJson, const ScriptValue& body,
-                                 bool binary, CoreObject* callbacks, uint32_t timeout) {
+RequestId VelmoNative::httpRequest(const std::string& url, const std::string& method,
+                                   const std::string& headersJson, const ScriptValue& body,
+                                   bool binary, CoreObject* callbacks, uint32_t timeout) {
     return seams::network().httpRequest(url, method, headersJson, body, binary, callbacks, timeout);
 }
 
-void VelmoNative::abortNetworkTask(int32_t id) { seams::network().abortNetworkTask(id); }
+void VelmoNative::abortNetworkTask(RequestId id) { seams::network().abortNetworkTask(id); }
 
 void VelmoNative::readResource(const std::string& url, CoreObject* callbacks, int32_t binary,
                                bool async) {

@@ -36,8 +36,8 @@ JSValueRef loadResourceAdapter(const ScriptCall& call) {
     auto binary = readArg<bool>(call, 4);
     auto callbacks = readArg<CoreObject*>(call, 5);
     auto timeout = readArg<uint32_t>(call, 6);
-    int32_t id = VelmoNative::loadResourceEx(url, method, headers, body, binary, callbacks.get(), timeout);
-    return jsValueMakeNumber(call.context, id);
+    RequestId id = VelmoNative::loadResourceEx(url, method, headers, body, binary, callbacks.get(), timeout);
+    return jsValueMakeNumber(call.context, double(id));
 }
 
 // btoa's text is checked as the script's own UTF-16: a unit above U+00FF refuses the whole

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "runtime/context/NativeContextFactories.h"
+#include "runtime/context/seams/RequestInfo.h"
 #include "runtime/core/ByteBuffer.h"
 #include "runtime/fs/RootedFiles.h"
 
@@ -99,12 +100,12 @@ public:
     static void startTask(FileSystemTask* task, bool async);
 
     // Transfers (FileTransferTasks.cpp).
-    static int32_t downloadFile(const std::string& url, const std::string& target,
-                                const std::string& headersJson, CoreObject* callback, bool loadMode);
+    static RequestId downloadFile(const std::string& url, const std::string& target,
+                                  const std::string& headersJson, CoreObject* callback, bool loadMode);
     static void downloadSubpack(const std::string& url, CoreObject* callback);
-    static int32_t uploadFile(const std::string& url, const std::string& filePath,
-                              const std::string& fieldName, const std::string& headersJson,
-                              const std::string& formJson, CoreObject* callback);
+    static RequestId uploadFile(const std::string& url, const std::string& filePath,
+                                const std::string& fieldName, const std::string& headersJson,
+                                const std::string& formJson, CoreObject* callback);
     static void loadFileWithSrc(const std::string& source, CoreObject* callback, bool copyOut);
 };
 

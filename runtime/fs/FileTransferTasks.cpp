@@ -168,14 +168,14 @@ std::string permissionText(const std::string& target) {
     return "downloadFile:fail permission denied, open \"" + target + "\"";
 }
 
-int32_t startRequest(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+RequestId startRequest(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
     return seams::network().requestAsync(std::move(info), std::move(listener));
 }
 
 }  // namespace
 
-int32_t FileSystemService::downloadFile(const std::string& url, const std::string& target,
-                                        const std::string& headersJson, CoreObject* callback, bool loadMode) {
+RequestId FileSystemService::downloadFile(const std::string& url, const std::string& target,
+                                          const std::string& headersJson, CoreObject* callback, bool loadMode) {
     if (!callback)
         return -1;
     Url parsed(url);
@@ -260,9 +260,9 @@ void FileSystemService::downloadSubpack(const std::string& url, CoreObject* call
     startRequest(std::move(info), std::make_unique<SubpackDownloadTask>(callback, std::move(landing), std::move(*place)));
 }
 
-int32_t FileSystemService::uploadFile(const std::string& url, const std::string& filePath,
-                                      const std::string& fieldName, const std::string& headersJson,
-                                      const std::string& formJson, CoreObject* callback) {
+RequestId FileSystemService::uploadFile(const std::string& url, const std::string& filePath,
+                                        const std::string& fieldName, const std::string& headersJson,
+                                        const std::string& formJson, CoreObject* callback) {
     if (!callback)
         return -1;
     MappedPath m = mapPath(filePath);

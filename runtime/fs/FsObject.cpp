@@ -83,14 +83,14 @@ void fsCopyFile(std::string from, std::string to, CoreObject* cb, bool async) {
     start<CopyFileTask>(cb, async, std::move(from), std::move(to));
 }
 
-int32_t fsDownloadFile(std::string url, std::string target, std::string headers, CoreObject* cb) {
+RequestId fsDownloadFile(std::string url, std::string target, std::string headers, CoreObject* cb) {
     return FileSystemService::downloadFile(url, target, headers, cb, false);
 }
 
 void fsDownloadSubpack(std::string url, CoreObject* cb) { FileSystemService::downloadSubpack(url, cb); }
 
-int32_t fsUploadFile(std::string url, std::string path, std::string name, std::string headers,
-                     std::string form, CoreObject* cb) {
+RequestId fsUploadFile(std::string url, std::string path, std::string name, std::string headers,
+                       std::string form, CoreObject* cb) {
     return FileSystemService::uploadFile(url, path, name, headers, form, cb);
 }
 

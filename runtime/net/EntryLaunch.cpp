@@ -59,7 +59,7 @@ void reportLaunchFailure(const std::string& result) {
         context->setState(kStateLoadFailed, result);
 }
 
-int32_t startLaunch(Network& network) {
+RequestId startLaunch(Network& network) {
     Options& options = Options::shared();
     if (!options.has("Entry")) {
         Logger::log(LOG_ERROR, "launch: no entry page (the option \"Entry\" is not set)");

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/context/seams/RequestInfo.h"
 #include "runtime/context/seams/UrlRequestListener.h"
 
 namespace velmo {
@@ -35,7 +36,7 @@ private:
 // Starts the entry page's download through the manager: the request id, or -1 when it is
 // answered locally (or failed at once). Without "Entry" the launch fails at once: logged, and
 // reported with an empty URL and code 0.
-int32_t startLaunch(Network& network);
+RequestId startLaunch(Network& network);
 
 // Points the resource lookup (relative URLs, the game's cache folder) and the game's storage at
 // the game's URL.

@@ -24,7 +24,7 @@ bool readSideFile(const std::string& bodyPath, HttpResponseHeader& out) {
     return !out.empty();
 }
 
-int64_t nowSeconds() { return platform::Clock::current().wallNow().tv_sec; }
+int64_t nowSeconds() { return platform::Clock::calendar().wallNow().tv_sec; }
 
 int64_t saveTimeOf(const HttpResponseHeader& headers, const std::string& bodyPath) {
     int64_t saved = 0;
@@ -156,7 +156,7 @@ int HttpCache::saveHeaders(const std::string& bodyPath, const HttpResponseHeader
     }
     if (status == 304) {
         // The body was confirmed now: its time moves with the side file's stamps.
-        timeval now = platform::Clock::current().wallNow();
+        timeval now = platform::Clock::calendar().wallNow();
         timeval times[2] = {now, now};
         utimes(bodyPath.c_str(), times);
     }

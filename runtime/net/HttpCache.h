@@ -24,7 +24,8 @@
 //     save time + (Date - Last-Modified) / 10; without Last-Modified, not fresh unless a
 //     Cache-Control or Pragma header says something;
 //  7. otherwise fresh exactly when an ETag is stored.
-// "Now" is the process clock (Clock::current()), so tests step it.
+// "Now" is the calendar clock (Clock::calendar()), the wall time even in a stepped run; tests
+// install their own.
 //
 // The cache has no index and no size limit; nothing here deletes entries. The side-file writer
 // runs on the transfer queue; the readers run on the main thread (and the script reader on

@@ -2,13 +2,12 @@
 
 #include <unistd.h>
 
-#include <new>
+#include <unordered_map>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ProcessReset.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
-#include "runtime/core/NativeObjectTable.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/net/HttpCache.h"
 #include "runtime/net/HttpRequestRegistry.h"
@@ -36,35 +35,47 @@ bool isRedirectStatus(int status) {
     return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
-NativeObjectTable& httpRequestIdTable() {
-    static NativeObjectTable table;
+namespace {
+
+// The live tasks by id. Ids only count up (a 64-bit count outlasts any run), so a script that
+// aborts a long-finished request's id finds nothing instead of a later request.
+struct LiveTasks {
+    std::unordered_map<RequestId, HttpTask*> byId;
+    RequestId lastId = 0;
+};
+
+LiveTasks& liveTasks() {
+    static LiveTasks live;
     // Ids start at 1 again when the application runs again in this process, as in a new one.
-    static const bool registered = platform::ProcessReset::add([] {
-        table.~NativeObjectTable();
-        new (&table) NativeObjectTable();
-    });
+    static const bool registered = platform::ProcessReset::add([] { live = LiveTasks(); });
     (void)registered;
-    return table;
+    return live;
 }
+
+}  // namespace
 
 HttpTask::HttpTask(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlTaskCallback> callback)
     : info(std::move(info)), callback(std::move(callback)) {
-    id = int32_t(httpRequestIdTable().add(this));
+    LiveTasks& live = liveTasks();
+    id = ++live.lastId;
+    live.byId.emplace(id, this);
     if (!this->info->filePath.empty())
         path = this->info->filePath;
 }
 
 HttpTask::~HttpTask() {
     gone->store(true);
-    httpRequestIdTable().releaseId(uint32_t(id));
+    liveTasks().byId.erase(id);
     if (file >= 0) {  // freed before its transfer ended (cancelAll): nothing half-written stays
         close(file);
         discardTemporaryFile();
     }
 }
 
-HttpTask* HttpTask::fromId(int32_t id) {
-    return id > 0 ? httpRequestIdTable().lookupAs<HttpTask>(uint32_t(id)) : nullptr;
+HttpTask* HttpTask::fromId(RequestId id) {
+    const LiveTasks& live = liveTasks();
+    auto found = live.byId.find(id);
+    return found == live.byId.end() ? nullptr : found->second;
 }
 
 void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step) {
@@ -239,7 +250,7 @@ int HttpTask::finishExchange() {
     }
     if (outcome != kResultCompleted && outcome != kResultRestart)
         return outcome;
-    std::string now = std::to_string(int64_t(platform::Clock::current().wallNow().tv_sec));
+    std::string now = std::to_string(int64_t(platform::Clock::calendar().wallNow().tv_sec));
     headers.set("Velmo-Response-Time", std::string_view(now));
     headers.set("Velmo-Save-Time", std::string_view(now));
     if (info->filePath.empty() && callback)

@@ -38,7 +38,6 @@ namespace velmo {
 
 class HttpRequestHandle;
 class HttpTask;
-class NativeObjectTable;
 
 // Result codes with which a task finishes.
 enum HttpTaskResult : int32_t {
@@ -74,7 +73,7 @@ public:
     HttpTask& operator=(const HttpTask&) = delete;
 
     // The task's request id (1 or more), or null for an id that names no live task. Main thread.
-    static HttpTask* fromId(int32_t id);
+    static HttpTask* fromId(RequestId id);
 
     // A transfer starts: the body goes to a new temporary file (codes 0 and 1 with a path) or
     // to memory.
@@ -108,7 +107,7 @@ public:
     int64_t total = 0;    // expected length, when the headers were delivered
     bool waiting = false; // a synchronous caller waits (guarded by its manager's mutex)
     int32_t result = 0;
-    int32_t id = 0;
+    RequestId id = 0;
     bool headerSent = false;
     HttpRequestHandle* transfer = nullptr;
     HttpResponseHeader headers;
@@ -139,8 +138,6 @@ private:
 // task has not been deleted (removed, or freed by cancelAll) by then. Any thread.
 void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step);
 
-// The table of request ids: a task is added when made and released when deleted. Main thread.
-NativeObjectTable& httpRequestIdTable();
 
 // 301, 302, 303, 307 and 308: statuses that restart the task elsewhere.
 bool isRedirectStatus(int status);

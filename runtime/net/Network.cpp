@@ -65,15 +65,15 @@ std::string Network::downloadResultJson(const std::string& url, const std::strin
     return makeDownloadResultJson(url, path, code);
 }
 
-int Network::requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+RequestId Network::requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
     return request(std::move(info), std::move(listener), true, false);
 }
 
-int Network::requestCode(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+RequestId Network::requestCode(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
     return request(std::move(info), std::move(listener), true, true);
 }
 
-int Network::requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+RequestId Network::requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
     return request(std::move(info), std::move(listener), false, false);
 }
 
@@ -98,7 +98,7 @@ int Network::prepare(HttpTask* task, std::string* redirect) {
     return location.kind;
 }
 
-int Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<IUrlRequestListener> listener, bool async,
+RequestId Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<IUrlRequestListener> listener, bool async,
                      bool code) {
     if (stopped || !registry.isRunning()) {
         VELMO_LOGW("Network: request of %s while the network is stopped; dropped", owned ? owned->url.c_str() : "");
@@ -151,16 +151,14 @@ int Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<IUrlReq
         localTasks.insert(task);
         postHttpTaskStep(task, [this, result](HttpTask* answered) {
             localTasks.erase(answered);
-            if (result != kResultError)
-                NetworkTaskCallback::of(answered).deliverHeader(HttpCache::cachedHeadersJson(locator, answered->info->url), 200);
-            onTaskFinished(result, answered);
+            answerLocally(result, answered);
         });
         return -1;
     }
 
     if (local && result != kResultRestart) {
         localTasks.insert(task);
-        onTaskFinished(result, task);
+        answerLocally(result, task);
         return -1;
     }
     std::unique_lock<std::mutex> lock(waitMutex);
@@ -176,6 +174,14 @@ int Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<IUrlReq
     NetworkTaskCallback::of(task).deliverStoredHeader();
     onTaskFinished(result, task);
     return -1;
+}
+
+void Network::answerLocally(int result, HttpTask* task) {
+    // A local copy answers as its download did: a 200 with the stored headers, then the body,
+    // whether the caller waits for it or not.
+    if (result != kResultError)
+        NetworkTaskCallback::of(task).deliverHeader(HttpCache::cachedHeadersJson(locator, task->info->url), 200);
+    onTaskFinished(result, task);
 }
 
 int Network::waitForOutcome(HttpTask* task, std::unique_lock<std::mutex>& lock) {
@@ -259,15 +265,14 @@ void Network::release(HttpTask* task) {
         delete task;
 }
 
-void Network::abortTask(int id) {
+void Network::abortTask(RequestId id) {
     HttpTask* task = HttpTask::fromId(id);
     if (task && task->transfer && task->transfer->get())
         task->transfer->get()->abort();
 }
 
-void Network::abortNetworkTask(int32_t id) {
-    if (id >= 0)
-        abortTask(id);
+void Network::abortNetworkTask(RequestId id) {
+    abortTask(id);
 }
 
 bool Network::resolveLocalFile(const std::string& url, std::string& path, std::string& charset) {

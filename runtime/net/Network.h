@@ -56,6 +56,7 @@ public:
     // The launch: the entry page's download (EntryLaunch.h).
     void loadEntryPage() override;
     void loadScript(const std::string& url, ScriptLoadCallback done) override;
+    void loadInsertedScript(const std::string& url, ScriptLoadCallback done) override;
     void pauseRequests() override { registry.pauseAll(); }
     void resumeRequests() override { registry.resumeAll(); }
     void stop() override;
@@ -65,35 +66,37 @@ public:
     }
     // The native API's requests (NetworkScriptRequests.cpp).
     void loadResource(const std::string& url, CoreObject* callbacks) override;
-    int32_t loadResourceEx(const std::string& url, const std::string& method,
-                           const std::string& headersJson, const ScriptValue& body, bool binary,
-                           CoreObject* callbacks, uint32_t timeout) override;
+    RequestId loadResourceEx(const std::string& url, const std::string& method,
+                             const std::string& headersJson, const ScriptValue& body, bool binary,
+                             CoreObject* callbacks, uint32_t timeout) override;
     void loadResourceSync(const std::string& url, const std::string& method,
                           const std::string& headersJson, const ScriptValue& body, bool binary,
                           CoreObject* callbacks, uint32_t timeout) override;
-    int32_t httpRequest(const std::string& url, const std::string& method,
-                        const std::string& headersJson, const ScriptValue& body, bool binary,
-                        CoreObject* callbacks, uint32_t timeout) override;
-    void abortNetworkTask(int32_t id) override;
+    RequestId httpRequest(const std::string& url, const std::string& method,
+                          const std::string& headersJson, const ScriptValue& body, bool binary,
+                          CoreObject* callbacks, uint32_t timeout) override;
+    void abortNetworkTask(RequestId id) override;
     void readResource(const std::string& url, CoreObject* callbacks, int32_t binary,
                       bool async) override;
 
     // The request id of a started transfer, or -1 (answered locally,
     // refused, or failed at once; the listener still hears its outcome later, unless refused
     // after stop).
-    int requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) override;
+    RequestId requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) override;
     void addHeaderLines(RequestInfo& info, const std::string& headersJson) override;
     std::string downloadResultJson(const std::string& url, const std::string& path, long code) override;
     // requestAsync of code to run: unless the application's own copy answers it (preload folder,
     // opened package, asset root), the URL, resolved against the page, must be trusted
     // (isTrustedEntryUrl), else the request fails as a download with code 0 and connects nowhere.
-    int requestCode(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener);
+    RequestId requestCode(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener);
     // Returns -1 once the listener has received its outcome.
-    int requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener);
+    RequestId requestSync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener);
     // Aborts the started transfer of a request id; any other id does nothing.
-    void abortTask(int id);
+    void abortTask(RequestId id);
     // Delivers a task's result to its listener, or restarts the task for result 1.
     void onTaskFinished(int result, HttpTask* task);
+    // The answer of a task that a local copy (or a refusal) settled.
+    void answerLocally(int result, HttpTask* task);
 
     ResourceLocator& getLocator() { return locator; }
     uint32_t getDefaultTimeout() const { return defaultTimeout; }
@@ -105,7 +108,7 @@ private:
 
     // code: the body is code to run (the entry page, page scripts); an untrusted URL then fails
     // as a download with code 0 in a later tick, without a connection.
-    int request(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener, bool async, bool code);
+    RequestId request(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener, bool async, bool code);
     // Looks the task's URL up and gives it its result path and validators, on top of the
     // caller's own header lines. The location's kind, or -1 when it does not look (not a GET).
     int prepare(HttpTask* task, std::string* redirect);

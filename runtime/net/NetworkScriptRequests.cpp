@@ -17,11 +17,12 @@ namespace velmo {
 
 namespace {
 
-// The listener of a page script's download: the script-load callback hears the outcome, and a
-// failure also reaches the shell as "@onError".
+// The listener of a script's download: the script-load callback hears the outcome, and a page
+// script's failure also reaches the shell as "@onError".
 class ScriptDownloadListener final : public IUrlRequestListener {
 public:
-    explicit ScriptDownloadListener(ContextNetwork::ScriptLoadCallback done) : done(std::move(done)) {}
+    ScriptDownloadListener(ContextNetwork::ScriptLoadCallback done, bool pageScript)
+        : done(std::move(done)), pageScript(pageScript) {}
     void onHeader(const std::string&, int code) override { status = code; }
     void onComplete(const std::string& url, const std::string&) override {
         if (status == 200 || status == 0)
@@ -41,10 +42,12 @@ public:
 
 private:
     void fail(const std::string& result) {
-        ExternalInterface::notifyLoadError(result);
+        if (pageScript)
+            ExternalInterface::notifyLoadError(result);
         done(false, result);
     }
     ContextNetwork::ScriptLoadCallback done;
+    bool pageScript;
     int status = 0;
 };
 
@@ -70,9 +73,9 @@ RequestInfo* makeScriptRequest(const std::string& url, const std::string& method
     return info.release();
 }
 
-int32_t scriptRequest(Network& network, const std::string& url, const std::string& method,
-                      const std::string& headersJson, const ScriptValue& body, bool binary,
-                      CoreObject* callbacks, uint32_t timeout, bool alwaysFetch, bool async) {
+RequestId scriptRequest(Network& network, const std::string& url, const std::string& method,
+                        const std::string& headersJson, const ScriptValue& body, bool binary,
+                        CoreObject* callbacks, uint32_t timeout, bool alwaysFetch, bool async) {
     if (!callbacks)
         return -1;
     auto listener = std::make_unique<NetworkRequestListener>(callbacks);
@@ -122,16 +125,22 @@ struct ReadResourceTask {
 void Network::loadScript(const std::string& url, ScriptLoadCallback done) {
     auto info = std::make_unique<RequestInfo>();
     info->url = url;
-    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done)));
+    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done), true));
+}
+
+void Network::loadInsertedScript(const std::string& url, ScriptLoadCallback done) {
+    auto info = std::make_unique<RequestInfo>();
+    info->url = url;
+    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done), false));
 }
 
 void Network::loadResource(const std::string& url, CoreObject* callbacks) {
     loadResourceEx(url, "get", std::string(), ScriptValue(), false, callbacks, 0);
 }
 
-int32_t Network::loadResourceEx(const std::string& url, const std::string& method,
-                                const std::string& headersJson, const ScriptValue& body, bool binary,
-                                CoreObject* callbacks, uint32_t timeout) {
+RequestId Network::loadResourceEx(const std::string& url, const std::string& method,
+                                  const std::string& headersJson, const ScriptValue& body, bool binary,
+                                  CoreObject* callbacks, uint32_t timeout) {
     return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, true);
 }
 
@@ -141,9 +150,9 @@ void Network::loadResourceSync(const std::string& url, const std::string& method
     scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, false);
 }
 
-int32_t Network::httpRequest(const std::string& url, const std::string& method,
-                             const std::string& headersJson, const ScriptValue& body, bool binary,
-                             CoreObject* callbacks, uint32_t timeout) {
+RequestId Network::httpRequest(const std::string& url, const std::string& method,
+                               const std::string& headersJson, const ScriptValue& body, bool binary,
+                               CoreObject* callbacks, uint32_t timeout) {
     return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, true, true);
 }
 

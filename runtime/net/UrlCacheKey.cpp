@@ -17,6 +17,29 @@ bool alwaysEscaped(uint8_t c) {
     return c < 0x20 || c == 0x7F || (c != 0 && std::strchr("\"#*:<>?\\|", c) != nullptr);
 }
 
+// The longest escaped segment kept as it is. A segment is one file name, which may have 255
+// bytes, and the cache adds its own suffixes ("#header", "#temp" and a number) to the body's.
+constexpr size_t kLongestSegment = 200;
+// An extension this short or shorter survives the shortening, for whoever reads the type from it.
+constexpr size_t kLongestKeptExtension = 16;
+
+// A segment past kLongestSegment becomes "#long-", its MD5 and its extension. "#" followed by a
+// lower-case letter never comes out of escaping, so the short form names no other URL's segment.
+void shortenLongSegment(std::string& key, size_t start) {
+    if (key.size() - start <= kLongestSegment)
+        return;
+    std::string_view segment(key.data() + start, key.size() - start);
+    size_t dot = segment.rfind('.');
+    std::string extension;
+    if (dot != std::string_view::npos && segment.size() - dot <= kLongestKeptExtension)
+        extension = std::string(segment.substr(dot));
+    std::string digest = md5HexDigest(segment.data(), segment.size());
+    key.resize(start);
+    key += "#long-";
+    key += digest;
+    key += extension;
+}
+
 void appendEscape(std::string& key, uint8_t c) {
     static const char kHex[] = "0123456789ABCDEF";
     key += '#';
@@ -31,10 +54,13 @@ void cacheKeyEscape(std::string& key, const char* part, int mode) {
         return;
     size_t length = std::strlen(part);
     bool afterSlash = true;  // the start of the part counts as the start of a segment
+    size_t segmentStart = key.size();
     for (size_t i = 0; i < length; ++i) {
         uint8_t c = uint8_t(part[i]);
         if (c == '/' && mode == kCacheKeyPath) {
+            shortenLongSegment(key, segmentStart);
             key += afterSlash ? "#/" : "/";
+            segmentStart = key.size();
             afterSlash = true;
             continue;
         }
@@ -50,6 +76,7 @@ void cacheKeyEscape(std::string& key, const char* part, int mode) {
             key += char(c);
         afterSlash = false;
     }
+    shortenLongSegment(key, segmentStart);
 }
 
 UrlCacheKeyPair UrlCacheKey(const Url& url) {

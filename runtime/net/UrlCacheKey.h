@@ -9,9 +9,11 @@
 // hex digits ("#3A" for ":", "#23" for "#"); in scheme, host and query "/" does too; a blank or
 // "." at the start or end of a segment is escaped ("#2E.hidden"), so no segment is "." or ".."
 // and none starts with a blank; an empty path segment ("a//b") is written "#/". Other bytes,
-// those of UTF-8 included, stay. Because "#" itself is escaped, the runtime's own suffixes
-// ("#/", "#index", "#null", "#header", "#temp") never arise from URL text, and distinct URLs
-// give distinct keys.
+// those of UTF-8 included, stay. An escaped segment longer than 200 bytes (a file name may have
+// 255) becomes "#long-", the MD5 of its escaped text in 32 lower-case hex digits, and its
+// extension when that has 16 bytes or fewer. Because "#" itself is escaped, the runtime's own
+// suffixes ("#/", "#index", "#null", "#header", "#temp", "#long-") never arise from URL text,
+// and distinct URLs give distinct keys.
 
 #include <cstdint>
 #include <string>

@@ -119,7 +119,9 @@ class RequestCallbacks {
     onSuccess(url, second) {
         for (const xhr of this.settle()) {
             const state = privates.get(xhr);
-            const isBody = (state.method !== 'get' && state.method !== 'head') || isErrorStatus(this.status);
+            // Only a GET's body is kept in a file (the cache's); every other answer, a HEAD's
+            // empty one included, arrives as the body itself.
+            const isBody = state.method !== 'get' || isErrorStatus(this.status);
             deliver(xhr, isBody ? second : url, isBody);
         }
     }

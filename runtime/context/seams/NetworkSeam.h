@@ -30,6 +30,9 @@ public:
     // a failure also goes to the shell as "@onError". Without a manager the download fails at
     // once, so the parser does not wait forever.
     virtual void loadScript(const std::string& url, ScriptLoadCallback done) { done(false, url); }
+    // The same for a script that a page script inserted: code under the same trust rule, on
+    // every redirect too; a failure is its element's, not reported to the shell.
+    virtual void loadInsertedScript(const std::string& url, ScriptLoadCallback done) { done(false, url); }
     virtual void pauseRequests() {}
     virtual void resumeRequests() {}
     // Cancels and frees every request and resets the resource locator.
@@ -47,20 +50,21 @@ public:
     // ---- The native API's resource requests, arguments as scripts pass them.
     virtual void loadResource(const std::string& url, CoreObject* callbacks) {}
     // The request id, or -1 when no download runs (answered locally, or nothing was made).
-    virtual int32_t loadResourceEx(const std::string& url, const std::string& method,
-                                   const std::string& headersJson, const ScriptValue& body,
-                                   bool binary, CoreObject* callbacks, uint32_t timeout) {
+    virtual RequestId loadResourceEx(const std::string& url, const std::string& method,
+                                     const std::string& headersJson, const ScriptValue& body,
+                                     bool binary, CoreObject* callbacks, uint32_t timeout) {
         return -1;
     }
     virtual void loadResourceSync(const std::string& url, const std::string& method,
                                   const std::string& headersJson, const ScriptValue& body,
                                   bool binary, CoreObject* callbacks, uint32_t timeout) {}
-    virtual int32_t httpRequest(const std::string& url, const std::string& method,
-                                const std::string& headersJson, const ScriptValue& body,
-                                bool binary, CoreObject* callbacks, uint32_t timeout) {
+    virtual RequestId httpRequest(const std::string& url, const std::string& method,
+                                  const std::string& headersJson, const ScriptValue& body,
+                                  bool binary, CoreObject* callbacks, uint32_t timeout) {
         return -1;
     }
-    virtual void abortNetworkTask(int32_t id) {}
+    // An id of no running request (finished, never given, -1) does nothing.
+    virtual void abortNetworkTask(RequestId id) {}
 
     // One "name: value" line per member of a script's header JSON object (none for a text that
     // is no object); lines that would split the request are dropped.
@@ -72,7 +76,7 @@ public:
     // A request of another system (the script file system's downloads and uploads): the request
     // id, or -1. Without a manager the listener hears onError at once, so no caller waits for an
     // answer that cannot come.
-    virtual int32_t requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
+    virtual RequestId requestAsync(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRequestListener> listener) {
         listener->onError("{\"url\":\"\",\"path\":\"\",\"code\":-1}");
         return -1;
     }

@@ -10,6 +10,10 @@
 
 namespace velmo {
 
+// A running request's id as scripts hold it: counted up from 1 for the whole run and never
+// handed out twice, so an abort of a finished request's id cannot reach a later one. -1: none.
+using RequestId = int64_t;
+
 // Method codes. Codes 0 and 1 keep their response body in a file (the cache's or filePath);
 // every other code keeps it in memory.
 enum RequestMethod : uint32_t {

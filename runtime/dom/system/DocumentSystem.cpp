@@ -36,6 +36,10 @@ void DocumentSystem::Bridge::loadScript(const std::string& url, std::unique_ptr<
     });
 }
 
+void DocumentSystem::Bridge::loadInsertedScript(const std::string& url, InsertedScriptDone done) {
+    host.loadInsertedScript(url, std::move(done));
+}
+
 void DocumentSystem::Bridge::runScript(const std::string& url) {
     host.runScript(url);
 }

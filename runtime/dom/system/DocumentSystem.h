@@ -30,6 +30,7 @@ private:
     public:
         explicit Bridge(DocumentHost& host) : host(host) {}
         void loadScript(const std::string& url, std::unique_ptr<ScriptLoadCallback> callback) override;
+        void loadInsertedScript(const std::string& url, InsertedScriptDone done) override;
         void runScript(const std::string& url) override;
         void evaluateScript(std::string_view code, const std::string& url, int line) override;
         void onDocumentLoaded() override;

@@ -39,13 +39,13 @@ std::string stamp(const char* name, int64_t seconds) { return std::string(name) 
 class HttpCacheTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clock::setCurrent(&clock);
+        Clock::setCalendar(&clock);
         FileUtils::shared().reset();
         FileUtils::shared().setWorkDirectory(work.path());
         locator.setGameUrl("http://h/g/index.html");
     }
     void TearDown() override {
-        Clock::setCurrent(nullptr);
+        Clock::setCalendar(nullptr);
         FileUtils::shared().reset();
     }
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <sys/time.h>
+
 #include <atomic>
 #include <filesystem>
 #include <future>
@@ -105,7 +107,7 @@ TEST_F(HttpLoopbackTest, OkWritesBodyAndSideFile) {
 
 TEST_F(HttpLoopbackTest, NotModifiedByEtagAndByLastModifiedKeepsTheBody) {
     SteppedClock clock(1700000000LL * 1000000);
-    Clock::setCurrent(&clock);
+    Clock::setCalendar(&clock);
     struct Case {
         const char* path;
         const char* validator;  // the request header the second exchange carries
@@ -129,6 +131,34 @@ TEST_F(HttpLoopbackTest, NotModifiedByEtagAndByLastModifiedKeepsTheBody) {
         EXPECT_NE(asked.find(c.validator), std::string::npos) << asked;
         registry.remove(again);
     }
+    Clock::setCalendar(nullptr);
+}
+
+TEST_F(HttpLoopbackTest, TheGamesSteppedClockLeavesTheCachesTimesAlone) {
+    // A headless run steps the game's clock from 1970; the cache still lives in the present.
+    SteppedClock game;
+    Clock::setCurrent(&game);
+    const int64_t before = time(nullptr);
+    auto [first, task] = run(getRequest(url("/res/stepped?cc=max-age=0")));
+    ASSERT_EQ(first, kResultCompleted);
+    std::string path = task->path;
+    registry.remove(task);
+    // The body's time as a day-old copy would have it, so the 304 visibly moves it.
+    timeval old[2] = {{before - 86400, 0}, {before - 86400, 0}};
+    ASSERT_EQ(utimes(path.c_str(), old), 0);
+    auto [second, again] = run(getRequest(url("/res/stepped?cc=max-age=0")));
+    EXPECT_EQ(second, kResultCompleted);
+    EXPECT_EQ(again->status, 304);
+    registry.remove(again);
+    const int64_t after = time(nullptr);
+    HttpResponseHeader side;
+    side.parseText(fileContents(HttpCache::sideFilePath(path)));
+    int64_t saved = 0;
+    ASSERT_TRUE(side.saveTime(&saved));
+    EXPECT_GE(saved, before);
+    EXPECT_LE(saved, after);
+    EXPECT_GE(getFileModifiedTime(path), before);
+    EXPECT_LE(getFileModifiedTime(path), after);
     Clock::setCurrent(nullptr);
 }
 

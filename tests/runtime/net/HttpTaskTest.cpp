@@ -36,12 +36,12 @@ const char* const kUrl = "http://h/g/a.bin";
 class HttpTaskTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        Clock::setCurrent(&clock);
+        Clock::setCalendar(&clock);
         ASSERT_TRUE(registry.init(fake));
     }
     void TearDown() override {
         registry.cancelAll();
-        Clock::setCurrent(nullptr);
+        Clock::setCalendar(nullptr);
     }
 
     // Starts the record's transfer; the fake has it once the queue has run.
@@ -351,6 +351,25 @@ TEST_F(HttpTaskTest, AResumeNeverSplicesAnotherVersion) {
     }
 }
 
+TEST_F(HttpTaskTest, RequestIdsOnlyCountUp) {
+    auto* first = new HttpTask(std::unique_ptr<RequestInfo>(getRequest(kUrl)), std::make_unique<velmo::test::RecordingCallback>(log));
+    const RequestId firstId = first->id;
+    delete first;
+    RequestId previous = firstId;
+    for (int i = 0; i < 10000; ++i) {
+        auto* task = new HttpTask(std::unique_ptr<RequestInfo>(getRequest(kUrl)), std::make_unique<velmo::test::RecordingCallback>(log));
+        ASSERT_GT(task->id, previous);
+        previous = task->id;
+        delete task;
+    }
+    auto* live = new HttpTask(std::unique_ptr<RequestInfo>(getRequest(kUrl)), std::make_unique<velmo::test::RecordingCallback>(log));
+    EXPECT_EQ(HttpTask::fromId(live->id), live);
+    EXPECT_EQ(HttpTask::fromId(firstId), nullptr);
+    EXPECT_EQ(HttpTask::fromId(0), nullptr);
+    EXPECT_EQ(HttpTask::fromId(-1), nullptr);
+    delete live;
+}
+
 TEST_F(HttpTaskTest, AbortEndsRunningAndPausedTransfersWithFour) {
     for (bool pausedFirst : {false, true}) {
         auto caseLog = std::make_shared<TaskLog>();
@@ -493,7 +512,7 @@ TEST_F(HttpTaskTest, CancelAllFreesTasksAndDropsTheirPostedSteps) {
     TaskPool::runMainThreadTasks();
     EXPECT_EQ(ran, 0);
     for (int64_t id : ids)
-        EXPECT_EQ(HttpTask::fromId(int32_t(id)), nullptr);
+        EXPECT_EQ(HttpTask::fromId(id), nullptr);
     EXPECT_FALSE(fake->isActive(2));
     EXPECT_FALSE(fake->send(2, "more"));
     EXPECT_EQ(filesNamed("#temp"), 0);

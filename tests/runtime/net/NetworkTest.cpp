@@ -101,9 +101,9 @@ protected:
         }
         return true;
     }
-    std::shared_ptr<Heard> get(const std::string& url, int* id = nullptr, uint32_t method = kMethodGet) {
+    std::shared_ptr<Heard> get(const std::string& url, RequestId* id = nullptr, uint32_t method = kMethodGet) {
         auto heard = std::make_shared<Heard>();
-        int made = network->requestAsync(std::unique_ptr<RequestInfo>(request(url, method)), std::make_unique<RecordingListener>(heard));
+        RequestId made = network->requestAsync(std::unique_ptr<RequestInfo>(request(url, method)), std::make_unique<RecordingListener>(heard));
         if (id)
             *id = made;
         EXPECT_TRUE(pump(*heard)) << url;
@@ -123,7 +123,7 @@ protected:
 TEST_F(NetworkTest, GetStoresThenAnswersLocallyAndRevalidatesInTheNextRun) {
     // no-cache: only this run's memo answers it locally.
     const std::string url = server->url("/res/a?size=3000&cc=no-cache");
-    int id = 0;
+    RequestId id = 0;
     auto first = get(url, &id);
     EXPECT_GE(id, 1);
     std::string path = cachePath(url);
@@ -170,10 +170,13 @@ TEST_F(NetworkTest, SyncRequestsHearHeadersFirst) {
     std::string path = cachePath(url);
     EXPECT_EQ(heard->events, (std::vector<std::string>{"header 200", "complete " + path}));
 
-    // A cache hit: no header, the file at once.
+    // A cache hit: a 200 with the stored headers, then the file at once, as an asynchronous
+    // request hears it.
     auto hit = std::make_shared<Heard>();
     network->requestSync(std::unique_ptr<RequestInfo>(request(url)), std::make_unique<RecordingListener>(hit));
-    EXPECT_EQ(hit->events, (std::vector<std::string>{"complete " + path}));
+    EXPECT_EQ(hit->events, (std::vector<std::string>{"header 200", "complete " + path}));
+    ASSERT_EQ(hit->headers.size(), 1u);
+    EXPECT_NE(hit->headers[0].find("Content-Length"), std::string::npos) << hit->headers[0];
 }
 
 TEST_F(NetworkTest, PostDeliversTheBodyAndLeavesTheCacheAlone) {
@@ -409,8 +412,29 @@ TEST_F(NetworkTest, MethodNames) {
     }
 }
 
+TEST_F(NetworkTest, AnAbortOfAFinishedRequestsIdReachesNoLaterRequest) {
+    RequestId finished = 0;
+    auto first = get(server->url("/res/old?size=10"), &finished);
+    ASSERT_GE(finished, 1);
+    // Thousands of requests later (each takes an id, answered or not), a new one runs.
+    for (int i = 0; i < 5000; ++i) {
+        auto local = std::make_shared<Heard>();
+        network->requestAsync(std::unique_ptr<RequestInfo>(request("::")), std::make_unique<RecordingListener>(local));
+        ASSERT_TRUE(pump(*local));
+    }
+    auto live = std::make_shared<Heard>();
+    RequestId id = network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/res/new?size=10"))),
+                                          std::make_unique<RecordingListener>(live));
+    EXPECT_GT(id, finished + 5000);
+    for (RequestId stale : {finished, RequestId(0), RequestId(-1), id + 1, RequestId(1) << 40})
+        network->abortNetworkTask(stale);
+    ASSERT_TRUE(pump(*live));
+    EXPECT_EQ(live->events.size(), 2u);
+    EXPECT_EQ(live->events.back().rfind("complete ", 0), 0u) << live->events.back();
+}
+
 TEST_F(NetworkTest, AbortAndStop) {
-    int id = 0;
+    RequestId id = 0;
     auto aborted = std::make_shared<Heard>();
     id = network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/stallhead"))), std::make_unique<RecordingListener>(aborted));
     ASSERT_GE(id, 1);

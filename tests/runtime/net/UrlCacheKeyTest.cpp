@@ -93,6 +93,39 @@ TEST(UrlCacheKey, PathEscapes) {
     }
 }
 
+TEST(UrlCacheKey, LongSegmentsAreShortenedToTheirDigest) {
+    auto digest = [](const std::string& text) { return md5HexDigest(text.data(), text.size()); };
+    const std::string long246(246, 'a');
+    const std::string escapes(70, ':');  // 70 bytes, 210 once escaped
+    std::string escaped;
+    for (size_t i = 0; i < escapes.size(); ++i)
+        escaped += "#3A";
+    struct Case {
+        std::string path;
+        std::string key;
+    };
+    const Case cases[] = {
+        {std::string(200, 'a'), std::string(200, 'a')},
+        {std::string(201, 'a'), "#long-" + digest(std::string(201, 'a'))},
+        {long246 + ".png", "#long-" + digest(long246 + ".png") + ".png"},
+        {"d/" + long246 + "/x.js", "d/#long-" + digest(long246) + "/x.js"},
+        {escapes, "#long-" + digest(escaped)},
+        {long246 + "." + std::string(20, 'x'), "#long-" + digest(long246 + "." + std::string(20, 'x'))},
+    };
+    for (const Case& c : cases) {
+        std::string key;
+        cacheKeyEscape(key, c.path.c_str(), kCacheKeyPath);
+        EXPECT_EQ(key, c.key) << c.path;
+    }
+    // Two long segments that differ only at the end keep distinct keys, and each key is a path
+    // the file system takes.
+    UrlCacheKeyPair a = UrlCacheKey(Url("http://h/" + long246 + "1?q=1"));
+    UrlCacheKeyPair b = UrlCacheKey(Url("http://h/" + long246 + "2?q=1"));
+    EXPECT_NE(a.full, b.full);
+    EXPECT_NE(a.withoutQuery, b.withoutQuery);
+    EXPECT_TRUE(isContainedRelativePath(a.full)) << a.full;
+}
+
 TEST(UrlCacheKey, Helpers) {
     EXPECT_EQ(md5HexDigest("", 0), "d41d8cd98f00b204e9800998ecf8427e");
     EXPECT_EQ(md5HexDigest("abc", 3), "900150983cd24fb0d6963f7d28e17f72");

@@ -85,6 +85,47 @@
         T.eq(JSON.parse(get.xhr.responseText).method, 'GET');
     });
 
+    T.test('HEAD loads with its status and headers and an empty body', function () {
+        var r = recorded();
+        r.xhr.open('HEAD', url('/res/xh?size=12'), true);
+        r.xhr.send();
+        waitFor(function () { return finished(r); }, 'head');
+        T.eq(r.events[r.events.length - 1], 'load:4:200');
+        T.eq(r.xhr.status, 200);
+        T.eq(r.xhr.responseText, '');
+        T.eq(r.xhr.getResponseHeader('ETag'), '"xh-v1"');
+    });
+
+    T.test('a synchronous GET answered by the cache hears 200 and the stored headers', function () {
+        var first = recorded();
+        first.xhr.open('GET', url('/res/xsc?size=6'), false);
+        first.xhr.send();
+        var again = recorded();
+        again.xhr.open('GET', url('/res/xsc?size=6'), false);
+        again.xhr.send();
+        T.eq(hits('/res/xsc'), 1, 'the second is the cached copy');
+        T.same(again.events, first.events);
+        T.eq(again.xhr.status, 200);
+        T.eq(again.xhr.getResponseHeader('ETag'), '"xsc-v1"');
+        T.eq(again.xhr.responseText, first.xhr.responseText);
+    });
+
+    T.test('a GET whose path has a segment too long for a file name loads and is cached', function () {
+        var name = new Array(247).join('n');
+        var path = '/res/' + name + '?size=8';
+        var texts = [];
+        for (var i = 0; i < 2; i++) {
+            var r = recorded();
+            r.xhr.open('GET', url(path), true);
+            r.xhr.send();
+            waitFor(function () { return finished(r); }, 'long name');
+            T.eq(r.events[r.events.length - 1], 'load:4:200');
+            texts.push(r.xhr.responseText);
+        }
+        T.eq(texts[0], serverText(path));
+        T.eq(texts[1], texts[0]);
+    });
+
     T.test('404 loads the error body', function () {
         var r = recorded();
         r.xhr.open('GET', url('/status/404'), true);

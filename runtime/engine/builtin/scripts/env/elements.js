@@ -18,15 +18,16 @@ function failScript(element, url, code) {
     dispatchNew(element, 'error', undefined, false);
 }
 
+// The document downloads it as it does the page's own scripts: code, so only from a trusted URL
+// (https, or http on this machine), on every redirect too.
 function downloadScript(element, url) {
-    let status = 0;
-    native.loadResource(url, {
-        onHeader(headers, code) { status = code; },
+    const document = native.DomParser;
+    if (!document || typeof document.loadScript !== 'function') {
+        failScript(element, url, 0);
+        return;
+    }
+    document.loadScript(url, {
         onSuccess(loadedUrl) {
-            if (status !== 200) {
-                failScript(element, loadedUrl, status);
-                return;
-            }
             native.require(loadedUrl);
             dispatchNew(element, 'load', undefined, false);
         },
@@ -37,7 +38,7 @@ function downloadScript(element, url) {
             } catch (error) {
                 result = { url, code: 0 };
             }
-            failScript(element, result.url, result.code);
+            failScript(element, result.url || url, result.code);
         },
     });
 }

@@ -217,15 +217,18 @@
     T.test('a script element with a source loads it, runs it and tells its load once', function () {
         var requests = [];
         var answer;
-        T.stubNative('loadResource', function (url, callbacks) { requests.push(url); answer(callbacks, url); });
+        // The document downloads it (as code, under the trust rule) and answers success or the
+        // failure's result text.
+        T.stub(velmo_native.DomParser, 'loadScript', function (url, callbacks) { requests.push(url); answer(callbacks, url); });
         var required = T.stubNative('require');
         var lines = T.captureConsole();
         var cases = [
-            [function (cb, url) { cb.onHeader({}, 200); cb.onSuccess(url, '/tmp/x'); }, ['load'], [['a.js']], []],
-            [function (cb, url) { cb.onHeader({}, 404); cb.onSuccess(url, '/tmp/x'); }, ['error'], [],
-                ['Downloading a.js FAILED. errorCode: 404']],
+            [function (cb, url) { cb.onSuccess(url); }, ['load'], [['a.js']], []],
+            [function (cb) { cb.onError('{"url":"http://h/a.js","path":"","code":404}'); }, ['error'], [],
+                ['Downloading http://h/a.js FAILED. errorCode: 404']],
             [function (cb) { cb.onError('{"url":"http://h/a.js","code":0}'); }, ['error'], [],
                 ['Downloading http://h/a.js FAILED. errorCode: 0']],
+            [function (cb, url) { cb.onError(url); }, ['error'], [], ['Downloading a.js FAILED. errorCode: 0']],
         ];
         cases.forEach(function (c, i) {
             answer = c[0];
@@ -240,11 +243,11 @@
             T.same(lines.filter(function (l) { return l.level === 'error'; }).map(function (l) { return l.args[0]; }),
                 c[3], 'case ' + i + ' console');
         });
-        T.same(requests, ['a.js', 'a.js', 'a.js']);
+        T.same(requests, ['a.js', 'a.js', 'a.js', 'a.js']);
     });
 
     T.test('a script element added empty loads when its source is set', function () {
-        var requests = T.stubNative('loadResource', function (url, cb) { cb.onHeader({}, 200); cb.onSuccess(url, '/tmp/x'); });
+        var requests = T.stub(velmo_native.DomParser, 'loadScript', function (url, cb) { cb.onSuccess(url); });
         var required = T.stubNative('require');
         var script = document.createElement('script');
         document.body.appendChild(script);

@@ -102,14 +102,18 @@ var VelmoTest = (function () {
         // Replaces velmo_native[name] for the rest of the test; answers the list of argument lists
         // of its calls. implementation (optional) gives the result.
         stubNative: function (name, implementation) {
+            return this.stub(velmo_native, name, implementation);
+        },
+        // The same for a function of any object (the native document's, say).
+        stub: function (object, name, implementation) {
             var calls = [];
-            var original = velmo_native[name];
-            velmo_native[name] = function () {
+            var original = object[name];
+            object[name] = function () {
                 var args = Array.prototype.slice.call(arguments);
                 calls.push(args);
                 return implementation ? implementation.apply(this, args) : undefined;
             };
-            restorers.push(function () { velmo_native[name] = original; });
+            restorers.push(function () { object[name] = original; });
             return calls;
         },
         // Records console lines for the rest of the test: answers a list of {level, args}.
