@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -210,10 +211,26 @@ private:
 
 }  // namespace
 
+namespace {
+
+// The largest length in points that Pango's integer units hold.
+constexpr double kWidestPangoPoints = double(INT_MAX) / PANGO_SCALE;
+
+// Points as Pango units, held within what an int holds (NaN as 0).
+int pangoUnits(float points) {
+    double units = double(points) * PANGO_SCALE;
+    if (!(units == units))
+        return 0;
+    return int(std::clamp(units, double(INT_MIN), double(INT_MAX)));
+}
+
+}  // namespace
+
 PangoTextLayout layOutText(std::string_view utf8, float width, const UITextAttributes& attributes,
                            const std::vector<NSAttributedRun>* runs, float alpha) {
-    // Widths that wrap nothing are all one: unwrapped.
-    if (!(width > 0) || !std::isfinite(width))
+    // Widths that wrap nothing are all one: unwrapped. So is a width past what Pango's units can
+    // hold, which would otherwise wrap round to some small width.
+    if (!(width > 0) || !std::isfinite(width) || double(width) >= kWidestPangoPoints)
         width = 0;
     if (runs && !runs->empty()) {
         // Attributed texts are few (price labels) and carry the drawing's alpha: not kept.
@@ -317,7 +334,7 @@ size_t caretIndexAtPoint(std::string_view utf8, CGPoint point, float width, cons
     if (!layout)
         return 0;
     int index = 0, trailing = 0;
-    pango_layout_xy_to_index(layout.get(), int(point.x * PANGO_SCALE), int(point.y * PANGO_SCALE), &index, &trailing);
+    pango_layout_xy_to_index(layout.get(), pangoUnits(point.x), pangoUnits(point.y), &index, &trailing);
     // `trailing` counts the characters of the grapheme when the point is past its middle.
     const char* text = pango_layout_get_text(layout.get());
     size_t laidBytes = strlen(text);

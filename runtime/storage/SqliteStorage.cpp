@@ -76,8 +76,10 @@ void SqliteStorage::clear() {
 }
 
 std::string SqliteStorage::getItemKeyList() {
+    // A store that did not open holds nothing the game can read: an empty list, which the
+    // scripts take for a store without keys instead of a reply they cannot parse.
     if (!database)
-        return std::string();
+        return makeLocalStorageKeyList(0, {});
     // The store's bytes: the file and its write-ahead log, where the newest items wait until
     // SQLite copies them into the file.
     struct stat info;

@@ -414,6 +414,19 @@ TEST(UIGraphicsContextTest, MeasuringFollowsWidthLinesAndFont) {
     EXPECT_EQ(boundingSizeOfText("Hello", 0, textOf(NAN)).height, 0);
 }
 
+TEST(UIGraphicsContextTest, WidthsPastWhatTheLayoutHoldsWrapNothing) {
+    UITextAttributes plain = textOf(16);
+    const std::string text = "Hello there, a few words";
+    CGSize line = boundingSizeOfText(text, 0, plain);
+    // 4194304.5 points is 2^32 + 512 layout units: cut to an int it is half a point wide.
+    for (float width : {4194304.5f, 2.2e6f, 1e9f, 3e38f}) {
+        CGSize size = boundingSizeOfText(text, width, plain);
+        EXPECT_EQ(size.height, line.height) << width;
+        EXPECT_EQ(size.width, line.width) << width;
+    }
+    EXPECT_EQ(caretIndexAtPoint(text, CGPoint{1e30f, 0}, 0, plain), text.size());
+}
+
 TEST(UIGraphicsContextTest, TextAlignsInItsRectangleAtAnyScale) {
     const char* text = "Ab中";
     for (float scale : {1.0f, 2.0f}) {

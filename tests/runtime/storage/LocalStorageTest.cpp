@@ -144,7 +144,7 @@ TEST(SqliteStorage, AFileThatIsNotADatabaseStaysUntouchedAndEveryCallFailsQuietl
         storage.setItem("k", "v");
         EXPECT_TRUE(log.contains("SqliteStorage::execSql fail,errCode:"));
         EXPECT_EQ(itemOf(storage, "k"), "<absent>");
-        EXPECT_EQ(storage.getItemKeyList(), "");
+        EXPECT_EQ(storage.getItemKeyList(), "{\"limitSize\":10240,\"currentSize\":0,\"keys\":[]}");
         storage.clear();
     }
     EXPECT_EQ(test::fileContents(path), garbage);
