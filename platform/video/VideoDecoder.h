@@ -46,7 +46,10 @@ public:
     static constexpr int kSoundRate = 44100;
     static constexpr int kSoundChannels = 2;
 
-    // Nothing starts before start().
+    // Nothing starts before start(). `path` is a local file: anything written as a URL (a
+    // scheme and ":", "file:" aside) fails, since FFmpeg's own network protocols would fetch it
+    // without the runtime's loader (no certificate checks, no cache); the game's videos are
+    // downloaded first and played from their local copy.
     VideoDecoder(std::string path, int maxPictureSide);
     ~VideoDecoder();
     VideoDecoder(const VideoDecoder&) = delete;

@@ -3,6 +3,11 @@
 // it refuses, scaling down, and a decoder dropped while it reads.
 
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -54,7 +59,10 @@ protected:
     }
     // Opens the clip and runs the main queue until the first report.
     VideoDecoder::Event open(const std::string& name, int maxSide = 4096) {
-        decoder = std::make_unique<VideoDecoder>(Clips::get().path(name), maxSide);
+        return openPath(Clips::get().path(name), maxSide);
+    }
+    VideoDecoder::Event openPath(const std::string& path, int maxSide = 4096) {
+        decoder = std::make_unique<VideoDecoder>(path, maxSide);
         events.clear();
         decoder->start([this](VideoDecoder::Event e) { events.push_back(e); });
         auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -139,6 +147,34 @@ TEST_F(VideoDecoderTest, FilesItCannotReadFailOnce) {
         VideoPicture picture;
         EXPECT_FALSE(decoder->takePicture(1, picture, 10)) << "nothing waits on a failed file";
     }
+}
+
+TEST_F(VideoDecoderTest, OnlyLocalFilesAreOpened) {
+    // A loopback listener stands for a server the video names: nothing may connect to it.
+    int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof address;
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    const std::string at = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    for (const std::string& url : {"http://" + at + "/clip.mp4", "HTTPS://" + at + "/clip.mp4", "tcp://" + at,
+                                   "concat:" + Clips::get().path("clip.mp4")}) {
+        SCOPED_TRACE(url);
+        EXPECT_EQ(openPath(url), VideoDecoder::Event::Failed);
+    }
+    pollfd waiting{listener, POLLIN, 0};
+    EXPECT_EQ(poll(&waiting, 1, 0), 0) << "a connection was made";
+    close(listener);
+
+    // Local names that look like protocols are still files.
+    std::filesystem::copy_file(Clips::get().path("clip.mp4"), Clips::get().path("a:b.mp4"),
+                               std::filesystem::copy_options::overwrite_existing);
+    EXPECT_EQ(open("a:b.mp4"), VideoDecoder::Event::Ready);
+    EXPECT_EQ(openPath("file:" + Clips::get().path("clip.mp4")), VideoDecoder::Event::Ready);
 }
 
 TEST_F(VideoDecoderTest, PicturesLargerThanTheTexturesTakeAreScaledDown) {
