@@ -53,7 +53,7 @@ void ScreenMetrics::setCanvasWidth(int width) {
     v.canvasWidth = width;
     if (v.transformed)
         v.styleWidth = truncateToInt(v.a * float(width) + v.b * float(v.canvasHeight));
-    else if (v.styleWidth == 0)
+    else if (!v.styleWidthSet)
         v.styleWidth = width;
     v.dirty = true;
     recompute();
@@ -63,7 +63,7 @@ void ScreenMetrics::setCanvasHeight(int height) {
     v.canvasHeight = height;
     if (v.transformed)
         v.styleHeight = truncateToInt(v.c * float(v.canvasWidth) + v.d * float(height));
-    else if (v.styleHeight == 0)
+    else if (!v.styleHeightSet)
         v.styleHeight = height;
     v.dirty = true;
     recompute();
@@ -83,12 +83,14 @@ void ScreenMetrics::setCanvasStyleTop(int y) {
 
 void ScreenMetrics::setCanvasStyleWidth(int width) {
     v.styleWidth = width == INT_MIN ? INT_MAX : std::abs(width);
+    v.styleWidthSet = true;
     v.dirty = true;
     recompute();
 }
 
 void ScreenMetrics::setCanvasStyleHeight(int height) {
     v.styleHeight = height == INT_MIN ? INT_MAX : std::abs(height);
+    v.styleHeightSet = true;
     v.dirty = true;
     recompute();
 }

@@ -26,7 +26,10 @@ struct ScreenMetricsValues {
     int surfaceWidth = 0, surfaceHeight = 0;  // the GL view's drawable in pixels
     int canvasWidth = 1, canvasHeight = 1;
     int styleLeft = 0, styleTop = 0;
-    int styleWidth = 0, styleHeight = 0;  // 0: not set
+    // The style box's size: the canvas's own size until a style size is set, as a page's
+    // canvas without a CSS size shows at its own size, whatever it is resized to.
+    int styleWidth = 0, styleHeight = 0;
+    bool styleWidthSet = false, styleHeightSet = false;
     float a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
     float devicePixelRatio = 1;
     float canvasScaleX = 1, canvasScaleY = 1;  // for the display-list renderer

@@ -1,10 +1,15 @@
 #include "runtime/dom/HTMLCanvasElement.h"
 
+#include <climits>
+#include <string>
 #include <vector>
 
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/CanvasHost.h"
+#include "runtime/dom/DocumentParser.h"
+#include "runtime/dom/DomParser.h"
+#include "runtime/html/HtmlNode.h"
 #include "runtime/script/ScriptObject.h"
 
 namespace velmo {
@@ -13,6 +18,39 @@ namespace {
 
 CanvasContextFactory gContextFactories[CanvasRenderingContext::kTypeCount] = {};
 CanvasPictureEncoder gPictureEncoder = nullptr;
+
+constexpr int32_t kDefaultWidth = 300;
+constexpr int32_t kDefaultHeight = 150;
+
+// An attribute's value read as HTML reads a non-negative integer (leading blanks, an optional
+// "+", digits up to the first other character); -1 when it has no digits, is negative or is past
+// what a size holds.
+int32_t nonNegativeInteger(const char* text) {
+    if (!text)
+        return -1;
+    while (*text == ' ' || *text == '\t' || *text == '\n' || *text == '\f' || *text == '\r')
+        ++text;
+    if (*text == '+')
+        ++text;
+    if (*text < '0' || *text > '9')
+        return -1;
+    int64_t value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        value = value * 10 + (*text - '0');
+        if (value > INT_MAX)
+            return -1;
+    }
+    return int32_t(value);
+}
+
+// The size an attribute of the element's gives, or the side's default.
+int32_t sideFromAttribute(HtmlNode* node, const char* name, int32_t fallback) {
+    if (!node || node->type != HtmlNodeElement)
+        return fallback;
+    const HtmlAttribute* attribute = html_get_attribute(&node->v.element.attributes, name);
+    int32_t value = nonNegativeInteger(attribute ? attribute->value : nullptr);
+    return value >= 0 ? value : fallback;
+}
 
 // The largest blank picture toDataURL encodes (64 MiB of pixels); a canvas set larger answers
 // "data:," as an empty one does, instead of asking for gigabytes.
@@ -35,20 +73,23 @@ CanvasContextFactory canvasContextFactory(uint32_t type) {
 
 namespace {
 
-// Offers the canvas as the main canvas. An engine often sizes its canvas before adding it, when
-// the size reached no screen metrics: a canvas sized before it became main tells them its size
-// now, or the screen would scale it to nothing. One still at its first size is left to tell them
-// when it is sized, as a canvas made main does.
+// Offers the canvas as the main canvas, which tells the screen metrics its size: one sized
+// before it became main (an engine often sizes its canvas before adding it) and one left at its
+// default size alike, or the screen would scale it to nothing.
 void adoptAsMain(HTMLCanvasElement* canvas) {
     CanvasHost* host = CanvasHost::current();
-    if (!host || canvas->isMain || !host->adoptMainCanvas(canvas) || !canvas->isMain ||
-        !canvas->sizedBeforeMain)
+    if (!host || canvas->isMain || !host->adoptMainCanvas(canvas) || !canvas->isMain)
         return;
     ScreenMetrics::setCanvasWidth(canvas->width);
     ScreenMetrics::setCanvasHeight(canvas->height);
 }
 
 }  // namespace
+
+HTMLCanvasElement::HTMLCanvasElement(DomParser* document, HtmlNode* node) : ScriptClass(document, node) {
+    width = sideFromAttribute(node, "width", kDefaultWidth);
+    height = sideFromAttribute(node, "height", kDefaultHeight);
+}
 
 HTMLCanvasElement::~HTMLCanvasElement() {
     if (CanvasHost* host = CanvasHost::current())
@@ -92,17 +133,20 @@ ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElemen
 
 namespace {
 
-// One side of the canvas: stored, told to the screen metrics for the main canvas, and passed to
-// the context as the new size.
-void setSide(HTMLCanvasElement* canvas, int32_t value, int32_t HTMLCanvasElement::*side,
+// One side of the canvas: stored, shown by its attribute `shownAs` (none when null: the
+// attribute was what changed), told to the screen metrics for the main canvas, and passed to the
+// context as the new size.
+void setSide(HTMLCanvasElement* canvas, int32_t value, int32_t HTMLCanvasElement::*side, const char* shownAs,
              void (*tellMetrics)(int)) {
     if (!canvas || value < 0 || value == canvas->*side)
         return;
     canvas->*side = value;
+    // Straight into the tree: the element's own setAttribute would come back here.
+    DocumentParser* parser = shownAs && canvas->document && canvas->node ? canvas->document->parser() : nullptr;
+    if (parser)
+        parser->setAttribute(canvas->node, shownAs, std::to_string(value).c_str());
     if (canvas->isMain)
         tellMetrics(value);
-    else
-        canvas->sizedBeforeMain = true;
     if (canvas->context)
         canvas->context->resize(canvas->width, canvas->height);
 }
@@ -110,11 +154,20 @@ void setSide(HTMLCanvasElement* canvas, int32_t value, int32_t HTMLCanvasElement
 }  // namespace
 
 void HTMLCanvasElement::setWidth(HTMLCanvasElement* canvas, int32_t value) {
-    setSide(canvas, value, &HTMLCanvasElement::width, &ScreenMetrics::setCanvasWidth);
+    setSide(canvas, value, &HTMLCanvasElement::width, "width", &ScreenMetrics::setCanvasWidth);
 }
 
 void HTMLCanvasElement::setHeight(HTMLCanvasElement* canvas, int32_t value) {
-    setSide(canvas, value, &HTMLCanvasElement::height, &ScreenMetrics::setCanvasHeight);
+    setSide(canvas, value, &HTMLCanvasElement::height, "height", &ScreenMetrics::setCanvasHeight);
+}
+
+void HTMLCanvasElement::onAttributeChanged(const std::string& name) {
+    if (name == "width")
+        setSide(this, sideFromAttribute(node, "width", kDefaultWidth), &HTMLCanvasElement::width, nullptr,
+                &ScreenMetrics::setCanvasWidth);
+    else if (name == "height")
+        setSide(this, sideFromAttribute(node, "height", kDefaultHeight), &HTMLCanvasElement::height, nullptr,
+                &ScreenMetrics::setCanvasHeight);
 }
 
 std::string HTMLCanvasElement::toDataURL(HTMLCanvasElement* canvas) {

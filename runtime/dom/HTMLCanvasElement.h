@@ -22,7 +22,9 @@ class HTMLCanvasElement : public ScriptClass<HTMLCanvasElement, HTMLElement> {
     // A detached canvas (no document, no node), 300 × 150: the form the native API's
     // createCanvas makes.
     HTMLCanvasElement() : HTMLCanvasElement(nullptr, nullptr) {}
-    HTMLCanvasElement(DomParser* document, HtmlNode* node) : ScriptClass(document, node) {}
+    // A canvas of the page takes its size from its "width" and "height" attributes, as a
+    // browser's does: games written for browsers size their canvas in the markup.
+    HTMLCanvasElement(DomParser* document, HtmlNode* node);
     // The host forgets a main canvas that goes.
     ~HTMLCanvasElement() override;
 
@@ -36,14 +38,18 @@ class HTMLCanvasElement : public ScriptClass<HTMLCanvasElement, HTMLElement> {
     // Calls the script object's "onAddToDocument", offers the canvas as the main canvas, and
     // marks it added.
     void onAddToDocument() override;
+    // "width" and "height" set or removed by a script size the canvas (an absent or unreadable
+    // value is the default 300 or 150), with or without a context.
+    void onAttributeChanged(const std::string& name) override;
 
     // The canvas's context of `type` (0 2D, 1 WebGL) with one reference for the caller, made on
     // the first request with the attribute bits (1 alpha, 2 antialias, 4 depth, 8 stencil; WebGL
     // only); null when the canvas already has a context of another type or the type is unknown.
     static ObjectRef<CanvasRenderingContext> getContext(HTMLCanvasElement* canvas, int32_t type,
                                                         uint32_t attributes);
-    // A negative value or the current one changes nothing; otherwise the size is stored, a main
-    // canvas tells the screen metrics, and a context is resized to the new size.
+    // A negative value or the current one changes nothing; otherwise the size is stored (and
+    // shown by the element's attribute), a main canvas tells the screen metrics, and a context is
+    // resized to the new size.
     static void setWidth(HTMLCanvasElement* canvas, int32_t value);
     static void setHeight(HTMLCanvasElement* canvas, int32_t value);
     // The context's picture as a data URL; without a context, a PNG of the canvas's size with
@@ -52,7 +58,6 @@ class HTMLCanvasElement : public ScriptClass<HTMLCanvasElement, HTMLElement> {
 
     bool isMain = false;
     bool added = false;
-    bool sizedBeforeMain = false;  // its size has not reached the screen metrics yet
     int32_t width = 300;
     int32_t height = 150;
     CanvasRenderingContext* context = nullptr;  // not counted

@@ -170,15 +170,23 @@ const char* Node::getAttribute(const std::string& name) {
 void Node::setAttribute(const std::string& name, const std::string& value) {
     if (!prepare())
         return;
-    if (DocumentParser* parser = document->parser())
-        parser->setAttribute(node, lowerAscii(name).c_str(), value.c_str());
+    DocumentParser* parser = document->parser();
+    if (!parser)
+        return;
+    std::string lowered = lowerAscii(name);
+    parser->setAttribute(node, lowered.c_str(), value.c_str());
+    onAttributeChanged(lowered);
 }
 
 void Node::removeAttribute(const std::string& name) {
     if (!prepare())
         return;
-    if (DocumentParser* parser = document->parser())
-        parser->removeAttribute(node, lowerAscii(name).c_str());
+    DocumentParser* parser = document->parser();
+    if (!parser)
+        return;
+    std::string lowered = lowerAscii(name);
+    parser->removeAttribute(node, lowered.c_str());
+    onAttributeChanged(lowered);
 }
 
 DomRect Node::getBoundingClientRect() const {

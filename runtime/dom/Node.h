@@ -19,6 +19,7 @@
 // script sets are lower-cased (ASCII) and found again ASCII case-insensitively.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "runtime/script/ScriptClass.h"
@@ -45,6 +46,9 @@ class Node : public CoreObject {
 
     // Runs after a script inserted the node; nothing unless a class below says otherwise.
     virtual void onAddToDocument() {}
+    // Runs after a script set or removed an attribute (its name lower-cased); nothing unless a
+    // class below says otherwise.
+    virtual void onAttributeChanged(const std::string& name) {}
 
     // Whether the node is in its document's tree (after parsing pending written text); a
     // wrapper without a document or a node is in none.

@@ -147,18 +147,38 @@ void Canvas2dContext::prepareFrame() {
 // ---- Transforms --------------------------------------------------------------------------------
 
 void Canvas2dContext::save() {
-    savedTransforms.push_back({matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]});
+    savedStates.push_back(SavedState{{matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]},
+                                     fillStyle, strokeStyle, fillColour, strokeColour, lineWidth, lineCap,
+                                     globalAlpha, composite, baseline, align});
     if (frameOpen)
         renderer->save();
 }
 
 void Canvas2dContext::restore() {
-    if (!savedTransforms.empty()) {
-        std::copy(savedTransforms.back().begin(), savedTransforms.back().end(), matrix);
-        savedTransforms.pop_back();
-    }
-    if (frameOpen)
-        renderer->restore();
+    if (savedStates.empty())
+        return;
+    SavedState& saved = savedStates.back();
+    std::copy(saved.matrix.begin(), saved.matrix.end(), matrix);
+    fillStyle = std::move(saved.fillStyle);
+    strokeStyle = std::move(saved.strokeStyle);
+    fillColour = saved.fillColour;
+    strokeColour = saved.strokeColour;
+    lineWidth = saved.lineWidth;
+    lineCap = saved.lineCap;
+    globalAlpha = saved.globalAlpha;
+    composite = saved.composite;
+    baseline = saved.baseline;
+    align = saved.align;
+    savedStates.pop_back();
+    if (!frameOpen)
+        return;
+    // The save may belong to an earlier frame, whose renderer state is gone: the renderer pops
+    // what it has (its clips) and then takes the restored values whole.
+    renderer->restore();
+    renderer->setTransform(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
+    renderer->setGlobalAlpha(globalAlpha);
+    renderer->setCompositeOperation(int(composite));
+    applyStyles();
 }
 
 void Canvas2dContext::scale(float sx, float sy) {

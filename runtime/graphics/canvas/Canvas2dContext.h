@@ -8,9 +8,10 @@
 // Frames. Drawing is queued in a vector renderer frame that opens lazily on the first drawing
 // operation and is rendered into the surface on a flush: once a tick for the main canvas, and for
 // any canvas when it is read back, resized with a frame open, copied into a texture or flushed to
-// one. The context keeps its own copy of the drawing state that outlives a frame: the transform
-// and its save stack, global alpha, composite operation, text settings, and the fill and stroke
-// styles (a colour or a copy of the gradient data), line width and cap. Opening a frame hands all
+// one. The context keeps its own copy of the drawing state that outlives a frame: the transform,
+// global alpha, composite operation, text settings, and the fill and stroke styles (a colour or a
+// copy of the gradient data), line width and cap, and a save stack that keeps all of them but
+// the font. Opening a frame hands all
 // of them to the renderer, whose own state starts from its defaults in every frame, so a style set
 // in one frame still applies in the next (the fill and stroke start black, as in HTML).
 //
@@ -208,8 +209,21 @@ private:
     std::unique_ptr<TextDrawCommand> makeTextCommand(const std::string& text, float x, float y,
                                                      bool stroke);
 
+    // What save keeps and restore brings back, beside the renderer's own stack (which lasts one
+    // frame): the next frame starts from these values, so a restored style must be restored here.
+    struct SavedState {
+        std::array<float, 6> matrix;
+        Style fillStyle, strokeStyle;
+        uint32_t fillColour, strokeColour;
+        float lineWidth;
+        uint32_t lineCap;
+        float globalAlpha;
+        uint32_t composite;
+        uint32_t baseline, align;
+    };
+
     float matrix[6] = {1, 0, 0, 1, 0, 0};
-    std::vector<std::array<float, 6>> savedTransforms;
+    std::vector<SavedState> savedStates;
     std::unique_ptr<CanvasSurface> surface;
     std::unique_ptr<FontInfo> font;
     std::unique_ptr<VectorRenderer> renderer;

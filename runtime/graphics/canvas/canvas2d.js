@@ -8,7 +8,7 @@
 import { native, window } from '../../engine/builtin/scripts/env/native.js';
 import { dispatchNew, eventTargetMethods } from '../../engine/builtin/scripts/env/events.js';
 import { replaceFrameworkFpsDisplay } from '../../engine/builtin/scripts/env/fpsDisplay.js';
-import { batchContext } from '../glbatch/glbatch.js';
+import { batchContext, setCanvas2dCommandsHook } from '../glbatch/glbatch.js';
 
 const CANVAS_TYPE_MARKER = 1;
 const KIND_2D = 0;
@@ -233,6 +233,39 @@ function sizeOr(value, fallback) {
     return n === 0 || isNaN(n) ? fallback : n;
 }
 
+// save and restore keep the properties' values as the native context keeps its own: a style set
+// between them reads as before once restored, and is sent again when set to the restored value.
+const savedStates = new WeakMap();
+
+function keepStateAcrossSaveAndRestore(proto) {
+    const save = proto.save;
+    const restore = proto.restore;
+    if (typeof save !== 'function' || typeof restore !== 'function')
+        return;
+    proto.save = function (...args) {
+        let stack = savedStates.get(this);
+        if (!stack) {
+            stack = [];
+            savedStates.set(this, stack);
+        }
+        stack.push(Object.assign({}, stateOf(this)));
+        return save.apply(this, args);
+    };
+    proto.restore = function (...args) {
+        const stack = savedStates.get(this);
+        if (stack && stack.length > 0) {
+            const state = stateOf(this);
+            const saved = stack.pop();
+            // The font is not kept by save: it stays as set.
+            for (const name of Object.keys(saved)) {
+                if (name !== 'font' && name !== 'typeface')
+                    state[name] = saved[name];
+            }
+        }
+        return restore.apply(this, args);
+    };
+}
+
 function makeImageData(width, height) {
     return { width, height, data: new Uint8ClampedArray(width * height * 4) };
 }
@@ -293,6 +326,9 @@ function installContext() {
         },
         configurable: true,
     });
+    keepStateAcrossSaveAndRestore(proto);
+    // Batch mode writes save and restore as commands: the kept values go on around them.
+    setCanvas2dCommandsHook(keepStateAcrossSaveAndRestore);
     proto.imageSmoothingEnabled = true;
     proto.setLineDash = function setLineDash() {};
     proto.arc = function arc(x, y, r, start, end, anticlockwise) {
@@ -412,9 +448,14 @@ function toTempFilePathSync(options) {
         if (options.quality !== undefined) quality = options.quality;
         if (!(quality > 0 && quality <= 1)) quality = 1;
     }
-    const context = this.getContext('2d');
-    return context ? context.toTempFilePathSync(x, y, width, height, destWidth, destHeight, isJpeg,
-        quality) : '';
+    // The canvas's own context, whichever kind it is; asking for one here would make a 2D context
+    // that bars the WebGL one the page asks for later.
+    const context = remembered.get(this);
+    if (!context) {
+        console.warn('toTempFilePathSync: the canvas has no context, so nothing drawn to save');
+        return '';
+    }
+    return context.toTempFilePathSync(x, y, width, height, destWidth, destHeight, isJpeg, quality);
 }
 
 // The main canvas's CSS transform on the screen: a quarter turn or a matrix; others are ignored.

@@ -479,6 +479,13 @@ function installWebGLMethods(proto) {
 
 // ---- 2D ----------------------------------------------------------------------------------------
 
+// What the 2D part puts around the commands that replace its functions (see canvas2d.js).
+let canvas2dCommandsHook = null;
+
+export function setCanvas2dCommandsHook(hook) {
+    canvas2dCommandsHook = hook;
+}
+
 function installCanvas2dMethods(proto) {
     const direct = {};
     for (const name of ['nativeSetFillStyle', 'nativeSetStrokeStyle', 'fillText', 'strokeText',
@@ -486,6 +493,8 @@ function installCanvas2dMethods(proto) {
         direct[name] = proto[name];
 
     installGenerated(proto, CANVAS2D_COMMANDS);
+    if (canvas2dCommandsHook)
+        canvas2dCommandsHook(proto);
 
     const style = (opcode, native) => function (...args) {
         if (args.length >= 2) {

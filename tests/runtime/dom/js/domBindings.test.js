@@ -15,7 +15,7 @@
 
     T.test('queries', function () {
         var cases = [
-            [D.getElementsByTagName('CANVAS').length, 1, 'tag in capitals'],
+            [D.getElementsByTagName('CANVAS').length, 3, 'tag in capitals'],
             [D.getElementsByTagName('html').length, 0, 'never the html element'],
             [D.getElementsByClassName('a').length, 0, 'the whole class value'],
             [D.querySelectorAll('.a b').length, 1, 'a dotted class value'],
@@ -80,6 +80,36 @@
         T.ok(gl, 'a WebGL context');
         T.ok(!N.getContext(c, 0, 0), 'no 2D context beside it');
         T.eq(N.getContext(c, 1, 0), gl, 'the same context again');
+    });
+
+    T.test('the markup, setAttribute and the properties size a canvas', function () {
+        var sized = D.getElementById('sized'), unread = D.getElementById('unread');
+        T.same([sized.width, sized.height], [800, 600], 'as the markup says');
+        T.same([unread.width, unread.height], [300, 150], 'unreadable values: the defaults');
+        T.eq(unread.getAttribute('width'), 'wide', 'the attribute keeps its text');
+
+        // The drawing buffer is the canvas's size: a fill of the whole canvas reaches its far corner.
+        var ctx = N.getContext(sized, 0, 0);
+        function corner() {
+            ctx.fillStyle = '#ff0000';
+            ctx.fillRect(0, 0, sized.width, sized.height);
+            return Array.prototype.slice.call(ctx.getImageData(sized.width - 1, sized.height - 1, 1, 1).data);
+        }
+        T.same(corner(), [255, 0, 0, 255], 'the markup size');
+        sized.setAttribute('Width', '640');
+        sized.setAttribute('height', '480');
+        T.same([sized.width, sized.height], [640, 480], 'setAttribute with a context');
+        T.same(corner(), [255, 0, 0, 255], 'setAttribute resized the drawing buffer');
+        sized.width = 320;
+        T.eq(sized.getAttribute('width'), '320', 'the property shows in the attribute');
+        sized.removeAttribute('width');
+        T.eq(sized.width, 300, 'no attribute: the default');
+        sized.setAttribute('height', '');
+        T.eq(sized.height, 150, 'an empty value: the default');
+
+        var made = D.createElement('canvas');
+        made.setAttribute('width', '64');
+        T.eq(made.width, 64, 'a canvas made by script, before any context');
     });
 
     T.test('no DOM class can be constructed', function () {

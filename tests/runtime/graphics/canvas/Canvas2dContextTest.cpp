@@ -182,6 +182,44 @@ TEST_F(Canvas2dContextTest, StylesOutliveFrames) {
     EXPECT_EQ(pixel(*ctx, 10, 22), 0x0000FFFFu);
 }
 
+TEST_F(Canvas2dContextTest, RestoreBringsStylesBackForTheFramesAfter) {
+    // Where the save and the restore fall: both in one frame, the save in an earlier frame, and
+    // nothing drawn between them (no frame open at all).
+    enum Gap { kSameFrame, kSaveInEarlierFrame, kNoFrame };
+    for (Gap gap : {kSameFrame, kSaveInEarlierFrame, kNoFrame}) {
+        auto ctx = make2d(32, 32);
+        ctx->setFillStyle(0x0000FFFF);
+        ctx->setStrokeStyle(0x00FF00FF);
+        ctx->setLineWidth(2);
+        if (gap != kNoFrame)
+            ctx->fillRect(0, 0, 1, 1);
+        ctx->save();
+        if (gap == kSaveInEarlierFrame)
+            ctx->flushFrame();
+        ctx->setFillStyle(0xFF0000FF);
+        ctx->setStrokeStyle(0xFF00FFFF);
+        ctx->setLineWidth(12);
+        ctx->setLineCap(1);
+        ctx->setGlobalAlpha(0.25f);
+        if (gap != kNoFrame)
+            ctx->fillRect(0, 0, 1, 1);
+        ctx->restore();
+        ctx->flushFrame();
+        // The next frames draw with the saved styles.
+        ctx->fillRect(0, 8, 8, 8);
+        ctx->flushFrame();
+        ctx->beginPath();
+        ctx->moveTo(16, 20);
+        ctx->lineTo(28, 20);
+        ctx->stroke();
+        ctx->flushFrame();
+        EXPECT_EQ(pixel(*ctx, 4, 12), 0x0000FFFFu) << gap;
+        EXPECT_EQ(pixel(*ctx, 20, 20), 0x00FF00FFu) << gap;
+        EXPECT_EQ(pixel(*ctx, 20, 23), 0u) << "two wide, not twelve: " << gap;
+        EXPECT_EQ(pixel(*ctx, 29, 20), 0u) << "butt caps: " << gap;
+    }
+}
+
 TEST_F(Canvas2dContextTest, GradientBufferShorterThanItsHeadSetsNothing) {
     auto ctx = make2d(32, 32);
     float head[6] = {0, 0, 32, 0, 0, 0};

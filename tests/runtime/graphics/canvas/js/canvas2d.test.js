@@ -140,6 +140,46 @@
         T.same(widths, [[3], [4]]);
     });
 
+    T.test('save and restore bring the properties back, and restored values are sent again', function () {
+        var ctx = canvas2d();
+        ctx.fillStyle = '#0000ff';
+        ctx.lineWidth = 2;
+        ctx.textAlign = 'center';
+        ctx.save();
+        ctx.fillStyle = '#ff0000';
+        ctx.strokeStyle = '#00ff00';
+        ctx.lineWidth = 9;
+        ctx.lineCap = 'round';
+        ctx.globalAlpha = 0.5;
+        ctx.textAlign = 'right';
+        ctx.font = '20px serif';
+        ctx.restore();
+        T.same([ctx.fillStyle, ctx.strokeStyle, ctx.lineWidth, ctx.lineCap, ctx.globalAlpha, ctx.textAlign],
+            ['#0000ff', '#000', 2, 'butt', 1, 'center']);
+        T.eq(ctx.font, '20px serif', 'the font stays as set');
+        var alpha = record(ctx, 'nativeSetGlobalAlpha');
+        ctx.globalAlpha = 0.5;
+        T.same(alpha, [[0.5]], 'the value before the restore is a change again');
+        ctx.restore();
+        T.eq(ctx.fillStyle, '#0000ff', 'a restore with nothing saved changes nothing');
+    });
+
+    T.test('toTempFilePathSync saves the canvas\'s own context and makes none', function () {
+        var webgl = N.createCanvas(false);
+        var context = webgl.getContext('webgl');
+        var saves = record(context, 'toTempFilePathSync');
+        webgl.toTempFilePathSync({ fileType: 'jpg', quality: 0.5 });
+        T.same(saves, [[0, 0, webgl.width, webgl.height, webgl.width, webgl.height, true, 0.5]],
+            'the WebGL context saves a WebGL canvas');
+        var blank = N.createCanvas(false);
+        var lines = T.captureConsole();
+        T.eq(blank.toTempFilePathSync(), '', 'no context: nothing drawn');
+        T.ok(lines.some(function (l) { return l.level === 'warn'; }), 'said so');
+        T.ok(!!blank.getContext('webgl'), 'the canvas still takes a WebGL context');
+        var flat = canvas2d(4, 4);
+        T.ok(flat.canvas.toTempFilePathSync({ fileType: 'jpg' }) !== '', 'a 2D canvas as before');
+    });
+
     T.test('drawImage errors', function () {
         var ctx = canvas2d();
         T.thrown(function () { ctx.drawImage(null, 0, 0); }, 'no source');
