@@ -178,7 +178,8 @@ bool NativeContext::tick(float dt) {
     // A video shows over the game: the window is presented every tick while it does.
     bool overlay = mediaSystem && window && mediaSystem->drawOverlay(window);
     bool content = window && window->getHasContent();
-    if (state == kStateStarting && content) {
+    // A page that drew once while it loaded, and idles since, shows that picture: it runs too.
+    if (state == kStateStarting && (content || (window && window->hasDrawnPicture()))) {
         setState(kStateRunning);
         if (splash)
             splash->finish();
@@ -269,6 +270,7 @@ void NativeContext::setState(RuntimeState newState, const std::string& failureJs
         ExternalInterface::notifyState("starting");
         break;
     case kStateLoadFailed:
+        loadFailure = failureJson;
         ExternalInterface::notifyLoadError(failureJson.empty() ? std::nullopt
                                                                : std::optional<std::string_view>(failureJson));
         break;

@@ -88,6 +88,8 @@ public:
     // entry download (nothing without a text).
     void setState(RuntimeState state, const std::string& failureJson = std::string());
     RuntimeState getState() const { return state; }
+    // The failure JSON of the latest load failure ("" when none came with it).
+    const std::string& getLoadFailure() const { return loadFailure; }
     // A reload waits; a non-empty url becomes the option "Entry" first.
     void requestReload(const std::string& url);
     bool isReloadRequested() const { return reloadRequested; }
@@ -222,6 +224,7 @@ protected:
     bool nativeRenderStarted = false;
     bool debugMode = false;
     RuntimeState state = kStateInitial;
+    std::string loadFailure;
 };
 
 }  // namespace velmo

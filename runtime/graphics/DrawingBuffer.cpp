@@ -166,6 +166,8 @@ bool DrawingBuffer::init() {
 
 void DrawingBuffer::present() {
     glContext->makeCurrent();
+    // The texture is the new picture: what the window showed before goes first, margins included.
+    glContext->applyPendingClear();
     GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, glContext->getFramebuffer());
     // Equal margins on both sides: the picture is centred in the surface.
     int x = truncateToInt(ScreenMetrics::getOffsetX());

@@ -177,8 +177,21 @@ void GLContext::applyViewport(bool force) {
 void GLContext::setPresentTexture(GLuint texture, bool flip, int width, int height) {
     if (!drawingBuffer)
         drawingBuffer = std::make_unique<DrawingBuffer>(this, flip);
-    hasContent = true;
+    setHasContent(true);
     drawingBuffer->setTexture(texture, width, height);
+}
+
+void GLContext::applyPendingClear() {
+    if (!clearPending)
+        return;
+    clearPending = false;
+    makeCurrent();
+    GLuint bound = stateShadow->framebuffer;
+    if (bound != framebuffer)
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    GLStateShadow::clearColorBufferKeepingState(0, 0, 0, 0);
+    if (bound != framebuffer)
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, bound);
 }
 
 void GLContext::endFrame() {

@@ -100,10 +100,27 @@ public:
     // The root context's present program, made on first use.
     DrawingBufferProgram* getPresentProgram();
 
+    // The window's picture stays on screen until something new is drawn into it, as a browser
+    // keeps showing a canvas until it is drawn again: after a present the player only asks for
+    // the clear, and whatever draws into the window first in a later frame makes it then
+    // (applyPendingClear: the whole colour buffer to transparent black, the bound framebuffer and
+    // the GL state as they were). A frame that draws nothing presents the last picture.
+    void requestClear() { clearPending = true; }
+    void applyPendingClear();
+    // Something cleared the whole picture itself (the drawing buffer, the splash, a video).
+    void noteCleared() { clearPending = false; }
+    bool isClearPending() const { return clearPending; }
+
     GLContextAttachment* getAttached() const { return attached; }
     void setAttached(GLContextAttachment* owner) { attached = owner; }
     bool getHasContent() const { return hasContent; }
-    void setHasContent(bool value) { hasContent = value; }
+    void setHasContent(bool value) {
+        hasContent = value;
+        drewPicture = drewPicture || value;
+    }
+    // Whether the game's content ever reached this context: since the window keeps its last
+    // picture, a page that drew before it was loaded is showing that picture now.
+    bool hasDrawnPicture() const { return drewPicture; }
     int32_t getMaxTextureSize() const { return maxTextureSize; }
     bool hasPackedDepthStencil() const { return packedDepthStencil; }
     uint32_t getAttributes() const { return attributes; }
@@ -132,6 +149,8 @@ private:
 
     GLContextAttachment* attached = nullptr;
     bool hasContent = false;
+    bool drewPicture = false;
+    bool clearPending = false;
     int32_t maxTextureSize = 0;
     bool packedDepthStencil = false;
     GLuint framebuffer = 0;

@@ -263,11 +263,11 @@ void VelmoNativePlayer_ios::update() {
     if (!window)
         return;
     window->makeCurrent();
-    GLStateShadow* record = window->getStateShadow();
     if (clearScreenBuffer) {
-        if (record->framebuffer != window->getFramebuffer())
-            GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, window->getFramebuffer());
-        GLStateShadow::clearColorBufferKeepingState(0, 0, 0, 0);
+        // The clear waits for this frame's or a later frame's first drawing into the window: a
+        // page that drew once (even while it loaded, before this first frame) keeps showing it,
+        // as a browser does.
+        window->requestClear();
         clearScreenBuffer = false;
     }
     {

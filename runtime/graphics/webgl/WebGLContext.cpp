@@ -244,6 +244,12 @@ void WebGLContext::markContent() {
         window->setHasContent(true);
 }
 
+void WebGLContext::clearWindowBeforeDrawing() {
+    if (drawsIntoWindow() && glContext->isClearPending() &&
+        glContext->getStateShadow()->framebuffer == defaultFramebuffer)
+        glContext->applyPendingClear();
+}
+
 bool WebGLContext::mapToWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
     if (!drawsIntoWindow() || glContext->getStateShadow()->framebuffer != defaultFramebuffer)
         return false;
@@ -600,6 +606,7 @@ void WebGLContext::renderbufferStorage(GLenum target, GLenum internalformat, int
 void WebGLContext::clear(uint32_t mask) {
     makeCurrent();
     markContent();
+    clearWindowBeforeDrawing();
     glClear(mask);
 }
 

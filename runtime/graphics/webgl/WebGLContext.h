@@ -366,6 +366,9 @@ private:
 
     void attachColorStorage();
     void markContent();
+    // Before new pixels go into the window's own framebuffer: the clear the window holds back
+    // after a present (GLContext::applyPendingClear).
+    void clearWindowBeforeDrawing();
     // Maps a box in canvas pixels to window pixels when drawing into the window's own
     // framebuffer; false (box unchanged) otherwise.
     bool mapToWindow(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;

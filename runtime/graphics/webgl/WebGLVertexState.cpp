@@ -441,6 +441,7 @@ void WebGLContext::drawArrays(GLenum mode, int32_t first, int32_t count) {
         return refuse("drawArrays", GL_INVALID_VALUE, "negative first or count");
     if (!checkDraw("drawArrays", count == 0 ? 0 : int64_t(first) + count) || count == 0)
         return;
+    clearWindowBeforeDrawing();
     GLStateShadow::drawArrays(mode, first, count);
     markContent();
 }
@@ -468,6 +469,7 @@ void WebGLContext::drawElements(GLenum mode, int32_t count, GLenum type, int64_t
     int64_t largest = elements->elements.maxIndex(type, uint64_t(offset), uint32_t(count));
     if (!checkDraw(op, largest + 1) || count == 0)
         return;
+    clearWindowBeforeDrawing();
     GLStateShadow::drawElements(mode, count, type, offsetPointer(offset));
     markContent();
 }

@@ -168,6 +168,8 @@ void VelmoSplash::draw(GLContext* gl, float dt) {
     GLStateShadow* record = gl->getStateShadow();
     if (!record || !record->unitBindings)
         return;
+    // The logo blends over this frame's picture, never over the last one again.
+    gl->applyPendingClear();
 
     // ---- What the record says, to be put back ----
     const uint32_t activeUnit = record->activeUnit;
