@@ -1,9 +1,10 @@
 #pragma once
 // Runs a program to its end, as a test runs `velmo` itself: the given arguments (the program's
 // path first), this process's environment less the variables named by `dropped` (name prefixes
-// such as "DISPLAY="), plus `added`. Returns the exit status, or -1 when the program could not be
-// started or did not exit normally.
+// such as "DISPLAY="), plus `added`; its standard error goes to `errorPath` when one is given.
+// Returns the exit status, or -1 when the program could not be started or did not exit normally.
 
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -15,7 +16,7 @@ extern char** environ;
 namespace velmo::test {
 
 inline int runProgram(std::vector<std::string> args, const std::vector<std::string>& added = {},
-                      const std::vector<std::string>& dropped = {}) {
+                      const std::vector<std::string>& dropped = {}, const std::string& errorPath = {}) {
     std::vector<char*> argv;
     for (std::string& a : args)
         argv.push_back(a.data());
@@ -35,8 +36,14 @@ inline int runProgram(std::vector<std::string> args, const std::vector<std::stri
     for (std::string& e : env)
         envp.push_back(e.data());
     envp.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (!errorPath.empty())
+        posix_spawn_file_actions_addopen(&actions, 2, errorPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+    int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
         return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid)

@@ -1,5 +1,10 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
@@ -16,6 +21,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
+#include "runtime/core/TrustedUrl.h"
 #include "runtime/media/AudioDevice.h"
 
 namespace velmo::host {
@@ -46,6 +52,18 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 static_cast<long long>(pixelsWide), static_cast<long long>(pixelsHigh), platform::kMaxPNGSide,
                 static_cast<long long>(platform::kMaxPNGPixels));
         return 2;
+    }
+
+    // The sound asked for must have somewhere to go before anything runs: a run that cannot keep
+    // it fails now with the reason, not after its frames with a missing file.
+    if (!options.audioOutPath.empty()) {
+        int file = open(options.audioOutPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (file < 0) {
+            fprintf(stderr, "velmo: cannot write the sound to %s: %s\n", options.audioOutPath.c_str(),
+                    strerror(errno));
+            return 2;
+        }
+        close(file);
     }
 
     platform::EAGLCaptureBuffer screen;
@@ -137,6 +155,21 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             }
             if (tests && status == 0)
                 status = tests->exitStatus();
+            // The shell shows its loading image forever: nothing ran, whatever was drawn.
+            std::string failure;
+            if (!options.entryUrl.empty() && !isTrustedEntryUrl(options.entryUrl)) {
+                fprintf(stderr, "velmo: the entry page did not load: %s was refused (https, or http from this "
+                                "machine only)\n", options.entryUrl.c_str());
+                status = 1;
+            } else if (session.entryPageFailed(failure)) {
+                fprintf(stderr, "velmo: the entry page did not load: %s\n",
+                        failure.empty() ? "no reason given" : failure.c_str());
+                status = 1;
+            }
+            if (!options.audioOutPath.empty() && audioOutputFailed()) {
+                fprintf(stderr, "velmo: the sound could not be written whole to %s\n", options.audioOutPath.c_str());
+                status = 1;
+            }
         }
         // Frames without a GL context draw nothing: the run ends, and says why, however it went.
         if (session.windowGLFailed()) {

@@ -182,6 +182,15 @@ bool HostSession::windowGLFailed() const {
     return context && context->windowGLFailed();
 }
 
+bool HostSession::entryPageFailed(std::string& reason) const {
+    VelmoNativePlayer_ios* p = player();
+    NativeContext* context = p ? p->getContext() : nullptr;
+    if (!context || context->getState() != kStateLoadFailed)
+        return false;
+    reason = context->getLoadFailure();
+    return true;
+}
+
 bool HostSession::gameStarted() const {
     VelmoNativePlayer_ios* p = player();
     NativeContext* context = p ? p->getContext() : nullptr;

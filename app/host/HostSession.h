@@ -62,6 +62,9 @@ public:
     // first counted frame finds the page loaded, however long the download takes in real time.
     // Gives up after `limitSeconds`.
     void waitForEntryPage(double limitSeconds);
+    // Whether the entry page's download failed or was refused, which leaves the shell on its
+    // loading image; `reason` gets its result text ({"url","path","code"}) when it has one.
+    bool entryPageFailed(std::string& reason) const;
     // Ends the application. False when the transcript asked for could not be written whole.
     bool stop();
 

@@ -1,5 +1,7 @@
 #include "runtime/media/AudioDevice.h"
 
+#include <atomic>
+
 #include "platform/audio/AudioFileWriter.h"
 #include "platform/foundation/ProcessReset.h"
 #include "runtime/core/Logger.h"
@@ -16,10 +18,17 @@ AudioOutputSettings& outputSettings() {
     return settings;
 }
 
+std::atomic<bool> gWavFailed{false};
+
 }  // namespace
 
 void setAudioOutput(const AudioOutputSettings& settings) {
     outputSettings() = settings;
+    gWavFailed.store(false);
+}
+
+bool audioOutputFailed() {
+    return gWavFailed.load();
 }
 
 const AudioOutputSettings& audioOutput() {
@@ -56,8 +65,10 @@ bool AudioDevice::open(const AudioOutputSettings& settings) {
         return false;
     if (!settings.wavPath.empty()) {
         wav = platform::AudioFileWriter::createWav(settings.wavPath, kLoopbackRate, kLoopbackChannels);
-        if (!wav)
+        if (!wav) {
             refusedWavPath = settings.wavPath;
+            gWavFailed.store(true);
+        }
     }
     return true;
 }
@@ -145,6 +156,7 @@ void AudioDevice::render(uint32_t frames) {
     if (wav && !wav->writeFloat(mix.data(), frames)) {
         VELMO_LOGE("Audio:writing the mix failed; the file is closed");
         wav.reset();
+        gWavFailed.store(true);
     }
     if (tap)
         tap(mix.data(), frames);

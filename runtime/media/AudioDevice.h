@@ -42,6 +42,9 @@ struct AudioOutputSettings {
 // The process's choice; reset with the process (back to the default device, no file).
 void setAudioOutput(const AudioOutputSettings& settings);
 const AudioOutputSettings& audioOutput();
+// Whether the mix's WAV file could not be made or a write to it failed since the last
+// setAudioOutput: a run that was asked for its sound must not report success without it.
+bool audioOutputFailed();
 
 class AudioDevice {
 public:

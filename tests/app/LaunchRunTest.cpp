@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -51,8 +52,9 @@ protected:
                                          "--transcript", path, "--option", "runtime.mode=0"};
         args.insert(args.end(), extra.begin(), extra.end());
         int status = runProgram(args, {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
-                                {"VELMO_BUNDLE=", "DISPLAY="});
+                                {"VELMO_BUNDLE=", "DISPLAY="}, home / "stderr.txt");
         transcript.read(path);
+        errors = fileContents(home / "stderr.txt");
         return status;
     }
     // The page's own console lines ("page: ...") and the runtime's "onHtmlLoaded", in order.
@@ -75,6 +77,7 @@ protected:
     static FaultServer* server;
     TempDir home;
     ProgramTranscript transcript;
+    std::string errors;  // the run's standard error
 };
 
 TempDir* LaunchRunTest::site = nullptr;
@@ -110,7 +113,10 @@ TEST_F(LaunchRunTest, FailedEntryIsReportedOnceAndNothingRuns) {
         {"/stall", {"--setting", "shell.loadingTimeout=1"}, nullptr, "\"error\":\"load\""},
     };
     for (const Case& c : cases) {
-        ASSERT_EQ(run(server->url(c.path), 3, c.extra), 0) << c.path;
+        // The run failed: a headless run says so by its status and names the reason.
+        ASSERT_EQ(run(server->url(c.path), 3, c.extra), 1) << c.path << errors;
+        EXPECT_NE(errors.find("velmo: the entry page did not load: "), std::string::npos) << errors;
+        EXPECT_NE(errors.find(c.code), std::string::npos) << errors;
         EXPECT_EQ(transcript.count("log", "Downloading "), c.logged ? 1u : 0u) << c.path;
         if (c.logged) {
             EXPECT_EQ(transcript.count("log", "Downloading " + server->url(c.path) + " " + c.logged), 1u);
@@ -139,9 +145,38 @@ TEST_F(LaunchRunTest, UntrustedEntryMakesNoConnection) {
     // 127.1 reaches the server, but only the exact loopback forms are trusted over plain http.
     std::string entry = "http://127.1:" + std::to_string(server->httpPort()) + "/static/index.html";
     int before = server->hits("/static/index.html");
-    ASSERT_EQ(run(entry, 3), 0);
+    ASSERT_EQ(run(entry, 3), 1) << errors;
+    EXPECT_NE(errors.find("velmo: the entry page did not load: "), std::string::npos) << errors;
     EXPECT_EQ(server->hits("/static/index.html"), before);
     EXPECT_TRUE(pageLines().empty());
+}
+
+TEST_F(LaunchRunTest, ScriptsAPageInsertsFollowTheTrustRule) {
+    // Only the trusted source is asked for: the loopback host written "127.1", an outside name and
+    // a redirect to "127.1" fail on their elements without reaching any server.
+    int before = server->hits("/static/inserted_target.js");
+    ASSERT_EQ(run(server->url("/static/inserted_trust.html"), 240), 0) << errors;
+    std::vector<std::string> lines = pageLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "page: loopback written 127.1 error, outside name error, redirect to 127.1 error, trusted load"),
+              lines.end())
+        << testing::PrintToString(lines);
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "page: the trusted inserted script ran"), lines.end());
+    EXPECT_EQ(std::find(lines.begin(), lines.end(), "page: an untrusted script ran"), lines.end());
+    EXPECT_EQ(server->hits("/static/inserted_target.js"), before);
+    EXPECT_EQ(transcript.count("callnative", "@onError"), 0u) << "an inserted script's failure is its element's";
+}
+
+TEST_F(LaunchRunTest, SoundThatCannotBeWrittenFailsTheRunAtOnce) {
+    const std::string entry = server->url("/static/index.html");
+    for (const std::string& target : {std::string("/nonexistent-folder/sound.wav"), home.path()}) {
+        EXPECT_EQ(run(entry, 3, {"--audio-out", target}), 2) << target;
+        EXPECT_NE(errors.find("velmo: cannot write the sound to " + target), std::string::npos) << errors;
+        EXPECT_TRUE(pageLines().empty()) << "nothing ran";
+    }
+    std::string wav = home / "sound.wav";
+    EXPECT_EQ(run(entry, 3, {"--audio-out", wav}), 0) << errors;
+    EXPECT_GT(std::filesystem::file_size(wav), 44u);
 }
 
 TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {

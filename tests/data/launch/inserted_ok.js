@@ -1,0 +1,1 @@
+console.log('page: the trusted inserted script ran');

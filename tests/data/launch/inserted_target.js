@@ -1,0 +1,1 @@
+console.log('page: an untrusted script ran');
