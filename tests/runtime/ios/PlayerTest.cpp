@@ -108,19 +108,27 @@ TEST_F(PlayerTest, PausesNestAndAResumeWithoutAPauseDoesNothing) {
                                         "sensors restart"}));
 }
 
-TEST_F(PlayerTest, FirstFrameClearsTheWindowBeforeTheTick) {
+TEST_F(PlayerTest, TheWindowKeepsItsPictureUntilAFrameDrawsIntoIt) {
     VelmoNativePlayer_ios& p = started();
-    redWindow(p);
+    GLContext* window = redWindow(p);
     uint32_t seen = 1;
     watchPixelAtTick(0, 0, seen);
     p.update();
-    EXPECT_EQ(seen, 0u) << "the window is transparent black when the first tick runs";
+    EXPECT_EQ(seen, 0xFF0000FFu) << "a frame that draws nothing still shows the last picture";
+    EXPECT_TRUE(window->isClearPending()) << "the clear waits for the frame's first drawing";
     EXPECT_EQ(log.only({"advanceScriptFrame"}).size(), 1u);
+    // What draws into the window first makes the clear: transparent black.
+    options.onCall = [&](const std::string& name) {
+        if (name != "onTick")
+            return;
+        window->applyPendingClear();
+        seen = readFramebuffer(0, 0, 1, 1).at(0, 0);
+    };
+    p.update();
+    EXPECT_EQ(seen, 0u);
+    EXPECT_FALSE(window->isClearPending());
 }
 
-// A WebGL context that draws into the window shares its state record: the player's clear covers
-// the whole window in every channel and leaves the clear colour, colour mask and scissor test the
-// script set (an engine may set its clear colour once).
 TEST_F(PlayerTest, TheWindowsClearLeavesTheStateAScriptSetOnTheWindow) {
     VelmoNativePlayer_ios& p = started();
     GLContext* window = redWindow(p, [] {
@@ -129,7 +137,12 @@ TEST_F(PlayerTest, TheWindowsClearLeavesTheStateAScriptSetOnTheWindow) {
         GLStateShadow::enable(GL_SCISSOR_TEST);
     });
     uint32_t seen = 1;
-    watchPixelAtTick(10, 10, seen);
+    options.onCall = [&](const std::string& name) {
+        if (name != "onTick")
+            return;
+        window->applyPendingClear();
+        seen = readFramebuffer(10, 10, 1, 1).at(0, 0);
+    };
     p.update();
     EXPECT_EQ(seen, 0u) << "the whole window, alpha too, is transparent black";
     const GLStateShadow* record = window->getStateShadow();
