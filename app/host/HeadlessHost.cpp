@@ -21,6 +21,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
+#include "runtime/core/TaskPool.h"
 #include "runtime/core/TrustedUrl.h"
 #include "runtime/media/AudioDevice.h"
 
@@ -39,6 +40,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     constexpr int64_t kFrameMicros = 1000000 / 60;
     // The longest wait for a downloaded entry page before the frames run anyway.
     constexpr double kEntryPageWaitSeconds = 90;
+    // The longest wait before a frame for the workers' reads (files, image headers).
+    constexpr std::chrono::milliseconds kWorkerWait{10000};
 
     // Stepped time: every frame is exactly 1/60 s apart, whatever the machine's speed, so runs
     // are repeatable.
@@ -97,6 +100,7 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         std::vector<uint8_t> picture;
         int width = 0, height = 0;
         int frame = 0;
+        bool awaitWorkers = !options.realClock;
         // One display frame, and the pictures asked of it.
         auto displayFrame = [&] {
             ++frame;
@@ -109,6 +113,14 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             // A run without injected network states follows the machine's routes as they change.
             if (options.networkState.empty())
                 platform::NetworkReachability::internet().takeSystemChanges();
+            // A stepped frame takes no real time: the workers' reads end before it, so the frame
+            // an image or a file arrives on does not depend on the machine's load. A read that
+            // outlasts the limit ends the waiting for the rest of the run.
+            if (awaitWorkers && !TaskPool::waitForWorkers(kWorkerWait)) {
+                platform::systemLog("velmo: a worker's task outlasted %lld ms; frames no longer wait for them",
+                                    static_cast<long long>(kWorkerWait.count()));
+                awaitWorkers = false;
+            }
             session.runFrame(frame, double(platform::Clock::current().steadyNanos()) / 1e9);
             for (const auto& [n, path] : pictures) {
                 if (n != frame)

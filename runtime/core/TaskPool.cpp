@@ -85,6 +85,7 @@ void TaskWorker::drain() {
         discardedCompletions.swap(completionQueue);
         pending.store(0, std::memory_order_relaxed);
     }
+    idle.notify_all();
     // The callables' captures are destroyed here, outside the lock.
 }
 
@@ -95,6 +96,7 @@ void TaskWorker::stop() {
     }
     drain();
     wake.notify_all();
+    idle.notify_all();
     if (started) {
         pthread_join(thread, nullptr);
         started = false;
@@ -118,6 +120,7 @@ void TaskWorker::run() {
             workQueue.pop_front();
             completionQueue.pop_front();
             pending.store(workQueue.size(), std::memory_order_relaxed);
+            running = true;
         }
         if (work)
             work();
@@ -125,7 +128,22 @@ void TaskWorker::run() {
             TaskPool::postToMainThread(
                 [done = std::move(completion.completion), value = completion.value] { done(value); });
         }
+        bool settled;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            running = false;
+            settled = workQueue.empty();
+        }
+        if (settled)
+            idle.notify_all();
     }
+}
+
+bool TaskWorker::waitUntilIdle(std::chrono::steady_clock::time_point deadline) {
+    std::unique_lock<std::mutex> lock(mutex);
+    return idle.wait_until(lock, deadline, [this] {
+        return (workQueue.empty() && !running) || stopping.load(std::memory_order_relaxed);
+    });
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -222,6 +240,17 @@ size_t TaskPool::mainThreadTaskCount() {
     MainThreadList& list = mainList();
     std::lock_guard<std::mutex> lock(list.mutex);
     return list.tasks.size();
+}
+
+bool TaskPool::waitForWorkers(std::chrono::milliseconds limit) {
+    TaskPool* pool = shared();
+    if (!pool)
+        return true;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    bool settled = true;
+    for (TaskWorker* worker : pool->workers)
+        settled = (!worker || worker->waitUntilIdle(deadline)) && settled;
+    return settled;
 }
 
 void TaskPool::runMainThreadTasks() {

@@ -19,6 +19,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
@@ -66,6 +67,9 @@ public:
 
     // Queued tasks, without the one running. Read without the lock.
     size_t pendingCount() const { return pending.load(std::memory_order_relaxed); }
+    // Waits until the worker has no task queued or running (the last one's completion is in the
+    // main-thread list by then), or until `deadline`. False when the deadline came first.
+    bool waitUntilIdle(std::chrono::steady_clock::time_point deadline);
 
 private:
     struct Completion {
@@ -77,10 +81,12 @@ private:
 
     std::mutex mutex;
     std::condition_variable wake;
+    std::condition_variable idle;  // the queue ran empty and no task runs
     std::deque<TaskWork> workQueue;
     std::deque<Completion> completionQueue;  // parallel to workQueue
     std::atomic<size_t> pending{0};
     std::atomic<bool> stopping{false};
+    bool running = false;  // a task taken from the queue has not finished yet; under the mutex
     pthread_t thread{};
     bool started = false;
 };
@@ -112,6 +118,11 @@ public:
     static void runMainThreadTasks();
     // Callables waiting in the main-thread list. Any thread; for diagnostics and tests.
     static size_t mainThreadTaskCount();
+    // Waits until every worker is idle, so every completion of the work posted so far is in the
+    // main-thread list, or until `limit` has passed (false then). A run on a stepped clock takes
+    // no real time between frames, so without this a read would land on whichever frame the
+    // thread happened to finish by. Main thread; true without a pool.
+    static bool waitForWorkers(std::chrono::milliseconds limit);
 
     // Adds a worker made by the caller (owned from here on). Main thread.
     void addWorker(TaskWorker* worker);

@@ -286,3 +286,31 @@ TEST_F(TaskPoolTest, WorkRunningAtShutdownFinishesWithoutPostingItsCompletion) {
     TaskPool::runMainThreadTasks();
     EXPECT_FALSE(completed);
 }
+
+TEST_F(TaskPoolTest, WaitingForWorkersEndsWithEveryCompletionListed) {
+    AsyncTaskSystem system(fakeContext());
+    ASSERT_TRUE(system.init());
+    std::atomic<bool> release{false};
+    std::atomic<int> worked{0};
+    // One task holds its worker until released; the others finish at once on every worker.
+    TaskPool::post([](uint64_t) {}, 0, [&] {
+        while (!release.load())
+            std::this_thread::yield();
+        ++worked;
+    });
+    for (int i = 0; i < 8; ++i)
+        TaskPool::post([](uint64_t) {}, 0, [&] { ++worked; });
+    EXPECT_FALSE(TaskPool::waitForWorkers(std::chrono::milliseconds(20))) << "a task still runs";
+    release = true;
+    EXPECT_TRUE(TaskPool::waitForWorkers(std::chrono::seconds(20)));
+    EXPECT_EQ(worked.load(), 9);
+    EXPECT_EQ(TaskPool::mainThreadTaskCount(), 9u) << "each completion is listed when the wait ends";
+
+    // Tasks without a completion, and a worker whose queue was drained, are idle too.
+    TaskPool::runMainThreadTasks();
+    TaskPool::post(nullptr, 0, [] {});
+    TaskPool::shared()->worker(0)->drain();
+    EXPECT_TRUE(TaskPool::waitForWorkers(std::chrono::seconds(20)));
+    TaskPool::shutdown();
+    EXPECT_TRUE(TaskPool::waitForWorkers(std::chrono::milliseconds(0))) << "no pool";
+}
