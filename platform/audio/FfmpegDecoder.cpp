@@ -16,6 +16,7 @@
 #include "platform/audio/AudioDecoder.h"
 #include "platform/audio/AudioFileReader.h"
 #include "platform/ffmpeg/FfmpegLibrary.h"
+#include "platform/ffmpeg/FfmpegLocalInput.h"
 
 namespace velmo::platform {
 
@@ -40,7 +41,7 @@ public:
 
     // Opens the file's best audio stream and its decoder; false when any step fails.
     bool open(const std::string& path) {
-        if (av.avformat_open_input(&format, path.c_str(), nullptr, nullptr) < 0)
+        if (openLocalMediaFile(av, &format, path, "Sound") < 0)
             return false;
         if (av.avformat_find_stream_info(format, nullptr) < 0)
             return false;

@@ -26,6 +26,8 @@ extern "C" {
     X(av_channel_layout_copy)         \
     X(av_channel_layout_default)      \
     X(av_channel_layout_uninit)       \
+    X(av_dict_free)                   \
+    X(av_dict_set)                    \
     X(av_find_best_stream)            \
     X(av_frame_alloc)                 \
     X(av_frame_free)                  \

@@ -1,31 +1,16 @@
 #include "platform/video/VideoDecoder.h"
 
 #include <algorithm>
-#include <cctype>
 #include <chrono>
 #include <cmath>
 
 #include "platform/ffmpeg/FfmpegLibrary.h"
+#include "platform/ffmpeg/FfmpegLocalInput.h"
 #include "platform/foundation/MainQueue.h"
-#include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
 
 namespace {
-
-// A name FFmpeg would read as a protocol's ("http:", "tcp:", "concat:" ...): a letter, then
-// letters, digits, "+", "-" or ".", then ":". "file:" is the one protocol allowed.
-bool namesAProtocol(const std::string& name) {
-    size_t colon = name.find(':');
-    if (colon == std::string::npos || colon == 0 || !std::isalpha(static_cast<unsigned char>(name[0])))
-        return false;
-    for (size_t i = 1; i < colon; ++i) {
-        unsigned char c = static_cast<unsigned char>(name[i]);
-        if (!std::isalnum(c) && c != '+' && c != '-' && c != '.')
-            return false;
-    }
-    return name.compare(0, colon, "file") != 0;
-}
 
 // How far the thread decodes ahead. Pictures: a few frames (a 720p picture is 3.7 MB). Sound:
 // half a second; while sound runs short the picture queue may grow to kPictureLimit, and while
@@ -227,15 +212,8 @@ void VideoDecoder::run() {
         return;
     }
     const FfmpegLibrary& av = *library;
-    if (namesAProtocol(path)) {
-        systemLog("Video: %s is no local file; only downloaded copies play", path.c_str());
-        fail(Event::Failed);
-        return;
-    }
-    // Through FFmpeg's file protocol alone, whatever the name holds ("a:b.mp4" is a file too).
-    std::string local = path.rfind("file:", 0) == 0 ? path : "file:" + path;
     Demuxer d(av);
-    if (av.avformat_open_input(&d.format, local.c_str(), nullptr, nullptr) < 0 ||
+    if (openLocalMediaFile(av, &d.format, path, "Video") < 0 ||
         av.avformat_find_stream_info(d.format, nullptr) < 0) {
         fail(Event::Failed);
         return;

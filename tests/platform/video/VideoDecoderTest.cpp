@@ -150,7 +150,8 @@ TEST_F(VideoDecoderTest, FilesItCannotReadFailOnce) {
 }
 
 TEST_F(VideoDecoderTest, OnlyLocalFilesAreOpened) {
-    // A loopback listener stands for a server the video names: nothing may connect to it.
+    // A loopback listener stands for a server the video names: nothing may connect to it, not
+    // even through a local playlist whose part is an http address.
     int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     ASSERT_GE(listener, 0);
     sockaddr_in address{};
@@ -161,8 +162,11 @@ TEST_F(VideoDecoderTest, OnlyLocalFilesAreOpened) {
     ASSERT_EQ(listen(listener, 4), 0);
     ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
     const std::string at = "127.0.0.1:" + std::to_string(ntohs(address.sin_port));
+    const std::string playlist = Clips::get().path("remote_part.m3u8");
+    std::ofstream(playlist) << "#EXTM3U\n#EXT-X-TARGETDURATION:1\n#EXTINF:1.0,\nhttp://" + at +
+                                   "/part.ts\n#EXT-X-ENDLIST\n";
     for (const std::string& url : {"http://" + at + "/clip.mp4", "HTTPS://" + at + "/clip.mp4", "tcp://" + at,
-                                   "concat:" + Clips::get().path("clip.mp4")}) {
+                                   "concat:" + Clips::get().path("clip.mp4"), playlist}) {
         SCOPED_TRACE(url);
         EXPECT_EQ(openPath(url), VideoDecoder::Event::Failed);
     }
