@@ -250,6 +250,11 @@ void WebGLContext::clearWindowBeforeDrawing() {
         glContext->applyPendingClear();
 }
 
+bool WebGLContext::readsHeldBackClear() const {
+    return drawsIntoWindow() && glContext->isClearPending() &&
+           glContext->getStateShadow()->framebuffer == defaultFramebuffer;
+}
+
 bool WebGLContext::mapToWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) const {
     if (!drawsIntoWindow() || glContext->getStateShadow()->framebuffer != defaultFramebuffer)
         return false;

@@ -368,6 +368,14 @@ private:
     void markContent();
     // Before new pixels go into the window's own framebuffer: the clear the window holds back
     // after a present (GLContext::applyPendingClear).
+    //
+    // Reads of the window's framebuffer while that clear waits see it made: the window still
+    // shows the last picture, but a drawing buffer that is not preserved reads back as cleared
+    // once presented, as a browser's does (and as the window read when it was cleared at once).
+    bool readsHeldBackClear() const;
+    // glReadPixels of a checked rectangle into `destination`, or zeros when readsHeldBackClear().
+    void readFramebuffer(int32_t x, int32_t y, int32_t width, int32_t height, GLenum format, GLenum type,
+                         uint64_t bytesPerPixel, void* destination);
     void clearWindowBeforeDrawing();
     // Maps a box in canvas pixels to window pixels when drawing into the window's own
     // framebuffer; false (box unchanged) otherwise.

@@ -388,10 +388,9 @@ void WebGLContext::readPixelsToView(int32_t x, int32_t y, int32_t w, int32_t h, 
         logWebGLError("readPixels", "GL_INVALID_OPERATION", sizeError);
         return;
     }
-    glFlush();
     if (!view.data())
         return;
-    glReadPixels(x, y, w, h, format, type, view.data());
+    readFramebuffer(x, y, w, h, format, type, bytesPerPixel, view.data());
 }
 
 void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format,
@@ -423,8 +422,23 @@ void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum
         logWebGLError("readPixels", "GL_INVALID_OPERATION", "buffer size not big enough");
         return;
     }
-    glFlush();
-    glReadPixels(x, y, w, h, format, type, destination);
+    readFramebuffer(x, y, w, h, format, type, bytesPerPixel, destination);
+}
+
+void WebGLContext::readFramebuffer(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format, GLenum type,
+                                   uint64_t bytesPerPixel, void* destination) {
+    if (!readsHeldBackClear()) {
+        glFlush();
+        glReadPixels(x, y, w, h, format, type, destination);
+        return;
+    }
+    if (w <= 0 || h <= 0)
+        return;
+    // Each row's pixels, the pack alignment's padding between rows left as it was.
+    const uint64_t row = bytesPerPixel * uint64_t(w);
+    const uint64_t stride = readExtent(bytesPerPixel, w, 2) - row;
+    for (int32_t i = 0; i < h; ++i)
+        memset(static_cast<uint8_t*>(destination) + uint64_t(i) * stride, 0, size_t(row));
 }
 
 std::vector<uint8_t> WebGLContext::readRGBA(int32_t x, int32_t y, int32_t w, int32_t h) {

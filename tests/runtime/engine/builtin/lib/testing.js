@@ -116,6 +116,12 @@ var VelmoTest = (function () {
             restorers.push(function () { object[name] = original; });
             return calls;
         },
+        // A main canvas of side x side pixels and its WebGL context, which draws into the window.
+        windowWebGL: function (side) {
+            var canvas = velmo_native.createCanvas(true);
+            canvas.width = canvas.height = side;
+            return velmo_native.getContext(canvas, 1, 15);
+        },
         // Records console lines for the rest of the test: answers a list of {level, args}.
         captureConsole: function () {
             var lines = [];

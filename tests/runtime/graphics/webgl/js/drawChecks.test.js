@@ -5,9 +5,7 @@
 // a segmentation fault).
 (function () {
     var T = VelmoTest;
-    var canvas = velmo_native.createCanvas(true);
-    canvas.width = canvas.height = 16;
-    var gl = velmo_native.getContext(canvas, 1, 15);
+    var gl = T.windowWebGL(16);
 
     function shader(type, text) {
         var s = gl.createShader(type);
