@@ -39,6 +39,9 @@ pkg_check_modules(FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 pkg_check_modules(PIXMAN REQUIRED IMPORTED_TARGET pixman-1)
 pkg_check_modules(PANGOCAIRO REQUIRED IMPORTED_TARGET pangocairo)
+# The web view's pages (platform/uikit/webkit, a module opened on the first page): WebKitGTK 4.1,
+# the same release as the JavaScriptCore above, in GTK 3 offscreen windows.
+pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0)
 # minizip's pkg-config include dir holds a crypt.h that shadows glibc's: include
 # <minizip/unzip.h> and link the library only.
 pkg_check_modules(MINIZIP REQUIRED minizip)

@@ -22,6 +22,7 @@
 #include "platform/uikit/CADisplayLink.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWebView.h"
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/NativeContextFactories.h"
@@ -368,6 +369,7 @@ void HostSession::runFrame(int frame, double timestamp) {
     for (platform::UIWindow* window : platform::UIApplication::shared().windows())
         window->layoutIfNeeded();
     platform::UIView::tickAnimations();
+    platform::UIWebView::tickPages();
     platform::CADisplayLink::displayDidRefresh(timestamp);
 }
 

@@ -1,19 +1,228 @@
 #include "platform/uikit/UIWebView.h"
 
 #include <algorithm>
+#include <cmath>
+#include <vector>
 
+#include "platform/foundation/Clock.h"
+#include "platform/foundation/SystemLog.h"
+#include "platform/uikit/PremultipliedPixels.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UrlPolicy.h"
+#include "platform/uikit/WebPages.h"
 
 namespace velmo::platform {
+namespace {
+
+// The views showing pages, for the frame's time-out checks.
+std::vector<UIWebView*>& pageViews() {
+    static std::vector<UIWebView*> views;
+    return views;
+}
+
+int64_t nowMicros() { return Clock::current().steadyNanos() / 1000; }
+
+}  // namespace
+
+// The page's events, each arriving on the main thread from the pump.
+struct UIWebView::PageCallbacks {
+    static bool shouldStart(void* owner, const char* url, int kind, bool redirect, bool newWindow) {
+        UIWebView& view = *static_cast<UIWebView*>(owner);
+        NSURLRequest request;
+        // The page asking about the owner's own load carries the owner's request (headers too).
+        if (view.pending && view.pending->url == url && kind == int(UIWebViewNavigationType::Other) && !redirect)
+            request = *view.pending;
+        else
+            request.url = url;
+        view.pending.reset();
+        view.asked = request;
+        UIWebViewNavigationType type = UIWebViewNavigationType(std::clamp(kind, 0, 5));
+        if (UIWebViewDelegate* d = view.delegate; d && !d->shouldStartLoadWithRequest(view, request, type))
+            return false;
+        if (!UrlPolicy::mayLoad(request.url)) {
+            UrlPolicy::shared().open(request.url);
+            return false;
+        }
+        // A new window is refused by the page itself, which logs it.
+        if (!newWindow)
+            view.started = request;
+        return true;
+    }
+    static void started(void* owner) {
+        UIWebView& view = *static_cast<UIWebView*>(owner);
+        view.loading = true;
+        view.stopped = false;
+        view.loadStartMicros = nowMicros();
+        if (view.delegate)
+            view.delegate->webViewDidStartLoad(view);
+    }
+    static void finished(void* owner) {
+        UIWebView& view = *static_cast<UIWebView*>(owner);
+        bool wasLoading = view.loading;
+        view.loading = false;
+        // A load stopped for its time-out has failed already.
+        if (wasLoading && !view.stopped && view.delegate)
+            view.delegate->webViewDidFinishLoad(view);
+    }
+    static void failed(void* owner, const char* error) {
+        UIWebView& view = *static_cast<UIWebView*>(owner);
+        view.loading = false;
+        if (view.stopped)
+            return;
+        if (view.delegate)
+            view.delegate->didFailLoadWithError(view, error);
+    }
+    static void redrawn(void* owner) {
+        UIWebView& view = *static_cast<UIWebView*>(owner);
+        const webpages::Module* module = openedWebPageModule();
+        int width = 0, height = 0, stride = 0;
+        const uint32_t* words = module ? module->picture(view.page, &width, &height, &stride) : nullptr;
+        if (!words || width <= 0 || height <= 0) {
+            view.picture.reset();
+        } else {
+            std::vector<uint8_t> rgba(size_t(width) * size_t(height) * 4);
+            for (int row = 0; row < height; ++row) {
+                const auto* line = reinterpret_cast<const uint32_t*>(reinterpret_cast<const uint8_t*>(words) + size_t(row) * size_t(stride));
+                unpremultiplyToRGBA(line, rgba.data() + size_t(row) * size_t(width) * 4, size_t(width));
+            }
+            float scale = view.bounds().size.width > 0 ? float(width) / view.bounds().size.width : 1;
+            view.picture = UIImage::imageWithRGBA(width, height, std::move(rgba), scale);
+        }
+        view.setNeedsDisplay();
+    }
+};
+
+UIWebView::UIWebView(CGRect frame) : UIView(frame) {}
+
+UIWebView::~UIWebView() {
+    if (page) {
+        if (const webpages::Module* module = openedWebPageModule())
+            module->destroyPage(page);
+        auto& views = pageViews();
+        views.erase(std::remove(views.begin(), views.end(), this), views.end());
+    }
+}
+
+bool UIWebView::openPage() {
+    const webpages::Module* module = webPageModule();
+    if (!module)
+        return false;
+    float scale = UIScreen::mainScale();
+    int width = std::max(1, int(std::lround(bounds().size.width)));
+    int height = std::max(1, int(std::lround(bounds().size.height)));
+    if (page) {
+        module->resizePage(page, width, height, scale);
+        return true;
+    }
+    static const webpages::PageEvents events{nullptr,
+                                             PageCallbacks::shouldStart,
+                                             PageCallbacks::started,
+                                             PageCallbacks::finished,
+                                             PageCallbacks::failed,
+                                             PageCallbacks::redrawn};
+    webpages::PageEvents mine = events;
+    mine.owner = this;
+    page = module->createPage(&mine, width, height, scale);
+    if (!page) {
+        systemLog("web view: a page could not be made: the stand-in panel stays");
+        return false;
+    }
+    pageViews().push_back(this);
+    return true;
+}
 
 void UIWebView::loadRequest(const NSURLRequest& request) {
-    navigate(request, UIWebViewNavigationType::Other);
+    // Only what the policy loads reaches the engine; the rest goes the stand-in's way, which asks
+    // the hook and hands the URL on where the policy allows.
+    if (!UrlPolicy::mayLoad(request.url) || !openPage()) {
+        navigate(request, UIWebViewNavigationType::Other);
+        return;
+    }
+    pending = request;
+    loadTimeout = request.timeoutInterval > 0 ? request.timeoutInterval : 60;
+    std::vector<const char*> headers;
+    for (const auto& [name, value] : request.headers) {
+        headers.push_back(name.c_str());
+        headers.push_back(value.c_str());
+    }
+    headers.push_back(nullptr);
+    openedWebPageModule()->load(page, request.url.c_str(), headers.data());
 }
 
 void UIWebView::simulateNavigation(const std::string& url, UIWebViewNavigationType type) {
     NSURLRequest request;
     request.url = url;
     navigate(request, type);
+}
+
+bool UIWebView::canGoBack() const { return page && openedWebPageModule()->canGoBack(page); }
+
+void UIWebView::goBack() {
+    if (canGoBack())
+        openedWebPageModule()->goBack(page);
+}
+
+void UIWebView::stopLoading() {
+    if (page)
+        openedWebPageModule()->stopLoading(page);
+}
+
+void UIWebView::typeIntoPage(const std::string& text) {
+    if (page)
+        openedWebPageModule()->typeText(page, text.c_str());
+}
+
+void UIWebView::endWebProcessForTesting() {
+    if (page)
+        openedWebPageModule()->endWebProcess(page);
+}
+
+void UIWebView::stopForTimeOut(int64_t now) {
+    if (!loading || now - loadStartMicros < int64_t(loadTimeout * 1e6))
+        return;
+    loading = false;
+    stopped = true;
+    openedWebPageModule()->stopLoading(page);
+    systemLog("web view: the page did not finish within %.0f s: %s", loadTimeout, started ? started->url.c_str() : "");
+    if (delegate)
+        delegate->didFailLoadWithError(*this, "The request timed out.");
+}
+
+void UIWebView::tickPages() {
+    const webpages::Module* module = openedWebPageModule();
+    if (!module)
+        return;
+    module->pump(0);
+    int64_t now = nowMicros();
+    // A delegate told of a time-out may close views: go through a copy, checking each is still here.
+    std::vector<UIWebView*> views = pageViews();
+    for (UIWebView* view : views) {
+        auto& live = pageViews();
+        if (std::find(live.begin(), live.end(), view) != live.end())
+            view->stopForTimeOut(now);
+    }
+}
+
+void UIWebView::waitForPages(int millis) {
+    if (const webpages::Module* module = openedWebPageModule())
+        module->pump(millis);
+    tickPages();
+}
+
+void UIWebView::forward(const UITouchSet& touches, int phase) {
+    if (!page || touches.empty())
+        return;
+    CGPoint point = touches.front()->locationInView(this);
+    openedWebPageModule()->pointer(page, phase, point.x, point.y);
+}
+
+void UIWebView::touchesBegan(const UITouchSet& touches) { forward(touches, webpages::kPointerDown); }
+void UIWebView::touchesMoved(const UITouchSet& touches) { forward(touches, webpages::kPointerMove); }
+void UIWebView::touchesEnded(const UITouchSet& touches) {
+    forward(touches, webpages::kPointerUp);
+    if (page && !isFirstResponder())
+        becomeFirstResponder();
 }
 
 void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType type) {
@@ -37,6 +246,10 @@ void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType ty
 }
 
 void UIWebView::drawRect(UIGraphicsContext& context, CGRect rect) {
+    if (picture) {
+        context.drawImage(*picture, rect);
+        return;
+    }
     context.fillRect(rect, UIColor{1, 1, 1, 1});
     UITextAttributes attributes;
     attributes.font = UIFont::systemFontOfSize(13);

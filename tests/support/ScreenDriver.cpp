@@ -8,6 +8,7 @@
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIGraphicsContext.h"
 #include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UIWebView.h"
 
 #define STB_IMAGE_WRITE_STATIC
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -239,6 +240,7 @@ void ScreenDriver::step() {
         settleHook();
     MainQueue::drain();
     UIView::tickAnimations();
+    UIWebView::tickPages();
     observe();
 }
 

@@ -1,6 +1,13 @@
 // The URL policy for URLs from outside, and the web view stand-in's navigation hook.
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include <string>
 #include <vector>
@@ -130,6 +137,52 @@ TEST_F(UIWebViewTest, TheHookDecidesAndNothingButHttpIsEverStarted) {
     view.simulateNavigation("weixin://pay", UIWebViewNavigationType::Other);
     EXPECT_EQ(opened, (std::vector<std::string>{"weixin://pay"}));
     EXPECT_EQ(view.lastStartedRequest()->url, "https://pay.example.com/h5");
+}
+
+// Without a display the stand-in stays, said in one log line, and nothing of WebKit is mapped.
+// Whether the page module was tried is kept for the whole process, so the checks run in a fresh
+// copy of this program started without a display.
+TEST_F(UIWebViewTest, WithoutADisplayTheStandInStaysSaidOnceAndWebKitIsNeverMapped) {
+    if (!std::getenv("VELMO_STAND_IN_CHILD")) {
+        std::vector<std::string> environment{"VELMO_STAND_IN_CHILD=1"};
+        for (char** e = environ; *e; ++e) {
+            std::string entry = *e;
+            if (entry.rfind("DISPLAY=", 0) != 0 && entry.rfind("WAYLAND_DISPLAY=", 0) != 0)
+                environment.push_back(entry);
+        }
+        std::vector<char*> envp;
+        for (std::string& entry : environment)
+            envp.push_back(entry.data());
+        envp.push_back(nullptr);
+        std::string filter = "--gtest_filter=UIWebViewTest.WithoutADisplayTheStandInStaysSaidOnceAndWebKitIsNeverMapped";
+        std::string self = "/proc/self/exe";
+        char* argv[] = {self.data(), filter.data(), nullptr};
+        pid_t child = -1;
+        ASSERT_EQ(posix_spawn(&child, argv[0], nullptr, nullptr, argv, envp.data()), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the checks in the copy without a display failed";
+        return;
+    }
+    LogCapture log;
+    UIWebView view(CGRectMake(0, 0, 300, 400));
+    RecordingWebDelegate delegate;
+    view.setDelegate(&delegate);
+    view.loadRequest(NSURLRequest{"https://pay.example.com/h5", "GET", {}, 60});
+    view.loadRequest(NSURLRequest{"https://pay.example.com/h5?again=1", "GET", {}, 60});
+    UIWebView::tickPages();
+    EXPECT_FALSE(view.showsPages());
+    EXPECT_EQ(delegate.calls.size(), 6u);
+    EXPECT_EQ(delegate.calls.back(), "fail page not shown here");
+    int said = 0;
+    for (const std::string& line : log.lines())
+        said += line.find("web view: no display") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    EXPECT_EQ(text.str().find("libvelmo_webpages"), std::string::npos);
+    EXPECT_EQ(text.str().find("libwebkit2gtk"), std::string::npos);
 }
 
 }  // namespace

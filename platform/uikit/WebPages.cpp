@@ -1,0 +1,67 @@
+#include "platform/uikit/WebPages.h"
+
+#include <dlfcn.h>
+
+#include <cstdlib>
+
+#include "platform/foundation/LoadedLibraries.h"
+#include "platform/foundation/SystemLog.h"
+
+namespace velmo::platform {
+namespace {
+
+struct WebPageTable {
+    const webpages::Module* module = nullptr;
+};
+
+bool hasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* value = std::getenv(name);
+        if (value && *value)
+            return true;
+    }
+    return false;
+}
+
+bool opened = false;
+
+bool loadWebPages(WebPageTable& table) {
+    opened = true;
+    if (!hasDisplay()) {
+        systemLog("web view: no display: pages are not shown, the stand-in panel stays");
+        return false;
+    }
+    // WebKit's run loop must know this thread for the main one (the script engine tells it before
+    // its first context, ScriptEngine.cpp; telling it again does nothing); otherwise a page would
+    // never hear from its web process.
+    auto* initializeMainThread = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "_ZN3WTF20initializeMainThreadEv"));
+    auto* isMainThread = reinterpret_cast<bool (*)()>(dlsym(RTLD_DEFAULT, "_ZN3WTF12isMainThreadEv"));
+    if (initializeMainThread)
+        initializeMainThread();
+    if (isMainThread && !isMainThread()) {
+        systemLog("web view: WebKit took another thread for the main one: the stand-in panel stays");
+        return false;
+    }
+    LoadedLibraries libraries;
+    const webpages::Module* (*entry)() = nullptr;
+    if (!libraries.open("web view", {VELMO_WEBPAGES_MODULE}) || !libraries.take(entry, "velmo_webpages_module"))
+        return false;
+    table.module = entry();
+    const char* why = "";
+    if (!table.module || !table.module->start([](const char* line) { systemLogText(line); }, &why)) {
+        systemLog("web view: pages cannot be shown here (%s): the stand-in panel stays", why);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+const webpages::Module* webPageModule() {
+    const WebPageTable* table = loadedOnce<WebPageTable, loadWebPages>();
+    return table ? table->module : nullptr;
+}
+
+const webpages::Module* openedWebPageModule() { return opened ? webPageModule() : nullptr; }
+
+}  // namespace velmo::platform

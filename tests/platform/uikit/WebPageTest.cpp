@@ -1,0 +1,323 @@
+// The web view's pages drawn by WebKitGTK, on an X server of the test's own (Xvfb) unless the
+// test already has a display; skipped when neither is there. Pages come from the loopback
+// server; WebKit works in real time, so the tests wait for its events (bounded), never sleep.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "FaultServer.h"
+#include "LogCapture.h"
+#include "OwnDisplay.h"
+#include "ScreenDriver.h"
+#include "TestTempDir.h"
+#include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIWebView.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UrlPolicy.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+bool mapped(const std::string& name) {
+    std::ifstream maps("/proc/self/maps");
+    std::stringstream text;
+    text << maps.rdbuf();
+    return text.str().find(name) != std::string::npos;
+}
+
+class RecordingDelegate final : public UIWebViewDelegate {
+public:
+    std::vector<std::string> calls;
+    std::function<bool(const std::string&)> allow = [](const std::string&) { return true; };
+    std::function<void(const std::string&)> onAsk;
+    bool shouldStartLoadWithRequest(UIWebView&, const NSURLRequest& request, UIWebViewNavigationType type) override {
+        calls.push_back("should " + request.url + " " + std::to_string(int(type)));
+        if (onAsk)
+            onAsk(request.url);
+        return allow(request.url);
+    }
+    void webViewDidStartLoad(UIWebView&) override { calls.push_back("start"); }
+    void webViewDidFinishLoad(UIWebView&) override { calls.push_back("finish"); }
+    void didFailLoadWithError(UIWebView&, const std::string& error) override { calls.push_back("fail " + error); }
+    int count(const std::string& call) const { return int(std::count(calls.begin(), calls.end(), call)); }
+    bool asked(const std::string& prefix) const {
+        return std::any_of(calls.begin(), calls.end(), [&](const std::string& c) { return c.rfind(prefix, 0) == 0; });
+    }
+};
+
+// A page filling the view: `body` inside a white page without margins.
+void writePage(const std::string& folder, const std::string& name, const std::string& body) {
+    std::ofstream(folder + "/" + name) << "<!doctype html><html><body style='margin:0;background:#fff'>" << body
+                                       << "</body></html>";
+}
+
+// An anchor over the whole page, so a tap at the view's centre follows it.
+std::string wholePageLink(const std::string& href, const std::string& extra = "") {
+    return "<a href='" + href + "' " + extra +
+           " style='position:absolute;left:0;top:0;width:100%;height:100%;display:block'>go</a>";
+}
+
+class WebPageTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!ownDisplay().ready)
+            GTEST_SKIP() << "no display and no Xvfb here: the pages cannot be shown";
+        UrlPolicy::shared().reset();
+        writePage(pages.path(), "red.html",
+                  "<div style='position:absolute;left:0;top:0;width:100px;height:100px;background:#f00'></div>");
+        writePage(pages.path(), "blue.html", "<div style='position:absolute;left:0;top:0;width:100px;height:100px;background:#00f'></div>");
+        server = std::make_unique<FaultServer>(false, pages.path());
+        ASSERT_TRUE(server->ok()) << server->error();
+        window = std::make_shared<UIWindow>(UIScreen::mainBounds());
+        window->makeKeyAndVisible();
+        web = std::make_shared<UIWebView>(CGRectMake(0, 0, 375, 400));
+        web->setDelegate(&delegate);
+        window->addSubview(web);
+    }
+    void TearDown() override {
+        if (web)
+            web->setDelegate(nullptr);
+        web.reset();
+        window.reset();
+        UrlPolicy::shared().reset();
+    }
+
+    // Pumps the pages until `done`, for at most 30 s of real time.
+    bool waitUntil(const std::function<bool()>& done) {
+        auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > limit)
+                return false;
+            UIWebView::waitForPages(50);
+        }
+        driver.runDue();
+        return true;
+    }
+    // Pumps the pages for `millis` of real time: for checks that something does not happen.
+    void pumpFor(int millis) {
+        auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(millis);
+        while (std::chrono::steady_clock::now() < end)
+            UIWebView::waitForPages(20);
+    }
+    bool loadAndWait(const std::string& pathAndQuery) {
+        int finished = delegate.count("finish");
+        NSURLRequest request;
+        request.url = server->url(pathAndQuery);
+        web->loadRequest(request);
+        return waitUntil([&] { return delegate.count("finish") > finished && web->pagePicture(); });
+    }
+    std::vector<uint8_t> colourAt(CGPoint point) { return std::vector<uint8_t>(driver.pixelAt(point)); }
+    bool showsColour(CGPoint point, std::vector<uint8_t> rgb) {
+        std::vector<uint8_t> p = driver.pixelAt(point);
+        return p.size() >= 3 && std::abs(p[0] - rgb[0]) < 8 && std::abs(p[1] - rgb[1]) < 8 && std::abs(p[2] - rgb[2]) < 8;
+    }
+
+    // Pumps the pages until the screen shows that colour at the point (pages paint after they finish).
+    bool waitForColour(CGPoint point, std::vector<uint8_t> rgb) {
+        return waitUntil([&] { return showsColour(point, rgb); });
+    }
+
+    ScreenDriver driver{375, 667, 2, {"http", "https", "quorix"}};
+    TempDir pages;
+    std::unique_ptr<FaultServer> server;
+    std::shared_ptr<UIWindow> window;
+    std::shared_ptr<UIWebView> web;
+    RecordingDelegate delegate;
+};
+
+// First in the program: nothing of WebKit is in the process before a page is shown.
+TEST_F(WebPageTest, APageShowsByPixelsWithItsHeadersAndMapsTheModuleOnlyThen) {
+    EXPECT_FALSE(mapped("libvelmo_webpages"));
+    EXPECT_FALSE(mapped("libwebkit2gtk"));
+    UIWebView::tickPages();  // a frame without pages opens nothing
+    EXPECT_FALSE(mapped("libvelmo_webpages"));
+
+    LogCapture log;
+    NSURLRequest request;
+    request.url = server->url("/static/red.html");
+    request.headers["X-Velmo-Probe"] = "kit";
+    web->loadRequest(request);
+    ASSERT_TRUE(waitUntil([&] { return delegate.count("finish") == 1 && web->pagePicture(); }));
+    EXPECT_TRUE(web->showsPages());
+    EXPECT_TRUE(mapped("libvelmo_webpages"));
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"should " + request.url + " 5", "start", "finish"}));
+    EXPECT_TRUE(waitForColour({50, 50}, {255, 0, 0}));
+    EXPECT_TRUE(showsColour({200, 50}, {255, 255, 255}));
+    EXPECT_TRUE(showsColour({50, 150}, {255, 255, 255}));
+    EXPECT_NE(server->get("/lastrequest?path=/static/red.html").find("kit"), std::string::npos);
+    bool said = false;
+    for (const std::string& line : log.lines())
+        said = said || line.find("WebKitGTK") != std::string::npos;
+    EXPECT_TRUE(said) << "the module's start line";
+}
+
+TEST_F(WebPageTest, ALinkTheHookRefusesIsNeverRequested) {
+    writePage(pages.path(), "link.html", wholePageLink("/static/blue.html?next=quorix://rw"));
+    delegate.allow = [](const std::string& url) { return url.find("quorix://") == std::string::npos; };
+    ASSERT_TRUE(loadAndWait("/static/link.html"));
+    ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
+    std::string link = server->url("/static/blue.html?next=quorix://rw");
+    ASSERT_TRUE(waitUntil([&] { return delegate.asked("should " + link); }));
+    EXPECT_EQ(delegate.calls.back(), "should " + link + " 0");
+    // A later load finishes; the refused one never reached the server.
+    ASSERT_TRUE(loadAndWait("/static/red.html"));
+    EXPECT_EQ(server->hits("/static/blue.html"), 0);
+    EXPECT_EQ(delegate.count("start"), 2);
+}
+
+TEST_F(WebPageTest, ARedirectReachesTheHookBeforeItsTargetLoads) {
+    std::string target = server->url("/static/blue.html");
+    int hitsWhenAsked = -1;
+    delegate.onAsk = [&](const std::string& url) {
+        if (url == target)
+            hitsWhenAsked = server->hits("/static/blue.html");
+    };
+    ASSERT_TRUE(loadAndWait("/redirect/302?to=/static/blue.html"));
+    ASSERT_EQ(delegate.calls.size(), 4u);
+    EXPECT_EQ(delegate.calls[0], "should " + server->url("/redirect/302?to=/static/blue.html") + " 5");
+    EXPECT_EQ(delegate.calls[1], "start");
+    EXPECT_EQ(delegate.calls[2].rfind("should " + target + " ", 0), 0u);
+    EXPECT_EQ(hitsWhenAsked, 0);
+    EXPECT_EQ(server->hits("/static/blue.html"), 1);
+    EXPECT_TRUE(waitForColour({50, 50}, {0, 0, 255}));
+
+    // Refused at the redirect: the target is never requested and nothing finishes.
+    delegate.calls.clear();
+    delegate.allow = [&](const std::string& url) { return url != target; };
+    NSURLRequest again;
+    again.url = server->url("/redirect/302?to=/static/blue.html&again=1");
+    web->loadRequest(again);
+    ASSERT_TRUE(waitUntil([&] { return delegate.asked("should " + target); }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.asked("fail "); }));
+    EXPECT_EQ(delegate.calls.back().rfind("fail ", 0), 0u) << "a started load that was refused fails";
+    pumpFor(200);
+    EXPECT_EQ(server->hits("/static/blue.html"), 1);
+    EXPECT_EQ(delegate.count("finish"), 0);
+}
+
+TEST_F(WebPageTest, BackReturnsToTheEarlierPage) {
+    ASSERT_TRUE(loadAndWait("/static/red.html"));
+    EXPECT_FALSE(web->canGoBack());
+    ASSERT_TRUE(loadAndWait("/static/blue.html"));
+    EXPECT_TRUE(waitForColour({50, 50}, {0, 0, 255}));
+    ASSERT_TRUE(web->canGoBack());
+    int finished = delegate.count("finish");
+    web->goBack();
+    ASSERT_TRUE(waitUntil([&] { return delegate.count("finish") > finished && showsColour({50, 50}, {255, 0, 0}); }));
+    EXPECT_TRUE(delegate.asked("should " + server->url("/static/red.html") + " 2"));
+}
+
+TEST_F(WebPageTest, OtherSchemesAPageOffersAreNeverLoaded) {
+    UrlPolicy::shared().setCompanionSchemes({"quorix"});
+    struct Case {
+        const char* href;
+        bool handedOn;  // to the application's URL opener
+    };
+    const Case cases[] = {
+        {"file:///etc/hostname", false},
+        {"data:text/html,<b>x</b>", false},
+        {"quorix://rw", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.href);
+        writePage(pages.path(), "other.html", wholePageLink(c.href));
+        ASSERT_TRUE(loadAndWait("/static/other.html?" + std::to_string(&c - cases))) << ::testing::PrintToString(delegate.calls);
+        size_t opened = driver.openedURLs().size();
+        int started = delegate.count("start");
+        ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
+        // WebKit itself keeps a page's link from "file:" and "data:" (the hook is not asked);
+        // what reaches the hook goes no further than the URL policy.
+        if (c.handedOn) {
+            ASSERT_TRUE(waitUntil([&] { return delegate.asked(std::string("should ") + c.href); }));
+        }
+        pumpFor(300);
+        EXPECT_EQ(delegate.count("start"), started);
+        // (Under heavy load WebKit was once seen asking twice about one tap's link; each ask goes
+        // to the policy, so the count is not held to one.)
+        std::vector<std::string> after(driver.openedURLs().begin() + long(opened), driver.openedURLs().end());
+        if (c.handedOn) {
+            EXPECT_FALSE(after.empty());
+            for (const std::string& url : after)
+                EXPECT_EQ(url, c.href);
+        } else {
+            EXPECT_TRUE(after.empty()) << ::testing::PrintToString(after);
+        }
+    }
+}
+
+TEST_F(WebPageTest, NewWindowsAreRefused) {
+    writePage(pages.path(), "window.html", wholePageLink("/static/blue.html?window=1", "target='_blank'"));
+    ASSERT_TRUE(loadAndWait("/static/window.html"));
+    LogCapture log;
+    ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
+    ASSERT_TRUE(waitUntil([&] { return delegate.asked("should " + server->url("/static/blue.html?window=1")); }));
+    pumpFor(300);
+    EXPECT_EQ(server->hits("/static/blue.html"), 0);
+    bool said = false;
+    for (const std::string& line : log.lines())
+        said = said || line.find("new window was refused") != std::string::npos;
+    EXPECT_TRUE(said);
+}
+
+TEST_F(WebPageTest, TypedTextReachesThePagesFieldAfterATap) {
+    // The field turns green holding "ok"; the box below it turns red once the field has the
+    // focus (keys are typed after that, as a player would) and blue at the return key.
+    writePage(pages.path(), "field.html",
+              "<input id=f style='position:absolute;left:0;top:0;width:100%;height:200px;font-size:40px'>"
+              "<div id=r style='position:absolute;left:0;top:250px;width:100px;height:100px'></div><script>"
+              "setInterval(() => { f.style.background = f.value === 'ok' ? '#0f0' : '#fff'; }, 50);"
+              "f.addEventListener('focus', () => { r.style.background = '#f00'; });"
+              "f.addEventListener('keydown', e => { if (e.key === 'Enter') r.style.background = '#00f'; });"
+              "</script>");
+    ASSERT_TRUE(loadAndWait("/static/field.html"));
+    ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
+    EXPECT_TRUE(web->isFirstResponder());
+    ASSERT_TRUE(waitForColour({50, 300}, {255, 0, 0})) << "the tap focused the field";
+    UIApplication::shared().insertText("ox");
+    UIApplication::shared().deleteBackward();
+    UIApplication::shared().insertText("k");
+    EXPECT_TRUE(waitForColour({50, 100}, {0, 255, 0})) << "the field holds \"ok\"";
+    EXPECT_TRUE(showsColour({50, 300}, {255, 0, 0}));
+    UIApplication::shared().insertText("\n");
+    EXPECT_TRUE(waitForColour({50, 300}, {0, 0, 255})) << "the return key reached the page";
+}
+
+TEST_F(WebPageTest, APageThatNeverFinishesFailsAtItsTimeOut) {
+    NSURLRequest request;
+    request.url = server->url("/stallhead");
+    request.timeoutInterval = 5;
+    web->loadRequest(request);
+    ASSERT_TRUE(waitUntil([&] { return web->isLoading(); }));
+    driver.advance(4.9);
+    EXPECT_EQ(delegate.calls.back(), "start");
+    driver.advance(0.2);
+    EXPECT_EQ(delegate.calls.back(), "fail The request timed out.");
+    EXPECT_FALSE(web->isLoading());
+    pumpFor(200);
+    EXPECT_EQ(delegate.count("fail The request timed out."), 1);
+    EXPECT_EQ(delegate.calls.back(), "fail The request timed out.") << "the stop itself reports nothing more";
+}
+
+TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {
+    ASSERT_TRUE(loadAndWait("/static/red.html"));
+    EXPECT_TRUE(waitForColour({50, 50}, {255, 0, 0}));
+    web->endWebProcessForTesting();
+    ASSERT_TRUE(waitUntil([&] { return !web->pagePicture(); }));
+    EXPECT_TRUE(delegate.asked("fail "));
+    EXPECT_TRUE(showsColour({50, 50}, {255, 255, 255})) << "the stand-in panel";
+    // The view loads again in a new web process.
+    ASSERT_TRUE(loadAndWait("/static/blue.html"));
+    EXPECT_TRUE(waitForColour({50, 50}, {0, 0, 255}));
+}
+
+}  // namespace
+}  // namespace velmo::test
