@@ -1,7 +1,12 @@
 #include "runtime/engine/ScriptEngine.h"
 
+#include <dlfcn.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <mutex>
 #include <vector>
 
 #include "platform/foundation/BackgroundPreparation.h"
@@ -30,6 +35,23 @@ namespace {
 std::vector<ScriptEngine*>& engines() {
     static auto* list = new std::vector<ScriptEngine*>;
     return *list;
+}
+
+// JavaScriptCore's first context on a thread gives that thread its own run loop. Unless WebKit's
+// shared library code has been told which thread is the process's main one first, it takes the
+// main thread for another and gives its run loop a private GLib context nobody runs: a WebKitGTK
+// page opened later (the web view's module) then never hears from its web process. Telling it
+// costs nothing otherwise (the loop's timers stay unrun until a page pumps GLib's context). Only
+// the library's exported C++ entry does this; where it is missing, the web view's loader finds
+// the main thread unclaimed and keeps the stand-in (WebPages.cpp).
+void claimMainThreadForWebPages() {
+    static std::once_flag once;
+    if (syscall(SYS_gettid) != getpid())
+        return;
+    std::call_once(once, [] {
+        if (auto* initializeMainThread = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "_ZN3WTF20initializeMainThreadEv")))
+            initializeMainThread();
+    });
 }
 
 // The worker of prepareInBackground; joined by the first init, or at exit when there is none.
@@ -91,6 +113,7 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef context) {
 }
 
 void ScriptEngine::prepareInBackground() {
+    claimMainThreadForWebPages();
     // Making a string is the lightest call of the public interface that runs the set-up.
     processPreparation().start({}, [] { JSStringRelease(JSStringCreateWithUTF8CString("")); });
 }
@@ -98,6 +121,7 @@ void ScriptEngine::prepareInBackground() {
 void ScriptEngine::init() {
     if (globalContext)
         return;
+    claimMainThreadForWebPages();
     processPreparation().await();
     // 1. The global context, with the engine's default global object (see the header).
     globalContext = JSGlobalContextCreate(nullptr);
