@@ -11,8 +11,8 @@
 //   node bench/runtime/graphics/canvas/bunnymark.mjs <velmo> [--rounds N] [--kinds 2d,pixi]
 //        [--two-cores A,B] [--sides all,two] [--chromium path] [--option key=value]...
 //
-// --option is handed to the runtime (for instance textureUnits=driver). Without a chromium the
-// browser's runs are skipped with a line.
+// --option is handed to the runtime (for instance webglDriverTextureUnits=true). Without a
+// chromium the browser's runs are skipped with a line.
 
 import { spawn, spawnSync } from 'node:child_process';
 import fs from 'node:fs';

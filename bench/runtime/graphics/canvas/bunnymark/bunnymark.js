@@ -1,11 +1,12 @@
 // The bunnymark: as many copies of one 26 x 37 sprite as the program holds at 58 frames a
 // second, bouncing in an 800 x 600 canvas with the same seeded motion in every run. The page
-// searches the count itself (doubling until a count is too many, then halving the gap) and posts
-// what it found to the server that served it. Plain script, read alike by a browser and by the
-// runtime. The page sets BUNNYMARK before this script: kind '2d' (an opaque fillRect over the
-// whole canvas, then one drawImage per sprite, every frame) or 'pixi' (one pixi.js sprite per
-// bunny, one texture), report (where the result goes), start (the first count tried); with
-// fixed (a count) it draws that many for ever instead, for profiles.
+// searches the count itself (doubling until a count is too many, then halving the gap; a count
+// that misses is measured twice) and posts what it found to the server that served it. Plain
+// script, read alike by a browser and by the runtime. The page sets BUNNYMARK before this
+// script: kind '2d' (an opaque fillRect over the whole canvas, then one drawImage per sprite,
+// every frame) or 'pixi' (one pixi.js sprite per bunny, one texture), report (where the result
+// goes), start (the first count tried); with fixed (a count) it draws that many for ever
+// instead, for profiles, and logs the frame rate every two seconds.
 (function () {
     'use strict';
     var WIDTH = 800, HEIGHT = 600, SPRITE_WIDTH = 26, SPRITE_HEIGHT = 37;
@@ -147,6 +148,7 @@
     var probes = [];
     var low = 0, high = Infinity, count = config.start || 1000;
     var phase = 'warm', phaseStart = 0, frames = 0;
+    var retrying = false;  // the count's first window missed
 
     function settled() {
         return high - low <= Math.max(8, low * 0.02) || count > MAX_COUNT;
@@ -169,6 +171,14 @@
 
     function measured(fps) {
         probes.push({ count: count, fps: Math.round(fps * 10) / 10 });
+        // On a shared machine a neighbour's burst can sink one window: a count that misses is
+        // measured once more and counts as missed only when both windows miss.
+        if (fps < TARGET_FPS && !retrying) {
+            retrying = true;
+            startProbe();
+            return true;
+        }
+        retrying = false;
         if (fps >= TARGET_FPS)
             low = count;
         else
@@ -183,11 +193,18 @@
     function frame() {
         step();
         scene.draw();
+        var now = performance.now();
         if (config.fixed) {
+            frames++;
+            if (now - phaseStart >= WINDOW_MS) {
+                console.log('bunnymark: ' + count + ' sprites, '
+                    + (frames * 1000 / (now - phaseStart)).toFixed(1) + ' fps');
+                phaseStart = now;
+                frames = 0;
+            }
             requestAnimationFrame(frame);
             return;
         }
-        var now = performance.now();
         if (phase === 'warm') {
             if (now - phaseStart >= WARMUP_MS) {
                 phase = 'measure';
