@@ -75,8 +75,16 @@ GLuint CanvasImageSource::drawTexture() {
     S::texImage2D(GL_TEXTURE_2D, 0, GLint(image->getInternalFormat()), w, h, 0, format,
                   GL_UNSIGNED_BYTE, pixels.data());
     S::pixelStorei(GL_UNPACK_ALIGNMENT, unpack);
-    image->setGLTexture(name);
+    image->setGLTexture(name, w, h);
     return name;
+}
+
+bool CanvasImageSource::textureSize(int32_t& width, int32_t& height) const {
+    if (!image || image->getGLTexture() == NativeTexture::kNoTexture)
+        return false;
+    width = image->getGLTextureWidth();
+    height = image->getGLTextureHeight();
+    return width > 0 && height > 0;
 }
 
 // ---- Images and canvases -----------------------------------------------------------------------

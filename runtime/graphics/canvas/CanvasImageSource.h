@@ -22,6 +22,7 @@ public:
             delete this;
     }
     GLuint drawTexture() override;
+    bool textureSize(int32_t& width, int32_t& height) const override;
 
 private:
     explicit CanvasImageSource(NativeTexture* image);

@@ -109,7 +109,7 @@ void NativeTexture::deleteGLTexture() {
     if (glTexture == kNoTexture)
         return;
     GLStateShadow::deleteTexture(glTexture);
-    glTexture = kNoTexture;
+    setGLTexture(kNoTexture);
 }
 
 void NativeTexture::dispose() {

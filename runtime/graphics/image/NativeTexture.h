@@ -77,7 +77,14 @@ class NativeTexture : public ScriptClass<NativeTexture> {
     // The GL texture its uploader made (kNoTexture for none). Setting another deletes nothing:
     // the uploader owns the switch.
     GLuint getGLTexture() const { return glTexture; }
-    void setGLTexture(GLuint name) { glTexture = name; }
+    // Its texels, as the uploader made it (0 x 0: not said).
+    void setGLTexture(GLuint name, int32_t texelWidth = 0, int32_t texelHeight = 0) {
+        glTexture = name;
+        glTextureWidth = texelWidth;
+        glTextureHeight = texelHeight;
+    }
+    int32_t getGLTextureWidth() const { return glTextureWidth; }
+    int32_t getGLTextureHeight() const { return glTextureHeight; }
 
     // Decodes the picture (from its file or its bytes) as ImageDecoder's functions do. Empty when
     // the image has nothing to decode or decoding fails.
@@ -93,6 +100,7 @@ private:
     void deleteGLTexture();
 
     GLuint glTexture = kNoTexture;
+    int32_t glTextureWidth = 0, glTextureHeight = 0;
     int32_t width = 0;
     int32_t height = 0;
     bool compressed = false;

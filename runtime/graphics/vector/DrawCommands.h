@@ -24,6 +24,8 @@ public:
     // The image's GL texture, decoded and uploaded on the first call; 0 when the image has
     // neither a texture nor a source.
     virtual GLuint drawTexture() = 0;
+    // The texels of the texture drawTexture gave; false when the image does not know them.
+    virtual bool textureSize(int32_t& /*width*/, int32_t& /*height*/) const { return false; }
 
 protected:
     ~DrawableImage() = default;
@@ -48,6 +50,10 @@ public:
     // The texture to draw: the command's own name, else the canvas texture's, else the image's
     // (made on first use), else 0.
     GLuint resolveTexture();
+    // The texels of the resolved texture when its image knows them (false for the others).
+    bool textureSize(int32_t& width, int32_t& height) const {
+        return texture == -1 && !canvasTexture && image && image->textureSize(width, height);
+    }
 
     int32_t texture = -1;  // a GL texture name, or -1: take it from the canvas texture or image
     VectorVertex vertices[4] = {};

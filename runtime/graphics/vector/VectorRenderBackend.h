@@ -88,6 +88,7 @@ public:
         int vertices = 0;
         int indices = 0;
         int clears = 0;  // fills over the whole view made as clears
+        int texelForPixelQuads = 0;  // image quads drawn with nearest filtering, texel for pixel
     };
     const FlushStats& lastFlush() const { return stats; }
     // Calls recorded so far this frame (the last one may still take more paths).

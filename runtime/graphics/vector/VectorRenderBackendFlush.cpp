@@ -1,5 +1,7 @@
 // The GL back end's flush: the frame's calls replayed through the GL state shadow.
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "runtime/graphics/GLStateShadow.h"
@@ -18,6 +20,31 @@ constexpr GLuint kStencilBits = 0xff;
 constexpr GLint kInsideClips = 0x80;
 constexpr GLuint kWindingBits = 0x7f;
 constexpr GLsizei kVertexStride = sizeof(VectorVertex);
+
+// One side of a quad, from `from` to `to` in pixels and from `texFrom` to `texTo` in texture
+// coordinates of a texture `size` texels across: one texel a pixel, in either direction, and
+// texel edges on pixel edges, so that every pixel centre samples a texel centre. The slack
+// (a ten-thousandth of a texel) moves a linear sample by far less than half a level.
+bool texelForPixelSpan(float from, float to, float texFrom, float texTo, int32_t size) {
+    constexpr float kSlack = 1e-4f;
+    const float pixels = to - from, texels = (texTo - texFrom) * float(size);
+    if (pixels == 0.0f || std::fabs(std::fabs(pixels) - std::fabs(texels)) > kSlack)
+        return false;
+    const float direction = (pixels > 0.0f) == (texels > 0.0f) ? 1.0f : -1.0f;
+    const float offset = texFrom * float(size) - direction * from;
+    return std::fabs(offset - std::round(offset)) <= kSlack;
+}
+
+// An image quad whose every pixel centre samples a texel centre: axis-aligned (its corners as
+// ImageDrawCommand lays them out), one texel a pixel, placed on whole pixels. There the nearest
+// texel is exactly what linear filtering gives.
+bool texelForPixel(const VectorVertex* c, int32_t width, int32_t height) {
+    if (c[0].x != c[1].x || c[2].x != c[3].x || c[0].y != c[2].y || c[1].y != c[3].y ||
+        c[0].u != c[1].u || c[2].u != c[3].u || c[0].v != c[2].v || c[1].v != c[3].v)
+        return false;
+    return texelForPixelSpan(c[0].x, c[2].x, c[0].u, c[2].u, width) &&
+           texelForPixelSpan(c[1].y, c[0].y, c[1].v, c[0].v, height);
+}
 const GLushort kQuadIndices[6] = {2, 1, 0, 1, 2, 3};
 
 const void* bufferOffset(size_t bytes) {
@@ -321,6 +348,13 @@ size_t VectorRenderBackend::drawImages(size_t first) {
     checkError("imageCmd");
     const GLuint texture = command->resolveTexture();
     const float* paint = uniformBlock(head.uniformOffset);
+    // Drawn texel for pixel, the quads sample with nearest filtering: the same picture, and the
+    // software rasteriser fetches one texel a pixel instead of four. Only where the view is the
+    // viewport pixel for pixel and the texture's size is known.
+    int32_t texelWidth = 0, texelHeight = 0;
+    const GLStateShadow::Box& view = S::current()->viewportBox;
+    bool nearest = command->textureSize(texelWidth, texelHeight) &&
+                   float(view.width) == viewSize[0] && float(view.height) == viewSize[1];
     batchQuads.clear();
     size_t last = first;
     for (size_t next = first; next < calls.size() && batchQuads.size() < kMaxBatchQuads; ++next) {
@@ -336,13 +370,17 @@ size_t VectorRenderBackend::drawImages(size_t first) {
         if (!batchQuads.push(Quad{}, 64))
             break;
         memcpy(batchQuads.back().corners, drawn->vertices, sizeof drawn->vertices);
+        nearest = nearest && texelForPixel(drawn->vertices, texelWidth, texelHeight);
         last = next;
     }
     const size_t quads = batchQuads.size();
     if (quads > 1 && !batchIndices.ensure(quads * 6)) {
         last = first;  // no room for the indices: this one quad alone
         batchQuads.resize(1);
+        nearest = nearest && texelForPixel(batchQuads[0].corners, texelWidth, texelHeight);
     }
+    if (batchQuads.empty())
+        nearest = nearest && texelForPixel(command->vertices, texelWidth, texelHeight);
     S::disable(GL_CULL_FACE);
     const VectorVertex* vertices = batchQuads.empty() ? command->vertices : batchQuads[0].corners;
     S::vertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, kVertexStride, &vertices[0].x);
@@ -350,6 +388,11 @@ size_t VectorRenderBackend::drawImages(size_t first) {
     // Resolving a texture may upload an image, which binds it: bind ours whatever the cache says.
     boundTexture = ~GLuint(0);
     bindTexture(texture);
+    if (nearest) {
+        S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+        stats.texelForPixelQuads += int(std::max<size_t>(batchQuads.size(), 1));
+    }
     if (batchQuads.size() <= 1) {
         S::drawElements(GL_TRIANGLES, 6, GL_UNSIGNED_SHORT, kQuadIndices);
     } else {
@@ -359,6 +402,11 @@ size_t VectorRenderBackend::drawImages(size_t first) {
                 batchIndices[q * 6 + k] = uint16_t(q * 4 + kQuadIndices[k]);
         S::drawElements(GL_TRIANGLES, GLsizei(batchIndices.size()), GL_UNSIGNED_SHORT,
                         batchIndices.data());
+    }
+    if (nearest) {
+        // Images keep linear filtering for every other draw.
+        S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     }
     S::enable(GL_CULL_FACE);
     // Only now: a command that owns its texture deletes it with itself.

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -17,6 +18,8 @@
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/image/NativeTexture.h"
+#include "runtime/graphics/vector/VectorContext.h"
+#include "runtime/graphics/vector/VectorRenderBackend.h"
 #include "runtime/graphics/webgl/WebGLObjects.h"
 
 namespace velmo::test {
@@ -40,10 +43,14 @@ protected:
 
     // A loaded image of the size: the left half `left`, the right half `right`.
     ObjectRef<NativeTexture> image(int w, int h, uint32_t left, uint32_t right) {
+        return image(w, h, [&](int x, int) { return x < w / 2 ? left : right; });
+    }
+    // A loaded image of the size whose texel (x, y) is colourAt(x, y), 0xRRGGBBAA.
+    ObjectRef<NativeTexture> image(int w, int h, const std::function<uint32_t(int, int)>& colourAt) {
         std::vector<uint8_t> rgba(size_t(w) * h * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
-                uint32_t c = x < w / 2 ? left : right;
+                uint32_t c = colourAt(x, y);
                 uint8_t* p = &rgba[(size_t(y) * w + x) * 4];
                 p[0] = uint8_t(c >> 24), p[1] = uint8_t(c >> 16), p[2] = uint8_t(c >> 8),
                 p[3] = uint8_t(c);
@@ -109,6 +116,85 @@ TEST_F(Canvas2dPixelsTest, ImagePixelsDoNotDependOnTheFillStyle) {
     graded->flushFrame();
     EXPECT_NE(pixel(*plain, 4, 4), 0u);
     EXPECT_EQ(pixel(*graded, 4, 4), pixel(*plain, 4, 4));
+}
+
+// An image drawn texel for pixel (axis-aligned, unscaled, on whole pixels, in either direction)
+// samples the nearest texel, which is what linear filtering gives at texel centres: every pixel is
+// its texel. Any other placement keeps linear filtering and its blend of neighbours.
+TEST_F(Canvas2dPixelsTest, ImagesDrawnTexelForPixelSampleTheNearestTexel) {
+    constexpr int kSide = 8, kCanvas = 48;
+    auto texelColour = [](int x, int y) {
+        return uint32_t(40 + x * 25) << 24 | uint32_t(40 + y * 25) << 16 | 0x80FFu;
+    };
+    auto texels = image(kSide, kSide, texelColour);
+    const struct {
+        const char* name;
+        std::function<void(Canvas2dContext&)> draw;
+        bool texelForPixel;
+        // Where texel (texelX, texelY) lands and how many texels across and down; flipped: the
+        // picture upside down.
+        int left, top, texelX, texelY, width, height;
+        bool flipped;
+    } cases[] = {
+        {"at whole pixels", [&](Canvas2dContext& c) { c.drawImage(texels.get(), 12, 20); },
+         true, 12, 20, 0, 0, kSide, kSide, false},
+        {"a negative size moves the rectangle",
+         [&](Canvas2dContext& c) { c.drawImage(texels.get(), 20, 28, -8, -8); },
+         true, 12, 20, 0, 0, kSide, kSide, false},
+        {"a source rectangle", [&](Canvas2dContext& c) {
+             c.drawImage(texels.get(), 2, 3, 4, 5, 14, 23, 4, 5);
+         }, true, 14, 23, 2, 3, 4, 5, false},
+        {"mirrored vertically", [&](Canvas2dContext& c) {
+             c.setTransform(1, 0, 0, -1, 0, kCanvas);
+             c.drawImage(texels.get(), 12, 20);
+         }, true, 12, 20, 0, 0, kSide, kSide, true},
+        {"translated by whole pixels", [&](Canvas2dContext& c) {
+             c.translate(2, -3);
+             c.drawImage(texels.get(), 10, 23);
+         }, true, 12, 20, 0, 0, kSide, kSide, false},
+        {"half a pixel off", [&](Canvas2dContext& c) { c.drawImage(texels.get(), 12.5f, 20); },
+         false, 0, 0, 0, 0, 0, 0, false},
+        {"a quarter pixel off by the transform", [&](Canvas2dContext& c) {
+             c.translate(0, 0.25f);
+             c.drawImage(texels.get(), 12, 20);
+         }, false, 0, 0, 0, 0, 0, 0, false},
+        {"scaled", [&](Canvas2dContext& c) { c.drawImage(texels.get(), 12, 20, 16, 16); },
+         false, 0, 0, 0, 0, 0, 0, false},
+        {"a quarter turn", [&](Canvas2dContext& c) {
+             c.translate(20.5f, 20);
+             c.rotate(float(M_PI / 2));
+             c.drawImage(texels.get(), 0, 0);
+         }, false, 0, 0, 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        auto ctx = make2d(kCanvas, kCanvas);
+        c.draw(*ctx);
+        ctx->flushFrame();
+        auto& backend =
+            static_cast<VectorRenderBackend&>(ctx->getRenderer().getContext()->backend());
+        EXPECT_EQ(backend.lastFlush().texelForPixelQuads, c.texelForPixel ? 1 : 0) << c.name;
+        if (!c.texelForPixel) {
+            // Linear filtering blends neighbours somewhere inside the picture: an opaque pixel
+            // whose red or green is no texel's.
+            auto texelLevel = [](uint32_t level) { return level >= 40 && (level - 40) % 25 == 0; };
+            bool blended = false;
+            for (int y = 0; y < kCanvas && !blended; ++y)
+                for (int x = 0; x < kCanvas && !blended; ++x) {
+                    uint32_t p = pixel(*ctx, x, y);
+                    blended = (p & 0xFF) == 0xFF &&
+                              (!texelLevel(p >> 24) || !texelLevel((p >> 16) & 0xFF));
+                }
+            EXPECT_TRUE(blended) << c.name;
+            continue;
+        }
+        auto row = [&](int y) { return c.flipped ? kCanvas - 1 - (c.top + y) : c.top + y; };
+        for (int y = 0; y < c.height; ++y)
+            for (int x = 0; x < c.width; ++x)
+                ASSERT_EQ(pixel(*ctx, c.left + x, row(y)), texelColour(c.texelX + x, c.texelY + y))
+                    << c.name << " at texel " << c.texelX + x << ", " << c.texelY + y;
+        EXPECT_EQ(pixel(*ctx, c.left - 1, row(0)), 0u) << c.name;
+        EXPECT_EQ(pixel(*ctx, c.left + c.width, row(c.height - 1)), 0u) << c.name;
+    }
 }
 
 TEST_F(Canvas2dPixelsTest, ImagesThatDrawNothing) {
