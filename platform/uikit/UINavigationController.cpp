@@ -63,7 +63,19 @@ void UINavigationController::showTop() {
     UIViewController* top = topViewController();
     std::string title = top ? (top->navigationItem().title.empty() ? top->title() : top->navigationItem().title) : "";
     barTitle->setText(title);
-    back->setHidden(stack.size() < 2);
+    // A left item stands where the back button would, as in UIKit, at the bar's margin.
+    std::shared_ptr<UIView> left = top ? top->navigationItem().leftView : nullptr;
+    if (shownLeftView != left) {
+        if (shownLeftView)
+            shownLeftView->removeFromSuperview();
+        shownLeftView = left;
+        if (left) {
+            CGRect f = left->frame();
+            left->setFrame(CGRectMake(kBarMargin, (kBarHeight - f.size.height) / 2, f.size.width, f.size.height));
+            bar->addSubview(left);
+        }
+    }
+    back->setHidden(stack.size() < 2 || left);
     std::shared_ptr<UIView> titleView = top ? top->navigationItem().titleView : nullptr;
     if (shownTitleView != titleView) {
         if (shownTitleView)

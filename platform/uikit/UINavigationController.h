@@ -1,7 +1,7 @@
 #pragma once
 // Stands for UINavigationController: a stack of controllers whose top one's view fills the area
-// under a 44-point bar (the bar shows the top's title, its navigation item's side views, and a
-// back button that pops when the stack is deeper than one). Pushing and popping run the
+// under a 44-point bar (the bar shows the top's title or title view, its left item, and a back
+// button that pops when the stack is deeper than one and the top has no left item). Pushing and popping run the
 // appearance calls in UIKit's order while the navigation controller is shown (the new top's
 // viewDidLoad when first needed, the old top's viewWillDisappear, the new top's viewWillAppear,
 // the old top's viewDidDisappear, the new top's viewDidAppear). Transitions are not animated.
@@ -20,6 +20,8 @@ namespace velmo::platform {
 class UINavigationController : public UIViewController {
 public:
     static constexpr float kBarHeight = 44;
+    // Where a controller's left item stands from the bar's left edge.
+    static constexpr float kBarMargin = 16;
 
     explicit UINavigationController(std::shared_ptr<UIViewController> root = nullptr);
 
@@ -61,6 +63,7 @@ private:
     std::shared_ptr<UIView> bar;
     std::shared_ptr<UILabel> barTitle;
     std::shared_ptr<UIView> shownTitleView;
+    std::shared_ptr<UIView> shownLeftView;
     std::shared_ptr<UIImageView> shadow;
     std::shared_ptr<UIButton> back;
     bool barHidden = false;
