@@ -746,6 +746,23 @@ public:
         return true;
     }
 
+    std::string pngData() const override {
+        cairo_surface_flush(surface);
+        std::string bytes;
+        cairo_status_t status = cairo_surface_write_to_png_stream(
+            surface,
+            [](void* closure, const unsigned char* data, unsigned int length) {
+                static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+                return CAIRO_STATUS_SUCCESS;
+            },
+            &bytes);
+        if (status != CAIRO_STATUS_SUCCESS) {
+            systemLog("UIGraphicsImageRenderer: cannot encode a PNG (%s)", cairo_status_to_string(status));
+            return {};
+        }
+        return bytes;
+    }
+
     std::shared_ptr<UIImage> image() const override {
         size_t count = size_t(pixelWidth()) * size_t(pixelHeight());
         std::vector<uint8_t> rgba(count * 4);

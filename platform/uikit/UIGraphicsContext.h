@@ -224,6 +224,9 @@ public:
     virtual void blendOver(UIScreenPicture& picture) const = 0;
     // A PNG of the picture; false, with a log line, when it cannot be written.
     virtual bool writePNG(const std::string& path) const = 0;
+    // The picture encoded as a PNG (UIImagePNGRepresentation); empty, with a log line, when it
+    // cannot be encoded.
+    virtual std::string pngData() const = 0;
     // The picture as an image (straight RGBA) at the renderer's scale.
     virtual std::shared_ptr<UIImage> image() const = 0;
 };

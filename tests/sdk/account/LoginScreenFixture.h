@@ -1,0 +1,116 @@
+#pragma once
+// The account screens over their own loopback SDK server (SdkServerFixture): the SDK's real
+// resource bundle (the layout files and images of app/bundle/VaVAV.bundle), the classes
+// registered, a 375 × 667 screen with the game's white key window, and the screen driver on the
+// stepped clock, whose every step first waits for the loopback replies. The album lies in the
+// test's own home.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "ScreenDriver.h"
+#include "sdk/core/SdkServerFixture.h"
+#include "platform/foundation/AppFolders.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/PhotoAlbum.h"
+#include "platform/foundation/ProcessReset.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIWindow.h"
+#include "platform/uikit/UrlPolicy.h"
+#include "sdk/account/AccountScreens.h"
+#include "sdk/core/views/PqExtention.h"
+
+namespace velmo::test {
+
+class LoginScreenFixture : public SdkServerFixture {
+protected:
+    void SetUp() override {
+        SdkServerFixture::SetUp();
+        platform::AppFolders::useHome(home / "app");
+        std::filesystem::copy(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle/VaVAV.bundle",
+                              bundlePath() + "/VaVAV.bundle", std::filesystem::copy_options::recursive);
+        writeBundleFile("Qx.plist", qxPlist());
+        sdk::registerAccountClasses();
+        driver.setSettle([this] { waitForReplies(); });
+        driver.setJournal([this] { return journal(); });
+        game = std::make_shared<platform::UIWindow>(platform::UIScreen::mainBounds());
+        game->layer().setBackgroundColor(platform::UIColor::whiteColor());
+        game->makeKeyAndVisible();
+    }
+    void TearDown() override {
+        // What the screens logged helps to read a failure.
+        if (HasFailure()) {
+            for (const std::string& line : log.lines())
+                std::cerr << "log: " << line << "\n";
+        }
+        SdkServerFixture::TearDown();
+        platform::Dispatch::discardAll();
+        platform::ProcessReset::runAll();
+        game.reset();
+        platform::UrlPolicy::shared().reset();
+        platform::AppFolders::useHome("");
+    }
+
+    static std::string qxPlist() {
+        return "<?xml version=\"1.0\" encoding=\"UTF-8\"?><plist version=\"1.0\"><dict>"
+               "<key>QUORIX_GAMEID</key><string>1001</string>"
+               "<key>QUORIX_APPID</key><string>101</string><key>QUORIX_AGENT</key><string>vlmo</string>"
+               "</dict></plist>";
+    }
+
+    // The loopback replies of requests in flight, without running their completions (the
+    // driver's step runs them in order with the rest of the main queue).
+    void waitForReplies() { EXPECT_TRUE(sdk::SdkHTTPClient::Loader::get().waitUntilIdle(std::chrono::seconds(60))); }
+
+    // A view of the SDK's own layout, shown in the game's window at a point.
+    template <typename T>
+    std::shared_ptr<T> showForm(const char* className, platform::CGPoint origin = {37.5f, 120}) {
+        std::shared_ptr<T> form = sdk::ViewFromXib<T>(className);
+        EXPECT_TRUE(form) << className;
+        if (form) {
+            platform::CGRect f = form->frame();
+            form->setFrame(platform::CGRect{origin, f.size});
+            game->addSubview(form);
+        }
+        driver.runDue();
+        return form;
+    }
+
+    // The journal's entries of a path, in order.
+    std::vector<platform::Value> requestsTo(const std::string& path) const {
+        std::vector<platform::Value> out;
+        for (const platform::Value& entry : journal()) {
+            if (member(entry, "path").asString() == path)
+                out.push_back(entry);
+        }
+        return out;
+    }
+    static platform::Value field(const platform::Value& entry, const std::string& key) {
+        return member(member(entry, "fields"), key);
+    }
+
+    // The toasts shown since the test's start, the last one or "".
+    std::string lastToast() const { return driver.toasts().empty() ? "" : driver.toasts().back(); }
+
+    // Files in the album.
+    static size_t albumFiles() {
+        std::error_code ec;
+        size_t count = 0;
+        for (auto it = std::filesystem::directory_iterator(platform::PhotoAlbum::folder(), ec);
+             !ec && it != std::filesystem::directory_iterator(); ++it)
+            ++count;
+        return count;
+    }
+
+    ScreenDriver driver;
+    std::shared_ptr<platform::UIWindow> game;
+    LogCapture log;
+};
+
+}  // namespace velmo::test
