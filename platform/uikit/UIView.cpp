@@ -174,14 +174,18 @@ void UIView::autoresizeSubviews(CGSize oldSize) {
         uint32_t mask = child->resizing;
         if (mask == UIViewAutoresizingNone)
             continue;
-        CGRect f = child->frame();
+        // The untransformed box, as UIKit resizes by centre and bounds: a child's transform
+        // (one held off its place to animate in) must not move it each time.
+        CGSize size = child->boundsRect.size;
+        CGRect f{{child->centerPoint.x - size.width / 2, child->centerPoint.y - size.height / 2}, size};
         resizeAxis(f.origin.x, f.size.width, oldSize.width, boundsRect.size.width,
                    mask & UIViewAutoresizingFlexibleLeftMargin, mask & UIViewAutoresizingFlexibleWidth,
                    mask & UIViewAutoresizingFlexibleRightMargin);
         resizeAxis(f.origin.y, f.size.height, oldSize.height, boundsRect.size.height,
                    mask & UIViewAutoresizingFlexibleTopMargin, mask & UIViewAutoresizingFlexibleHeight,
                    mask & UIViewAutoresizingFlexibleBottomMargin);
-        child->setFrame(f);
+        child->setCenter(CGPoint{f.midX(), f.midY()});
+        child->setBounds(CGRect{child->boundsRect.origin, f.size});
     }
 }
 

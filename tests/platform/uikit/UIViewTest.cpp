@@ -168,6 +168,22 @@ TEST(UIViewAutoresizingTest, FlexiblePartsShareTheChangeInProportion) {
     EXPECT_EQ(child->frame().size.width, 0);
 }
 
+TEST(UIViewAutoresizingTest, ATransformedChildFollowsItsMarginsWithoutMovingByItsTransform) {
+    // A panel held 600 points above its place (to drop in later) and kept centred: a resize of
+    // its superview moves it by its margins alone, however often it happens.
+    UIView parent(CGRectMake(0, 0, 375, 667));
+    auto panel = makeView(CGRectMake(37.5f, 170, 300, 320), 1);
+    panel->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+                               UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+    parent.addSubview(panel);
+    panel->setTransform(CGAffineTransformMakeTranslation(0, -600));
+    parent.setFrame(CGRectMake(0, 0, 375, 623));
+    parent.setFrame(CGRectMake(0, 0, 375, 667));
+    panel->setTransform(CGAffineTransformIdentity);
+    expectRect(panel->frame(), CGRectMake(37.5f, 170, 300, 320));
+    EXPECT_EQ(panel->bounds().size, (CGSize{300, 320}));
+}
+
 std::string order(const UIView& parent) {
     std::string tags;
     for (auto& child : parent.subviews())
