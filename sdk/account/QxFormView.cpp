@@ -19,7 +19,10 @@ bool QxFormView::textFieldShouldReturn(UITextField& field) {
     return true;
 }
 
-void QxFormView::touchesBegan(const UITouchSet&) { endEditing(true); }
+void QxFormView::touchesBegan(const UITouchSet& touches) {
+    endEditing(true);
+    UITouchForwarding<UIView>::touchesBegan(touches);
+}
 
 void QxFormView::toast(const OptionalText& message) { BVMMessage::showMessage(message, *this); }
 
