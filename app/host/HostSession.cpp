@@ -35,6 +35,7 @@
 #include "runtime/ios/VelmoRTRootView.h"
 #include "runtime/media/MediaSystems.h"
 #include "runtime/net/Network.h"
+#include "sdk/account/AccountScreens.h"
 #include "sdk/channel/ChannelAdapter.h"
 
 namespace velmo::host {
@@ -136,6 +137,8 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         platform::Settings::getString(platform::ChannelAggregationClient::kSetting) ==
             platform::ChannelAggregationClient::kSettingValue) {
         sdk::registerChannelAdapter();
+        // The login window the adapter's login opens.
+        sdk::installAccountScreens();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }
     if (!options.entryUrl.empty())

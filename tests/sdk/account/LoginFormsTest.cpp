@@ -24,26 +24,7 @@ namespace {
 
 using namespace platform;
 
-class LoginFormsTest : public LoginScreenFixture {
-protected:
-    // The view of the form that shows this text (a button's title, a label's text).
-    UIView* inForm(UIView& form, const std::string& text) {
-        return driver.find([&](UIView& v) { return v.isDescendantOfView(&form) && ScreenDriver::textOf(v) == text; });
-    }
-    void tapIn(UIView& form, const std::string& text) {
-        UIView* target = inForm(form, text);
-        ASSERT_NE(target, nullptr) << text;
-        ASSERT_TRUE(driver.tap(*target)) << text << ": " << driver.lastFailure();
-    }
-    void typeInto(const std::weak_ptr<UITextField>& field, const std::string& text) {
-        auto shown = field.lock();
-        ASSERT_TRUE(shown);
-        shown->setText("");
-        if (!text.empty()) {
-            ASSERT_TRUE(driver.type(*shown, text)) << driver.lastFailure();
-        }
-    }
-};
+class LoginFormsTest : public LoginScreenFixture {};
 
 // One row of a form's rule table: what is typed, whether the agreement is ticked, and the toast
 // the submit shows (null: the input goes on to the window).
@@ -113,8 +94,8 @@ TEST_F(LoginFormsTest, EachFormShowsItsFirstBrokenRuleAndHandsOnNothingUntilAllH
             std::vector<std::string> handed;
             form->loginBlock = [&](const std::string& a, const std::string& b) { handed.push_back(a + "|" + b); };
             std::weak_ptr<UITextField> first = shown.first, second = shown.second;
-            typeInto(first, c.first);
-            typeInto(second, c.second);
+            fill(first, c.first);
+            fill(second, c.second);
             if (c.ticked) {
                 ASSERT_TRUE(driver.tap(*form->protocolBtn.lock())) << driver.lastFailure();
             }
@@ -144,8 +125,8 @@ TEST_F(LoginFormsTest, TheRecoveryFormChecksPhoneThenPasswordThenCodeAndSendsNot
     };
     std::shared_ptr<sdk::QxSuForgetView> form = showForm<sdk::QxSuForgetView>("QxSuForgetView");
     for (const RuleCase& c : cases) {
-        typeInto(form->numF, c.first);
-        typeInto(form->pwdF, c.second);
+        fill(form->numF, c.first);
+        fill(form->pwdF, c.second);
         tapIn(*form, "确认修改");
         EXPECT_EQ(lastToast(), c.toast) << c.first << "/" << c.second;
     }
@@ -156,12 +137,12 @@ TEST_F(LoginFormsTest, TheSendCodeButtonCountsDownThirtySecondsAfterTheServerToo
     std::shared_ptr<sdk::QxPhoneLoginView> form = showForm<sdk::QxPhoneLoginView>("QxPhoneLoginView");
     std::shared_ptr<UICountdownButton> button = form->codeBtn.lock();
     ASSERT_TRUE(button);
-    typeInto(form->phoneF, "1380013800");
+    fill(form->phoneF, "1380013800");
     ASSERT_TRUE(driver.tap(*button));
     EXPECT_EQ(lastToast(), "请检查手机号");
     EXPECT_TRUE(journal().empty()) << "ten digits send nothing";
 
-    typeInto(form->phoneF, "13800138000");
+    fill(form->phoneF, "13800138000");
     ASSERT_TRUE(driver.tap(*button));
     driver.runDue();
     EXPECT_EQ(lastToast(), "验证码已发送");
@@ -187,7 +168,7 @@ TEST_F(LoginFormsTest, TheSendCodeButtonCountsDownThirtySecondsAfterTheServerToo
 TEST_F(LoginFormsTest, ARefusedCodeRequestGivesTheButtonBackAtOnce) {
     setReplies({{"Sdkhome/yzm", Value(Value::Dictionary{{"a", Value(0)}, {"b", Value("手机号未注册")}})}});
     std::shared_ptr<sdk::QxPhoneLoginView> form = showForm<sdk::QxPhoneLoginView>("QxPhoneLoginView");
-    typeInto(form->phoneF, "13800138000");
+    fill(form->phoneF, "13800138000");
     ASSERT_TRUE(driver.tap(*form->codeBtn.lock()));
     driver.runDue();
     EXPECT_EQ(lastToast(), "手机号未注册");
@@ -199,7 +180,7 @@ TEST_F(LoginFormsTest, ARefusedCodeRequestGivesTheButtonBackAtOnce) {
 TEST_F(LoginFormsTest, EachFormAsksForItsOwnCodeType) {
     sdk::ShareVale::sharedInstance()->setUserName(std::string("player01"));
     std::shared_ptr<sdk::QxSuForgetView> forget = showForm<sdk::QxSuForgetView>("QxSuForgetView");
-    typeInto(forget->numF, "123");  // sent unchecked: the server judges it
+    fill(forget->numF, "123");  // sent unchecked: the server judges it
     ASSERT_TRUE(driver.tap(*forget->codeBtn.lock()));
     std::shared_ptr<sdk::QxSuJieView> unbind = showForm<sdk::QxSuJieView>("QxSuJieView");
     ASSERT_TRUE(driver.tap(*unbind->codeBtn.lock()));

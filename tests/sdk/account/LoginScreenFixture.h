@@ -21,6 +21,7 @@
 #include "platform/foundation/PhotoAlbum.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/account/AccountScreens.h"
@@ -80,6 +81,26 @@ protected:
         }
         driver.runDue();
         return form;
+    }
+
+    // The view of a form that shows this text (a button's title, a label's text).
+    platform::UIView* inForm(platform::UIView& form, const std::string& text) {
+        return driver.find(
+            [&](platform::UIView& v) { return v.isDescendantOfView(&form) && ScreenDriver::textOf(v) == text; });
+    }
+    void tapIn(platform::UIView& form, const std::string& text) {
+        platform::UIView* target = inForm(form, text);
+        ASSERT_NE(target, nullptr) << text;
+        ASSERT_TRUE(driver.tap(*target)) << text << ": " << driver.lastFailure();
+    }
+    // Empties a field, then types into it as a player does.
+    void fill(const std::weak_ptr<platform::UITextField>& field, const std::string& text) {
+        auto shown = field.lock();
+        ASSERT_TRUE(shown);
+        shown->setText("");
+        if (!text.empty()) {
+            ASSERT_TRUE(driver.type(*shown, text)) << driver.lastFailure();
+        }
     }
 
     // The journal's entries of a path, in order.

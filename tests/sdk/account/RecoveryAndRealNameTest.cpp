@@ -39,18 +39,6 @@ protected:
         driver.runDue();
         return form;
     }
-    void fill(const std::weak_ptr<UITextField>& field, const std::string& text) {
-        auto shown = field.lock();
-        ASSERT_TRUE(shown);
-        shown->setText("");
-        ASSERT_TRUE(driver.type(*shown, text)) << driver.lastFailure();
-    }
-    void tapTitled(UIView& form, const std::string& title) {
-        UIView* target =
-            driver.find([&](UIView& v) { return v.isDescendantOfView(&form) && ScreenDriver::textOf(v) == title; });
-        ASSERT_NE(target, nullptr) << title;
-        ASSERT_TRUE(driver.tap(*target)) << title << ": " << driver.lastFailure();
-    }
     std::shared_ptr<UIView> holder;
 };
 
@@ -63,7 +51,7 @@ TEST_F(RecoveryAndRealNameTest, APassedRecoveryClosesHalfASecondLaterWithItsCove
         fill(form->numF, "13800138000");
         fill(form->pwdF, "newsecret");
         fill(form->codeF, "1234");
-        tapTitled(*form, "确认修改");
+        tapIn(*form, "确认修改");
         double answered = driver.now();
         EXPECT_EQ(lastToast(), "修改成功");
         driver.advance(answered + 0.49 - driver.now());
@@ -104,7 +92,7 @@ TEST_F(RecoveryAndRealNameTest, ARefusedOrFailedRecoveryShowsWhyAndKeepsTheForm)
         fill(form->numF, "13800138000");
         fill(form->pwdF, "newsecret");
         fill(form->codeF, "1234");
-        tapTitled(*form, "确认修改");
+        tapIn(*form, "确认修改");
         driver.advance(1);
         EXPECT_EQ(lastToast(), c.toast) << c.what;
         EXPECT_EQ(form->superview(), holder.get()) << c.what;
@@ -117,12 +105,12 @@ TEST_F(RecoveryAndRealNameTest, UnbindingRunsItsBlockBeforeTheFormAndItsCoverGo)
     std::shared_ptr<sdk::QxSuJieView> form = formIn<sdk::QxSuJieView>("QxSuJieView");
     std::vector<std::string> order;
     form->backBlock = [&] { order.push_back(form->superview() ? "block while shown" : "block after removal"); };
-    tapTitled(*form, "确认解绑");
+    tapIn(*form, "确认解绑");
     EXPECT_EQ(lastToast(), "请输入验证码");
     EXPECT_TRUE(requestsTo("Sdkhome/jiebang").empty());
 
     fill(form->codeF, "5678");
-    tapTitled(*form, "确认解绑");
+    tapIn(*form, "确认解绑");
     EXPECT_EQ(order, std::vector<std::string>{"block while shown"});
     EXPECT_EQ(form->superview(), nullptr);
     EXPECT_EQ(holder->superview(), nullptr) << "the cover goes with it";
@@ -140,7 +128,7 @@ TEST_F(RecoveryAndRealNameTest, ARefusedUnbindingShowsTheServersWordAndStays) {
     bool ran = false;
     form->backBlock = [&] { ran = true; };
     fill(form->codeF, "5678");
-    tapTitled(*form, "确认解绑");
+    tapIn(*form, "确认解绑");
     EXPECT_EQ(lastToast(), "验证码已过期");
     EXPECT_FALSE(ran);
     EXPECT_EQ(form->superview(), holder.get());
@@ -170,7 +158,7 @@ TEST_F(RecoveryAndRealNameTest, ClosingInThePanelCountsAsDoneWhileClosingOnACove
         int blocks = 0;
         form->rzBlock = [&] { ++blocks; };
         fill(form->nameF, "张三");
-        tapTitled(*form, "暂不认证");
+        tapIn(*form, "暂不认证");
         EXPECT_EQ(blocks, cover ? 0 : 1) << cover;
         EXPECT_EQ(form->superview(), nullptr);
         EXPECT_EQ(holder->superview() != nullptr, !cover);
@@ -194,14 +182,14 @@ TEST_F(RecoveryAndRealNameTest, TheCheckAsksForNameThenIdNumberAndAPassedOneStor
         form->isShowCover = true;
         int blocks = 0;
         form->rzBlock = [&] { ++blocks; };
-        tapTitled(*form, "立即认证");
+        tapIn(*form, "立即认证");
         EXPECT_EQ(lastToast(), "请输入姓名") << className;
         fill(form->nameF, "张三");
-        tapTitled(*form, "立即认证");
+        tapIn(*form, "立即认证");
         EXPECT_EQ(lastToast(), "请输入身份证号") << className;
         EXPECT_TRUE(requestsTo("login/idcheck").empty()) << className;
         fill(form->codeF, "110101199003070000");
-        tapTitled(*form, "立即认证");
+        tapIn(*form, "立即认证");
         EXPECT_EQ(blocks, 1) << className << ": once, with the cover";
         EXPECT_EQ(form->superview(), nullptr) << className;
         EXPECT_EQ(holder->superview(), nullptr) << className;
@@ -230,7 +218,7 @@ TEST_F(RecoveryAndRealNameTest, ARefusedCheckShowsTheMessageAndKeepsTheTexts) {
     form->rzBlock = [&] { ran = true; };
     fill(form->nameF, "张三");
     fill(form->codeF, "110101199003070000");
-    tapTitled(*form, "立即认证");
+    tapIn(*form, "立即认证");
     EXPECT_EQ(lastToast(), "身份信息不匹配");
     EXPECT_FALSE(ran);
     EXPECT_EQ(form->nameF.lock()->text(), "张三");
@@ -248,7 +236,7 @@ TEST_F(RecoveryAndRealNameTest, TheBoxAppsPageOpensOnlyThroughTheUrlPolicy) {
                           Case{"javascript:alert(1)", false}, Case{"http://box.example/a", true}}) {
         sdk::ShareVale::sharedInstance()->iosWapBoxUrl = std::string(c.url);
         size_t before = driver.openedURLs().size();
-        tapTitled(*form, "实名奖励领取");
+        tapIn(*form, "实名奖励领取");
         EXPECT_EQ(driver.openedURLs().size(), before + (c.opened ? 1 : 0)) << c.url;
     }
 }

@@ -1,0 +1,521 @@
+// The login window over the loopback server, driven by the screen driver on the stepped clock:
+// auto login, the chain after a login (the real-name form at 1.0 s, the notice's rule, the
+// sub-account choice), failures and their blocks, the registration picture that goes to the album
+// only when the player agrees, the success block only once the panel dropped out, the floating
+// button, the window's release, the tabs and the agreement page; goldens of its screens; and a
+// whole login from the channel adapter to its login notice.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "GoldenImage.h"
+#include "LoginScreenFixture.h"
+#include "platform/aggregation/ChannelAdapterInterface.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIGraphicsContext.h"
+#include "platform/uikit/UILayoutRegistry.h"
+#include "platform/uikit/UIProgressHUD.h"
+#include "sdk/account/QxLoginRzView.h"
+#include "sdk/account/QxLoginVC.h"
+#include "sdk/account/QxNavigationController.h"
+#include "sdk/account/QxPhoneLoginView.h"
+#include "sdk/account/QxPwdLoginView.h"
+#include "sdk/account/QxRandomLoginView.h"
+#include "sdk/account/QxSubView.h"
+#include "sdk/channel/ChannelAdapter.h"
+#include "sdk/core/SdkScreens.h"
+#include "sdk/core/state/ShareVale.h"
+#include "sdk/core/views/BVMHelperBtn.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+using Dict = Value::Dictionary;
+using Array = Value::Array;
+
+Value loginReply(Dict extra = {}) {
+    Dict reply{{"z", Value(1)},     {"b", Value("player01")}, {"c", Value("pw-kept")}, {"d", Value("main-sign")},
+               {"sid", Value("s1")}, {"rz", Value("0")},       {"isck", Value("1")},    {"nrz", Value("1")}};
+    for (auto& [key, value] : extra)
+        reply[key] = value;
+    return Value(reply);
+}
+
+Value subAccounts() {
+    return Value(Dict{{"code", Value(1)},
+                      {"data", Value(Array{Value(Dict{{"id", Value(31)}, {"nickname", Value("小号一")}, {"username", Value("xh31")},
+                                                      {"sign", Value("sub-sign")}, {"login_time", Value("1700000031")},
+                                                      {"lasttime", Value(1)}})})}});
+}
+
+Value notice(Value status, Value id, Value content) {
+    return Value(Dict{{"code", Value(1)}, {"data", Value(Dict{{"status", status}, {"id", id}, {"content", content}})}});
+}
+
+class LoginWindowTest : public LoginScreenFixture {
+protected:
+    void SetUp() override {
+        LoginScreenFixture::SetUp();
+        setReplies({{"loginxiao/xiaohao", subAccounts()}, {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
+    }
+
+    // Opens the window as the facade does and finds its controller.
+    void open() {
+        sdk::QxLoginVC::loadAlterLoginVCResultSuccess(
+            [this](const sdk::OptionalText& t, const sdk::OptionalText& u, const sdk::OptionalText& s, const sdk::OptionalText& rz) {
+                results.push_back("success " + t.value_or("-") + "|" + u.value_or("-") + "|" + s.value_or("-") + "|" +
+                                  rz.value_or("-"));
+            },
+            [this](const sdk::OptionalText& m, const sdk::OptionalText& c) {
+                results.push_back("failed " + m.value_or("-") + "|" + c.value_or("-"));
+            });
+        ASSERT_FALSE(UIApplication::shared().windows().empty());
+        UIWindow* front = UIApplication::shared().windows().back();
+        ASSERT_NE(front, game.get());
+        window = std::static_pointer_cast<UIWindow>(front->shared_from_this());
+        auto navigation = std::static_pointer_cast<sdk::QxNavigationController>(window.lock()->rootViewController());
+        vc = std::static_pointer_cast<sdk::QxLoginVC>(navigation->viewControllers().front());
+        driver.runDue();
+    }
+    sdk::QxLoginVC& login() { return *vc.lock(); }
+    UIView& panel() { return *login().loginView.lock(); }
+
+    // The password page, filled and submitted.
+    void passwordLogin(const char* name = "player01", const char* pwd = "secret1") {
+        ASSERT_TRUE(driver.tapText("账号登录")) << driver.lastFailure();
+        sdk::QxPwdLoginView& form = *login().pwdView();
+        fill(form.nameF, name);
+        fill(form.pwdF, pwd);
+        if (!form.protocolBtn.lock()->isSelected()) {
+            ASSERT_TRUE(driver.tap(*form.protocolBtn.lock()));
+        }
+        tapIn(form, "登录");
+    }
+    // The journal's paths in order, but for the register form's proposal at load.
+    std::vector<std::string> paths() const {
+        std::vector<std::string> out;
+        for (const Value& entry : journal()) {
+            if (member(entry, "path").asString() != "login/oneRegister")
+                out.push_back(member(entry, "path").asString());
+        }
+        return out;
+    }
+    // Moves the clock on, then lets the requests the last step sent be answered.
+    void advance(double seconds) {
+        driver.advance(seconds);
+        driver.runDue();
+    }
+    bool panelShows(const UIView* view) { return view && view->superview() == &panel() && !panel().isHidden(); }
+
+    // Every shown window, back to front, at one pixel a point.
+    Picture screen() {
+        CGSize size = UIScreen::mainBounds().size;
+        auto renderer = UIGraphicsImageRenderer::make(size, 1);
+        {
+            auto context = renderer->makeContext();
+            for (UIWindow* w : UIApplication::shared().windowsBackToFront()) {
+                if (w->isHidden())
+                    continue;
+                w->layoutIfNeeded();
+                drawViewHierarchy(*w, *context);
+            }
+        }
+        std::shared_ptr<UIImage> picture = renderer->image();
+        return Picture{picture->width(), picture->height(), picture->rgba()};
+    }
+
+    std::weak_ptr<UIWindow> window;
+    std::weak_ptr<sdk::QxLoginVC> vc;
+    std::vector<std::string> results;
+};
+
+TEST_F(LoginWindowTest, AutoLoginSendsTheStoredAccountOnlyAfterALoginWithAutoLoginOn) {
+    struct Case {
+        uint64_t loginStyle;
+        bool notAuto;
+        bool sent;
+    };
+    const Case cases[] = {{1, false, true}, {2, false, false}, {1, true, false}, {0, false, false}};
+    for (const Case& c : cases) {
+        resetServer();
+        setReplies({{"login/dologin", Value(Dict{{"z", Value(0)}, {"x", Value("no")}})}});
+        std::shared_ptr<sdk::ShareVale> vale = sdk::ShareVale::sharedInstance();
+        vale->setUserName(std::string("stored01"));
+        vale->setPassWord(std::string("stored-pw"));
+        vale->setLoginStyle(c.loginStyle);
+        vale->setIsNotAutoLogin(c.notAuto);
+        open();
+        std::vector<Value> sent = requestsTo("login/dologin");
+        ASSERT_EQ(sent.size(), c.sent ? 1u : 0u) << c.loginStyle << " " << c.notAuto;
+        if (c.sent) {
+            EXPECT_EQ(field(sent[0], "z").asString() + "|" + field(sent[0], "b").asString(), "stored01|stored-pw")
+                << member(sent[0], "fields").toJson();
+        }
+        window.lock()->setHidden(true);
+        window.lock()->setRootViewController(nullptr);
+        driver.runDue();
+    }
+}
+
+TEST_F(LoginWindowTest, ALoginStoresTheSessionAndShowsTheRealNameFormAtOneSecondNotBefore) {
+    setReplies({{"login/dologin", loginReply({{"rz", Value("1")}, {"frz", Value(1)}})}});
+    open();
+    driver.advance(0.6);  // the panel has dropped in
+    passwordLogin();
+    double replied = driver.now();
+    std::shared_ptr<sdk::ShareVale> vale = sdk::ShareVale::sharedInstance();
+    EXPECT_EQ(vale->userName(), "player01");
+    EXPECT_EQ(vale->passWord(), "pw-kept");
+    EXPECT_EQ(vale->sid(), "s1");
+    EXPECT_EQ(vale->isRz(), "1");
+    EXPECT_EQ(vale->loginStyle(), 1u);
+    driver.advance(replied + 0.99 - driver.now());
+    EXPECT_FALSE(login().rzView() && login().rzView()->superview()) << "nothing at 0.99 s";
+    EXPECT_EQ(paths(), std::vector<std::string>{"login/dologin"});
+    driver.advance(replied + 1.0 - driver.now());
+    ASSERT_TRUE(panelShows(login().rzView().get())) << "the real-name form at 1.0 s";
+    EXPECT_TRUE(login().rzView()->closeBtn.lock()->isHidden()) << "mandatory: no way around it";
+}
+
+TEST_F(LoginWindowTest, ClosingAnOptionalRealNameFormGoesOnToTheNoticeAndTheSubAccounts) {
+    setReplies({{"login/dologin", loginReply({{"rz", Value(1)}, {"frz", Value(0)}})}});
+    open();
+    passwordLogin();
+    driver.advance(1.0);
+    ASSERT_TRUE(panelShows(login().rzView().get()));
+    ASSERT_TRUE(driver.tapText("暂不认证")) << driver.lastFailure();
+    advance(0);
+    EXPECT_EQ(paths(), (std::vector<std::string>{"login/dologin", "Sdkmsg/getmsg", "loginxiao/xiaohao"}));
+    EXPECT_TRUE(panelShows(login().subNameView().get()));
+}
+
+TEST_F(LoginWindowTest, WithoutTheRealNameAskTheNoticeStepFollowsAtOneSecond) {
+    setReplies({{"login/dologin", loginReply({{"rz", Value("0")}})}});
+    open();
+    passwordLogin();
+    double replied = driver.now();
+    driver.advance(replied + 0.99 - driver.now());
+    EXPECT_TRUE(requestsTo("Sdkmsg/getmsg").empty());
+    driver.advance(replied + 1.0 - driver.now());
+    EXPECT_EQ(requestsTo("Sdkmsg/getmsg").size(), 1u);
+}
+
+TEST_F(LoginWindowTest, ANoticeShowsOnStatusOneOrANewIdAndNeverWithoutTextContent) {
+    struct Case {
+        const char* what;
+        Value reply;
+        const char* stored;
+        bool shown;
+        const char* storedAfter;
+    };
+    const Case cases[] = {
+        {"status 1, same id", notice(Value(1), Value("5"), Value("公告甲")), "5", true, "5"},
+        {"status \"1\", same id", notice(Value("1"), Value("5"), Value("公告甲")), "5", true, "5"},
+        {"status 0, same id", notice(Value(0), Value("5"), Value("公告甲")), "5", false, "5"},
+        {"status 0, the same id as a number", notice(Value(0), Value(5), Value("公告甲")), "5", false, "5"},
+        {"status 0, a new id", notice(Value(0), Value("6"), Value("公告乙")), "5", true, "6"},
+        {"status 0, nothing stored yet", notice(Value(0), Value("6"), Value("公告乙")), nullptr, true, "6"},
+        {"status 1, content null", notice(Value(1), Value("7"), Value(nullptr)), "5", false, "5"},
+        {"status 1, content a number", notice(Value(1), Value("7"), Value(42)), "5", false, "5"},
+        {"status 1, content an object", notice(Value(1), Value("7"), Value(Dict{})), "5", false, "5"},
+        {"refused", Value(Dict{{"code", Value(0)}, {"msg", Value("无")}}), "5", false, "5"},
+        {"no JSON", Value(Dict{{"raw", Value("<html>")}}), "5", false, "5"},
+    };
+    for (const Case& c : cases) {
+        resetServer();
+        setReplies({{"login/dologin", loginReply()}, {"loginxiao/xiaohao", subAccounts()}, {"Sdkmsg/getmsg", c.reply},
+                    {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
+        sdk::ShareVale::sharedInstance()->setNoticeId(c.stored ? sdk::OptionalText(c.stored) : std::nullopt);
+        sdk::ShareVale::sharedInstance()->setLoginStyle(0);
+        open();
+        passwordLogin();
+        advance(1.0);
+        UIView* text = driver.find([&](UIView& v) { return v.outletName() == "textView" && v.isDescendantOfView(login().view().get()); });
+        EXPECT_EQ(text != nullptr, c.shown) << c.what;
+        EXPECT_TRUE(panel().isHidden() == c.shown) << c.what << ": the panel waits behind a notice";
+        EXPECT_EQ(sdk::ShareVale::sharedInstance()->noticeId().value_or(""), c.storedAfter) << c.what;
+        if (c.shown) {
+            EXPECT_EQ(ScreenDriver::textOf(*text), (c.reply.dictionary()->at("data").dictionary()->at("content").asString()));
+            EXPECT_TRUE(requestsTo("loginxiao/xiaohao").empty()) << c.what << ": the sub-accounts wait";
+            ASSERT_TRUE(driver.tapText("我知道了")) << driver.lastFailure();
+            EXPECT_EQ(login().childViewControllers().size(), 0u) << c.what;
+        }
+        driver.runDue();
+        EXPECT_TRUE(panelShows(login().subNameView().get())) << c.what;
+        EXPECT_EQ(requestsTo("loginxiao/xiaohao").size(), 1u) << c.what;
+        window.lock()->setHidden(true);
+        window.lock()->setRootViewController(nullptr);
+        driver.runDue();
+    }
+}
+
+TEST_F(LoginWindowTest, EachFailedAttemptToastsCallsTheFailedBlockOnceAndLeavesTheFormsOpen) {
+    setReplies({{"login/dologin", Value(Array{Value(Dict{{"z", Value(0)}, {"x", Value("密码错误")}}),
+                                              Value(Dict{{"drop", Value(true)}}),
+                                              Value(Dict{{"z", Value(1)}, {"x", Value("")}}),
+                                              Value(Dict{{"z", Value(1)}, {"b", Value("player01")}}),
+                                              Value(Dict{{"raw", Value("]]")}})})}});
+    sdk::ShareVale::sharedInstance()->setUserName(std::string("before"));
+    open();
+    const std::vector<std::string> expected = {
+        "failed 密码错误|0",
+        "failed 服务器错误|501",
+        "failed 服务器错误|501",  // "z" 1 without a user name or password
+        "failed 服务器错误|501",  // without a password
+    };
+    for (size_t i = 0; i < expected.size(); ++i) {
+        passwordLogin();
+        ASSERT_EQ(results.size(), i + 1);
+        EXPECT_EQ(results.back(), expected[i]);
+        EXPECT_EQ(lastToast(), expected[i].substr(7, expected[i].find('|') - 7));
+        EXPECT_FALSE(panel().isHidden());
+        EXPECT_TRUE(panelShows(login().pwdView()->superview()) || login().pwdView()->window());
+        EXPECT_EQ(login().nowBtn()->currentTitle(), "账号登录");
+    }
+    EXPECT_EQ(sdk::ShareVale::sharedInstance()->userName(), "before") << "a failed login stores nothing";
+    driver.advance(2);
+    EXPECT_EQ(requestsTo("Sdkmsg/getmsg").size(), 0u);
+    EXPECT_EQ(UIProgressHUD::HUDForView(panel()), nullptr);
+}
+
+TEST_F(LoginWindowTest, ThePhoneLoginSendsTheNumberAndCodeAndKeepsTheReplysAccount) {
+    setReplies({{"Login/telregister", loginReply({{"b", Value("phone-user")}, {"c", Value("phone-pw")}})}});
+    open();
+    sdk::QxPhoneLoginView& form = *login().phoneView();
+    fill(form.phoneF, "abcdefghijk");
+    fill(form.codeF, "1234");
+    ASSERT_TRUE(driver.tap(*form.protocolBtn.lock()));
+    tapIn(form, "登录");
+    std::vector<Value> sent = requestsTo("Login/telregister");
+    ASSERT_EQ(sent.size(), 1u) << "11 non-digits reach the server";
+    EXPECT_EQ(sdk::ShareVale::sharedInstance()->userName(), "phone-user");
+    EXPECT_EQ(sdk::ShareVale::sharedInstance()->passWord(), "phone-pw");
+}
+
+TEST_F(LoginWindowTest, TheRegistrationPictureGoesToTheAlbumOnlyWhenThePlayerAgrees) {
+    struct Case {
+        const char* what;
+        const char* choice;
+        const char* access;
+        bool toast;
+        size_t files;
+        double loginAfter;
+    };
+    const Case cases[] = {
+        {"save, album granted", "保存", "granted", true, 1, 1.0},
+        {"save, album denied", "保存", "denied", false, 0, 0},
+        {"do not save", "不保存", "granted", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        resetServer();
+        setReplies({{"login/register", Value(Dict{{"z", Value(1)}})},
+                    {"login/dologin", Value(Dict{{"z", Value(0)}, {"x", Value("stop here")}})},
+                    {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
+        std::filesystem::remove_all(PhotoAlbum::folder());
+        platform::Settings::override("photos.access", c.access);
+        open();
+        ASSERT_TRUE(driver.tapText("一键注册")) << driver.lastFailure();
+        sdk::QxRandomLoginView& form = *login().randomView();
+        fill(form.nameF, "newuser1");
+        fill(form.pwdF, "newpass1");
+        ASSERT_TRUE(driver.tap(*form.protocolBtn.lock()));
+        tapIn(form, "注册并登录");
+        UIAlertController* ask = UIAlertController::presentedAlertWithTitle("提示");
+        ASSERT_NE(ask, nullptr) << c.what;
+        EXPECT_EQ(ask->message(), "是否将账号密码截图 保存到相册？");
+        EXPECT_TRUE(requestsTo("login/dologin").empty()) << c.what;
+        size_t toasts = driver.toasts().size();
+        ASSERT_TRUE(driver.tapAlertButton(c.choice)) << driver.lastFailure();
+        double chosen = driver.now();
+        if (c.loginAfter > 0) {
+            driver.advance(chosen + c.loginAfter - 0.01 - driver.now());
+            EXPECT_TRUE(requestsTo("login/dologin").empty()) << c.what;
+        }
+        driver.advance(chosen + c.loginAfter - driver.now());
+        std::vector<Value> logins = requestsTo("login/dologin");
+        ASSERT_EQ(logins.size(), 1u) << c.what;
+        EXPECT_EQ(field(logins[0], "z").asString() + "|" + field(logins[0], "b").asString(), "newuser1|newpass1")
+            << member(logins[0], "fields").toJson();
+        bool toasted = false;
+        for (size_t i = toasts; i < driver.toasts().size(); ++i)
+            toasted |= driver.toasts()[i] == "注册成功，已截图";
+        EXPECT_EQ(toasted, c.toast) << c.what;
+        EXPECT_EQ(albumFiles(), c.files) << c.what;
+        window.lock()->setHidden(true);
+        window.lock()->setRootViewController(nullptr);
+        driver.runDue();
+    }
+}
+
+TEST_F(LoginWindowTest, ARefusedRegistrationFailsWithMinusEight) {
+    setReplies({{"login/register", Value(Array{Value(Dict{{"z", Value(0)}, {"d", Value("用户名已存在")}}),
+                                               Value(Dict{{"drop", Value(true)}})})}});
+    open();
+    ASSERT_TRUE(driver.tapText("一键注册"));
+    sdk::QxRandomLoginView& form = *login().randomView();
+    fill(form.nameF, "newuser1");
+    fill(form.pwdF, "newpass1");
+    ASSERT_TRUE(driver.tap(*form.protocolBtn.lock()));
+    tapIn(form, "注册并登录");
+    tapIn(form, "注册并登录");
+    EXPECT_EQ(results, (std::vector<std::string>{"failed 用户名已存在|-8", "failed 服务器错误|-8"}));
+    EXPECT_EQ(UIAlertController::presentedAlertWithTitle("提示"), nullptr);
+}
+
+TEST_F(LoginWindowTest, TheSuccessBlockCarriesTheSubAccountAndTheMainRealNameStatusOnlyAfterTheDropOut) {
+    for (bool hideSuspend : {false, true}) {
+        resetServer();
+        setReplies({{"login/dologin", loginReply({{"nrz", Value("2")}})}, {"loginxiao/xiaohao", subAccounts()},
+                    {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
+        results.clear();
+        sdk::ShareVale::sharedInstance()->isHideSuspend = hideSuspend;
+        sdk::ShareVale::sharedInstance()->setLoginStyle(2);  // no auto login after the first round
+        open();
+        passwordLogin();
+        advance(1.0);
+        sdk::QxSubView& list = *login().subNameView();
+        ASSERT_EQ(list.dataSource().size(), 1u);
+        ASSERT_TRUE(driver.tapRow(*list.tableView.lock(), NSIndexPath{0, 0})) << driver.lastFailure();
+        double accepted = driver.now();
+        EXPECT_EQ(sdk::ShareVale::sharedInstance()->subUserName(), "xh31");
+        EXPECT_EQ(sdk::ShareVale::sharedInstance()->xiaohao_id, Value(31));
+        driver.advance(accepted + 0.29 - driver.now());
+        EXPECT_TRUE(results.empty()) << "still dropping out";
+        driver.advance(accepted + 0.3 - driver.now());
+        EXPECT_EQ(results, std::vector<std::string>{"success 1700000031|xh31|sub-sign|2"}) << hideSuspend;
+        EXPECT_EQ(sdk::ShareVale::sharedInstance()->isRz(), "2");
+        ASSERT_TRUE(sdk::BVMHelperBtn::exists());
+        EXPECT_EQ(sdk::BVMHelperBtn::shared().isHidden(), hideSuspend);
+        EXPECT_NE(sdk::BVMHelperBtn::shared().timer(), nullptr) << "its timer runs either way";
+        driver.advance(0.31);
+        EXPECT_TRUE(window.expired()) << "the window fades out and goes";
+        EXPECT_TRUE(vc.expired());
+        sdk::BVMHelperBtn::shared().setTimer(nullptr);
+    }
+}
+
+TEST_F(LoginWindowTest, TabsAndSwipesShowTheirPages) {
+    open();
+    auto pages = login().scrollView.lock();
+    EXPECT_EQ(login().nowBtn()->currentTitle(), "手机登录");
+    EXPECT_EQ(pages->contentSize().width, 900);
+    ASSERT_TRUE(driver.tapText("一键注册"));
+    EXPECT_EQ(pages->contentOffset().x, 600);
+    EXPECT_TRUE(login().nowBtn()->isSelected());
+    // A flick to the right over the page's empty lower part goes one page back.
+    CGPoint at = pages->convertToWindow(CGPoint{pages->contentOffset().x + 150, 250});
+    driver.drag(CGPoint{at.x - 100, at.y}, CGPoint{at.x + 100, at.y}, 4);
+    driver.advance(1);
+    EXPECT_EQ(pages->contentOffset().x, 300);
+    EXPECT_EQ(login().nowBtn()->currentTitle(), "账号登录");
+    EXPECT_EQ(login().indicator.lock()->center().x, login().nowBtn()->center().x);
+}
+
+// What the user centre's web page will be: a controller whose name, address and flag are set by
+// name through the layout registry.
+struct StandInWebPage : UIViewController {
+    std::string name, url;
+    bool isShowSuperVc = false;
+};
+
+TEST_F(LoginWindowTest, TheAgreementPagesArePushedAsTheUserCentresWebPage) {
+    open();
+    ASSERT_TRUE(driver.tap(*login().phoneView()->protocolBtn.lock()));
+    tapIn(*login().phoneView(), "《用户协议》");
+    EXPECT_EQ(log.count("QxSuTabBarVC"), 1u) << "without the user centre, one line";
+
+    UILayoutRegistry::shared()
+        .registerController<StandInWebPage>("QxSuWebVC", "UIViewController")
+        .property("name", [](StandInWebPage& p, const Value& v) { return v.string() ? (p.name = *v.string(), true) : false; })
+        .property("url", [](StandInWebPage& p, const Value& v) { return v.string() ? (p.url = *v.string(), true) : false; })
+        .property("isShowSuperVc", [](StandInWebPage& p, const Value& v) { return p.isShowSuperVc = v.asBool(), true; });
+    writeBundleFile("VaVAV.bundle/QxSuTabBarVC.storyboard.json",
+                    R"({"scenes": {"QxSuWebVC": {"class": "QxSuWebVC", "view": {"class": "UIView", "frame": [0, 0, 375, 667]}}}})");
+    tapIn(*login().phoneView(), "《隐私协议》");
+    UINavigationController* navigation = login().navigationController();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u);
+    auto& pageShown = static_cast<StandInWebPage&>(*navigation->viewControllers().back());
+    EXPECT_EQ(pageShown.name, "隐私协议");
+    EXPECT_EQ(pageShown.url, serverUrl() + "User/yinsi");
+    EXPECT_TRUE(pageShown.isShowSuperVc);
+    EXPECT_FALSE(navigation->isNavigationBarHidden()) << "the pushed page has a bar";
+    ASSERT_TRUE(driver.tap(*pageShown.navigationItem().leftView)) << driver.lastFailure();
+    EXPECT_EQ(navigation->viewControllers().size(), 1u);
+    EXPECT_TRUE(navigation->isNavigationBarHidden());
+}
+
+TEST_F(LoginWindowTest, GoldenPictures) {
+    setReplies({{"login/dologin", loginReply({{"rz", Value("1")}, {"frz", Value(0)}})},
+                {"Sdkmsg/getmsg", notice(Value(1), Value("9"), Value("亲爱的玩家：\n服务器将于今晚 23:00 维护，请提前下线。"))},
+                {"loginxiao/xiaohao", subAccounts()},
+                {"login/oneRegister", Value(Dict{{"z", Value(1)}, {"b", Value("vm_20240501")}})}});
+    sdk::ShareVale::sharedInstance()->setUserName(std::string("player01"));
+    open();
+    driver.advance(1);
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_phone.png", 2));
+    ASSERT_TRUE(driver.tapText("账号登录"));
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_password.png", 2));
+    ASSERT_TRUE(driver.tapText("忘记密码？"));
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_recovery.png", 2));
+    ASSERT_TRUE(driver.tap(*driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == "×" && v.window() == window.lock().get(); })));
+    ASSERT_TRUE(driver.tapText("一键注册"));
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_register.png", 2));
+    ASSERT_TRUE(driver.tapText("账号登录"));
+    passwordLogin();
+    driver.advance(1.0);
+    driver.advance(3);  // the toasts are gone
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_realname.png", 2));
+    ASSERT_TRUE(driver.tapText("暂不认证"));
+    driver.advance(3);
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_notice.png", 2));
+    ASSERT_TRUE(driver.tapText("我知道了"));
+    driver.advance(3);
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_subaccounts.png", 2));
+}
+
+TEST_F(LoginWindowTest, AWholeLoginFromTheChannelAdaptersLoginToItsLoginNotice) {
+    setReplies({{"login/dologin", loginReply()}, {"loginxiao/xiaohao", subAccounts()},
+                {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
+    sdk::installAccountScreens();
+    std::vector<std::string> notices;
+    auto token = NotificationCenter::defaultCenter().addObserver("", [&](const Notification& n) {
+        if (n.name.rfind("Channel", 0) == 0)
+            notices.push_back(n.name + " " + Value(n.userInfo).toJson());
+    });
+    sdk::ChannelAdapter::defaultChannel().login();
+    UIWindow* front = UIApplication::shared().windows().back();
+    ASSERT_NE(front, game.get()) << "the login window stands in front";
+    window = std::static_pointer_cast<UIWindow>(front->shared_from_this());
+    driver.advance(0.6);
+    // Only what a player does from here on.
+    ASSERT_TRUE(driver.tapText("账号登录"));
+    ASSERT_TRUE(driver.type(*static_cast<UITextField*>(driver.byText("请输入账号")), "player01"));
+    ASSERT_TRUE(driver.type(*static_cast<UITextField*>(driver.byText("请输入密码")), "secret1"));
+    UIView* tick = driver.find([&](UIView& v) {
+        return v.outletName() == "protocolBtn" && v.superview() && v.superview()->layoutClassName() == "QxPwdLoginView";
+    });
+    ASSERT_NE(tick, nullptr);
+    ASSERT_TRUE(driver.tap(*tick));
+    UIView* submit = driver.find([&](UIView& v) {
+        return ScreenDriver::textOf(v) == "登录" && v.superview() && v.superview()->layoutClassName() == "QxPwdLoginView";
+    });
+    ASSERT_TRUE(driver.tap(*submit)) << driver.lastFailure();
+    advance(1.0);
+    ASSERT_TRUE(driver.tapText("小号一")) << driver.lastFailure();
+    driver.advance(1.0);
+    NotificationCenter::defaultCenter().removeObserver(token);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_NE(notices[0].find("xh31"), std::string::npos) << notices[0];
+    EXPECT_NE(notices[0].find("sub-sign"), std::string::npos) << notices[0];
+    EXPECT_TRUE(window.expired());
+    EXPECT_EQ(paths(), (std::vector<std::string>{"login/dologin", "Sdkmsg/getmsg", "loginxiao/xiaohao", "Index/adddllog"}));
+}
+
+}  // namespace
+}  // namespace velmo::test
