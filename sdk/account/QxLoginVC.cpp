@@ -19,6 +19,7 @@
 #include "sdk/account/QxQuickLoginView.h"
 #include "sdk/account/QxRandomLoginView.h"
 #include "sdk/account/QxSubView.h"
+#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/WeakOwner.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/api/QxLoginAPI.h"
@@ -289,12 +290,13 @@ void QxLoginVC::loginSucceeded(const LoginResult& result) {
     initGameView();
 }
 
-void QxLoginVC::loginFailed(const OptionalText& message, const OptionalText& code) {
+void QxLoginVC::loginFailed(const OptionalText& replied, const OptionalText& repliedCode) {
+    OptionalText message = failureMessage(replied);
     if (auto panel = loginView.lock()) {
         UIProgressHUD::hideHUDForView(*panel, true);
         BVMMessage::showMessage(message, *panel);
     }
-    loginFailedMessage(message, code);
+    loginFailedMessage(message, failureCode(repliedCode));
 }
 
 void QxLoginVC::loginFailedMessage(const OptionalText& message, const OptionalText& code) {
@@ -326,7 +328,8 @@ void QxLoginVC::doRegisterWithName(const std::string& newName, const std::string
                                                   })});
                    self.presentViewController(alert, true);
                }),
-        weakly(*this, [](QxLoginVC& self, const OptionalText& message) {
+        weakly(*this, [](QxLoginVC& self, const OptionalText& replied) {
+            OptionalText message = failureMessage(replied);
             if (auto panel = self.loginView.lock()) {
                 UIProgressHUD::hideHUDForView(*panel, true);
                 BVMMessage::showMessage(message, *panel);

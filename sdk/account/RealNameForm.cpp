@@ -3,6 +3,7 @@
 #include "sdk/account/QxLoginFormView.h"
 #include "sdk/account/QxSuForgetView.h"
 #include "sdk/account/RealNameTexts.h"
+#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/WeakOwner.h"
 #include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/state/ShareVale.h"
@@ -32,7 +33,7 @@ void RealNameForm::doCommit() {
                    callBlock(self.rzBlock);
                    self.closeWithoutBlock();
                }),
-        weakly(*this, [](RealNameForm& self, const OptionalText& message) { self.toast(message); }));
+        weakly(*this, [](RealNameForm& self, const OptionalText& message) { self.toast(failureMessage(message)); }));
 }
 
 void RealNameForm::doClose() {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "sdk/account/ReplyCheck.h"
 #include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/views/BVMMessage.h"
 
@@ -46,7 +47,7 @@ void sendCode(UIView& form, UICountdownButton& button, const OptionalText& numbe
         },
         [shown](const OptionalText& message) {
             shown([&](UIView& f, UICountdownButton& b) {
-                BVMMessage::showMessage(message, f);
+                BVMMessage::showMessage(failureMessage(message), f);
                 b.setEnabled(true);
                 b.setTitle(SendCodeTexts::kAsk, UIControlStateNormal);
             });

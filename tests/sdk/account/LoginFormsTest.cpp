@@ -166,15 +166,24 @@ TEST_F(LoginFormsTest, TheSendCodeButtonCountsDownThirtySecondsAfterTheServerToo
 }
 
 TEST_F(LoginFormsTest, ARefusedCodeRequestGivesTheButtonBackAtOnce) {
-    setReplies({{"Sdkhome/yzm", Value(Value::Dictionary{{"a", Value(0)}, {"b", Value("手机号未注册")}})}});
-    std::shared_ptr<sdk::QxPhoneLoginView> form = showForm<sdk::QxPhoneLoginView>("QxPhoneLoginView");
-    fill(form->phoneF, "13800138000");
-    ASSERT_TRUE(driver.tap(*form->codeBtn.lock()));
-    driver.runDue();
-    EXPECT_EQ(lastToast(), "手机号未注册");
-    EXPECT_EQ(form->codeBtn.lock()->currentTitle(), "获取验证码");
-    EXPECT_TRUE(form->codeBtn.lock()->isEnabled());
-    EXPECT_FALSE(form->codeBtn.lock()->isCounting());
+    const std::pair<Value, const char*> cases[] = {
+        {Value(Value::Dictionary{{"a", Value(0)}, {"b", Value("手机号未注册")}}), "手机号未注册"},
+        {Value(Value::Dictionary{{"raw", Value("<html>busy</html>")}}), "服务器错误"},
+        {Value(Value::Dictionary{{"reply", Value(Value::Array{Value("a")})}}), "服务器错误"},
+    };
+    for (const auto& [reply, toast] : cases) {
+        setReplies({{"Sdkhome/yzm", reply}});
+        std::shared_ptr<sdk::QxPhoneLoginView> form = showForm<sdk::QxPhoneLoginView>("QxPhoneLoginView");
+        fill(form->phoneF, "13800138000");
+        ASSERT_TRUE(driver.tap(*form->codeBtn.lock()));
+        driver.runDue();
+        EXPECT_EQ(lastToast(), toast) << reply.toJson();
+        EXPECT_EQ(form->codeBtn.lock()->currentTitle(), "获取验证码");
+        EXPECT_TRUE(form->codeBtn.lock()->isEnabled());
+        EXPECT_FALSE(form->codeBtn.lock()->isCounting());
+        form->removeFromSuperview();
+        driver.advance(3);  // the toast is gone
+    }
 }
 
 TEST_F(LoginFormsTest, EachFormAsksForItsOwnCodeType) {

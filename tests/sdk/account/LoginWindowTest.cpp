@@ -260,7 +260,8 @@ TEST_F(LoginWindowTest, EachFailedAttemptToastsCallsTheFailedBlockOnceAndLeavesT
                                               Value(Dict{{"drop", Value(true)}}),
                                               Value(Dict{{"z", Value(1)}, {"x", Value("")}}),
                                               Value(Dict{{"z", Value(1)}, {"b", Value("player01")}}),
-                                              Value(Dict{{"raw", Value("]]")}})})}});
+                                              Value(Dict{{"raw", Value("]]")}}),
+                                              Value(Dict{{"reply", Value(Array{Value(1)})}})})}});
     sdk::ShareVale::sharedInstance()->setUserName(std::string("before"));
     open();
     const std::vector<std::string> expected = {
@@ -268,6 +269,8 @@ TEST_F(LoginWindowTest, EachFailedAttemptToastsCallsTheFailedBlockOnceAndLeavesT
         "failed 服务器错误|501",
         "failed 服务器错误|501",  // "z" 1 without a user name or password
         "failed 服务器错误|501",  // without a password
+        "failed 服务器错误|501",  // no JSON
+        "failed 服务器错误|501",  // JSON, but no object
     };
     for (size_t i = 0; i < expected.size(); ++i) {
         passwordLogin();
@@ -284,8 +287,11 @@ TEST_F(LoginWindowTest, EachFailedAttemptToastsCallsTheFailedBlockOnceAndLeavesT
     EXPECT_EQ(UIProgressHUD::HUDForView(panel()), nullptr);
 }
 
-TEST_F(LoginWindowTest, ThePhoneLoginSendsTheNumberAndCodeAndKeepsTheReplysAccount) {
-    setReplies({{"Login/telregister", loginReply({{"b", Value("phone-user")}, {"c", Value("phone-pw")}})}});
+TEST_F(LoginWindowTest, ThePhoneLoginSendsTheNumberAndCodeAndKeepsOnlyACompleteReplysAccount) {
+    // The first "z" 1 reply lacks the password: a failed login that stores nothing.
+    setReplies({{"Login/telregister", Value(Array{Value(Dict{{"z", Value(1)}, {"b", Value("phone-user")}}),
+                                                  loginReply({{"b", Value("phone-user")}, {"c", Value("phone-pw")}})})}});
+    sdk::ShareVale::sharedInstance()->setUserName(std::string("before"));
     open();
     sdk::QxPhoneLoginView& form = *login().phoneView();
     fill(form.phoneF, "abcdefghijk");
@@ -294,6 +300,12 @@ TEST_F(LoginWindowTest, ThePhoneLoginSendsTheNumberAndCodeAndKeepsTheReplysAccou
     tapIn(form, "登录");
     std::vector<Value> sent = requestsTo("Login/telregister");
     ASSERT_EQ(sent.size(), 1u) << "11 non-digits reach the server";
+    EXPECT_EQ(field(sent[0], "z").asString() + "|" + field(sent[0], "i").asString(), "abcdefghijk|1234")
+        << member(sent[0], "fields").toJson();
+    EXPECT_EQ(results, std::vector<std::string>{"failed 服务器错误|501"});
+    EXPECT_EQ(sdk::ShareVale::sharedInstance()->userName(), "before");
+    tapIn(form, "登录");
+    EXPECT_EQ(results.size(), 1u);
     EXPECT_EQ(sdk::ShareVale::sharedInstance()->userName(), "phone-user");
     EXPECT_EQ(sdk::ShareVale::sharedInstance()->passWord(), "phone-pw");
 }
@@ -355,16 +367,17 @@ TEST_F(LoginWindowTest, TheRegistrationPictureGoesToTheAlbumOnlyWhenThePlayerAgr
 
 TEST_F(LoginWindowTest, ARefusedRegistrationFailsWithMinusEight) {
     setReplies({{"login/register", Value(Array{Value(Dict{{"z", Value(0)}, {"d", Value("用户名已存在")}}),
-                                               Value(Dict{{"drop", Value(true)}})})}});
+                                               Value(Dict{{"drop", Value(true)}}),
+                                               Value(Dict{{"raw", Value("<html>")}})})}});
     open();
     ASSERT_TRUE(driver.tapText("一键注册"));
     sdk::QxRandomLoginView& form = *login().randomView();
     fill(form.nameF, "newuser1");
     fill(form.pwdF, "newpass1");
     ASSERT_TRUE(driver.tap(*form.protocolBtn.lock()));
-    tapIn(form, "注册并登录");
-    tapIn(form, "注册并登录");
-    EXPECT_EQ(results, (std::vector<std::string>{"failed 用户名已存在|-8", "failed 服务器错误|-8"}));
+    for (int attempt = 0; attempt < 3; ++attempt)
+        tapIn(form, "注册并登录");
+    EXPECT_EQ(results, (std::vector<std::string>{"failed 用户名已存在|-8", "failed 服务器错误|-8", "failed 服务器错误|-8"}));
     EXPECT_EQ(UIAlertController::presentedAlertWithTitle("提示"), nullptr);
 }
 
@@ -398,6 +411,27 @@ TEST_F(LoginWindowTest, TheSuccessBlockCarriesTheSubAccountAndTheMainRealNameSta
         EXPECT_TRUE(vc.expired());
         sdk::BVMHelperBtn::shared().setTimer(nullptr);
     }
+}
+
+TEST_F(LoginWindowTest, ARefusedLoginLogSendsThePlayerBackToTheFormsWithoutSuccess) {
+    setReplies({{"login/dologin", loginReply()}, {"loginxiao/xiaohao", subAccounts()},
+                {"Index/adddllog", Value(Dict{{"a", Value(0)}, {"b", Value("该小号已被封禁")}})},
+                {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
+    open();
+    passwordLogin();
+    advance(1.0);
+    sdk::QxSubView& list = *login().subNameView();
+    ASSERT_TRUE(driver.tapRow(*list.tableView.lock(), NSIndexPath{0, 0})) << driver.lastFailure();
+    UIAlertController* refused = UIAlertController::presentedAlertWithTitle("提示");
+    ASSERT_NE(refused, nullptr);
+    EXPECT_EQ(refused->message(), "该小号已被封禁");
+    ASSERT_TRUE(driver.tapAlertButton("确定")) << driver.lastFailure();
+    driver.advance(1);
+    EXPECT_EQ(list.superview(), nullptr);
+    EXPECT_FALSE(panel().isHidden());
+    EXPECT_TRUE(driver.tap(*login().pwdView()->nameF.lock())) << "the forms are back: " << driver.lastFailure();
+    EXPECT_TRUE(results.empty());
+    EXPECT_FALSE(window.expired());
 }
 
 TEST_F(LoginWindowTest, TabsAndSwipesShowTheirPages) {

@@ -211,18 +211,27 @@ TEST_F(RecoveryAndRealNameTest, TheCheckAsksForNameThenIdNumberAndAPassedOneStor
 }
 
 TEST_F(RecoveryAndRealNameTest, ARefusedCheckShowsTheMessageAndKeepsTheTexts) {
-    setReplies({{"login/idcheck", Value(Dict{{"z", Value(0)}, {"b", Value("身份信息不匹配")}})}});
-    std::shared_ptr<sdk::QxLoginRzView> form = formIn<sdk::QxLoginRzView>("QxLoginRzView");
-    form->setLoginData(std::make_shared<sdk::LoginResult>());
-    bool ran = false;
-    form->rzBlock = [&] { ran = true; };
-    fill(form->nameF, "张三");
-    fill(form->codeF, "110101199003070000");
-    tapIn(*form, "立即认证");
-    EXPECT_EQ(lastToast(), "身份信息不匹配");
-    EXPECT_FALSE(ran);
-    EXPECT_EQ(form->nameF.lock()->text(), "张三");
-    EXPECT_EQ(form->superview(), holder.get());
+    const std::pair<Value, const char*> cases[] = {
+        {Value(Dict{{"z", Value(0)}, {"b", Value("身份信息不匹配")}}), "身份信息不匹配"},
+        {Value(Dict{{"raw", Value("]]")}}), "服务器错误"},
+        {Value(Dict{{"reply", Value("text")}}), "服务器错误"},
+    };
+    for (const auto& [reply, toast] : cases) {
+        setReplies({{"login/idcheck", reply}});
+        std::shared_ptr<sdk::QxLoginRzView> form = formIn<sdk::QxLoginRzView>("QxLoginRzView");
+        form->setLoginData(std::make_shared<sdk::LoginResult>());
+        bool ran = false;
+        form->rzBlock = [&] { ran = true; };
+        fill(form->nameF, "张三");
+        fill(form->codeF, "110101199003070000");
+        tapIn(*form, "立即认证");
+        EXPECT_EQ(lastToast(), toast) << reply.toJson();
+        EXPECT_FALSE(ran);
+        EXPECT_EQ(form->nameF.lock()->text(), "张三");
+        EXPECT_EQ(form->superview(), holder.get());
+        form->removeFromSuperview();
+        driver.advance(3);
+    }
 }
 
 TEST_F(RecoveryAndRealNameTest, TheBoxAppsPageOpensOnlyThroughTheUrlPolicy) {
