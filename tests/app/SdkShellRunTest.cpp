@@ -1,6 +1,6 @@
 // The program `velmo` run headless around the fixture game with the channel aggregation client
-// and the SDK against the loopback SDK server: the start-up, the login request reaching the
-// screens' seam, and the forced-update prompt over the game.
+// and the SDK against the loopback SDK server: the start-up, the login request opening the login
+// window over the game, and the forced-update prompt over the game.
 
 #include <gtest/gtest.h>
 
@@ -79,18 +79,32 @@ protected:
     std::vector<std::string> lines;
 };
 
-TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginReachesTheLoginWindowsSeam) {
+TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginOpensTheLoginWindow) {
     ASSERT_EQ(run(120, {"--size", "40x60"}), 0);
     EXPECT_TRUE(said("初始化成功"));
     EXPECT_TRUE(saidBoth(R"("name":"@onClickLogin")", R"("op":"callnative")"));
-    EXPECT_TRUE(said("QxLoginVC: login window requested"));
+    EXPECT_TRUE(said("SDK screens: login window installed"));
+    EXPECT_FALSE(said("login window requested")) << "the seam's stand-in is replaced";
     EXPECT_FALSE(said("登录失败"));
     std::vector<Value> entries = journal();
-    ASSERT_EQ(entries.size(), 1u);
+    // The start-up's call, then the window's register form asking for a proposed name as it loads.
+    ASSERT_EQ(entries.size(), 2u);
     const Value::Dictionary& entry = *entries[0].dictionary();
     EXPECT_EQ(entry.at("path"), Value("Service/getkefu"));
     EXPECT_EQ(entry.at("fields"),
               Value(Value::Dictionary{{"z", "101"}, {"x", "ios"}, {"v", "4"}, {"g", "1001"}, {"f", "vlmo"}}));
+    EXPECT_EQ(entries[1].dictionary()->at("path"), Value("login/oneRegister"));
+}
+
+TEST_F(SdkShellRunTest, TheLoginWindowStandsOverTheGame) {
+    std::string frame = home / "login.png";
+    ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--dump-frame", "240:" + frame}), 0);
+    Picture picture;
+    ASSERT_TRUE(loadPNG(frame, picture));
+    // The window's dim and the panel, dropped in 0.5 s after the login (itself after the start-up's
+    // reply, which comes in wall time: 240 frames leave room on a loaded machine); tolerance 3 a
+    // channel, as the prompt's below: only the blending over the game's picture may round apart.
+    EXPECT_TRUE(matchesGolden(picture, "sdk_login_window_over_game.png", 3));
 }
 
 TEST_F(SdkShellRunTest, TheFakeClientsScriptStillWins) {
