@@ -499,6 +499,7 @@ TEST_F(LoginWindowTest, GoldenPictures) {
     EXPECT_TRUE(matchesGolden(screen(), "sdk_login_recovery.png", 2));
     ASSERT_TRUE(driver.tap(*driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == "×" && v.window() == window.lock().get(); })));
     ASSERT_TRUE(driver.tapText("一键注册"));
+    ASSERT_TRUE(driver.tap(*login().randomView()->protocolBtn.lock()));  // the ticked box
     EXPECT_TRUE(matchesGolden(screen(), "sdk_login_register.png", 2));
     ASSERT_TRUE(driver.tapText("账号登录"));
     passwordLogin();
