@@ -70,7 +70,11 @@ std::shared_ptr<UIImage> sdkImageNamed(std::string_view name) {
     std::string folder = Bundle::resourcePath();
     if (folder.empty() || name.empty() || name.find('/') != std::string_view::npos)
         return nullptr;
-    return UIImage::imageWithContentsOfFile(folder + "/" + URLEncode::getImagePath(name));
+    // As the system's named-image look-up: a name without extension is its ".png" file.
+    std::string file(name);
+    if (file.find('.') == std::string::npos)
+        file += ".png";
+    return UIImage::imageWithContentsOfFile(folder + "/" + URLEncode::getImagePath(file));
 }
 
 std::shared_ptr<UIImage> gradientColorImageFromColors(const std::vector<UIColor>& colors, unsigned gradientType,

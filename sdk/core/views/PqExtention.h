@@ -30,7 +30,8 @@ platform::UIColor colorWithHexString(std::string_view text);
 // left to bottom right, 3 top right to bottom left, any other top to bottom).
 std::shared_ptr<platform::UIImage> imageWithColor(platform::UIColor color);
 // sdkImageNamed: an image file of the SDK's resource bundle ("VaVAV.bundle"), or of the main
-// bundle when the SDK bundle is missing; null when neither holds it.
+// bundle when the SDK bundle is missing, a name without extension being its ".png" file; null
+// when neither holds it.
 std::shared_ptr<platform::UIImage> sdkImageNamed(std::string_view name);
 std::shared_ptr<platform::UIImage> gradientColorImageFromColors(const std::vector<platform::UIColor>& colors,
                                                                 unsigned gradientType, platform::CGSize size);

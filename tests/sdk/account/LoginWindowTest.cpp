@@ -19,6 +19,7 @@
 #include "platform/uikit/UIGraphicsContext.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UIProgressHUD.h"
+#include "sdk/account/QxBaseVC.h"
 #include "sdk/account/QxLoginRzView.h"
 #include "sdk/account/QxLoginVC.h"
 #include "sdk/account/QxNavigationController.h"
@@ -482,6 +483,26 @@ TEST_F(LoginWindowTest, TheAgreementPagesArePushedAsTheUserCentresWebPage) {
     ASSERT_TRUE(driver.tap(*pageShown.navigationItem().leftView)) << driver.lastFailure();
     EXPECT_EQ(navigation->viewControllers().size(), 1u);
     EXPECT_TRUE(navigation->isNavigationBarHidden());
+}
+
+TEST_F(LoginWindowTest, TheBackItemsFindTheBundlesPictureWithOrWithoutItsExtension) {
+    // The named-image look-up takes a name without extension as its ".png" file.
+    auto renderer = UIGraphicsImageRenderer::make(CGSize{24, 24}, 2);
+    ASSERT_TRUE(renderer);
+    renderer->makeContext()->fillRect(CGRectMake(0, 0, 24, 24), UIColor::blackColor());
+    writeBundleFile("VaVAV.bundle/Qx_nav_back.png", renderer->pngData());
+    auto screen = std::make_shared<sdk::QxBaseVC>();
+    auto navigation = std::make_shared<sdk::QxNavigationController>(std::make_shared<sdk::QxBaseVC>());
+    navigation->loadViewIfNeeded();
+    navigation->pushViewController(screen, false);
+    UIView* item = screen->navigationItem().leftView.get();
+    ASSERT_NE(item, nullptr);
+    ASSERT_FALSE(item->subviews().empty());
+    std::shared_ptr<UIImage> fromName = static_cast<UIButton&>(*item->subviews().front()).imageForState(UIControlStateNormal);
+    ASSERT_NE(fromName, nullptr) << "QxBaseVC's \"Qx_nav_back\"";
+    EXPECT_EQ(fromName->width(), 48);
+    EXPECT_NE(sdk::sdkImageNamed("Qx_nav_back.png"), nullptr);
+    EXPECT_EQ(sdk::sdkImageNamed("Qx_nav_back.jpg"), nullptr) << "a name with another extension is taken as it is";
 }
 
 TEST_F(LoginWindowTest, GoldenPictures) {
