@@ -268,6 +268,39 @@ TEST_F(WebPageTest, NewWindowsAreRefused) {
     EXPECT_TRUE(said);
 }
 
+// What a page may not do beside navigating: each is refused and said in the log.
+TEST_F(WebPageTest, DownloadsAndPermissionRequestsAreRefusedAndLogged) {
+    struct Case {
+        const char* what;
+        const char* page;
+        bool tap;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"a download", "<a href='/res/blob?size=2000' style='position:absolute;left:0;top:0;width:100%;height:100%;display:block'>get</a>",
+         true, "a download was refused"},
+        {"a position", "<script>navigator.geolocation.getCurrentPosition(() => {}, () => {});</script>", false,
+         "permission request was refused"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        writePage(pages.path(), "ask.html", c.page);
+        LogCapture log;
+        ASSERT_TRUE(loadAndWait("/static/ask.html?" + std::to_string(&c - cases)));
+        if (c.tap) {
+            ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
+        }
+        bool said = waitUntil([&] {
+            for (const std::string& line : log.lines()) {
+                if (line.find(c.line) != std::string::npos)
+                    return true;
+            }
+            return false;
+        });
+        EXPECT_TRUE(said) << ::testing::PrintToString(log.lines());
+    }
+}
+
 TEST_F(WebPageTest, TypedTextReachesThePagesFieldAfterATap) {
     // The field turns green holding "ok"; the box below it turns red once the field has the
     // focus (keys are typed after that, as a player would) and blue at the return key.
