@@ -109,6 +109,15 @@ protected:
         EXPECT_TRUE(pump(*heard)) << url;
         return heard;
     }
+    // Puts a file of the game's in the preload folder (below the entry page's folder) and makes
+    // a network that knows the folder; answers the file's path.
+    std::string preloaded(const std::string& name, const std::string& contents) {
+        std::string file = preload / name;
+        std::ofstream(file) << contents;
+        Options::shared().set("preloadPath", preload.path());
+        network = makeNetwork();
+        return file;
+    }
     std::string cachePath(const std::string& url) {
         ResourceLocation location;
         network->getLocator().locate(url, &location, nullptr);
@@ -116,6 +125,7 @@ protected:
     }
 
     TempDir work;
+    TempDir preload;
     std::unique_ptr<Network> network;
 };
 
@@ -146,13 +156,7 @@ TEST_F(NetworkTest, GetStoresThenAnswersLocallyAndRevalidatesInTheNextRun) {
 }
 
 TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
-    TempDir preload;
-    // The preload folder holds the game's files below the entry page's folder.
-    std::string file = preload / "pic.png";
-    std::ofstream(file) << "png";
-    Options::shared().set("preloadPath", preload.path());
-    network = makeNetwork();
-
+    std::string file = preloaded("pic.png", "png");
     auto heard = std::make_shared<Heard>();
     EXPECT_EQ(network->requestAsync(std::unique_ptr<RequestInfo>(request("pic.png")), std::make_unique<RecordingListener>(heard)), -1);
     EXPECT_TRUE(heard->events.empty());
@@ -177,6 +181,14 @@ TEST_F(NetworkTest, SyncRequestsHearHeadersFirst) {
     EXPECT_EQ(hit->events, (std::vector<std::string>{"header 200", "complete " + path}));
     ASSERT_EQ(hit->headers.size(), 1u);
     EXPECT_NE(hit->headers[0].find("Content-Length"), std::string::npos) << hit->headers[0];
+
+    // A preload folder's copy: a 200 with no stored headers, then the file at once.
+    std::string file = preloaded("sync.json", "{}");
+    auto copy = std::make_shared<Heard>();
+    network->requestSync(std::unique_ptr<RequestInfo>(request("sync.json")), std::make_unique<RecordingListener>(copy));
+    EXPECT_EQ(copy->events, (std::vector<std::string>{"header 200", "complete " + file}));
+    ASSERT_EQ(copy->headers.size(), 1u);
+    EXPECT_EQ(copy->headers[0], "{}");
 }
 
 TEST_F(NetworkTest, PostDeliversTheBodyAndLeavesTheCacheAlone) {
