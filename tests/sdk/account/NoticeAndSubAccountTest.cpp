@@ -1,7 +1,7 @@
 // The notice page and the in-panel web page, and the sub-account choice: its records read from
 // replies as they come (rows that are no objects skipped), the "used last" mark, the list, adding
-// a sub-account, the login log and its refusal, and a long list that makes cells only for the
-// rows in sight.
+// a sub-account, the login log and its refusal, a long list that makes cells only for the rows in
+// sight, and the role cell of the user centre's sub-account page.
 
 #include <gtest/gtest.h>
 
@@ -10,6 +10,7 @@
 
 #include "LoginScreenFixture.h"
 #include "platform/uikit/UIAlertController.h"
+#include "platform/uikit/UIGraphicsContext.h"
 #include "platform/uikit/UILayoutFile.h"
 #include "sdk/account/QxLoginWebView.h"
 #include "sdk/account/QxNoticeVC.h"
@@ -105,6 +106,56 @@ TEST_F(NoticeAndSubAccountTest, OnlyTheTextOneOrTheNumberOneMarksTheSubAccountUs
     };
     for (const Case& c : cases)
         EXPECT_EQ(sdk::isUsedLast(c.lasttime), c.last) << (c.lasttime ? c.lasttime->toJson() : "missing");
+}
+
+TEST_F(NoticeAndSubAccountTest, TheRoleCellOpensAndFoldsOnItsButtonAndReportsItsRowEachTime) {
+    // An arrow wider than tall: the open row's picture is it turned a quarter.
+    auto arrow = UIGraphicsImageRenderer::make(CGSize{20, 10}, 1);
+    ASSERT_TRUE(arrow);
+    arrow->makeContext()->fillRect(CGRectMake(0, 0, 20, 10), UIColor::blackColor());
+    writeBundleFile("VaVAV.bundle/qx_login_subArrow.png", arrow->pngData());
+    std::shared_ptr<sdk::QxSuSuNameCell> cell = sdk::ViewFromXib<sdk::QxSuSuNameCell>("QxSuSuNameCell");
+    ASSERT_TRUE(cell);
+    std::shared_ptr<UIImage> open = cell->btn.lock()->imageForState(UIControlStateSelected);
+    ASSERT_TRUE(open);
+    EXPECT_EQ(open->size(), (CGSize{10, 20}));
+    host->view()->addSubview(cell);
+    cell->layoutIfNeeded();  // its content view takes its size, as in a table
+    cell->indexPath = NSIndexPath{0, 7};
+    std::vector<int> reported;
+    cell->doRefreshBlock = [&](NSIndexPath path) { reported.push_back(path.row); };
+    auto model = std::make_shared<sdk::QxSuSubNameModel>();
+    model->nickname = "<i>小号</i>";
+    model->rolename = "剑客";
+    model->rolelevel = "42";
+    model->zonename = "一区";
+    model->lasttime = Value("2024-05-01 10:00");
+    cell->setModel(model);
+    EXPECT_EQ(cell->nameL.lock()->text(), "<i>小号</i>");
+    EXPECT_TRUE(cell->lastL.lock()->isHidden()) << "a time is no mark";
+    EXPECT_EQ(cell->roleL.lock()->text(), "角色名：剑客");
+    EXPECT_EQ(cell->levelL.lock()->text(), "等级：42");
+    EXPECT_EQ(cell->serverL.lock()->text(), "区服：一区");
+    EXPECT_EQ(cell->bgView.lock()->layer().borderWidth(), 1);
+    EXPECT_EQ(cell->bgView.lock()->layer().borderColor(), sdk::colorWithHexString("#6137E7"));
+    // Folded, open, folded again: the button's state, the constant, the details and the model.
+    const std::pair<bool, float> states[] = {{false, 10}, {true, 40}, {false, 10}};
+    for (size_t i = 0; i < 3; ++i) {
+        if (i > 0) {
+            ASSERT_TRUE(driver.tap(*cell->btn.lock())) << driver.lastFailure();
+        }
+        EXPECT_EQ(cell->btn.lock()->isSelected(), states[i].first) << i;
+        EXPECT_EQ(cell->btnBottom, states[i].second) << i;
+        EXPECT_EQ(cell->titlesView.lock()->isHidden(), !states[i].first) << i;
+        EXPECT_EQ(model->isShow, states[i].first) << i;
+    }
+    EXPECT_EQ(reported, (std::vector<int>{7, 7}));
+    model->lasttime = Value(1);
+    model->isShow = true;
+    cell->setModel(model);
+    EXPECT_FALSE(cell->lastL.lock()->isHidden());
+    EXPECT_TRUE(cell->btn.lock()->isSelected()) << "a reused cell shows its model's state";
+    EXPECT_FALSE(cell->titlesView.lock()->isHidden());
 }
 
 TEST_F(NoticeAndSubAccountTest, TheListShowsEachSubAccountLiterallyWithTheLastOneMarked) {
