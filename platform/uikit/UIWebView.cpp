@@ -1,5 +1,7 @@
 #include "platform/uikit/UIWebView.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -78,6 +80,8 @@ struct UIWebView::PageCallbacks {
         const webpages::Module* module = openedWebPageModule();
         int width = 0, height = 0, stride = 0;
         const uint32_t* words = module ? module->picture(view.page, &width, &height, &stride) : nullptr;
+        // Without a picture the page's web process has ended.
+        view.pageEnded = !words;
         if (!words || width <= 0 || height <= 0) {
             view.picture.reset();
         } else {
@@ -137,6 +141,17 @@ void UIWebView::loadRequest(const NSURLRequest& request) {
     // the hook and hands the URL on where the policy allows.
     if (!UrlPolicy::mayLoad(request.url) || !openPage()) {
         navigate(request, UIWebViewNavigationType::Other);
+        return;
+    }
+    // WebKit's requests carry no method of their own: another method would go out as a GET.
+    if (!request.method.empty() && strcasecmp(request.method.c_str(), "GET") != 0) {
+        asked = request;
+        NSURLRequest kept = request;
+        if (UIWebViewDelegate* d = delegate; d && !d->shouldStartLoadWithRequest(*this, kept, UIWebViewNavigationType::Other))
+            return;
+        systemLog("web view: a %s request is not loaded here (GET only): %s", kept.method.c_str(), kept.url.c_str());
+        if (delegate)
+            delegate->didFailLoadWithError(*this, kWebViewGetOnly);
         return;
     }
     pending = request;
@@ -248,6 +263,12 @@ void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType ty
 void UIWebView::drawRect(UIGraphicsContext& context, CGRect rect) {
     if (picture) {
         context.drawImage(*picture, rect);
+        return;
+    }
+    // A page on its way: white until its first picture. The panel below is for no page at all,
+    // or one whose web process ended.
+    if (page && !pageEnded) {
+        context.fillRect(rect, UIColor{1, 1, 1, 1});
         return;
     }
     context.fillRect(rect, UIColor{1, 1, 1, 1});

@@ -57,6 +57,8 @@ public:
 
 // What a failed load reports: the page was not shown.
 inline constexpr const char* kWebViewPageNotShown = "page not shown here";
+// What a request of another method than GET reports where pages are drawn: it is not sent.
+inline constexpr const char* kWebViewGetOnly = "only GET requests are loaded here";
 
 namespace webpages {
 struct Page;
@@ -72,7 +74,9 @@ public:
     void setDelegate(UIWebViewDelegate* value) { delegate = value; }
     UIWebViewDelegate* webViewDelegate() const { return delegate; }
 
-    // A load the page's owner asks for (navigation type Other). Its headers are sent with it.
+    // A load the page's owner asks for (navigation type Other). Its headers are sent with it;
+    // where pages are drawn only GET is sent (WebKit's requests carry no method): another method
+    // asks the hook, then fails with kWebViewGetOnly and a log line, sending nothing.
     void loadRequest(const NSURLRequest& request);
     // The stand-in's way of doing what a page would do: a link tapped, a script's navigation.
     void simulateNavigation(const std::string& url, UIWebViewNavigationType type);
@@ -125,6 +129,7 @@ private:
     webpages::Page* page = nullptr;
     std::shared_ptr<UIImage> picture;
     bool loading = false;
+    bool pageEnded = false;
     // A load stopped for its time-out: the engine's own report of the stop is not passed on.
     bool stopped = false;
     int64_t loadStartMicros = 0;

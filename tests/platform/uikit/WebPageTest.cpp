@@ -204,6 +204,21 @@ TEST_F(WebPageTest, ARedirectReachesTheHookBeforeItsTargetLoads) {
     EXPECT_EQ(delegate.count("finish"), 0);
 }
 
+TEST_F(WebPageTest, AnotherMethodThanGetIsNeverSentAsAGet) {
+    NSURLRequest request;
+    request.url = server->url("/echo");
+    request.method = "POST";
+    web->loadRequest(request);
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"should " + request.url + " 5", std::string("fail ") + kWebViewGetOnly}));
+    pumpFor(300);
+    EXPECT_EQ(server->hits("/echo"), 0);
+    // GET, in any case, is sent.
+    request.method = "get";
+    web->loadRequest(request);
+    ASSERT_TRUE(waitUntil([&] { return delegate.count("finish") == 1; }));
+    EXPECT_EQ(server->hits("/echo"), 1);
+}
+
 TEST_F(WebPageTest, BackReturnsToTheEarlierPage) {
     ASSERT_TRUE(loadAndWait("/static/red.html"));
     EXPECT_FALSE(web->canGoBack());
