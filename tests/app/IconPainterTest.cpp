@@ -85,7 +85,7 @@ TEST(IconPainterTest, TheShippedTableDrawsWhole) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(app::paintIconTable(text.str(), dir.path(), error)) << error;
-    for (const char* name : {"Qx_nav_back.png", "qx_tab_autoArrow.png", "qx_noPic.png"})
+    for (const char* name : {"Qx_nav_back.png", "qx_tab_autoArrow.png", "qx_noPic.png", "qx_login_subArrow.png"})
         EXPECT_TRUE(UIImage::imageWithContentsOfFile(dir.path() + "/" + name)) << name;
 }
 
