@@ -9,13 +9,17 @@ if(VELMO_CCACHE)
 endif()
 
 add_compile_options(-Wall -Wextra -Wno-unused-parameter)
+# Every unit is compiled for threads, not only those whose packages ask for it: -pthread defines
+# _REENTRANT, which a precompiled header must agree on with the units that use it.
+add_compile_options(-pthread)
 # GCC 12 warns of overlapping or out-of-bounds memcpy inside std::string's own inlined code at
 # -O2 and above (GCC bugs 105329 and 105651, fixed in 13; which translation units trip it depends
-# on inlining, so precompiled headers move it around): false positives in the library, not in
-# ours, which the address sanitizer builds check for real.
+# on inlining, so precompiled headers move it around: with the runtime's, eight units warned of
+# copies past a string's buffer in "literal" + std::string): false positives in the library, not
+# in ours, which the address sanitizer builds check for real.
 if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_GREATER_EQUAL 12
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
-  add_compile_options(-Wno-restrict)
+  add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
 endif()
 # CI builds (.ci/run) turn every warning into an error, so none lands.
 option(VELMO_WERROR "Treat compiler warnings as errors" OFF)
@@ -49,15 +53,28 @@ endif()
 # exceptions so GoogleTest and Google Benchmark build as their packages expect.
 set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
 
-# Precompiled headers: one set for the test programs, made once and reused by every test program
-# (they share their compile flags); the runtime's libraries have none yet. Test programs are
-# built at -O1: their code is assertions, and -O3 doubled their compile time.
-set(VELMO_TEST_FLAGS -fno-rtti)
+# Precompiled headers: one set for the runtime's libraries and one for the test programs, each
+# made once and reused by every target of its kind (they share their compile flags). Restoring a
+# precompiled header costs about a second here (GCC reads the whole file and the pages it fills
+# are slow to fault in on this kind of virtual machine), so a set holds only headers most of its
+# users include anyway: the standard ones below, and GoogleTest's for the tests.
+set(velmo_std_headers <algorithm> <cstdint> <cstring> <functional> <memory> <string>
+  <string_view> <unordered_map> <utility> <vector>)
+add_library(velmo_pch_runtime OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
+target_compile_options(velmo_pch_runtime PRIVATE ${VELMO_RUNTIME_FLAGS})
+target_precompile_headers(velmo_pch_runtime PRIVATE ${velmo_std_headers})
+
+# Test programs are built at -O1: their code is assertions, and -O3 doubled their compile time.
+# They are also built as unity sources, several files to a translation unit: each unit pays once
+# for GoogleTest (restoring its precompiled header, instantiating its matchers and printers),
+# which otherwise cost a test file about twice its own code.
+# GCC takes a unity source's files for headers, and warns of each test's class deriving from a
+# fixture in the file's anonymous namespace as if a header did it.
+set(VELMO_TEST_FLAGS -fno-rtti $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   list(APPEND VELMO_TEST_FLAGS -O1)
 endif()
-set(velmo_std_headers <algorithm> <cstdint> <cstring> <functional> <memory> <string>
-  <string_view> <unordered_map> <utility> <vector>)
+set(VELMO_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
 if(VELMO_BUILD_TESTS)
   add_library(velmo_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
   target_compile_options(velmo_pch_tests PRIVATE ${VELMO_TEST_FLAGS})
@@ -73,6 +90,7 @@ function(velmo_add_library name)
   velmo_floor_register(${name})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${VELMO_RUNTIME_FLAGS})
+  target_precompile_headers(${name} REUSE_FROM velmo_pch_runtime)
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
@@ -82,15 +100,24 @@ set(VELMO_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/suppor
   "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
 
 # velmo_add_test(<name> LABELS ... SOURCES ... [DEPS ...] [ENV ...] [TIMEOUT s])
-# One GoogleTest program, registered as one CTest test carrying the given labels.
+# One GoogleTest program, registered as one CTest test carrying the given labels (tests/ adds its
+# folder's). Its name follows its folder: tests/runtime/graphics/canvas holds
+# runtime_graphics_canvas_tests, and runtime_graphics_canvas_<part>_tests where a part needs a
+# process of its own.
 function(velmo_add_test name)
   cmake_parse_arguments(ARG "" "TIMEOUT" "LABELS;SOURCES;DEPS;ENV" ${ARGN})
+  file(RELATIVE_PATH folder ${PROJECT_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
+  string(REPLACE "/" "_" prefix "${folder}")
+  if(NOT name MATCHES "^${prefix}(_[a-z0-9_]+)?_tests$")
+    message(FATAL_ERROR "Test program ${name} in tests/${folder} is not named for its folder (${prefix}_tests or ${prefix}_<part>_tests)")
+  endif()
   add_executable(${name} ${ARG_SOURCES})
   target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests
     ${PROJECT_SOURCE_DIR}/tests/support)
   # Tests derive doubles from the runtime's classes, which carry no type information.
   target_compile_options(${name} PRIVATE ${VELMO_TEST_FLAGS})
   target_precompile_headers(${name} REUSE_FROM velmo_pch_tests)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_TEST_UNITY_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT ARG_TIMEOUT)

@@ -6,7 +6,7 @@
 set -euo pipefail
 source_dir=$1
 build_dir=$2
-tests=(displaylist_tests dlrender_tests dlscript_particle_tests)
+tests=(runtime_displaylist_tests)
 if [[ ! -f "$build_dir/build.ninja" ]]; then
   if ! cmake -S "$source_dir" -B "$build_dir" -G Ninja -DVELMO_SANITIZE=address,undefined -DVELMO_WERROR=ON \
       > "$build_dir.configure.log" 2>&1; then

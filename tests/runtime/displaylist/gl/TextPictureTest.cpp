@@ -39,7 +39,7 @@
 namespace velmo::test {
 namespace {
 
-constexpr int kTolerance = 2;
+constexpr int kTextTolerance = 2;
 constexpr double kEdgeShare = 0.005;
 constexpr int kInkBoxSlack = 2;
 constexpr double kInkShare = 0.06;
@@ -89,7 +89,7 @@ struct Setter {
     }
 };
 
-struct Fixture {
+struct TextFixture {
     const char* name;
     std::function<void(Setter&)> set;
     bool blueInk = false;  // the text told apart from a border or background by its colour
@@ -104,7 +104,7 @@ void boxed(Setter& s, uint32_t align) {
     s.string(TextText, "Aligned");
 }
 
-const Fixture kFixtures[] = {
+const TextFixture kTextFixtures[] = {
     {"text_latin", [](Setter& s) { s.string(TextText, "Hello, world!"); }},
     {"text_cjk", [](Setter& s) { s.string(TextText, "你好，世界。欢迎"); }},
     {"text_mixed", [](Setter& s) { s.string(TextText, "Score 分数: 42"); }},
@@ -143,7 +143,7 @@ const Fixture kFixtures[] = {
     {"text_align_right", [](Setter& s) { boxed(s, 1); }, true},
 };
 
-class TextPictureTest : public TextRendererTest, public ::testing::WithParamInterface<Fixture> {
+class TextPictureTest : public TextRendererTest, public ::testing::WithParamInterface<TextFixture> {
 protected:
     void TearDown() override {
         if (node)
@@ -155,7 +155,7 @@ protected:
 };
 
 TEST_P(TextPictureTest, MatchesChromiumDrawingTheSameCalls) {
-    const Fixture& fixture = GetParam();
+    const TextFixture& fixture = GetParam();
     node = static_cast<TextNode*>(NativeRender::createNode(ScriptTypeText));
     Setter set{*node};
     set.number(TextFontSize, 20);
@@ -171,7 +171,7 @@ TEST_P(TextPictureTest, MatchesChromiumDrawingTheSameCalls) {
     Picture ours = nodeTexturePixels(*renderer, node->texture);
     EXPECT_EQ(auditShadow(*renderer->context()->getGLContext()->getStateShadow()), "");
     const std::string name = fixture.name;
-    EXPECT_TRUE(matchesGolden(ours, "dltext_" + name + ".png", kTolerance, kEdgeShare));
+    EXPECT_TRUE(matchesGolden(ours, "dltext_" + name + ".png", kTextTolerance, kEdgeShare));
 
     Picture chromium;
     ASSERT_TRUE(loadPNG(renderGLSource("golden/" + name + ".png"), chromium)) << name;
@@ -188,8 +188,8 @@ TEST_P(TextPictureTest, MatchesChromiumDrawingTheSameCalls) {
                 theirs.bottom, mine.amount, theirs.amount);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fixtures, TextPictureTest, ::testing::ValuesIn(kFixtures),
-                         [](const ::testing::TestParamInfo<Fixture>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Fixtures, TextPictureTest, ::testing::ValuesIn(kTextFixtures),
+                         [](const ::testing::TestParamInfo<TextFixture>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace velmo::test
