@@ -30,7 +30,7 @@ using velmo::test::TempDir;
 
 namespace {
 
-constexpr int64_t kNow = 1700000000;
+constexpr int64_t kClockStart = 1700000000;
 const char* const kUrl = "http://h/g/a.bin";
 
 class HttpTaskTest : public ::testing::Test {
@@ -71,7 +71,7 @@ protected:
     }
 
     TempDir work;
-    SteppedClock clock{kNow * 1000000};
+    SteppedClock clock{kClockStart * 1000000};
     std::shared_ptr<FakeURLSessionQueue> fake = FakeURLSessionQueue::make();
     HttpRequestRegistry registry;
     TaskDriver driver{registry, work.path()};

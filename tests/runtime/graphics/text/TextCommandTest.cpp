@@ -18,7 +18,7 @@
 namespace velmo {
 namespace {
 
-constexpr float kIdentity[6] = {1, 0, 0, 1, 0, 0};
+constexpr float kNoTransform[6] = {1, 0, 0, 1, 0, 0};
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
 class TextCommand : public ::testing::Test {
@@ -171,7 +171,7 @@ TEST_F(TextCommand, BitmapSizesAreCountedIn64BitsAndTheStorageNeverShrinks) {
 
 TEST_F(TextCommand, TheQuadIsPlacedByBaselineAndAlignmentThroughTheTransform) {
     // Fake Latin at 20 px: ascent 15, descent 5; a bitmap 40 x 20 with its baseline 15 rows down.
-    auto command = makeFillTextCommand(info, "Hi", 0, false, false, 0, 0, kIdentity, 100, 50, 20, 0);
+    auto command = makeFillTextCommand(info, "Hi", 0, false, false, 0, 0, kNoTransform, 100, 50, 20, 0);
     ASSERT_TRUE(command);
     bitmap.resize(40, 20);
     bitmap.baselineOffset = 15;

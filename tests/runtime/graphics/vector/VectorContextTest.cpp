@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <numbers>
 #include <vector>
 
 #include "RecordingBackend.h"
@@ -18,7 +19,6 @@ using velmo::test::RecordingBackend;
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 constexpr float kInf = std::numeric_limits<float>::infinity();
 
@@ -137,7 +137,7 @@ TEST_F(VectorContextTest, TransformsApplyTheNewMatrixFirst) {
     context->translate(10, 0);
     context->scale(2, 3);
     context->moveTo(1, 1);  // scaled to (2, 3), then moved to (12, 3)
-    context->rotate(kPi / 2);
+    context->rotate(std::numbers::pi_v<float> / 2);
     context->lineTo(1, 0);  // rotated to (0, 1), scaled to (0, 3), moved to (10, 3)
     std::vector<float> c = commands();
     ASSERT_EQ(c.size(), 6u);
@@ -159,11 +159,11 @@ TEST_F(VectorContextTest, Arcs) {
         int segments;
         float secondY;  // y of the first segment's end, radius 10 about (50, 50)
     } cases[] = {
-        {"full circle clockwise", 0, 2 * kPi, false, 4, 60},
-        {"full circle anticlockwise", 0, 2 * kPi, true, 4, 40},
+        {"full circle clockwise", 0, 2 * std::numbers::pi_v<float>, false, 4, 60},
+        {"full circle anticlockwise", 0, 2 * std::numbers::pi_v<float>, true, 4, 40},
         {"more than a turn back, clockwise", 0, -7, false, 4, 60},
-        {"quarter clockwise", 0, kPi / 2, false, 1, 60},
-        {"quarter the long way round", 0, kPi / 2, true, 3, 50 + 10 * std::sin(-kPi / 2)},
+        {"quarter clockwise", 0, std::numbers::pi_v<float> / 2, false, 1, 60},
+        {"quarter the long way round", 0, std::numbers::pi_v<float> / 2, true, 3, 50 + 10 * std::sin(-std::numbers::pi_v<float> / 2)},
         {"no sweep", 1, 1, false, 1, 50 + 10 * std::sin(1.0f)},
     };
     for (const auto& c : cases) {
@@ -184,7 +184,7 @@ TEST_F(VectorContextTest, Arcs) {
     // Later in a path the arc starts with a line from the current point.
     context->beginPath();
     context->moveTo(0, 0);
-    context->arc(50, 50, 10, 0, kPi, false);
+    context->arc(50, 50, 10, 0, std::numbers::pi_v<float>, false);
     EXPECT_EQ(commands()[3], float(kCommandLineTo));
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <numbers>
 #include <string>
 #include <vector>
 
@@ -26,8 +27,6 @@ using S = velmo::GLStateShadow;
 using velmo::test::VectorTestTarget;
 
 namespace {
-
-constexpr float kPi = 3.14159265358979323846f;
 
 int red(uint32_t p) {
     return int(p >> 24);
@@ -122,7 +121,7 @@ TEST_F(VectorRenderBackendTest, AFrameOfManyShapesDrawsThemAll) {
         r.setFillColor(0x00FF00FF);
         for (int i = 0; i < 1500; ++i) {
             r.beginPath();
-            r.arc(float(5 + (i % 50) * 5), float(5 + (i / 50) * 8), 2.5f, 0, 2 * kPi, false);
+            r.arc(float(5 + (i % 50) * 5), float(5 + (i / 50) * 8), 2.5f, 0, 2 * std::numbers::pi_v<float>, false);
             r.fill();
         }
     });
@@ -139,7 +138,7 @@ TEST_F(VectorRenderBackendTest, AShapeBeyondOneCallIsDropped) {
         r.setFillColor(0xFF0000FF);
         r.beginPath();
         for (int i = 0; i < 40000; ++i) {
-            float a = float(i) / 40000.0f * 2 * kPi;
+            float a = float(i) / 40000.0f * 2 * std::numbers::pi_v<float>;
             r.lineTo(128 + 100 * std::cos(a) * (i % 2 ? 1.0f : 0.9f), 128 + 100 * std::sin(a));
         }
         r.fill();
@@ -209,7 +208,7 @@ TEST_F(VectorRenderBackendTest, AFillOverTheWholeViewIsAClear) {
              r.setFillColor(0xFF0000FF);
              r.fillRect(10, 10, 50, 50);
              r.beginPath();
-             r.arc(100, 100, 30, 0, 2 * kPi, false);
+             r.arc(100, 100, 30, 0, 2 * std::numbers::pi_v<float>, false);
              r.stroke();
              r.setFillColor(0x0000FFFF);
              r.fillRect(0, 0, kSide, kSide);
@@ -229,7 +228,7 @@ TEST_F(VectorRenderBackendTest, AFillOverTheWholeViewIsAClear) {
          }, false, 0},
         {"turned", [](VectorRenderer& r) {
              r.translate(kSide / 2, kSide / 2);
-             r.rotate(kPi / 4);
+             r.rotate(std::numbers::pi_v<float> / 4);
              r.setFillColor(0xFF0000FF);
              r.fillRect(-kSide, -kSide, 2 * kSide, 2 * kSide);
          }, false, 0xFF0000FF},
@@ -279,7 +278,7 @@ TEST_F(VectorRenderBackendTest, EdgesFadeAcrossOnePixel) {
         r.setFillColor(0xFFFFFFFF);
         r.fillRect(100.3f, 50, 100, 20);
         r.beginPath();
-        r.arc(128, 180, 40, 0, 2 * kPi, false);
+        r.arc(128, 180, 40, 0, 2 * std::numbers::pi_v<float>, false);
         r.fill();
     });
     // Across the left edge at x = 100.3: nothing, part of pixel 100, then all.
@@ -641,7 +640,7 @@ TEST_F(VectorRenderBackendTest, TheStateRecordEqualsGLAfterAFlush) {
         r.fillRect(0, 0, 128, 128);
         r.save();
         r.beginPath();
-        r.arc(128, 128, 60, 0, 2 * kPi, false);
+        r.arc(128, 128, 60, 0, 2 * std::numbers::pi_v<float>, false);
         r.clip();
         r.setStrokeColor(0x00FF0080);
         r.setLineWidth(8);

@@ -16,7 +16,7 @@ using test::d;
 using test::failedInto;
 using test::failedWithCodeInto;
 using test::t;
-namespace api = sdk::QxLoginAPI;
+namespace login = sdk::QxLoginAPI;
 
 namespace {
 
@@ -37,7 +37,7 @@ protected:
 
     CallRow phoneLogin(Value reply, std::string outcome) {
         return {"phone login", [this](std::string& o) {
-                    api::doPhoneYzmLoginWithNumber("13800000000", "1234", loginInto(o), failedWithCodeInto(o));
+                    login::doPhoneYzmLoginWithNumber("13800000000", "1234", loginInto(o), failedWithCodeInto(o));
                 },
                 "Login/telregister", loginFields({{"z", "13800000000"}, {"h", "12.1"}, {"i", "1234"}}), reply,
                 outcome};
@@ -47,7 +47,7 @@ protected:
 TEST_F(AccountCalls, LoginsSendTheirKeysAndBranchOnZ) {
     Dictionary dologin = loginFields({{"z", "bob"}, {"b", "p&w=中"}});
     auto passwordLogin = [](std::string& o) {
-        api::LonginWithUsername("bob", "p&w=中", AccountCalls::loginInto(o), failedWithCodeInto(o));
+        login::LonginWithUsername("bob", "p&w=中", AccountCalls::loginInto(o), failedWithCodeInto(o));
     };
     run({
         phoneLogin(Value(Dictionary{{"z", 1}, {"b", "bob"}, {"tk", "T-9"}, {"url", "box://u"}}), "ok 1 bob"),
@@ -59,7 +59,7 @@ TEST_F(AccountCalls, LoginsSendTheirKeysAndBranchOnZ) {
         {"password login, undecodable reply", passwordLogin, "login/dologin", dologin, raw("garbage"),
          "failed nil|nil"},
         {"register", [](std::string& o) {
-             api::registerNewWithUsername("bob", "pw", [&o](const sdk::RegisterResult& r) { o += "ok " + d(r.userName); },
+             login::registerNewWithUsername("bob", "pw", [&o](const sdk::RegisterResult& r) { o += "ok " + d(r.userName); },
                                           failedInto(o));
          },
          "login/register", loginFields({{"z", "bob"}, {"b", "pw"}, {"h", "12.1"}}),
@@ -78,7 +78,7 @@ TEST_F(AccountCalls, PhoneLoginStoresTheTokenOnlyWhenTheReplyHasOne) {
 }
 
 TEST_F(AccountCalls, TokenLoginSendsTheStoredToken) {
-    auto tokenLogin = [](std::string& o) { api::doNoPwdLoginWithSuccess(AccountCalls::loginInto(o), failedWithCodeInto(o)); };
+    auto tokenLogin = [](std::string& o) { login::doNoPwdLoginWithSuccess(AccountCalls::loginInto(o), failedWithCodeInto(o)); };
     run({{"no token stored", tokenLogin, "Login/auto_login", loginFields({{"z", "alice"}, {"b", ""}}),
           Value(Dictionary{{"z", 1}, {"tk", "T-2"}}), "ok 1 (null)"}});
     EXPECT_EQ(state().loginToken(), "T-2");
@@ -88,20 +88,20 @@ TEST_F(AccountCalls, TokenLoginSendsTheStoredToken) {
 
 TEST_F(AccountCalls, CodesChecksNoticesAndRoles) {
     auto smsCode = [](std::string& o) {
-        api::getSdkCodeWithNumber("138", "", "8", [&o](const sdk::QxBaseResponse& r) { o += "ok " + d(r.mesage); },
+        login::getSdkCodeWithNumber("138", "", "8", [&o](const sdk::QxBaseResponse& r) { o += "ok " + d(r.mesage); },
                                   failedInto(o));
     };
     auto realName = [](std::string& o) {
-        api::postRealNameToServerWithRealName("张三", "110101199001011234",
+        login::postRealNameToServerWithRealName("张三", "110101199001011234",
                                               [&o](const sdk::rzResult& r) { o += "ok " + std::to_string(r.isMustRZ); },
                                               failedInto(o));
     };
     auto notice = [](std::string& o) {
-        api::GetNoticeWithSuccess([&o](const sdk::GetNotice& n) { o += "ok " + n.status + " " + d(n.content); },
+        login::GetNoticeWithSuccess([&o](const sdk::GetNotice& n) { o += "ok " + n.status + " " + d(n.content); },
                                   failedWithCodeInto(o));
     };
     auto role = [](Dictionary info) {
-        return [info](std::string& o) { api::SetRoleInfoWithInfoDic(info, [&o] { o += "ok"; }, failedInto(o)); };
+        return [info](std::string& o) { login::SetRoleInfoWithInfoDic(info, [&o] { o += "ok"; }, failedInto(o)); };
     };
     Dictionary smsFields{{"sj", "138"}, {"username", ""}, {"type", "8"}};
     Dictionary noticeFields{{"z", "alice"}, {"b", "c3"}, {"c", "g7"}};
@@ -133,7 +133,7 @@ TEST_F(AccountCalls, CodesChecksNoticesAndRoles) {
 }
 
 TEST_F(AccountCalls, OnlyMinusTwoAnswersTheOnlineTimeReport) {
-    auto report = [](std::string& o) { api::doUploadUserOlineTimeBlock([&o](const sdk::OptionalText& m) { o += "stop " + t(m); }); };
+    auto report = [](std::string& o) { login::doUploadUserOlineTimeBlock([&o](const sdk::OptionalText& m) { o += "stop " + t(m); }); };
     Dictionary fields{{"n", "alice"}, {"g", "g7"}};
     run({
         {"-2", report, "login/setTime", fields, Value(Dictionary{{"z", -2}, {"b", "时间到了"}}), "stop 时间到了"},
@@ -148,13 +148,13 @@ TEST_F(AccountCalls, OnlyMinusTwoAnswersTheOnlineTimeReport) {
 TEST_F(AccountCalls, LogoutClearsTheUserNameOnAnyReply) {
     state().setPassWord("secret");
     Dictionary fields{{"z", "alice"}, {"b", "3"}, {"c", "g7"}, {"e", "c3"}, {"f", "a5"}, {"h", "12.1"}, {"d", kIdfa}};
-    run({{"logout", [](std::string&) { api::LonginOutSendToService(); }, "login/logout", fields,
+    run({{"logout", [](std::string&) { login::LonginOutSendToService(); }, "login/logout", fields,
           Value(Dictionary{{"z", 0}, {"b", "whatever"}}), ""}});
     EXPECT_EQ(state().userName(), "");
     EXPECT_EQ(state().passWord(), "secret");
 
     state().setUserName("alice");
-    runAgainstClosedPort({{"logout unreached", [](std::string&) { api::LonginOutSendToService(); }, "", {}, Value(), ""}});
+    runAgainstClosedPort({{"logout unreached", [](std::string&) { login::LonginOutSendToService(); }, "", {}, Value(), ""}});
     EXPECT_EQ(state().userName(), "alice");
     EXPECT_EQ(state().passWord(), "secret");
 }
@@ -162,21 +162,21 @@ TEST_F(AccountCalls, LogoutClearsTheUserNameOnAnyReply) {
 TEST_F(AccountCalls, TransportFailuresGiveTheFixedTexts) {
     runAgainstClosedPort({
         phoneLogin(Value(), "failed 服务器错误|501"),
-        {"password login", [](std::string& o) { api::LonginWithUsername("b", "p", AccountCalls::loginInto(o), failedWithCodeInto(o)); }, "", {}, Value(),
+        {"password login", [](std::string& o) { login::LonginWithUsername("b", "p", AccountCalls::loginInto(o), failedWithCodeInto(o)); }, "", {}, Value(),
          "failed 服务器错误|501"},
-        {"token login", [](std::string& o) { api::doNoPwdLoginWithSuccess(AccountCalls::loginInto(o), failedWithCodeInto(o)); }, "", {}, Value(),
+        {"token login", [](std::string& o) { login::doNoPwdLoginWithSuccess(AccountCalls::loginInto(o), failedWithCodeInto(o)); }, "", {}, Value(),
          "failed 无法连接服务器|501"},
-        {"register", [](std::string& o) { api::registerNewWithUsername("b", "p", nullptr, failedInto(o)); }, "", {}, Value(),
+        {"register", [](std::string& o) { login::registerNewWithUsername("b", "p", nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 服务器错误"},
-        {"sms code", [](std::string& o) { api::getSdkCodeWithNumber("1", "", "8", nullptr, failedInto(o)); }, "", {}, Value(),
+        {"sms code", [](std::string& o) { login::getSdkCodeWithNumber("1", "", "8", nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 服务器错误"},
-        {"real name", [](std::string& o) { api::postRealNameToServerWithRealName("n", "i", nullptr, failedInto(o)); }, "", {},
+        {"real name", [](std::string& o) { login::postRealNameToServerWithRealName("n", "i", nullptr, failedInto(o)); }, "", {},
          Value(), "failed 服务器错误"},
-        {"notice", [](std::string& o) { api::GetNoticeWithSuccess(nullptr, failedWithCodeInto(o)); }, "", {}, Value(),
+        {"notice", [](std::string& o) { login::GetNoticeWithSuccess(nullptr, failedWithCodeInto(o)); }, "", {}, Value(),
          "failed 服务器错误|501"},
-        {"role", [](std::string& o) { api::SetRoleInfoWithInfoDic({}, nullptr, failedInto(o)); }, "", {}, Value(),
+        {"role", [](std::string& o) { login::SetRoleInfoWithInfoDic({}, nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 服务器错误"},
-        {"online time", [](std::string& o) { api::doUploadUserOlineTimeBlock([&o](const sdk::OptionalText&) { o += "called"; }); },
+        {"online time", [](std::string& o) { login::doUploadUserOlineTimeBlock([&o](const sdk::OptionalText&) { o += "called"; }); },
          "", {}, Value(), ""},
     });
 }
@@ -190,19 +190,19 @@ TEST_F(AccountCalls, SavedAccountsKeepOnePairPerNameNewestLast) {
     };
     // An earlier version's clear-text list in the defaults is taken over, then removed there.
     Value::Array old{Value(Value::Array{Value("bob"), Value("old")})};
-    sdk::SdkStorage::defaults().setObject(api::kSavedAccountsKey, Value(old));
-    EXPECT_TRUE(api::userLoginInfoWriteToLocal(result("carol", "c1")));
-    EXPECT_TRUE(api::userLoginInfoWriteToLocal(result("bob", "b2")));
-    EXPECT_TRUE(api::userLoginInfoWriteToLocal(result("bob", "b3")));
+    sdk::SdkStorage::defaults().setObject(login::kSavedAccountsKey, Value(old));
+    EXPECT_TRUE(login::userLoginInfoWriteToLocal(result("carol", "c1")));
+    EXPECT_TRUE(login::userLoginInfoWriteToLocal(result("bob", "b2")));
+    EXPECT_TRUE(login::userLoginInfoWriteToLocal(result("bob", "b3")));
     Value::Array expected{Value(Value::Array{Value("carol"), Value("c1")}), Value(Value::Array{Value("bob"), Value("b3")})};
-    EXPECT_EQ(api::savedAccounts(), expected);
-    EXPECT_TRUE(sdk::SdkStorage::defaults().objectForKey(api::kSavedAccountsKey).isNull());
-    EXPECT_EQ(sdk::QxKeyChain::load(api::kSavedAccountsKey), Value(expected));
+    EXPECT_EQ(login::savedAccounts(), expected);
+    EXPECT_TRUE(sdk::SdkStorage::defaults().objectForKey(login::kSavedAccountsKey).isNull());
+    EXPECT_EQ(sdk::QxKeyChain::load(login::kSavedAccountsKey), Value(expected));
 
     sdk::LoginResult nameless;
     nameless.urserPwd = Value("x");
-    EXPECT_FALSE(api::userLoginInfoWriteToLocal(nameless));
-    EXPECT_EQ(api::savedAccounts(), expected);
+    EXPECT_FALSE(login::userLoginInfoWriteToLocal(nameless));
+    EXPECT_EQ(login::savedAccounts(), expected);
 }
 
 }  // namespace

@@ -14,14 +14,14 @@ using test::d;
 using test::failedInto;
 using test::failedWithCodeInto;
 using test::t;
-namespace api = sdk::QxPayAPI;
+namespace pay = sdk::QxPayAPI;
 
 namespace {
 
 class PayCalls : public test::SdkCallTable {
 protected:
-    static api::PayOrder order(const char* url, bool withCoupon = true) {
-        api::PayOrder o;
+    static pay::PayOrder order(const char* url, bool withCoupon = true) {
+        pay::PayOrder o;
         o.money = "6";
         o.realMoney = "5.5";
         o.cid = withCoupon ? sdk::OptionalText("C9") : std::nullopt;
@@ -54,15 +54,15 @@ protected:
 
 TEST_F(PayCalls, WalletPaymentsSendTheWalletLayout) {
     auto ptb = [](std::string& o) {
-        api::doPtbPayWithMoney(order(nullptr), [&o](const sdk::PtbPay& r) { o += "ok " + d(r.orderID); },
+        pay::doPtbPayWithMoney(order(nullptr), [&o](const sdk::PtbPay& r) { o += "ok " + d(r.orderID); },
                                failedWithCodeInto(o));
     };
     auto djq = [](std::string& o) {
-        api::doDjqPayWithMoney(order(nullptr, false), [&o](const sdk::DiscountPayWay& r) { o += "ok " + d(r.orderID); },
+        pay::doDjqPayWithMoney(order(nullptr, false), [&o](const sdk::DiscountPayWay& r) { o += "ok " + d(r.orderID); },
                                failedWithCodeInto(o));
     };
     auto stars = [](std::string& o) {
-        api::doStarsPayWithMoney(order(nullptr), [&o](const sdk::DiscountPayWay& r) { o += "ok " + d(r.orderID); },
+        pay::doStarsPayWithMoney(order(nullptr), [&o](const sdk::DiscountPayWay& r) { o += "ok " + d(r.orderID); },
                                  failedWithCodeInto(o));
     };
     run({
@@ -79,11 +79,11 @@ TEST_F(PayCalls, WalletPaymentsSendTheWalletLayout) {
 
 TEST_F(PayCalls, OrderPaymentsSendTheOrderLayout) {
     auto alipay = [](std::string& o) {
-        api::doAlipayAppPayWithMoney(order("AlipayappBillion/apppay"),
+        pay::doAlipayAppPayWithMoney(order("AlipayappBillion/apppay"),
                                      [&o](const sdk::AlipayInfo& r) { o += "ok " + d(r.signStr); }, failedInto(o));
     };
     auto wx = [](std::string& o) {
-        api::doWxPayWithMoney(order("Wxh5otherBillion/h5pay"), [&o](const sdk::NotifyServer& r) { o += "ok " + d(r.url); },
+        pay::doWxPayWithMoney(order("Wxh5otherBillion/h5pay"), [&o](const sdk::NotifyServer& r) { o += "ok " + d(r.url); },
                               failedInto(o));
     };
     Dictionary alipayFields = orderFields("zfb", "DEV-1");
@@ -107,9 +107,9 @@ TEST_F(PayCalls, OrderPaymentsSendTheOrderLayout) {
         {"wechat, undecodable reply", wx, "Wxh5otherBillion/h5pay", wxFields, Value(Dictionary{{"raw", "<html>"}}),
          "failed 服务器错误"},
         {"web", [](std::string& o) {
-             api::PayOrder p = order(nullptr);
+             pay::PayOrder p = order(nullptr);
              p.payType = "h5";
-             api::doH5PayWithMoney(p, [&o](const sdk::NotifyServer& r) { o += "ok " + d(r.url) + " " + d(r.messge); },
+             pay::doH5PayWithMoney(p, [&o](const sdk::NotifyServer& r) { o += "ok " + d(r.url) + " " + d(r.messge); },
                                    failedInto(o));
          },
          "H5pay/pay", h5Fields, Value(Dictionary{{"z", 1}, {"c", "u"}, {"b", "m"}}), "ok u m"},
@@ -123,22 +123,22 @@ TEST_F(PayCalls, PurchasesAndQueries) {
     Dictionary wxPurchase = purchase;
     wxPurchase["z"] = "wx";
     auto sdkInfo = [](std::string& o) {
-        api::doGetSdkInfo([&o](const sdk::ReplyField& data) { o += "ok " + d(test::SdkServerFixture::member(*data, "url")); },
+        pay::doGetSdkInfo([&o](const sdk::ReplyField& data) { o += "ok " + d(test::SdkServerFixture::member(*data, "url")); },
                           failedInto(o));
     };
     auto payWays = [](std::string& o) {
-        api::GetPayWayssuccess([&o](const sdk::ReplyField& way) { o += "ok " + d(way); }, failedInto(o));
+        pay::GetPayWayssuccess([&o](const sdk::ReplyField& way) { o += "ok " + d(way); }, failedInto(o));
     };
     auto ways = [](Value::Array list) { return Value(Dictionary{{"code", 1}, {"data", Value(std::move(list))}}); };
     Dictionary payWayFields{{"z", "a5"}, {"b", "g7"}, {"h", kIdfa}, {"os", "ios"}};
     Dictionary kefuFields{{"z", "a5"}, {"x", "ios"}, {"v", "4"}, {"g", "g7"}, {"f", "c3"}};
     run({
         {"buy coins by alipay", [](std::string& o) {
-             api::doBuyPtbByAlipayWithMoney("30", [&o](const sdk::AlipayInfo& r) { o += "ok " + d(r.signStr); }, failedInto(o));
+             pay::doBuyPtbByAlipayWithMoney("30", [&o](const sdk::AlipayInfo& r) { o += "ok " + d(r.signStr); }, failedInto(o));
          },
          "Alipay/alipay", alipayPurchase, Value(Dictionary{{"z", 1}, {"c", "sig"}}), "ok sig"},
         {"buy coins by wechat", [](std::string& o) {
-             api::doBuyPtbByWxWithMoney("30", [&o](const sdk::NotifyServer& r) { o += "ok " + d(r.url); }, failedInto(o));
+             pay::doBuyPtbByWxWithMoney("30", [&o](const sdk::NotifyServer& r) { o += "ok " + d(r.url); }, failedInto(o));
          },
          "Wxh5ptb/wxpay", wxPurchase, Value(Dictionary{{"z", 0}, {"b", "no"}}), "failed no"},
         {"service info", sdkInfo, "Service/getkefu", kefuFields,
@@ -151,32 +151,32 @@ TEST_F(PayCalls, PurchasesAndQueries) {
                Value(Dictionary{{"z", 2}, {"d", "later"}})}),
          "ok two"},
         {"coin balance, code as text", [](std::string& o) {
-             api::GetMyPtbMoneyWithsuccess([&o](const sdk::GetMyPtbResult& r) { o += "ok " + d(r.ptb); }, failedInto(o));
+             pay::GetMyPtbMoneyWithsuccess([&o](const sdk::GetMyPtbResult& r) { o += "ok " + d(r.ptb); }, failedInto(o));
          },
          "Ttbpay/getRUD", Dictionary{{"z", "a5"}, {"b", "alice"}}, Value(Dictionary{{"z", "1"}, {"b", 120}}), "ok 120"},
         {"voucher balance", [](std::string& o) {
-             api::GetMyDiscountMoneyWithsuccess([&o](const sdk::GetMyDiscountResult& r) { o += "ok " + d(r.discountNum); },
+             pay::GetMyDiscountMoneyWithsuccess([&o](const sdk::GetMyDiscountResult& r) { o += "ok " + d(r.discountNum); },
                                                 failedInto(o));
          },
          "Ttbpay/getDJQ", Dictionary{{"z", "a5"}, {"b", "alice"}, {"c", "g7"}}, Value(Dictionary{{"z", 2}, {"c", "m"}}),
          "failed m"},
         {"pay records, missing page sent as empty", [](std::string& o) {
-             api::payRecordsWithStatus("1", std::nullopt, [&o](const sdk::OrderRecords& r) {
+             pay::payRecordsWithStatus("1", std::nullopt, [&o](const sdk::OrderRecords& r) {
                  o += "ok " + std::to_string(r.dataArray ? r.dataArray->size() : 99);
              }, failedInto(o));
          },
          "pay/payRecords", Dictionary{{"z", "alice"}, {"b", "a5"}, {"c", "1"}, {"d", ""}},
          Value(Dictionary{{"code", 1}, {"data", Value::Array{Value(Dictionary{{"z", "A"}})}}}), "ok 1"},
         {"game details", [](std::string& o) {
-             api::getGameDetailInfosuccess([&o](const sdk::ReplyField& data) { o += "ok " + d(data); }, failedInto(o));
+             pay::getGameDetailInfosuccess([&o](const sdk::ReplyField& data) { o += "ok " + d(data); }, failedInto(o));
          },
          "d", Dictionary{{"z", "a5"}, {"b", "g7"}}, Value(Dictionary{{"code", 1}, {"data", "x"}}), "ok x"},
         {"gift code", [](std::string& o) {
-             api::getGiffCodeForInfoid("1", [&o](const sdk::ReplyField&) { o += "called"; }, failedInto(o));
+             pay::getGiffCodeForInfoid("1", [&o](const sdk::ReplyField&) { o += "called"; }, failedInto(o));
          },
          "", {}, Value(), ""},
         {"present page", [](std::string& o) {
-             api::GetGamePresentHtmlsuccess([&o](const sdk::ReplyField&) { o += "called"; }, failedInto(o));
+             pay::GetGamePresentHtmlsuccess([&o](const sdk::ReplyField&) { o += "called"; }, failedInto(o));
          },
          "", {}, Value(), ""},
     });
@@ -184,19 +184,19 @@ TEST_F(PayCalls, PurchasesAndQueries) {
 
 TEST_F(PayCalls, TransportFailuresGiveTheFixedTexts) {
     runAgainstClosedPort({
-        {"alipay", [](std::string& o) { api::doAlipayAppPayWithMoney(order("AlipayappBillion/apppay"), nullptr, failedInto(o)); },
+        {"alipay", [](std::string& o) { pay::doAlipayAppPayWithMoney(order("AlipayappBillion/apppay"), nullptr, failedInto(o)); },
          "", {}, Value(), "failed 服务器错误"},
-        {"wechat", [](std::string& o) { api::doWxPayWithMoney(order("Wxh5Billion/h5pay"), nullptr, failedInto(o)); }, "", {},
+        {"wechat", [](std::string& o) { pay::doWxPayWithMoney(order("Wxh5Billion/h5pay"), nullptr, failedInto(o)); }, "", {},
          Value(), "failed 服务器错误"},
-        {"platform coins", [](std::string& o) { api::doPtbPayWithMoney(order(nullptr), nullptr, failedWithCodeInto(o)); }, "",
+        {"platform coins", [](std::string& o) { pay::doPtbPayWithMoney(order(nullptr), nullptr, failedWithCodeInto(o)); }, "",
          {}, Value(), "failed 服务器错误|501"},
-        {"buy coins", [](std::string& o) { api::doBuyPtbByWxWithMoney("1", nullptr, failedInto(o)); }, "", {}, Value(),
+        {"buy coins", [](std::string& o) { pay::doBuyPtbByWxWithMoney("1", nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 服务器错误"},
-        {"service info", [](std::string& o) { api::doGetSdkInfo(nullptr, failedInto(o)); }, "", {}, Value(),
+        {"service info", [](std::string& o) { pay::doGetSdkInfo(nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 服务器错误"},
-        {"coin balance", [](std::string& o) { api::GetMyPtbMoneyWithsuccess(nullptr, failedInto(o)); }, "", {}, Value(),
+        {"coin balance", [](std::string& o) { pay::GetMyPtbMoneyWithsuccess(nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 无法连接服务器"},
-        {"pay ways", [](std::string& o) { api::GetPayWayssuccess(nullptr, failedInto(o)); }, "", {}, Value(),
+        {"pay ways", [](std::string& o) { pay::GetPayWayssuccess(nullptr, failedInto(o)); }, "", {}, Value(),
          "failed 无法连接服务器"},
     });
 }
