@@ -8,7 +8,7 @@
 // that scripts wrote and that is still pending, and answer the nodes' wrappers. Before a page
 // has been loaded, and after the teardown, they answer empty.
 //
-// Kept on purpose, as the game scripts this runtime serves expect (see the README):
+// Kept on purpose, as the game scripts this runtime serves expect (see docs/LIMITS.md):
 // getElementsByClassName compares the whole class value; querySelectorAll takes ".class" only
 // (anything else logs an ERROR and answers empty); querySelector is getElementById with its
 // argument taken as written ("#a" looks for the id "#a"); createElement of a name the parser
