@@ -1,7 +1,8 @@
 #include "platform/foundation/Value.h"
 
+#include "platform/foundation/JsonDocument.h"
+
 #include <rapidjson/document.h>
-#include <rapidjson/error/en.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -13,62 +14,54 @@ namespace velmo::platform {
 
 namespace {
 
-// Nesting deeper than kMaxJsonDepth is refused rather than converted: the conversion recurses,
-// and a defaults file or a message is never legitimately this deep.
-constexpr int kMaxJsonDepth = Value::kMaxJsonDepth;
-
 const char* skipBlanks(const char* s) {
     while (*s == ' ' || *s == '\t' || *s == '\n' || *s == '\r' || *s == '\f' || *s == '\v')
         ++s;
     return s;
 }
 
-bool fromRapid(const rapidjson::Value& in, Value& out, int depth) {
-    if (depth > kMaxJsonDepth)
-        return false;
+// Recurses: the reader has already refused text nested deeper than kMaxJsonDepth.
+void fromRapid(const rapidjson::Value& in, Value& out) {
     switch (in.GetType()) {
     case rapidjson::kNullType:
         out = Value();
-        return true;
+        return;
     case rapidjson::kFalseType:
     case rapidjson::kTrueType:
         out = Value(in.GetBool());
-        return true;
+        return;
     case rapidjson::kNumberType:
         if (in.IsInt64())
             out = Value(int64_t(in.GetInt64()));
         else
             out = Value(in.GetDouble());
-        return true;
+        return;
     case rapidjson::kStringType:
         out = Value(std::string(in.GetString(), in.GetStringLength()));
-        return true;
+        return;
     case rapidjson::kArrayType: {
         Value::Array items;
         items.reserve(in.Size());
         for (const auto& item : in.GetArray()) {
             items.emplace_back();
-            if (!fromRapid(item, items.back(), depth + 1))
-                return false;
+            fromRapid(item, items.back());
         }
         out = Value(std::move(items));
-        return true;
+        return;
     }
     case rapidjson::kObjectType: {
         Value::Dictionary entries;
         for (const auto& member : in.GetObject()) {
             Value item;
-            if (!fromRapid(member.value, item, depth + 1))
-                return false;
+            fromRapid(member.value, item);
             // A repeated key keeps its last value, as a JSON object read into a dictionary does.
             entries.insert_or_assign(std::string(member.name.GetString(), member.name.GetStringLength()),
                                      std::move(item));
         }
         out = Value(std::move(entries));
-        return true;
+        return;
     }
     }
-    return false;
 }
 
 template <typename Writer>
@@ -206,20 +199,10 @@ std::string Value::toJson() const {
 
 bool Value::fromJson(std::string_view text, Value& out, std::string* error) {
     rapidjson::Document doc;
-    // Iterative parsing: hostile nesting cannot exhaust the stack inside the parser.
-    doc.Parse<rapidjson::kParseIterativeFlag>(text.data(), text.size());
-    if (doc.HasParseError()) {
-        if (error)
-            *error = "not JSON at byte " + std::to_string(doc.GetErrorOffset()) + ": " +
-                     rapidjson::GetParseError_En(doc.GetParseError());
+    if (!parseJsonDocument(text, doc, error))
         return false;
-    }
     Value parsed;
-    if (!fromRapid(doc, parsed, 0)) {
-        if (error)
-            *error = "nests deeper than " + std::to_string(kMaxJsonDepth) + " levels";
-        return false;
-    }
+    fromRapid(doc, parsed);
     out = std::move(parsed);
     return true;
 }

@@ -55,11 +55,10 @@ public:
     // Compact JSON. Non-finite doubles, which JSON cannot hold, are written as null.
     std::string toJson() const;
     // Parses JSON text; false (and out untouched) when the text is not one complete JSON value,
-    // or nests arrays and objects deeper than kMaxJsonDepth. The parse is iterative and the depth
-    // capped, so no input can exhaust the stack. `error`, when given, receives the reason:
+    // or nests arrays and objects deeper than kMaxJsonDepth. It reads through parseJsonDocument,
+    // so no input can exhaust the stack. `error`, when given, receives the reason:
     // "nests deeper than 256 levels" or "not JSON at byte N: <what>".
     static bool fromJson(std::string_view text, Value& out, std::string* error = nullptr);
-    static constexpr int kMaxJsonDepth = 256;
 
     bool operator==(const Value& other) const { return v == other.v; }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/JsonDocument.h"
 #include "platform/uikit/UIApplication.h"
 #include "runtime/core/ArchiveRegistry.h"
 #include "runtime/core/FileUtils.h"
@@ -39,8 +40,12 @@ void GameJson::load() {
         failed = true;
         return;
     }
-    document.Parse(reinterpret_cast<const char*>(buffer.data()), buffer.size());
-    if (document.HasParseError() || !document.IsObject())
+    std::string error;
+    if (!platform::parseJsonDocument(std::string_view(reinterpret_cast<const char*>(buffer.data()), buffer.size()),
+                                     document, &error)) {
+        Logger::log(LOG_ERROR, "game.json cannot be read: %s", error.c_str());
+        failed = true;
+    } else if (!document.IsObject())
         failed = true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <rapidjson/document.h>
 
+#include "platform/foundation/JsonDocument.h"
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/Seams.h"
 #include "runtime/core/Logger.h"
@@ -35,10 +36,9 @@ void LaunchListener::onData(const std::string& url, const char*, size_t, bool) {
 
 void LaunchListener::onError(const std::string& result) {
     rapidjson::Document parsed;
-    parsed.Parse(result.c_str(), result.size());
     std::string url;
     int code = 0;
-    if (!parsed.HasParseError() && parsed.IsObject()) {
+    if (platform::parseJsonDocument(result, parsed) && parsed.IsObject()) {
         auto member = parsed.FindMember("url");
         if (member != parsed.MemberEnd() && member->value.IsString())
             url = member->value.GetString();

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/AsciiText.h"
+#include "platform/foundation/JsonDocument.h"
 #include "runtime/core/Logger.h"
 #include "runtime/net/HttpResponseHeader.h"
 #include "runtime/net/HttpTask.h"
@@ -72,8 +73,8 @@ void addFormFields(const ByteBuffer& body, std::vector<platform::URLFormPart>& p
     if (body.isNull())
         return;
     rapidjson::Document form;
-    form.Parse(body.c_str(), size_t(body.size()));
-    if (form.HasParseError() || !form.IsObject()) {
+    if (!platform::parseJsonDocument(std::string_view(body.c_str(), size_t(body.size())), form) ||
+        !form.IsObject()) {
         VELMO_LOGW("HTTP: upload form data is no JSON object; no fields sent");
         return;
     }

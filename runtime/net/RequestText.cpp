@@ -4,6 +4,7 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "platform/foundation/JsonDocument.h"
 #include "platform/foundation/URLSession.h"
 #include "runtime/core/Logger.h"
 #include "runtime/net/HttpResponseHeader.h"
@@ -50,8 +51,7 @@ void parseHeadersJson(RequestInfo& info, const std::string& json) {
     if (json.empty())
         return;
     rapidjson::Document document;
-    document.Parse(json.data(), json.size());
-    if (document.HasParseError() || !document.IsObject()) {
+    if (!platform::parseJsonDocument(json, document) || !document.IsObject()) {
         VELMO_LOGW("request headers are no JSON object: %s", json.c_str());
         return;
     }

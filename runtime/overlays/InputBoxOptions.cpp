@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "platform/foundation/JsonDocument.h"
+
 namespace velmo {
 
 namespace {
@@ -37,9 +39,7 @@ std::string textMember(const rapidjson::Document& doc, const char* name) {
 }
 
 void parse(const std::string& json, rapidjson::Document& doc) {
-    doc.Parse(json.c_str(), json.size());
-    if (doc.HasParseError())
-        doc.SetNull();
+    platform::parseJsonDocument(json, doc);  // text it refuses leaves the document null
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "platform/foundation/AsciiText.h"
+#include "platform/foundation/JsonDocument.h"
 
 namespace velmo {
 
@@ -48,8 +49,7 @@ bool TextInputConfig::parse(const std::string& text, TextInputConfig& config) {
     if (text.empty())
         return false;
     rapidjson::Document doc;
-    doc.Parse(text.c_str(), text.size());
-    if (doc.HasParseError() || !doc.IsObject())
+    if (!platform::parseJsonDocument(text, doc) || !doc.IsObject())
         return true;
     auto member = [&](const char* name) -> const rapidjson::Value* {
         auto it = doc.FindMember(name);

@@ -130,6 +130,8 @@ def main():
     game("game-array.zip", b'["landscape"]')
     game("game-malformed.zip", b'{"deviceOrientation": "landscape"')
     game("game-empty.zip", b"")
+    # Nested far past any real game.json: refused, not recursed into.
+    game("game-deep.zip", b'{"deviceOrientation": "landscape", "a": ' + b"[" * 300000 + b"]" * 300000 + b"}")
     write("game-nojson.zip", make_zip([("game.js", b"// the game")]))
     write("game-page.zip", make_zip([("game.json", b'{}'), ("index.html", b"<!DOCTYPE html><p>package page")]))
     write("plugin.zip", make_zip([("plugin.js", b"velmoPluginRan = (typeof velmoPluginRan === 'number' ? velmoPluginRan : 0) + 1;"),

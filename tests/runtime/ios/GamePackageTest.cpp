@@ -74,6 +74,7 @@ TEST_F(GamePackageTest, OrientationComesFromGameJsonByExactName) {
         {"game-array.zip", nullptr, 0},      // not an object
         {"game-malformed.zip", nullptr, 0},
         {"game-empty.zip", nullptr, 0},
+        {"game-deep.zip", nullptr, 0},       // nested past the reader's limit
         {"game-nojson.zip", nullptr, 0},
         {"missing.zip", nullptr, 0},
         {"not-a-zip.zip", nullptr, 0},
@@ -88,6 +89,9 @@ TEST_F(GamePackageTest, OrientationComesFromGameJsonByExactName) {
         EXPECT_EQ(orientation(), c.orientation) << c.package;
         bool opens = std::string(c.package) != "missing.zip" && std::string(c.package) != "not-a-zip.zip";
         EXPECT_EQ(log.count("load package("), opens ? 0u : 1u) << c.package;
+        if (std::string(c.package) == "game-deep.zip") {
+            EXPECT_EQ(log.count("game.json cannot be read: nests deeper than 256 levels"), 1u);
+        }
     }
     reset();
     loadGamePackageConfig();

@@ -20,6 +20,7 @@
 #include "runtime/core/Options.h"
 #include "runtime/core/PendingTaskCount.h"
 #include "runtime/core/TaskPool.h"
+#include "runtime/net/EntryLaunch.h"
 #include "runtime/net/HttpTask.h"
 #include "runtime/net/Network.h"
 #include "runtime/net/NetworkRequestListener.h"
@@ -387,6 +388,35 @@ TEST_F(NetworkTest, HeaderJsonIsCheckedBeforeItReachesTheServer) {
     for (const char* text : {"", "[1]", "{", "\"x\"", "{}"})
         parseHeadersJson(none, text);
     EXPECT_TRUE(none.headerLines.empty());
+}
+
+// JSON from a page script or a server nested far past any real use: each reader refuses it
+// (logged) instead of recursing off the stack, and a request carrying it still goes out.
+TEST_F(NetworkTest, DeepJsonFromOutsideIsRefusedNotRecursed) {
+    const std::string deep = "{\"a\":" + std::string(300000, '[') + std::string(300000, ']') + "}";
+
+    RequestInfo headers;
+    parseHeadersJson(headers, deep);
+    EXPECT_TRUE(headers.headerLines.empty());
+
+    std::string file = work / "deep.bin";
+    std::ofstream(file, std::ios::binary) << "x";
+    auto* upload = request(server->url("/echo?deep"), kMethodUpload);
+    upload->filePath = file;
+    upload->formFieldName = "f";
+    ASSERT_TRUE(upload->body.copy(deep.data(), deep.size()));
+    auto heard = std::make_shared<Heard>();
+    network->requestAsync(std::unique_ptr<RequestInfo>(upload), std::make_unique<RecordingListener>(heard));
+    ASSERT_TRUE(pump(*heard));
+    ASSERT_EQ(heard->events.size(), 2u);
+    rapidjson::Document echo;
+    echo.Parse(heard->events[1].substr(5).c_str());
+    ASSERT_TRUE(echo.IsObject()) << heard->events[1].substr(0, 200);
+    std::string received(echo["body"].GetString(), echo["body"].GetStringLength());
+    EXPECT_NE(received.find("name=\"f\"; filename=\"deep.bin\""), std::string::npos) << received;
+    EXPECT_EQ(received.find("name=\"a\""), std::string::npos) << "no field from the refused form";
+
+    LaunchListener(*network).onError(deep);  // logs the failure with no URL instead of recursing
 }
 
 TEST_F(NetworkTest, ResultJsonStaysValidForAnyUrl) {

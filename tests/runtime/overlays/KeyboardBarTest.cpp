@@ -9,6 +9,7 @@ namespace {
 using platform::UIReturnKeyType;
 
 TEST(TextInputConfig, OptionsParseAsTheScriptsSendThem) {
+    const std::string deep = R"({"defaultValue":"x","a":)" + std::string(300000, '[') + std::string(300000, ']') + "}";
     struct Case {
         const char* text;
         bool parsed;
@@ -28,6 +29,8 @@ TEST(TextInputConfig, OptionsParseAsTheScriptsSendThem) {
          {"", TextInputConfig::kGo, -5, false, false}},
         {R"({"confirmType":"search","maxLength":"x","confirmHold":2,"multiple":false})", true,
          {"", TextInputConfig::kSearch, 0, true, false}},
+        // Nested past any real use: read as no options rather than recursed into.
+        {deep.c_str(), true, {}},
     };
     for (const Case& c : cases) {
         TextInputConfig config;

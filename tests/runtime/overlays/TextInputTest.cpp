@@ -133,6 +133,19 @@ TEST_F(TextInputTest, OptionsThatAreNoJsonOpenAnEmptyBoxAndHugeOnesAreHeld) {
     EXPECT_GT(boxes().singleLineEdit().frame().size.height, 10);
 }
 
+TEST_F(TextInputTest, OptionsNestedPastAnyRealUseReadAsNoOptions) {
+    const std::string nest = std::string(300000, '[') + std::string(300000, ']');
+    show(1, 1, R"({"x":5,"y":6,"w":100,"h":60,"a":)" + nest + "}");
+    EXPECT_EQ(boxes().singleLineEdit().frame().origin.x, 0);
+    EXPECT_TRUE(boxes().singleLineEdit().isFirstResponder());
+    show(2, 2, R"({"x":1,"y":2,"w":100,"h":60})");
+    imp().updateBound("{}");
+    platform::CGRect noBound = boxes().multiLineEdit().frame();
+    show(2, 2, R"({"x":1,"y":2,"w":100,"h":60})");
+    imp().updateBound(R"({"y":50,"height":70,"a":)" + nest + "}");
+    EXPECT_EQ(boxes().multiLineEdit().frame(), noBound);
+}
+
 TEST_F(TextInputTest, SetTextAndSetBoundNeedAnOpenBox) {
     eval(R"(ti.setText('x', 0xff0000); ti.setBound('{"y":5,"height":7}'))");
     EXPECT_EQ(boxes().multiLineEdit().text(), "");
