@@ -3,6 +3,7 @@
 #include <openssl/ssl.h>
 #include <openssl/x509_vfy.h>
 
+#include <boost/asio/bind_executor.hpp>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/ip/address.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -39,8 +40,67 @@ namespace websocket = boost::beast::websocket;
 using tcp = net::ip::tcp;
 using ErrorCode = boost::system::error_code;
 
-using PlainStream = websocket::stream<tcp::socket>;
-using TlsStream = websocket::stream<ssl::stream<tcp::socket>>;
+// The connection's socket, with the time a closing handshake may take. Beast ends a connection
+// that it closes because of the peer's data (text that is not UTF-8, a message past the limit) by
+// sending its close frame and then waiting, without any time limit, for the peer to end TCP (or
+// TLS): a peer that ignored the close held the pending read, and every close after it, for ever.
+// Beast finds the teardowns below through this type; each closes the socket once the time is up.
+class ClosingSocket : public tcp::socket {
+public:
+    explicit ClosingSocket(net::io_context& io) : tcp::socket(io) {}
+    std::chrono::milliseconds closeTimeout{5000};
+};
+
+// Runs `teardown(handler)` with the socket closed if it has not completed within the closing time.
+// A teardown ended that way counts as done: the connection is over either way, and Beast then ends
+// the operation that closed it with its own reason (the peer's bad data) instead of the error the
+// closed socket gave the teardown.
+template <class Teardown, class Handler>
+void teardownWithin(ClosingSocket& socket, Teardown teardown, Handler&& handler) {
+    auto timer = std::make_shared<net::steady_timer>(socket.get_executor(), socket.closeTimeout);
+    auto closedByUs = std::make_shared<bool>(false);
+    timer->async_wait([timer, closedByUs, &socket](const ErrorCode& ec) {
+        // Cancelled when the teardown completed: the socket may already be gone then.
+        if (!ec) {
+            *closedByUs = true;
+            ErrorCode ignored;
+            socket.close(ignored);
+        }
+    });
+    teardown(net::bind_executor(
+        socket.get_executor(), [timer, closedByUs, handler = std::forward<Handler>(handler)](const ErrorCode& ec) mutable {
+            timer->cancel();
+            handler(*closedByUs ? ErrorCode() : ec);
+        }));
+}
+
+template <class Handler>
+void async_teardown(beast::role_type role, ClosingSocket& socket, Handler&& handler) {
+    teardownWithin(
+        socket,
+        [role, &socket](auto&& done) {
+            websocket::async_teardown(role, static_cast<tcp::socket&>(socket), std::forward<decltype(done)>(done));
+        },
+        std::forward<Handler>(handler));
+}
+
+template <class Handler>
+void async_teardown(beast::role_type, ssl::stream<ClosingSocket>& stream, Handler&& handler) {
+    teardownWithin(
+        stream.next_layer(), [&stream](auto&& done) { stream.async_shutdown(std::forward<decltype(done)>(done)); },
+        std::forward<Handler>(handler));
+}
+
+// The blocking forms, which Beast's stream requires to exist; nothing here closes synchronously.
+inline void teardown(beast::role_type role, ClosingSocket& socket, ErrorCode& ec) {
+    websocket::teardown(role, static_cast<tcp::socket&>(socket), ec);
+}
+inline void teardown(beast::role_type, ssl::stream<ClosingSocket>& stream, ErrorCode& ec) {
+    stream.shutdown(ec);
+}
+
+using PlainStream = websocket::stream<ClosingSocket>;
+using TlsStream = websocket::stream<ssl::stream<ClosingSocket>>;
 
 // The setting that names one more PEM file of trusted authorities.
 constexpr const char* kExtraCaFileSetting = "net.extraCaFile";
@@ -137,7 +197,7 @@ private:
         else if (plain)
             f(*plain);
     }
-    tcp::socket* socket() {
+    ClosingSocket* socket() {
         if (tls)
             return &beast::get_lowest_layer(*tls);
         return plain ? &beast::get_lowest_layer(*plain) : nullptr;
@@ -164,6 +224,10 @@ private:
             fail("The URL cannot be used: " + error);
             return;
         }
+        if (!isSendableProtocolList(protocols)) {
+            fail("The subprotocols offered hold a name that is no HTTP token; nothing was sent");
+            return;
+        }
         openingTimer.expires_after(options.handshakeTimeout);
         openingTimer.async_wait([self = shared_from_this()](const ErrorCode& ec) {
             if (!ec)
@@ -174,6 +238,7 @@ private:
         } else {
             plain = std::make_unique<PlainStream>(io);
         }
+        socket()->closeTimeout = options.closeTimeout;
         resolver.async_resolve(address.host, std::to_string(address.port),
                                [self = shared_from_this()](const ErrorCode& ec,
                                                            tcp::resolver::results_type results) {
@@ -294,6 +359,13 @@ private:
         }
         upgradeResponse = {};
         openingTimer.cancel();
+        // From here on the stream's handshake time-out bounds only our closing handshake.
+        withStream([this](auto& ws) {
+            websocket::stream_base::timeout timeouts =
+                websocket::stream_base::timeout::suggested(beast::role_type::client);
+            timeouts.handshake_timeout = options.closeTimeout;
+            ws.set_option(timeouts);
+        });
         phase = Phase::Open;
         notify([](WebSocketClientDelegate& d) { d.webSocketDidOpen(); });
         readNext();

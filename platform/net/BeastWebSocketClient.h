@@ -14,7 +14,8 @@
 // binary. Text from the peer must be UTF-8 (otherwise the connection closes with 1007) and no
 // message may exceed the size limit (1009); either ends as a failure. The closing handshake, ours
 // or the peer's, ends as the close notification with the peer's frame; a connection that drops
-// instead ends as a failure, or, while we were closing, as an unclean close (1006).
+// instead ends as a failure, or, while we were closing, as an unclean close (1006). A peer that
+// ignores a close is waited for at most the close time-out.
 //
 // Failures are also written to the system log with the URL, one line each. The library is built
 // without exceptions: where it would throw, the process logs the reason and aborts
@@ -31,8 +32,11 @@
 namespace velmo::platform {
 
 struct BeastWebSocketClientOptions {
-    // For the whole opening and for the closing handshake: Beast's suggested client time-out.
+    // For the whole opening: Beast's suggested client time-out.
     std::chrono::milliseconds handshakeTimeout{30000};
+    // For a closing handshake, ours or one Beast starts after bad data from the peer: past it
+    // the socket is closed and the connection ends uncleanly (1006) or as the failure it was.
+    std::chrono::milliseconds closeTimeout{5000};
     // The largest message accepted from the peer: Beast's default.
     size_t maxMessageBytes = 16 * 1024 * 1024;
     // A PEM file of authorities trusted besides the system's (empty: none).

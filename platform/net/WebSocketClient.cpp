@@ -1,5 +1,8 @@
 #include "platform/net/WebSocketClient.h"
 
+#include <algorithm>
+
+#include "platform/foundation/URLSession.h"
 #include "platform/net/BeastWebSocketClient.h"
 
 namespace velmo::platform {
@@ -21,6 +24,23 @@ public:
 };
 
 }  // namespace
+
+bool isSendableProtocolList(std::string_view protocols) {
+    if (protocols.empty())
+        return true;
+    for (size_t start = 0; start <= protocols.size();) {
+        size_t end = std::min(protocols.find(',', start), protocols.size());
+        std::string_view name = protocols.substr(start, end - start);
+        while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+            name.remove_prefix(1);
+        while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+            name.remove_suffix(1);
+        if (!URLRequest::isToken(name))
+            return false;
+        start = end + 1;
+    }
+    return true;
+}
 
 WebSocketCloseFrame closeFrameFor(int code, std::string_view reason, bool* refused) {
     WebSocketCloseFrame frame;

@@ -82,6 +82,11 @@ struct WebSocketCloseFrame {
 // line.
 WebSocketCloseFrame closeFrameFor(int code, std::string_view reason, bool* refused = nullptr);
 
+// Whether `protocols` (names joined with ",", blanks around a name allowed) can go out as
+// Sec-WebSocket-Protocol: every name an HTTP token. Anything else, CR and LF among it, would change
+// the request's meaning; such a list is refused, never sent. The empty list offers none.
+bool isSendableProtocolList(std::string_view protocols);
+
 // Makes the clients the runtime uses: the Boost.Beast client unless a test installed another.
 // Main thread.
 class WebSocketClientMaker {

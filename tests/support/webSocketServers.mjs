@@ -18,6 +18,9 @@
 //   /silent    reads the request and never answers
 //   /drop      upgrades, then drops the connection without a close frame
 //   /otherProtocol  upgrades choosing the subprotocol "other"
+//   /badUtf8Deaf    as /badUtf8, then ignores the client's close and keeps the connection
+//   /bigDeaf        upgrades, sends one binary message of 2048 bytes, then ignores everything
+//   /deaf           upgrades, then ignores everything the client sends, its close included
 // refused: a port nothing listens on.
 
 import { execFileSync } from 'node:child_process';
@@ -173,6 +176,18 @@ function rawServer() {
                 break;
             case '/otherProtocol':
                 upgrade('Sec-WebSocket-Protocol: other\r\n');
+                break;
+            case '/badUtf8Deaf':
+                upgrade('');
+                socket.write(Buffer.from([0x81, 0x02, 0xC3, 0x28]));
+                break;
+            case '/bigDeaf':
+                upgrade('');
+                // FIN binary frame with a 16-bit length of 2048.
+                socket.write(Buffer.concat([Buffer.from([0x82, 0x7E, 0x08, 0x00]), Buffer.alloc(2048, 7)]));
+                break;
+            case '/deaf':
+                upgrade('');
                 break;
             default:
                 socket.end('HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n');

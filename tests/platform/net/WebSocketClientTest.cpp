@@ -342,6 +342,47 @@ TEST_F(WebSocketClientTest, BadAddressesAndBadServersEndInOneFailureWithADescrip
     }
 }
 
+// A peer that ignores the closing handshake holds nothing for longer than the close time-out:
+// after bad data from it (Beast closes on its own) the failure still comes, and our close ends
+// unclean.
+TEST_F(WebSocketClientTest, APeerThatIgnoresTheCloseIsWaitedForOnlyTheCloseTimeOut) {
+    BeastWebSocketClientOptions quick;
+    quick.closeTimeout = 300ms;
+    quick.maxMessageBytes = 1024;
+    const std::pair<const char*, const char*> failing[] = {
+        {"/badUtf8Deaf", "not UTF-8"},
+        {"/bigDeaf", "larger than 1024 bytes"},
+    };
+    for (const auto& [path, description] : failing) {
+        Connection c = connect(url("ws", "raw", path), "", quick);
+        std::vector<std::string> events = c.delegate->waitForEnd();
+        ASSERT_EQ(events.size(), 2u) << path << ": " << testing::PrintToString(events);
+        EXPECT_EQ(events[0], "open");
+        EXPECT_NE(events[1].find(description), std::string::npos) << path << ": " << events[1];
+        c.client->close(1000, "");  // after the end: nothing more is told
+        EXPECT_EQ(c.delegate->settled().size(), 2u) << path;
+    }
+
+    Connection deaf = connect(url("ws", "raw", "/deaf"), "", quick);
+    ASSERT_EQ(deaf.delegate->waitFor(1), std::vector<std::string>{"open"});
+    deaf.client->close(1000, "bye");
+    std::vector<std::string> events = deaf.delegate->waitForEnd();
+    EXPECT_EQ(events, (std::vector<std::string>{"open", "close:1006::unclean"}));
+}
+
+// Names that are no HTTP token would add header lines of the script's choosing: the connection
+// fails before anything is sent, a list of tokens with blanks around them goes out.
+TEST_F(WebSocketClientTest, SubprotocolsThatAreNoTokensAreRefusedBeforeAnythingIsSent) {
+    for (const char* protocols : {"chat\r\nX-Injected: yes", "chat\n", "a b", "chat,", "ch\"at", "\x80"}) {
+        Connection c = connect(url("ws", "plain", "/chat"), protocols);
+        std::vector<std::string> events = c.delegate->waitForEnd();
+        ASSERT_EQ(events.size(), 1u) << testing::PrintToString(events);
+        EXPECT_NE(events[0].find("no HTTP token; nothing was sent"), std::string::npos) << events[0];
+    }
+    for (const char* protocols : {"", "chat", " chat ,\tother", "a!#$%&'*+-.^_`|~z,chat"})
+        EXPECT_TRUE(isSendableProtocolList(protocols)) << protocols;
+}
+
 TEST_F(WebSocketClientTest, LogLinesNameTheUrlWithoutItsUserPartQueryOrFragment) {
     std::mutex mutex;
     std::vector<std::string> lines;
