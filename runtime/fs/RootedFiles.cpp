@@ -200,7 +200,10 @@ bool kernelHasOpenat2() {
 }
 
 int open(const RootedPath& path, int flags, int mode) {
-    flags |= O_NOFOLLOW | O_CLOEXEC;
+    // Non-blocking, so that a FIFO (or any other special file) planted in a root cannot hold the
+    // opening thread until a peer appears; the callers' fstat then refuses what is not a regular
+    // file. Regular files and folders ignore the flag.
+    flags |= O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
     uint64_t createMode = (flags & O_CREAT) ? uint64_t(mode) : 0;
     if (useOpenat2() && !path.components.empty()) {
         Fd root = openRoot(path);

@@ -55,7 +55,9 @@ enum class Walk { Auto, PerComponent };
 void setWalk(Walk walk);
 bool kernelHasOpenat2();
 
-// An open descriptor of the named file (flags as for open; O_NOFOLLOW is added), or -1 with errno.
+// An open descriptor of the named file (flags as for open; O_NOFOLLOW and O_NONBLOCK are added),
+// or -1 with errno. A FIFO with no peer fails to open for writing (ENXIO) and opens at once for
+// reading: callers that want file contents check S_ISREG on the descriptor.
 int open(const RootedPath& path, int flags, int mode = 0644);
 
 bool stat(const RootedPath& path, DiskStat& out);

@@ -5,7 +5,15 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 #include "FsTestContext.h"
 #include "ZipTestData.h"
@@ -161,6 +169,53 @@ TEST_F(FileSystemTasksTest, StatRecordsOfFilesFoldersAndArchiveEntries) {
     writeText(user("odd/caf\xE9.txt"), "latin-1 name");
     eval("fs.readDir('user://user/odd', { onSuccess: function (t) { log.push(JSON.parse(t)[0].length); } }, false)");
     EXPECT_EQ(takeLog(), "8");
+}
+
+// A FIFO planted in a root has no peer: every call that would read or write it answers an error
+// at once, on the main thread and on a worker, instead of waiting for one. Should a call block
+// anyway, a guard opens both ends after a minute so that the test fails instead of hanging.
+TEST_F(FileSystemTasksTest, AFifoInARootIsRefusedNotWaitedOn) {
+    const std::filesystem::path fifo = user("pipe");
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::mutex lock;
+    std::condition_variable finished;
+    bool done = false;
+    bool blocked = false;
+    std::thread guard([&] {
+        std::unique_lock<std::mutex> held(lock);
+        if (!finished.wait_for(held, std::chrono::minutes(1), [&] { return done; })) {
+            blocked = true;
+            int both = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            [[maybe_unused]] ssize_t wrote = ::write(both, "x", 1);
+            ::close(both);
+        }
+    });
+    const char* calls[] = {
+        "fs.writeFileString('user://user/pipe', 'x', %, @)",
+        "fs.writeFileBin('user://user/pipe', new Uint8Array([1]), %, @)",
+        "fs.appendFileString('user://user/pipe', 'x', %, @)",
+        "fs.readFile('user://user/pipe', %, 0, @)",
+        "fs.copyFile('user://user/pipe', 'user://user/copy', %, @)",
+        "fs.copyFile('user://user/file.txt', 'user://user/pipe', %, @)",
+    };
+    int n = 0;
+    for (const char* async : {"false", "true"}) {
+        for (std::string call : calls) {
+            std::string tag = "f" + std::to_string(n++);
+            call.replace(call.find('%'), 1, "cb('" + tag + "')");
+            call.replace(call.find('@'), 1, async);
+            eval(call);
+            EXPECT_EQ(waitForLog().rfind(tag + ":err ", 0), 0u) << call;
+        }
+    }
+    {
+        std::lock_guard<std::mutex> held(lock);
+        done = true;
+    }
+    finished.notify_one();
+    guard.join();
+    EXPECT_FALSE(blocked) << "a call waited for the FIFO's peer";
+    EXPECT_FALSE(std::filesystem::exists(user("copy")));
 }
 
 TEST_F(FileSystemTasksTest, UnzipRefusesEntriesThatLeaveTheTarget) {
