@@ -8,9 +8,14 @@
 //
 // The loader owns one session on the queue it is given. Destroying it cancels what still runs;
 // handlers of cancelled transfers never run. Requests may be made from any thread.
+//
+// A body may be capped: the transfer whose body would pass the cap is cancelled, what it had is
+// dropped at once, a log line names its URL's path, and the handler hears the failure
+// URLErrorDataLengthExceedsMaximum. A server cannot make the process hold a body of its choosing.
 
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,7 +34,9 @@ public:
         std::function<void(const HTTPURLResponse& response, const std::string* data, const URLError* error)>;
 
     // Loads on `queue`; without one every request fails (URLErrorUnknown) through the main queue.
-    explicit URLDataLoader(std::shared_ptr<URLSessionQueue> queue, URLSessionConfiguration configuration = {});
+    // `maxBodyBytes` caps each body (none by default).
+    explicit URLDataLoader(std::shared_ptr<URLSessionQueue> queue, URLSessionConfiguration configuration = {},
+                           size_t maxBodyBytes = SIZE_MAX);
     ~URLDataLoader();
     URLDataLoader(const URLDataLoader&) = delete;
     URLDataLoader& operator=(const URLDataLoader&) = delete;

@@ -24,6 +24,15 @@ constexpr int kGateYields = 16;
 
 // ---- URLRequest ----------------------------------------------------------------------------------
 
+std::string urlPathForLog(std::string_view url) {
+    size_t start = url.find("://");
+    start = start == std::string_view::npos ? 0 : url.find('/', start + 3);
+    if (start == std::string_view::npos)
+        return "/";
+    std::string_view path = url.substr(start);
+    return std::string(path.substr(0, path.find_first_of("?#")));
+}
+
 bool URLRequest::isToken(std::string_view text) {
     static constexpr AsciiSet kTokenCharacters("!#$%&'*+-.^_`|~");
     return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return kTokenCharacters.contains(c); });

@@ -55,6 +55,10 @@ struct URLFormPart {
 
 using HTTPHeaderFields = std::vector<std::pair<std::string, std::string>>;
 
+// The path of a URL for log lines: no scheme, host, query or fragment (where tokens may be);
+// "/" when there is none.
+std::string urlPathForLog(std::string_view url);
+
 struct URLRequest {
     std::string url;  // sent as given: percent-encoding is the caller's
     std::string httpMethod = "GET";
@@ -101,6 +105,7 @@ enum URLErrorCode : long {
     URLErrorNetworkConnectionLost = -1005,
     URLErrorBadServerResponse = -1011,
     URLErrorCannotDecodeContentData = -1016,
+    URLErrorDataLengthExceedsMaximum = -1103,
     URLErrorSecureConnectionFailed = -1200,
     URLErrorServerCertificateUntrusted = -1202,
 };

@@ -6,6 +6,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/foundation/URLComponents.h"
 #include "sdk/core/net/SdkApiPathTable.h"
+#include "sdk/core/state/SdkSettings.h"
 
 namespace velmo::sdk {
 
@@ -23,7 +24,8 @@ std::string lower(std::string text) {
 std::unique_ptr<platform::URLDataLoader> makeSdkURLLoader() {
     platform::URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = 60;  // the plain transport's; the encoded one sets 10 s
-    return std::make_unique<platform::URLDataLoader>(platform::URLSessionQueue::makeDefault(), configuration);
+    return std::make_unique<platform::URLDataLoader>(platform::URLSessionQueue::makeDefault(), configuration,
+                                                     SdkSettings::maxReplyBytes());
 }
 
 bool SdkHTTPClient::permitsURL(std::string_view url) {
@@ -38,12 +40,7 @@ bool SdkHTTPClient::permitsURL(std::string_view url) {
 }
 
 std::string SdkHTTPClient::pathForLog(std::string_view url) {
-    size_t start = url.find("://");
-    start = start == std::string_view::npos ? 0 : url.find('/', start + 3);
-    if (start == std::string_view::npos)
-        return "/";
-    std::string_view path = url.substr(start);
-    return std::string(path.substr(0, path.find_first_of("?#")));
+    return platform::urlPathForLog(url);
 }
 
 void SdkHTTPClient::send(platform::URLRequest request, platform::URLDataLoader::Completion completion) {

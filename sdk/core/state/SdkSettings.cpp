@@ -34,4 +34,9 @@ std::optional<std::string> SdkSettings::deviceIdKeychainKey() {
     return requiredText(kDeviceIdKeychainKey, logged);
 }
 
+size_t SdkSettings::maxReplyBytes() {
+    int64_t limit = platform::Settings::getInteger(kMaxReplyBytes, 0);
+    return limit > 0 ? size_t(limit) : kDefaultMaxReplyBytes;
+}
+
 }  // namespace velmo::sdk

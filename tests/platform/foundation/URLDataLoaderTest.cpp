@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "LogCapture.h"
 #include "platform/foundation/FakeURLSession.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/URLDataLoader.h"
@@ -74,6 +75,35 @@ TEST_F(URLDataLoaderTest, AnEmptyBodyIsABodyAndAnErrorIsNone) {
     EXPECT_EQ(failed.calls, 1);
     EXPECT_FALSE(failed.data.has_value());
     EXPECT_EQ(failed.error, URLErrorNetworkConnectionLost);
+}
+
+// A server cannot make the loader hold a body of its choosing: past the cap the transfer stops at
+// once, what it had is dropped, and the handler hears a failure; a body at the cap arrives whole.
+TEST_F(URLDataLoaderTest, ABodyPastTheCapStopsItsTransferAndFails) {
+    URLDataLoader loader(queue, {}, 4);
+    Heard over, exact;
+    URLRequest request;
+    request.url = "https://host/api/login?token=secret";
+    loader.dataTask(request, into(over));
+    loader.dataTask(URLRequest(), into(exact));
+    queue->runPending();
+    queue->respond(0, 200);
+    queue->respond(1, 200);
+    velmo::test::LogCapture log;
+    EXPECT_TRUE(queue->send(0, "abc"));
+    queue->send(0, "de");
+    EXPECT_FALSE(queue->isActive(0)) << "the transfer is stopped";
+    queue->send(1, "ab");
+    queue->send(1, "cd");
+    queue->finish(1);
+    MainQueue::drain();
+    EXPECT_EQ(over.calls, 1);
+    EXPECT_FALSE(over.data.has_value());
+    EXPECT_EQ(over.error, URLErrorDataLengthExceedsMaximum);
+    EXPECT_EQ(log.count("the body from /api/login passed 4 bytes"), 1u);
+    EXPECT_EQ(log.count("secret"), 0u) << "no query in the log";
+    EXPECT_EQ(exact.data, "abcd");
+    EXPECT_EQ(exact.error, 0);
 }
 
 TEST_F(URLDataLoaderTest, WithoutAQueueEveryRequestFails) {
