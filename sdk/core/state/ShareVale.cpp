@@ -66,12 +66,12 @@ OptionalText secret(const char* key) {
     return legacy;
 }
 
-// A value replaces the keychain item, none deletes it. A copy left in the defaults by an earlier
-// version is stale either way and goes too (it would otherwise come back through secret()).
+// A value replaces the keychain item, none deletes it. A save that fails deletes the item instead:
+// the earlier account's secret left in place would be answered for the new account (an automatic
+// login pairing one user's name with another's password). A copy left in the defaults by an
+// earlier version is stale either way and goes too (it would otherwise come back through secret()).
 void setSecret(const char* key, const OptionalText& value) {
-    if (value)
-        QxKeyChain::save(key, Value(*value));
-    else
+    if (!value || !QxKeyChain::save(key, Value(*value)))
         QxKeyChain::deleteKeyData(key);
     platform::UserDefaults& defaults = SdkStorage::defaults();
     if (!defaults.objectForKey(key).isNull()) {

@@ -192,6 +192,30 @@ TEST_F(ShareValeTest, SecretsLeftInTheDefaultsMoveOnceAndOnlyWhenTheKeychainHasT
     }
 }
 
+// The next account's secrets cannot be stored: the previous account's are not answered for it.
+TEST_F(ShareValeTest, ASecretThatCannotBeSavedLeavesNoEarlierOneBehind) {
+    struct Secret {
+        void (ShareVale::*set)(const OptionalText&);
+        OptionalText (ShareVale::*get)() const;
+    } secrets[] = {
+        {&ShareVale::setPassWord, &ShareVale::passWord},
+        {&ShareVale::setSid, &ShareVale::sid},
+        {&ShareVale::setLoginToken, &ShareVale::loginToken},
+    };
+    auto share = ShareVale::sharedInstance();
+    for (const Secret& s : secrets) {
+        ((*share).*s.set)("alice's");
+        ASSERT_EQ(((*share).*s.get)(), "alice's");
+        test::LogCapture log;
+        platform::setAtomicRenameStep(failingRename);
+        ((*share).*s.set)("bob's");
+        platform::setAtomicRenameStep(nullptr);
+        EXPECT_EQ(((*share).*s.get)(), std::nullopt);
+        EXPECT_EQ(log.count("saving"), 1u) << "the failure is logged";
+        EXPECT_EQ(log.count("bob's") + log.count("alice's"), 0u) << "never the secret";
+    }
+}
+
 TEST_F(ShareValeTest, AStaleDefaultsCopyGoesWhenTheSecretIsSet) {
     defaults->setObject("Qx_pwd", "old");
     ASSERT_TRUE(defaults->synchronize());
