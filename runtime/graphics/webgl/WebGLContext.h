@@ -268,7 +268,7 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     void texImage2D(GLenum target, int32_t level, GLenum internalformat, int32_t width,
                     int32_t height, int32_t border, GLenum format, GLenum type, const void* data,
                     uint64_t byteLength);
-    // Warns when a side exceeds the max texture size, then uploads whatever the size.
+    // Uploads `pixels` (null: undefined contents) once the size passes acceptsTextureRegion.
     void texImage2DSized(GLenum target, int32_t level, GLenum internalformat, int32_t width,
                          int32_t height, int32_t border, GLenum format, GLenum type,
                          const void* pixels);
@@ -346,6 +346,13 @@ private:
     // Logs the refusal ("WebGL.%s: Error(%s): %s") and keeps `error` for getError unless an
     // earlier one is kept.
     void refuse(const char* operation, GLenum error, const char* text);
+    // Whether a texture region may go to GL: a level GL can have, no negative side or offset, and
+    // offset plus side (in 64-bit arithmetic) within the largest texture at that level. Otherwise
+    // refused with GL_INVALID_VALUE before any GL call: Mesa aborts on a side of 2^25 and its
+    // copy overflows for offsets near 2^31. Every upload and copy, direct or batched, passes
+    // here; the region against the texture's actual level size is GL's own check.
+    bool acceptsTextureRegion(const char* operation, int32_t level, int64_t xoffset, int64_t yoffset,
+                              int64_t width, int64_t height);
     // Sizes the attribute table from the GL context's record (at most 64 attributes).
     void initVertexState();
     // The buffer bound through this context to `target` (GL_ARRAY_BUFFER or

@@ -7,6 +7,8 @@
 // padded but the last) and refuses a shorter buffer. The runtime's own read-backs run at pack
 // alignment 4, whose RGBA rows are never padded, so their buffers are exactly width × height × 4.
 
+#include <algorithm>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -177,6 +179,29 @@ UploadPixels prepareUpload(const char* operation, int32_t width, int32_t height,
 
 }  // namespace
 
+bool WebGLContext::acceptsTextureRegion(const char* operation, int32_t level, int64_t xoffset,
+                                        int64_t yoffset, int64_t width, int64_t height) {
+    // Without a GL context nothing reaches a driver; the sizes still stay within GL's integers.
+    const int64_t largest = maxTextureSize > 0 ? maxTextureSize : INT32_MAX;
+    int maxLevel = 0;
+    while ((largest >> (maxLevel + 1)) > 0)
+        ++maxLevel;
+    if (level < 0 || level > maxLevel) {
+        refuse(operation, GL_INVALID_VALUE, "level out of range");
+        return false;
+    }
+    if (width < 0 || height < 0 || xoffset < 0 || yoffset < 0) {
+        refuse(operation, GL_INVALID_VALUE, "negative size or offset");
+        return false;
+    }
+    const int64_t side = std::max<int64_t>(1, largest >> level);
+    if (xoffset + width > side || yoffset + height > side) {
+        refuse(operation, GL_INVALID_VALUE, "size or offset past the largest texture");
+        return false;
+    }
+    return true;
+}
+
 void WebGLContext::texImage2D(GLenum target, int32_t level, GLenum internalformat, int32_t w,
                               int32_t h, int32_t border, GLenum format, GLenum type,
                               const void* data, uint64_t byteLength) {
@@ -186,6 +211,8 @@ void WebGLContext::texImage2D(GLenum target, int32_t level, GLenum internalforma
         texImage2DSized(target, level, internalformat, w, h, border, format, type, nullptr);
         return;
     }
+    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
+        return;
     UploadPixels upload = prepareUpload("texImage2D", w, h, format, type, data, byteLength,
                                         premultiplyAlpha, flipY);
     if (upload.refused)
@@ -198,9 +225,8 @@ void WebGLContext::texImage2DSized(GLenum target, int32_t level, GLenum internal
                                    int32_t w, int32_t h, int32_t border, GLenum format,
                                    GLenum type, const void* pixels) {
     makeCurrent();
-    if (w > maxTextureSize || h > maxTextureSize)
-        VELMO_LOGW("The size of textrue(%d,%d) exceeds the limitted size(%d) of this device.", w,
-                   h, maxTextureSize);
+    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
+        return;
     glTexImage2D(target, level, GLint(internalformat), w, h, border, format, type, pixels);
 }
 
@@ -208,6 +234,8 @@ void WebGLContext::texSubImage2D(GLenum target, int32_t level, int32_t xoffset, 
                                  int32_t w, int32_t h, GLenum format, GLenum type,
                                  const void* data, uint64_t byteLength) {
     makeCurrent();
+    if (!acceptsTextureRegion("texSubImage2D", level, xoffset, yoffset, w, h))
+        return;
     if (!data) {
         forgetImageSource(target);
         glTexSubImage2D(target, level, xoffset, yoffset, w, h, format, type, nullptr);
@@ -225,6 +253,8 @@ void WebGLContext::compressedTexImage2D(GLenum target, int32_t level, GLenum int
                                         int32_t w, int32_t h, int32_t border,
                                         uint64_t byteLength, const void* data) {
     makeCurrent();
+    if (!acceptsTextureRegion("compressedTexImage2D", level, 0, 0, w, h))
+        return;
     forgetImageSource(target);
     glCompressedTexImage2D(target, level, internalformat, w, h, border, GLsizei(byteLength), data);
 }
@@ -233,6 +263,8 @@ void WebGLContext::compressedTexSubImage2D(GLenum target, int32_t level, int32_t
                                            int32_t yoffset, int32_t w, int32_t h, GLenum format,
                                            uint64_t byteLength, const void* data) {
     makeCurrent();
+    if (!acceptsTextureRegion("compressedTexSubImage2D", level, xoffset, yoffset, w, h))
+        return;
     forgetImageSource(target);
     glCompressedTexSubImage2D(target, level, xoffset, yoffset, w, h, format, GLsizei(byteLength),
                               data);
@@ -294,7 +326,7 @@ void WebGLContext::texSubImage2DFromImage(GLenum target, int32_t level, int32_t 
     int32_t w = 0, h = 0;
     ByteBuffer pixels = image->decodePixels(w, h, type, componentsOfFormat(format),
                                             premultiplyAlpha, flipY);
-    if (pixels.isNull())
+    if (pixels.isNull() || !acceptsTextureRegion("texSubImage2D", level, xoffset, yoffset, w, h))
         return;
     forgetImageSource(target);
     AlignmentScope unpack(GL_UNPACK_ALIGNMENT, 1);
@@ -314,9 +346,11 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
         return;
     }
     makeCurrent();
-    forgetImageSource(target);
     int32_t w = source ? (source->width ? source->width : 1) : 1;
     int32_t h = source ? (source->height ? source->height : 1) : 1;
+    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
+        return;
+    forgetImageSource(target);
     glTexImage2D(target, level, GLint(internalformat), w, h, 0, format, type, nullptr);
 }
 
@@ -325,7 +359,7 @@ void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t
                                            HTMLCanvasElement* source) {
     makeCurrent();
     RenderContext* picture = source ? nativeCast<RenderContext>(source->context) : nullptr;
-    if (!picture)
+    if (!picture || !acceptsTextureRegion("texSubImage2D", level, xoffset, yoffset, source->width, source->height))
         return;
     forgetImageSource(target);
     GLuint bound = GLStateShadow::getBoundTexture(
@@ -340,6 +374,8 @@ void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalf
     makeCurrent();
     if (!glContext)
         return;
+    if (!acceptsTextureRegion("copyTexImage2D", level, 0, 0, w, h))
+        return;
     forgetImageSource(target);
     mapToWindow(x, y, w, h);
     glCopyTexImage2D(target, level, internalformat, x, y, w, h, border);
@@ -350,6 +386,8 @@ void WebGLContext::copyTexSubImage2D(GLenum target, int32_t level, int32_t xoffs
                                      int32_t h) {
     makeCurrent();
     if (!glContext)
+        return;
+    if (!acceptsTextureRegion("copyTexSubImage2D", level, xoffset, yoffset, w, h))
         return;
     forgetImageSource(target);
     mapToWindow(x, y, w, h);

@@ -11,6 +11,7 @@
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <array>
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -92,6 +93,15 @@ int32_t smallInt(FuzzedDataProvider& in) {
 int64_t smallOffset(FuzzedDataProvider& in) {
     return in.ConsumeBool() ? in.ConsumeIntegralInRange<int64_t>(-4, 64)
                             : in.ConsumeIntegral<int64_t>();
+}
+
+// Texture sides: mostly small, sometimes one of the edges a driver cannot take (a side of 2^25
+// made Mesa abort, sides and offsets near 2^31 overflowed its copy), which the context refuses
+// before GL sees them.
+constexpr int32_t kSideEdges[] = {1 << 25, (1 << 30) + 1, INT32_MAX - 1, INT32_MAX, INT32_MIN, -1};
+int32_t sideOrEdge(FuzzedDataProvider& in, int32_t small) {
+    return in.ConsumeIntegralInRange<int>(0, 7) == 0 ? pick(in, kSideEdges)
+                                                      : in.ConsumeIntegralInRange<int32_t>(-1, small);
 }
 
 template <class T>
@@ -176,8 +186,7 @@ void step(World& w, FuzzedDataProvider& in) {
     case 19: w.textures.put(in, gl.createTexture()); break;
     case 20: gl.bindTexture(GL_TEXTURE_2D, w.textures.pick(in)); break;
     case 21: {
-        int32_t width = in.ConsumeIntegralInRange<int32_t>(-1, 9),
-                height = in.ConsumeIntegralInRange<int32_t>(-1, 9);
+        int32_t width = sideOrEdge(in, 9), height = sideOrEdge(in, 9);
         std::vector<uint8_t> data =
             in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 400));
         GLenum format = pick(in, kFormats);
@@ -225,9 +234,12 @@ void step(World& w, FuzzedDataProvider& in) {
     }
     case 30: gl.getParameter(pick(in, kParameters)); break;
     case 31:
-        gl.copyTexImage2D(GL_TEXTURE_2D, 0, pick(in, kFormats), smallInt(in), smallInt(in),
-                          in.ConsumeIntegralInRange<int32_t>(-1, 17),
-                          in.ConsumeIntegralInRange<int32_t>(-1, 17), 0);
+        if (in.ConsumeBool())
+            gl.copyTexImage2D(GL_TEXTURE_2D, 0, pick(in, kFormats), smallInt(in), smallInt(in),
+                              sideOrEdge(in, 17), sideOrEdge(in, 17), 0);
+        else
+            gl.copyTexSubImage2D(GL_TEXTURE_2D, 0, smallInt(in), smallInt(in), smallInt(in),
+                                 smallInt(in), sideOrEdge(in, 17), sideOrEdge(in, 17));
         break;
     case 32: {
         WebGLRenderbuffer* rb = w.renderbuffers.pick(in);

@@ -5,7 +5,9 @@
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "HeadlessGL.h"
@@ -112,6 +114,50 @@ TEST_F(WebGLPixelsTest, UploadsAreCheckedAtTheUnpackAlignment) {
     EXPECT_TRUE(logged("WebGL.texImage2D: Error(GL_INVALID_VALUE): format or type invalid"));
     gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, data.data(), 3);
     EXPECT_TRUE(logged("WebGL.texImage2D: Error(GL_INVALID_OPERATION): buffer size not big enough"));
+}
+
+// Sizes and offsets a driver cannot take (Mesa aborts on a side of 2^25; an offset near 2^31
+// overflows its copy) are refused with INVALID_VALUE before GL sees them, by every upload and copy.
+TEST_F(WebGLPixelsTest, SizesAndOffsetsPastTheLargestTextureAreRefusedBeforeGL) {
+    auto texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 4, 4, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0);
+    ASSERT_EQ(gl->getError(), GLenum(GL_NO_ERROR));
+    const int32_t max = gl->getMaxTextureSize();
+    ASSERT_GT(max, 0);
+    std::vector<uint8_t> pixel(16, 0x7F);
+    const int32_t huge = 1 << 25;
+    const int32_t nearEnd = INT32_MAX - 1;
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"texImage2D 2^25 wide, no data", [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, huge, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0); }},
+        {"texImage2D 2^25 high, data", [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, huge, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data(), pixel.size()); }},
+        {"texImage2D one past the largest", [&] { gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, max + 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0); }},
+        {"texImage2D level 1 at the largest", [&] { gl->texImage2D(GL_TEXTURE_2D, 1, GL_RGBA, max, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0); }},
+        {"texImage2D level 40", [&] { gl->texImage2D(GL_TEXTURE_2D, 40, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0); }},
+        {"texImage2D level -1", [&] { gl->texImage2D(GL_TEXTURE_2D, -1, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0); }},
+        {"texSubImage2D x near 2^31", [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, nearEnd, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data(), pixel.size()); }},
+        {"texSubImage2D y near 2^31, no data", [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, 0, nearEnd, 2, 2, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0); }},
+        {"texSubImage2D negative offset", [&] { gl->texSubImage2D(GL_TEXTURE_2D, 0, -1, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data(), pixel.size()); }},
+        {"copyTexImage2D 2^25", [&] { gl->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, huge, 1, 0); }},
+        {"copyTexSubImage2D x near 2^31", [&] { gl->copyTexSubImage2D(GL_TEXTURE_2D, 0, nearEnd, 0, 0, 0, 2, 2); }},
+        {"copyTexSubImage2D y near 2^31", [&] { gl->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, nearEnd, 0, 0, 2, 2); }},
+        {"compressedTexSubImage2D x near 2^31", [&] { gl->compressedTexSubImage2D(GL_TEXTURE_2D, 0, nearEnd, 0, 4, 4, GL_RGBA, 16, pixel.data()); }},
+    };
+    for (const Case& c : cases) {
+        clearLog();
+        c.call();
+        EXPECT_EQ(gl->getError(), GLenum(GL_INVALID_VALUE)) << c.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what << ": GL saw the call";
+        EXPECT_EQ(gl->getError(), GLenum(GL_NO_ERROR)) << c.what << ": one error per refusal";
+        EXPECT_EQ(loggedCount("Error(GL_INVALID_VALUE)"), 1u) << c.what;
+    }
+    // The largest texture itself, and a region ending at its edge, still go to GL.
+    gl->texSubImage2D(GL_TEXTURE_2D, 0, 3, 3, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel.data(), pixel.size());
+    EXPECT_EQ(gl->getError(), GLenum(GL_NO_ERROR));
 }
 
 TEST_F(WebGLPixelsTest, PremultiplyAndFlipReachTheTexture) {
