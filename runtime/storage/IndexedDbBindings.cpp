@@ -148,8 +148,10 @@ void IndexedDbReportCall::success(JSObjectRef target, std::string text) {
         success(target);
         return;
     }
+    // The text's place is noted before the add, which may deliver this part of the burst: noted
+    // after, it would point into the next part.
+    texts.emplace_back(words.size() + 1, std::move(text));
     add(target, jsValueMakeUndefined(ctx));
-    texts.emplace_back(words.size() - 1, std::move(text));
 }
 
 void IndexedDbReportCall::failure(JSObjectRef target) {

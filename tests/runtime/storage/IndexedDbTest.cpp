@@ -437,6 +437,21 @@ TEST_F(IndexedDbTest, QueuedTextsAndLongBurstsArriveWhole) {
               "beforeDelete:");
 }
 
+// Reads that answer with text, more of them in one turn than one call to script carries: each
+// text stays with its own report, whichever part of the burst it falls in.
+TEST_F(IndexedDbTest, ABurstOfReadsLongerThanOnePartKeepsEachText) {
+    run("upgrade = function (d) { d.db_createObjectStore('s'); }; openDb('game', 1);");
+    run("for (var i = 0; i < 1000; i++) db.store_add('s', null, {id: i, v: 'v' + i});");
+    eval("var wrong = [], answered = 0;"
+         "for (var i = 0; i < 1000; i++) (function (k) {"
+         "  db.store_get('s', {onSuccess: function (t) { answered++;"
+         "    if (!t || JSON.parse(t).v !== 'v' + k) wrong.push(k); }}, 'id', k); })(i);");
+    while (TaskPool::mainThreadTaskCount() > 0)
+        drain();
+    EXPECT_EQ(evalString("String(answered)"), "1000");
+    EXPECT_EQ(evalString("wrong.slice(0, 5).join(',')"), "");
+}
+
 TEST_F(IndexedDbTest, CallsWithoutCallbacks) {
     eval("indexedDB.open('quiet', 1);");
     drain();

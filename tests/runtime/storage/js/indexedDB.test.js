@@ -240,6 +240,31 @@
         T.eq(log.length, 6, 'each transaction ends once');
     });
 
+    T.test('a thousand reads in one turn all answer, and their transaction completes', function () {
+        var db = freshDatabase(function (d) { d.createObjectStore('s'); });
+        var store = storeOf(db, 's');
+        for (var i = 0; i < 1000; i++)
+            store.put({ id: i, value: 'v' + i });
+        settle(function () { return false; }, 3);
+        var reads = db.transaction('s');
+        var complete = 0;
+        reads.oncomplete = function () { complete++; };
+        var values = [];
+        for (var j = 0; j < 1000; j++) {
+            (function (k) {
+                reads.objectStore('s').get(k).onsuccess = function (event) {
+                    values[k] = event.target.result && event.target.result.value;
+                };
+            })(j);
+        }
+        settle(function () { return complete > 0; }, 60);
+        var wrong = 0;
+        for (var n = 0; n < 1000; n++)
+            wrong += values[n] === 'v' + n ? 0 : 1;
+        T.eq(wrong, 0, 'every read has its own value');
+        T.eq(complete, 1, '"complete" once');
+    });
+
     T.test('a transaction hands out only its own stores, once their tables exist', function () {
         var db = freshDatabase(function (d) { d.createObjectStore('a'); });
         var transaction = db.transaction('a');
