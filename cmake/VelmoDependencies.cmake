@@ -28,6 +28,7 @@ pkg_check_modules(GLESV2 REQUIRED IMPORTED_TARGET glesv2)
 # ICU's grapheme-cluster breaks (libicu-dev; JavaScriptCore links the same library).
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc)
 find_package(PNG REQUIRED)
+find_package(JPEG REQUIRED)
 pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 # Canvas text (platform/text): fontconfig finds fonts, FreeType reads and rasterises them,
 # HarfBuzz shapes them.

@@ -1,10 +1,12 @@
 #include "runtime/graphics/image/ImageDecoder.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/graphics/PixelRows.h"
+#include "runtime/graphics/image/JpegCodec.h"
 #include "runtime/graphics/image/PixelFormats.h"
 #include "runtime/graphics/image/PngCodec.h"
 #include "runtime/graphics/image/StbCodecs.h"
@@ -31,6 +33,31 @@ bool checkHeader(const stb::ImageInfo& info, ImageHeader& header, std::string& r
     return true;
 }
 
+// The header of the picture in `bytes`, read by the decoder of its kind: PNG by libpng, JPEG by
+// libjpeg, the rest (GIF, BMP) by stb.
+bool readHeader(const void* bytes, uint64_t length, stb::ImageInfo& info, std::string& reason) {
+    if (PngReader::isPng(bytes, length)) {
+        if (PngReader::probe(bytes, length, info.width, info.height, info.channels))
+            return true;
+        reason = "not a PNG libpng reads";
+        return false;
+    }
+    if (JpegReader::isJpeg(bytes, length)) {
+        if (JpegReader::probe(bytes, length, info.width, info.height, info.channels))
+            return true;
+        reason = "not a JPEG libjpeg reads";
+        return false;
+    }
+    if (stb::infoFromMemory(bytes, length, info))
+        return true;
+    reason = stb::failureReason();
+    return false;
+}
+
+// The first bytes of a disk file, where every header this reads lies unless a file carries large
+// metadata first (then the whole file is read).
+constexpr size_t kHeaderPrefixBytes = 64 * 1024;
+
 ByteBuffer readImageFile(const std::string& path) {
     return FileUtils::shared().readFileWithCharset(path, true, std::string());
 }
@@ -56,10 +83,8 @@ bool probeImageBytes(const void* bytes, uint64_t length, ImageHeader& header,
         return false;
     }
     stb::ImageInfo info;
-    if (!stb::infoFromMemory(bytes, length, info)) {
-        reason = stb::failureReason();
+    if (!readHeader(bytes, length, info, reason))
         return false;
-    }
     return checkHeader(info, header, reason);
 }
 
@@ -70,10 +95,12 @@ bool probeImageFile(const std::string& path, ImageHeader& header, std::string& r
     }
     // Only an absolute path is a disk path; a relative one names a package or bundle entry.
     if (FILE* file = path[0] == '/' ? fopen(path.c_str(), "rb") : nullptr) {
-        stb::ImageInfo info;
-        bool read = stb::infoFromFile(file, info);
+        std::vector<uint8_t> prefix(kHeaderPrefixBytes);
+        prefix.resize(fread(prefix.data(), 1, prefix.size(), file));
         fclose(file);
-        if (read)
+        stb::ImageInfo info;
+        std::string ignored;
+        if (readHeader(prefix.data(), prefix.size(), info, ignored))
             return checkHeader(info, header, reason);
     }
     ByteBuffer bytes = readImageFile(path);
@@ -94,27 +121,26 @@ ByteBuffer decodeImagePixels(const void* bytes, uint64_t length, int32_t& width,
     ImageHeader header;
     std::string reason;
     stb::ImageInfo info;
-    if (stb::infoFromMemory(bytes, length, info) && !checkHeader(info, header, reason)) {
+    if (readHeader(bytes, length, info, reason) && !checkHeader(info, header, reason)) {
         VELMO_LOGE("%s%s", kLoadFailure, reason.c_str());
         return ByteBuffer();
     }
     ByteBuffer pixels;
-    int w = 0, h = 0;
-    if (decoder == PixelDecoder::StbThenPng) {
-        if (uint8_t* decoded = stb::loadFromMemory(bytes, length, channels, w, h))
-            pixels.fastSet(decoded, uint64_t(w) * uint64_t(h) * uint64_t(channels));
-        else
-            reason = stb::failureReason();
+    int32_t w = 0, h = 0;
+    if (decoder == PixelDecoder::PngOnly || PngReader::isPng(bytes, length)) {
+        pixels = PngReader::decode(bytes, length, channels, w, h);
+        reason = "not a PNG libpng reads";
+    } else if (JpegReader::isJpeg(bytes, length)) {
+        pixels = JpegReader::decode(bytes, length, channels, w, h);
+        reason = "not a JPEG libjpeg reads";
+    } else if (uint8_t* decoded = stb::loadFromMemory(bytes, length, channels, w, h)) {
+        pixels.fastSet(decoded, uint64_t(w) * uint64_t(h) * uint64_t(channels));
+    } else {
+        reason = stb::failureReason();
     }
     if (pixels.isNull()) {
-        int32_t pw = 0, ph = 0;
-        pixels = PngReader::decode(bytes, length, channels, pw, ph);
-        w = pw;
-        h = ph;
-        if (pixels.isNull()) {
-            VELMO_LOGE("%s%s", kLoadFailure, reason.empty() ? "not a PNG libpng reads" : reason.c_str());
-            return ByteBuffer();
-        }
+        VELMO_LOGE("%s%s", kLoadFailure, reason.c_str());
+        return ByteBuffer();
     }
     width = w;
     height = h;

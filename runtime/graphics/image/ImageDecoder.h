@@ -5,9 +5,10 @@
 // probeImageFile), so that width, height and channel count are known and the image's "onload"
 // can fire; the pixels are decoded later, on the main thread, by whoever uploads the image to GL
 // (WebGL's texImage2D through the image cache, the 2D canvas's path renderer, the display-list
-// renderer, the splash logo). stb_image decodes every format first (PNG, JPEG, GIF, BMP, ...);
-// a PNG stb refuses goes to libpng (PngReader). The result has the channel count asked for,
-// optionally premultiplied and flipped, and optionally converted to a 16-bit GL pixel type.
+// renderer, the splash logo). Each kind has its decoder, chosen by the file's first bytes: PNG
+// libpng (PngReader), JPEG libjpeg-turbo (JpegReader), GIF and BMP stb_image, built with those two
+// formats only. The result has the channel count asked for, optionally premultiplied and flipped,
+// and optionally converted to a 16-bit GL pixel type.
 //
 // A picture over kMaxImagePixels is refused by every function here before pixel memory is asked
 // for. Sizes are computed in 64 bits. Failures are logged ("Could not load image " and the
@@ -36,16 +37,16 @@ bool probeImageBytes(const void* bytes, uint64_t length, ImageHeader& header,
 // else through FileUtils (opened packages, then the bundle). Safe on any thread.
 bool probeImageFile(const std::string& path, ImageHeader& header, std::string& reason);
 
-// Which decoders decodeImagePixels tries: stb, then libpng for a PNG stb refused; or libpng
-// alone (tests and fuzzing reach the fallback this way).
-enum class PixelDecoder { StbThenPng, PngOnly };
+// Which decoder decodeImagePixels uses: the one of the file's kind, or libpng whatever the bytes
+// (tests and fuzzing reach libpng's refusals this way).
+enum class PixelDecoder { ByKind, PngOnly };
 
 // Decodes to `channels` (1 to 4) channels of 8 bits; with 4 channels and `premultiply` the colour
 // is multiplied by alpha; `flip` reverses the rows; a `type` other than GL_UNSIGNED_BYTE converts
 // to that 16-bit type (convertPixels). Fills width and height. Empty on failure.
 ByteBuffer decodeImagePixels(const void* bytes, uint64_t length, int32_t& width, int32_t& height,
                              GLenum type, int channels, bool premultiply, bool flip,
-                             PixelDecoder decoder = PixelDecoder::StbThenPng);
+                             PixelDecoder decoder = PixelDecoder::ByKind);
 // The same for the file at `path` (disk, opened packages, bundle); empty for an empty path.
 ByteBuffer decodeImageFile(const std::string& path, int32_t& width, int32_t& height, GLenum type,
                            int channels, bool premultiply, bool flip);

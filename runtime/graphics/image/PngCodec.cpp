@@ -102,6 +102,21 @@ bool readImage(png_structp png, png_infop info, ReadState& state) {
     return true;
 }
 
+// Runs readImage on a read struct made and destroyed around it.
+bool readWithLibpng(const void* bytes, uint64_t length, ReadState& state) {
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &onError, &onWarning);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (!png || !info) {
+        png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
+        return false;
+    }
+    state.data = static_cast<const uint8_t*>(bytes);
+    state.size = size_t(length);
+    bool read = readImage(png, info, state);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return read;
+}
+
 // ---- Writing -----------------------------------------------------------------------------------
 
 struct WriteState {
@@ -147,24 +162,53 @@ bool writeImage(png_structp png, png_infop info, WriteState& state, bool flip,
 
 }  // namespace
 
+namespace {
+
+uint32_t bigEndian32(const uint8_t* p) {
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | uint32_t(p[3]);
+}
+
+}  // namespace
+
+bool PngReader::probe(const void* bytes, uint64_t length, int32_t& width, int32_t& height, int& channels) {
+    // Read from the chunks themselves: the header alone must do (the first bytes of a file, a
+    // stream still arriving), where libpng's header read wants every chunk up to the pixels.
+    const auto* b = static_cast<const uint8_t*>(bytes);
+    constexpr uint64_t kIhdrEnd = kSignatureBytes + 8 + 13;
+    if (!isPng(bytes, length) || length < kIhdrEnd || bigEndian32(b + 8) != 13 || memcmp(b + 12, "IHDR", 4) != 0)
+        return false;
+    const uint32_t w = bigEndian32(b + 16), h = bigEndian32(b + 20);
+    const uint8_t colourType = b[25];
+    static constexpr int kChannelsOfColourType[7] = {1, 0, 3, 3, 2, 0, 4};
+    if (w == 0 || h == 0 || w > INT32_MAX || h > INT32_MAX || colourType > 6 || kChannelsOfColourType[colourType] == 0)
+        return false;
+    channels = kChannelsOfColourType[colourType];
+    // A transparent colour or palette entry (tRNS, before the pixels) decodes as alpha.
+    for (uint64_t at = kIhdrEnd + 4; channels != 2 && channels != 4 && at + 8 <= length;) {
+        const uint8_t* chunk = b + at;
+        if (memcmp(chunk + 4, "tRNS", 4) == 0)
+            ++channels;
+        if (memcmp(chunk + 4, "tRNS", 4) == 0 || memcmp(chunk + 4, "IDAT", 4) == 0 || memcmp(chunk + 4, "IEND", 4) == 0)
+            break;
+        at += 12 + uint64_t(bigEndian32(chunk));
+    }
+    width = int32_t(w);
+    height = int32_t(h);
+    return true;
+}
+
+bool PngReader::isPng(const void* bytes, uint64_t length) {
+    return bytes && length >= kSignatureBytes &&
+           png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, kSignatureBytes) == 0;
+}
+
 ByteBuffer PngReader::decode(const void* bytes, uint64_t length, int channels, int32_t& width,
                              int32_t& height) {
     ByteBuffer result;
-    if (!bytes || length < kSignatureBytes || channels < 1 || channels > 4 ||
-        png_sig_cmp(static_cast<png_const_bytep>(bytes), 0, kSignatureBytes) != 0)
+    if (!isPng(bytes, length) || channels < 1 || channels > 4)
         return result;
-    png_structp png =
-        png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &onError, &onWarning);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (!png || !info) {
-        png_destroy_read_struct(png ? &png : nullptr, nullptr, nullptr);
-        return result;
-    }
     ReadState state;
-    state.data = static_cast<const uint8_t*>(bytes);
-    state.size = size_t(length);
-    bool read = readImage(png, info, state);
-    png_destroy_read_struct(&png, &info, nullptr);
+    bool read = readWithLibpng(bytes, length, state);
     free(state.rows);
     if (!read) {
         free(state.pixels);

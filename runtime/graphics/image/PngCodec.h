@@ -1,6 +1,5 @@
 #pragma once
-// PNG through libpng: the fallback decoder for PNG files stb_image does not read, and the PNG
-// encoder of data URLs and image files.
+// PNG through libpng: the decoder of every PNG, and the PNG encoder of data URLs and image files.
 //
 // PngReader expands every layout (palette, palette with transparency, grey below 8 bits, 16-bit
 // channels, interlaced) to 8-bit grey, grey and alpha, RGB or RGBA, then to the channel count
@@ -17,6 +16,12 @@ namespace velmo {
 
 class PngReader {
 public:
+    // Whether the bytes start with the PNG signature.
+    static bool isPng(const void* bytes, uint64_t length);
+    // The header's size and the channels the picture decodes to (a palette or a transparent
+    // colour counted as the alpha it becomes), read from the signature and the chunks before the
+    // pixels: the first bytes of a file are enough. False when they hold no PNG header.
+    static bool probe(const void* bytes, uint64_t length, int32_t& width, int32_t& height, int& channels);
     // Decodes the PNG in `bytes` (which must start with the PNG signature) to `channels` (1 to 4)
     // channels. Empty on any failure, including a picture over kMaxImagePixels.
     static ByteBuffer decode(const void* bytes, uint64_t length, int channels, int32_t& width,

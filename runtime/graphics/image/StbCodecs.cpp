@@ -12,6 +12,10 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 #endif
 
+// stb_image reads the formats no other decoder here takes: GIF and BMP. PNG goes to libpng and
+// JPEG to libjpeg-turbo (stb's JPEG reader wrote past its Huffman table on a crafted file).
+#define STBI_ONLY_GIF
+#define STBI_ONLY_BMP
 #define STB_IMAGE_STATIC
 #define STB_IMAGE_IMPLEMENTATION
 #include <stb_image.h>
@@ -47,10 +51,6 @@ bool infoFromMemory(const void* bytes, uint64_t length, ImageInfo& info) {
         return false;
     return stbi_info_from_memory(static_cast<const stbi_uc*>(bytes), int(length), &info.width,
                                  &info.height, &info.channels) != 0;
-}
-
-bool infoFromFile(FILE* file, ImageInfo& info) {
-    return file && stbi_info_from_file(file, &info.width, &info.height, &info.channels) != 0;
 }
 
 uint8_t* loadFromMemory(const void* bytes, uint64_t length, int channels, int& width,

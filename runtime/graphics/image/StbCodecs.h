@@ -1,7 +1,7 @@
 #pragma once
 // The three stb libraries the image code uses, compiled once, inside this library, with every
-// stb function private to StbCodecs.cpp: stb_image (header probes and decoding of PNG, JPEG, GIF,
-// BMP and the other formats it reads), stb_image_write (the JPEG writer) and stb_image_resize (the
+// stb function private to StbCodecs.cpp: stb_image (header probes and decoding of GIF and BMP,
+// the only formats it is built with), stb_image_write (the JPEG writer) and stb_image_resize (the
 // resampler of data URLs and image files).
 //
 // Why private: other libraries of the program link Debian's libstb.so, which exports the same
@@ -26,8 +26,6 @@ struct ImageInfo {
 // Reads only the header. False (with failureReason) when the bytes are no picture stb reads,
 // or more than stb can address (2 GiB).
 bool infoFromMemory(const void* bytes, uint64_t length, ImageInfo& info);
-// The same from an open file; the file position is put back.
-bool infoFromFile(FILE* file, ImageInfo& info);
 // Decodes to 8 bits per channel, converted to `channels` (1 to 4). Null on failure.
 uint8_t* loadFromMemory(const void* bytes, uint64_t length, int channels, int& width,
                         int& height);

@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     switch (selector % 3) {
     case 0:
     case 1: {
-        PixelDecoder decoder = selector % 3 == 0 ? PixelDecoder::StbThenPng : PixelDecoder::PngOnly;
+        PixelDecoder decoder = selector % 3 == 0 ? PixelDecoder::ByKind : PixelDecoder::PngOnly;
         ByteBuffer pixels = decodeImagePixels(bytes, length, width, height, type, channels,
                                               premultiply, flip, decoder);
         if (pixels.isNull())
