@@ -25,6 +25,7 @@
 #include "runtime/script/ScriptMethodCall.h"
 #include "runtime/script/ScriptNameTable.h"
 #include "runtime/script/ScriptObject.h"
+#include "runtime/script/ScriptTurnLimit.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -125,6 +126,9 @@ void ScriptEngine::init() {
     processPreparation().await();
     // 1. The global context, with the engine's default global object (see the header).
     globalContext = JSGlobalContextCreate(nullptr);
+    // A turn that never ends would hold the main thread for ever; "scriptTurnLimitMs" (0: none).
+    setScriptTurnLimit(globalContext,
+                       Options::shared().getInt("scriptTurnLimitMs", int(kDefaultScriptTurnLimitSeconds * 1000)) / 1000.0);
     engines().push_back(this);
     setScriptContextHost(globalContext, this);
 

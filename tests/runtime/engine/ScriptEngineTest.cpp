@@ -236,6 +236,22 @@ TEST_F(ScriptEngineTest, AnErrorEveryFrameIsReportedEveryTimeAndLoggedOnceASecon
     EXPECT_EQ(linesWith("JS:ERROR:handler saw it (repeated 24 times)"), 1u);
 }
 
+// A call into script that never returns is stopped at the turn limit, logged as an error with the
+// script's stack, and the next tick runs as usual.
+TEST_F(ScriptEngineTest, ATurnPastTheLimitIsStoppedLoggedWithItsStackAndTheNextTickRuns) {
+    Options::shared().set("scriptTurnLimitMs", "200");
+    start();
+    ASSERT_TRUE(host->eval("var ticks = 0;\nfunction spinForEver() { for (;;) {} }\n"
+                           "velmo_native.onTick = function () { if (++ticks === 1) spinForEver(); };"));
+    lines.clear();
+    host->tick(1.0 / 60);
+    ASSERT_EQ(linesWith("ERROR:A script turn ran longer than 0.2 s and was stopped"), 1u);
+    EXPECT_EQ(linesWith("spinForEver"), 1u) << "the stack is in the line";
+    host->tick(1.0 / 60);
+    EXPECT_EQ(run("ticks"), "2");
+    EXPECT_EQ(linesWith("was stopped"), 1u);
+}
+
 TEST_F(ScriptEngineTest, AnErrorWhileReportingIsDropped) {
     start();
     ASSERT_TRUE(host->eval("var calls = 0; velmo_native.onError = function (e) {"
