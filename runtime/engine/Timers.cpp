@@ -34,16 +34,17 @@ uint32_t Timers::add(bool repeat, int32_t interval, ScriptFunctionHolder* callba
 }
 
 bool Timers::remove(uint32_t id) {
-    // Pending timers are newer than every active one, so the id says which list to search.
+    // Pending timers are newer than every active one, so the id says which list to search; both
+    // lists keep the order of addition, so ids ascend and a binary search finds the record. A
+    // walk made a page that clears 100,000 timers quadratic (seconds on the main thread).
     auto& list = active.empty() || active.back()->id < id ? pending : active;
-    for (auto& timer : list) {
-        if (timer->id == id) {
-            timer->removed = true;
-            dropCallback(*timer);
-            return true;
-        }
-    }
-    return false;
+    auto at = std::lower_bound(list.begin(), list.end(), id,
+                               [](const std::unique_ptr<Timer>& timer, uint32_t wanted) { return timer->id < wanted; });
+    if (at == list.end() || (*at)->id != id)
+        return false;
+    (*at)->removed = true;
+    dropCallback(**at);
+    return true;
 }
 
 void Timers::update(float dt) {

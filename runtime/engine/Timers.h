@@ -42,7 +42,7 @@ public:
     // be null (VelmoNative::addTimer refuses that before calling).
     uint32_t add(bool repeat, int32_t interval, ScriptFunctionHolder* callback) override;
     // Marks the timer removed and drops its callback. True when a record with the id was found,
-    // also when it had already fired and waits for compaction.
+    // also when it had already fired and waits for compaction. Logarithmic in the timers kept.
     bool remove(uint32_t id) override;
     // Advances by dt seconds (truncated to whole milliseconds) and fires the timers that are
     // due. An update started from inside a timer callback does nothing.

@@ -5,6 +5,7 @@
 // - velmo_native calls from scripts (a number, a string, the clock);
 // - calls into scripts from native code ("onTick");
 // - the timers' update with many timers waiting, and one firing per update;
+// - removing every one of many timers;
 // - building and tearing down a whole script world (engine init + destroy).
 //
 //   ./build/bench/runtime/engine/bench_script_engine [--benchmark_min_time=0.5]
@@ -125,6 +126,32 @@ void BM_TimersUpdate(benchmark::State& state) {
     timers->clear();
 }
 BENCHMARK(BM_TimersUpdate)->Arg(0)->Arg(100)->Arg(1000);
+
+// Timers: `count` timers added, then every one removed in the order added (a page that clears
+// its timeouts). The time per removal at 100,000 against that at 1,000 is the figure to read: a
+// removal that walks the list grows with the count, the binary search stays near flat.
+void BM_TimersRemoveEach(benchmark::State& state) {
+    World& w = world();
+    auto* timers = static_cast<Timers*>(w.context->getTimers());
+    timers->clear();
+    const uint32_t count = uint32_t(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        timers->clear();
+        uint32_t first = 0;
+        for (uint32_t i = 0; i < count; ++i) {
+            uint32_t id = timers->add(false, 1000, nullptr);
+            first = first ? first : id;
+        }
+        timers->update(0);  // the timers become active, as a page's are by the next frame
+        state.ResumeTiming();
+        for (uint32_t id = first; id < first + count; ++id)
+            benchmark::DoNotOptimize(timers->remove(id));
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    timers->clear();
+}
+BENCHMARK(BM_TimersRemoveEach)->Arg(1000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 void BM_ScriptWorld_InitAndDestroy(benchmark::State& state) {
     World& w = world();
