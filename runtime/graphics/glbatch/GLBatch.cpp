@@ -50,6 +50,11 @@ std::vector<BatchObject*> GLBatch::createBatchObjects(int32_t n) {
     std::vector<BatchObject*> made;
     if (n < 1)
         return made;
+    if (n > kMaxBatchObjectsPerCall) {
+        VELMO_LOGE("nativeCreateBatchObj: %d objects asked for in one call, at most %d; none made", n,
+                   kMaxBatchObjectsPerCall);
+        return made;
+    }
     made.reserve(size_t(n));
     for (int32_t i = 0; i < n; ++i) {
         auto* object = new BatchObject(this);

@@ -91,9 +91,12 @@ class GLBatch : public ScriptClass<GLBatch> {
     ~GLBatch() override = default;
     static JSClassRef scriptClass();
 
-    // n new batch objects (none for n below 1), registered, each with one reference for the
-    // caller, in order of creation.
+    // n new batch objects (none for n below 1 or above kMaxBatchObjectsPerCall, logged),
+    // registered, each with one reference for the caller, in order of creation.
     std::vector<BatchObject*> createBatchObjects(int32_t n);
+    // The writer asks for pools of 50; a count in the millions from a script would take the
+    // memory and the main thread in one call.
+    static constexpr int32_t kMaxBatchObjectsPerCall = 4096;
     // The context's id: its existing one in this GLBatch, else a new entry's (which replaces an
     // entry the context had in another GLBatch). 0 for no context or a full table.
     uint32_t getContextBatchId(RenderContext* context);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "GLBatchTestHost.h"
+#include "LogCapture.h"
 
 namespace velmo::test {
 namespace {
@@ -28,6 +29,16 @@ TEST_F(GLBatchTest, BatchObjectsGetIncreasingIdsAndGiveThemBack) {
     EXPECT_EQ(batch->refCountForTesting(), before);
     EXPECT_TRUE(batch->createBatchObjects(0).empty());
     EXPECT_TRUE(batch->createBatchObjects(-3).empty());
+    // A count no pool needs is refused whole, with a line saying so; the bound itself is made.
+    LogCapture log;
+    EXPECT_TRUE(batch->createBatchObjects(INT32_MAX).empty());
+    EXPECT_TRUE(batch->createBatchObjects(GLBatch::kMaxBatchObjectsPerCall + 1).empty());
+    EXPECT_EQ(log.count("nativeCreateBatchObj: "), 2u);
+    EXPECT_EQ(batch->refCountForTesting(), before);
+    made = batch->createBatchObjects(GLBatch::kMaxBatchObjectsPerCall);
+    EXPECT_EQ(made.size(), size_t(GLBatch::kMaxBatchObjectsPerCall));
+    for (BatchObject* m : made)
+        m->release();
 }
 
 TEST_F(GLBatchTest, AContextHasOneIdPerBatch) {
