@@ -214,6 +214,7 @@ void UIView::insertSubview(const std::shared_ptr<UIView>& view, size_t index) {
         keep->removeFromSuperview();
     }
     keep->parent = this;
+    ++keep->placements;
     children.insert(children.begin() + std::ptrdiff_t(std::min(index, children.size())), keep);
     keep->needsLayout = true;
     setNeedsDisplay();
@@ -260,9 +261,17 @@ void UIView::sendSubviewToBack(const UIView* view) {
 void UIView::removeFromSuperview() {
     if (!parent)
         return;
-    // A first responder taken out of its window stops being one.
-    if (gFirstResponder && gFirstResponder->isDescendantOfView(this))
+    // A first responder taken out of its window stops being one. Its end of editing runs the
+    // application's handlers, which may remove the view themselves or place it again (a script
+    // that shows the keyboard bar as the bar's field ends editing): what they did is the latest
+    // word, and this removal has nothing left to do.
+    if (gFirstResponder && gFirstResponder->isDescendantOfView(this)) {
+        const UIView* from = parent;
+        const uint32_t placed = placements;
         endEditing(true);
+        if (parent != from || placements != placed)
+            return;
+    }
     parent->setNeedsDisplay();
     auto& siblings = parent->children;
     UIView* self = this;

@@ -301,6 +301,9 @@ private:
     CGRect boundsRect;
     CGAffineTransform viewTransform;
     UIView* parent = nullptr;
+    // Counts the view's insertions: a removal tells by it whether the view was placed again while
+    // its first responder's end of editing ran.
+    uint32_t placements = 0;
     std::vector<std::shared_ptr<UIView>> children;
     std::vector<std::shared_ptr<UITapGestureRecognizer>> recognizers;
     std::string accessibilityId;

@@ -93,6 +93,40 @@ TEST_F(KeyboardBarTest, HideWhileTheFieldEditsEndsItOnceWithoutRecursion) {
     EXPECT_EQ(bar().superview(), nullptr);
 }
 
+// A script that answers the end of editing (code 4) by showing the bar again while the hide that
+// ended it is still taking the bar away. Options it cannot read take the bar away themselves in
+// the middle of that removal (which dereferenced the bar's gone superview); readable options
+// place it again, and that later word wins. Either way a later show and hide work as usual.
+TEST_F(KeyboardBarTest, ShowFromTheEndOfEditingWhileHideRunsLeavesTheLatestWord) {
+    const struct {
+        const char* options;
+        bool shown;
+    } cases[] = {
+        {"", false},
+        {R"({"defaultValue":"again"})", true},
+        {R"({"defaultValue":"again","multiple":true})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options);
+        show(3, 0, R"({"defaultValue":"q"})");
+        eval(std::string("ti.wxnotify = function (code, value) { log.push('wx' + code + ':' + value);"
+                         "  if (code === 4 && log.length < 4) ti.show(3, 0, '") + c.options + "'); };");
+        takeLog();
+        eval("ti.hide()");
+        EXPECT_EQ(takeLog().rfind("wx4:q", 0), 0u);
+        size_t bars = 0;
+        for (const auto& child : root->subviews())
+            bars += child.get() == &bar();
+        EXPECT_EQ(bars, c.shown ? 1u : 0u);
+        EXPECT_EQ(bar().superview(), c.shown ? root.get() : nullptr);
+        eval("ti.wxnotify = function (code, value) { log.push('wx' + code + ':' + value); }");
+        show(3, 0, R"({"defaultValue":"z"})");
+        EXPECT_EQ(bar().superview(), root.get());
+        eval("ti.hide()");
+        EXPECT_EQ(bar().superview(), nullptr);
+    }
+}
+
 TEST_F(KeyboardBarTest, TheConfirmButtonSendsThenEndsUnlessHeld) {
     show(3, 0, R"({"multiple":true,"confirmHold":true})");
     takeLog();
