@@ -1,6 +1,7 @@
 #include "app/host/JsTestHost.h"
 
 #include <time.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <iterator>
@@ -17,6 +18,7 @@
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/engine/ScriptEngineOwner.h"
 #include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/RenderContext.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptObject.h"
@@ -107,6 +109,23 @@ JSValueRef displayListCountsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef,
     return counts.value;
 }
 
+// The process's resident memory in KiB (/proc/self/statm), 0 when it cannot be read.
+JSValueRef residentKiBFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                               JSValueRef*) {
+    unsigned long long pages = 0, resident = 0;
+    if (FILE* statm = fopen("/proc/self/statm", "r")) {
+        if (fscanf(statm, "%llu %llu", &pages, &resident) != 2)
+            resident = 0;
+        fclose(statm);
+    }
+    return JSValueMakeNumber(ctx, double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024);
+}
+
+JSValueRef renderContextsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                                  JSValueRef*) {
+    return JSValueMakeNumber(ctx, double(RenderContext::liveCount()));
+}
+
 JSValueRef displayListBuildMsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
                                       JSValueRef*) {
     RenderCommandBuilder* renderer = RenderCommandBuilder::current();
@@ -177,6 +196,8 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"loadPage", &loadPageFunction},
         {"displayListCounts", &displayListCountsFunction},
         {"displayListBuildMs", &displayListBuildMsFunction},
+        {"residentKiB", &residentKiBFunction},
+        {"renderContexts", &renderContextsFunction},
     };
     host.defineFunctions(functions, std::size(functions));
     ScriptObject global{ctx, JSContextGetGlobalObject(ctx)};

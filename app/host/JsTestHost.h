@@ -16,6 +16,8 @@
 //   displayListCounts()  { nodes, filters, bitmapData, renderTargets, stageChildren }: what the
 //                     display list holds now
 //   displayListBuildMs()  the main thread's processor ms of the display list's last frame build
+//   residentKiB()     the process's resident memory in KiB
+//   renderContexts()  how many canvas contexts (2D and WebGL) exist now
 // The run passes only when the built-in scripts and every file evaluated without a script error
 // and finish reported at least one pass and no failure. One run per process, on the main thread.
 

@@ -1,6 +1,8 @@
 #include "runtime/dom/HTMLCanvasElement.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "runtime/dom/DocumentParser.h"
 #include "runtime/dom/DomParser.h"
 #include "runtime/html/HtmlNode.h"
+#include "runtime/script/ScriptMemory.h"
 #include "runtime/script/ScriptObject.h"
 
 namespace velmo {
@@ -112,6 +115,18 @@ void HTMLCanvasElement::onAddToDocument() {
     added = true;
 }
 
+namespace {
+
+// What a new context holds besides its script object, roughly: a 2D context's caches and a WebGL
+// context's GL context and buffers measured about 1 MiB and 2.5 MiB, and the picture's pixels
+// come on top.
+size_t nativeBytesOfContext(const HTMLCanvasElement& canvas, uint32_t type) {
+    const size_t base = type == 0 ? size_t(1) << 20 : size_t(5) << 19;
+    return base + size_t(std::max(canvas.width, 0)) * size_t(std::max(canvas.height, 0)) * 4;
+}
+
+}  // namespace
+
 ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElement* canvas,
                                                                 int32_t type, uint32_t attributes) {
     if (!canvas)
@@ -128,6 +143,8 @@ ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElemen
         VELMO_LOGW("HTMLCanvasElement::getContext: no context of type %d in this build", type);
     CanvasRenderingContext* made = make ? make(canvas, attributes) : nullptr;
     canvas->context = made;
+    if (made)
+        reportNativeMemory(canvas->scriptContext(), nativeBytesOfContext(*canvas, uint32_t(type)));
     return ObjectRef<CanvasRenderingContext>::adopt(made);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // The canvas element: its size, its main-canvas mark, and the rendering context that
 // getContext makes on first request (a 2D context or a WebGL context, never both). The context
-// holds the canvas (both counts); the canvas points at its context without a count, and the
+// holds the canvas (its reference count only); the canvas points at its context without a count, and the
 // context clears that pointer when it is destroyed, after which a new getContext may make
 // another. A canvas becomes the native context's main canvas at most once: when it is made as
 // the main canvas, when it is added to the document, or at its first getContext while in the

@@ -7,12 +7,17 @@
 // make current, copy the picture into (part of) a texture, and hand the picture out as a
 // texture.
 //
-// The context holds its canvas with both counts (the canvas's script object stays alive while
-// the context lives); the canvas points back without a count, and the context's destructor
-// clears that pointer. Main thread only; only the serial counter is atomic.
+// The context holds its canvas natively (its reference count, not its script object): the
+// canvas's script object keeps the context's alive (getContext remembers the context for its
+// canvas, and the context's script object names its canvas), so a context that also protected
+// the canvas's script object made a cycle the collector never broke, and every canvas a page
+// dropped kept its context, its buffers and its GL objects for the rest of the run. The canvas
+// points back without a count, and the context's destructor clears that pointer. Main thread
+// only; only the serial counter is atomic.
 
 #include <GLES2/gl2.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -43,8 +48,8 @@ protected:
 class RenderContext : public CanvasRenderingContext, public GLContextAttachment {
     VELMO_NATIVE_CLASS(RenderContext, CanvasRenderingContext)
 
-    // Reference count 1; the host is the current one; `canvas` (may be null) is held with both
-    // counts; the serial is drawn from the process-wide counter (the first context gets 0).
+    // Reference count 1; the host is the current one; `canvas` (may be null) is held by its
+    // reference count; the serial is drawn from the process-wide counter (the first context gets 0).
     RenderContext(HTMLCanvasElement* canvas, uint32_t type);
     ~RenderContext() override;
 
@@ -66,6 +71,9 @@ class RenderContext : public CanvasRenderingContext, public GLContextAttachment 
     HTMLCanvasElement* canvas() const { return ownerCanvas.get(); }
     uint32_t contextType() const override { return type; }
     uint32_t serial() const { return serialNumber; }
+    // How many contexts exist now, of both kinds: a soak checks that dropped canvases take
+    // theirs along.
+    static size_t liveCount();
     // The glbatch record of this context (null: none); a new one deletes the one before.
     void setBatchRecord(std::unique_ptr<BatchRecord> record) { batchRecord = std::move(record); }
     BatchRecord* getBatchRecord() const { return batchRecord.get(); }
@@ -76,7 +84,7 @@ protected:
     GLBox scissorRect;
 
 private:
-    ScriptRef<HTMLCanvasElement> ownerCanvas;
+    ObjectRef<HTMLCanvasElement> ownerCanvas;
     uint32_t type;
     uint32_t serialNumber;
     std::unique_ptr<BatchRecord> batchRecord;

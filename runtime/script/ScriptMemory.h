@@ -1,0 +1,18 @@
+#pragma once
+// Native memory that a script object holds, told to the collector. JavaScriptCore paces its
+// collections by the memory of its own heap: a small script object that owns megabytes of native
+// buffers (a canvas context, its GL objects) looks cheap to it, and a page that drops many of
+// them waits far too long for them to go. Reporting their cost when they are made lets the
+// collector count it.
+
+#include <JavaScriptCore/JavaScript.h>
+
+#include <cstddef>
+
+namespace velmo {
+
+// Tells the collector that an object just made in `context` holds `bytes` of native memory.
+// Nothing without a context.
+void reportNativeMemory(JSContextRef context, size_t bytes);
+
+}  // namespace velmo
