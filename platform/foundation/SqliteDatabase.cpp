@@ -161,6 +161,10 @@ bool SqliteDatabase::exec(std::string_view sql) {
     return statement && statement.run();
 }
 
+bool SqliteDatabase::giveSpaceBack() {
+    return exec("VACUUM") && exec("PRAGMA wal_checkpoint(TRUNCATE)");
+}
+
 void SqliteDatabase::dropStatements() {
     for (auto it = statements.begin(); it != statements.end();) {
         if (it->second.onLoan) {

@@ -99,6 +99,9 @@ public:
     Statement prepare(std::string_view sql);
     // Runs a statement without parameters to its end; false on failure (see errorCode).
     bool exec(std::string_view sql);
+    // Rebuilds the file without its free pages and empties the write-ahead log into it, so that
+    // space freed by deletions leaves the disk; false on failure.
+    bool giveSpaceBack();
     // Finalizes every kept statement that is not on loan (after a schema change, or to save
     // memory); one on loan stays kept.
     void dropStatements();

@@ -101,7 +101,9 @@ std::vector<std::pair<std::string, std::string>> UserDefaultsSuite::dictionaryRe
 }
 
 bool UserDefaultsSuite::removePersistentDomain() {
-    return write("DELETE FROM defaults WHERE suite = ?1", nullptr, nullptr);
+    // The suite's rows go in one commit; the file then shrinks, which is worth its rewrite only
+    // here, where a whole suite may have gone.
+    return write("DELETE FROM defaults WHERE suite = ?1", nullptr, nullptr) && database->giveSpaceBack();
 }
 
 }  // namespace velmo::platform

@@ -45,7 +45,8 @@ public:
     bool removeObjectForKey(const std::string& key);
     // dictionaryRepresentation: every entry of the suite, ordered by key.
     std::vector<std::pair<std::string, std::string>> dictionaryRepresentation() const;
-    // removePersistentDomainForName: every entry of the suite at once. True on success.
+    // removePersistentDomainForName: every entry of the suite at once, the space they took given
+    // back to the disk. True on success.
     bool removePersistentDomain();
     // Every write is already kept; true while the store is open.
     bool synchronize() const { return database != nullptr; }

@@ -171,7 +171,8 @@ public:
 
     // ---- storage (VelmoNativeStorage.cpp)
     static std::string localStorageGetItemKeyList();
-    static void localStorageSetItem(const std::string& key, const std::string& value);
+    // False when the item was not stored: the window's localStorage then throws the quota error.
+    static bool localStorageSetItem(const std::string& key, const std::string& value);
     // The stored string, or null when the key is absent.
     static ScriptValue localStorageGetItem(const std::string& key);
     static void localStorageRemoveItem(const std::string& key);

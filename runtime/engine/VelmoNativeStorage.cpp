@@ -9,8 +9,8 @@ namespace velmo {
 std::string VelmoNative::localStorageGetItemKeyList() {
     return seams::storage().localStorageGetItemKeyList();
 }
-void VelmoNative::localStorageSetItem(const std::string& key, const std::string& value) {
-    seams::storage().localStorageSetItem(key, value);
+bool VelmoNative::localStorageSetItem(const std::string& key, const std::string& value) {
+    return seams::storage().localStorageSetItem(key, value);
 }
 ScriptValue VelmoNative::localStorageGetItem(const std::string& key) {
     return seams::storage().localStorageGetItem(key);

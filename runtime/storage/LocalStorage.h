@@ -8,8 +8,9 @@
 // The key list, the one thing scripts read as a document (the mini-game adapter parses it for its
 // storage information), is the compact JSON text
 //     {"limitSize":10240,"currentSize":<KiB>,"keys":[...]}
-// with exactly these members in this order. "limitSize" is only reported: no write is refused or
-// trimmed because of it.
+// with exactly these members in this order. "limitSize" is what the items may take: the storage
+// system refuses a setItem that would take the keys and values (their UTF-8 bytes) past it, as a
+// browser's quota does, and clear() gives the space back to the disk.
 
 #include <cstdint>
 #include <string>
@@ -28,10 +29,13 @@ public:
     virtual std::string getItem(const std::string& key, bool& absent) = 0;
     virtual void removeItem(const std::string& key) = 0;
     virtual void clear() = 0;
+    // The UTF-8 bytes of every key and value stored (one pass over the store).
+    virtual uint64_t storedBytes() = 0;
 };
 
-// The size a game is told it may use, in KiB.
+// The size a game is told it may use, in KiB, and may use: keys and values together.
 inline constexpr int kLocalStorageLimitKiB = 10240;
+inline constexpr uint64_t kLocalStorageLimitBytes = uint64_t(kLocalStorageLimitKiB) * 1024;
 
 // The key-list document for the given size and keys, keys in the given order.
 std::string makeLocalStorageKeyList(int32_t currentSizeKiB, const std::vector<std::string>& keys);

@@ -72,7 +72,17 @@ void SqliteStorage::removeItem(const std::string& key) {
 }
 
 void SqliteStorage::clear() {
-    execSql("DELETE FROM data");
+    if (execSql("DELETE FROM data") && !database->giveSpaceBack())
+        Logger::log(LOG_ERROR, "SqliteStorage: the cleared store keeps its space: %s", database->errorMessage());
+}
+
+uint64_t SqliteStorage::storedBytes() {
+    if (!database)
+        return 0;
+    // As blobs, lengths count bytes (a text's length counts characters, up to a NUL).
+    platform::SqliteDatabase::Statement statement = database->prepare(
+        "SELECT COALESCE(SUM(length(CAST(key AS BLOB)) + length(CAST(value AS BLOB))), 0) FROM data");
+    return statement && statement.step() == SQLITE_ROW ? uint64_t(statement.columnInt64(0)) : 0;
 }
 
 std::string SqliteStorage::getItemKeyList() {

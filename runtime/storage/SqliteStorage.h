@@ -28,6 +28,7 @@ public:
     std::string getItem(const std::string& key, bool& absent) override;
     void removeItem(const std::string& key) override;
     void clear() override;
+    uint64_t storedBytes() override;
 
     // Runs one statement with the texts bound in order. A failure logs
     // "SqliteStorage::execSql fail,errCode:%d, errMsg:%s, sql:%s" at ERROR; false.

@@ -1,5 +1,7 @@
 #include "runtime/storage/StorageSystem.h"
 
+#include <algorithm>
+
 #include "runtime/context/NativeContext.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
@@ -45,12 +47,14 @@ void StorageSystem::selectLocalStorage(const std::string& pageUrl) {
         createParentDirectories(path);
         local = std::make_unique<SqliteStorage>(path);
     }
+    storedBytes.reset();
     warned = false;
 }
 
 void StorageSystem::destroyLocalStorage() {
     session = nullptr;
     local.reset();
+    storedBytes.reset();
     warned = false;
 }
 
@@ -85,9 +89,34 @@ std::string StorageSystem::localStorageGetItemKeyList() {
     return backend ? backend->getItemKeyList() : std::string();
 }
 
-void StorageSystem::localStorageSetItem(const std::string& key, const std::string& value) {
-    if (LocalStorage* backend = chosenBackend("localStorageSetItem"))
-        backend->setItem(key, value);
+namespace {
+
+// The bytes an item takes: its key's and its value's.
+uint64_t itemBytes(const std::string& key, const std::string& value) {
+    return uint64_t(key.size()) + uint64_t(value.size());
+}
+
+}  // namespace
+
+bool StorageSystem::localStorageSetItem(const std::string& key, const std::string& value) {
+    LocalStorage* backend = chosenBackend("localStorageSetItem");
+    if (!backend)
+        return false;
+    if (!storedBytes)
+        storedBytes = backend->storedBytes();
+    bool absent = true;
+    const std::string old = backend->getItem(key, absent);
+    const uint64_t before = absent ? 0 : itemBytes(key, old);
+    const uint64_t after = itemBytes(key, value);
+    const uint64_t total = *storedBytes - std::min(*storedBytes, before) + after;
+    if (after > before && total > kLocalStorageLimitBytes) {
+        Logger::log(LOG_WARNING, "localStorage: setItem would take %llu bytes, past the limit of %d KiB; not stored",
+                    static_cast<unsigned long long>(total), kLocalStorageLimitKiB);
+        return false;
+    }
+    backend->setItem(key, value);
+    storedBytes = total;
+    return true;
 }
 
 ScriptValue StorageSystem::localStorageGetItem(const std::string& key) {
@@ -100,13 +129,23 @@ ScriptValue StorageSystem::localStorageGetItem(const std::string& key) {
 }
 
 void StorageSystem::localStorageRemoveItem(const std::string& key) {
-    if (LocalStorage* backend = chosenBackend("localStorageRemoveItem"))
-        backend->removeItem(key);
+    LocalStorage* backend = chosenBackend("localStorageRemoveItem");
+    if (!backend)
+        return;
+    if (storedBytes) {
+        bool absent = true;
+        const std::string old = backend->getItem(key, absent);
+        if (!absent)
+            *storedBytes -= std::min(*storedBytes, itemBytes(key, old));
+    }
+    backend->removeItem(key);
 }
 
 void StorageSystem::localStorageClear() {
-    if (LocalStorage* backend = chosenBackend("localStorageClear"))
+    if (LocalStorage* backend = chosenBackend("localStorageClear")) {
         backend->clear();
+        storedBytes = 0;
+    }
 }
 
 // ---- sessionStorage -----------------------------------------------------------------------------

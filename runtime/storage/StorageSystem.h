@@ -18,7 +18,9 @@
 // useStorage installs the system's factory and the indexedDB binding group; the host calls it in
 // its one start-up place. Main thread only.
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "runtime/context/NativeContextFactories.h"
@@ -41,7 +43,9 @@ public:
     // closeAllIndexedDbs, then destroyLocalStorage.
     void stop() override;
     std::string localStorageGetItemKeyList() override;
-    void localStorageSetItem(const std::string& key, const std::string& value) override;
+    // Refused (false, a WARNING line) when the item would take the stored keys and values past
+    // kLocalStorageLimitBytes; a write that makes nothing larger always goes through.
+    bool localStorageSetItem(const std::string& key, const std::string& value) override;
     ScriptValue localStorageGetItem(const std::string& key) override;
     void localStorageRemoveItem(const std::string& key) override;
     void localStorageClear() override;
@@ -68,6 +72,9 @@ private:
     NativeContext& context;
     std::unique_ptr<LocalStorage> local;
     SessionStorage* session = nullptr;
+    // The bytes the backend's keys and values take, counted once and then kept up to date by
+    // each write; unknown (none) until the first setItem.
+    std::optional<uint64_t> storedBytes;
     bool warned = false;
 };
 

@@ -29,6 +29,13 @@ void UserDefaultsStorage::clear() {
     suite.synchronize();
 }
 
+uint64_t UserDefaultsStorage::storedBytes() {
+    uint64_t bytes = 0;
+    for (const auto& [key, value] : suite.dictionaryRepresentation())
+        bytes += key.size() + value.size();
+    return bytes;
+}
+
 std::string UserDefaultsStorage::getItemKeyList() {
     std::vector<std::string> keys;
     uint64_t bytes = 0;

@@ -24,6 +24,7 @@ public:
     std::string getItem(const std::string& key, bool& absent) override;
     void removeItem(const std::string& key) override;
     void clear() override;
+    uint64_t storedBytes() override;
 
     // The store file's name inside the work folder.
     static constexpr const char* kStoreFileName = "UserDefaults.sqlite";

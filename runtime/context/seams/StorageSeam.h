@@ -22,7 +22,8 @@ public:
 
     // The JSON text {"limitSize":10240,"currentSize":<KiB>,"keys":[...]}.
     virtual std::string localStorageGetItemKeyList() { return std::string(); }
-    virtual void localStorageSetItem(const std::string& key, const std::string& value) {}
+    // False when the item was not stored (no storage, or past the limit).
+    virtual bool localStorageSetItem(const std::string& key, const std::string& value) { return false; }
     // The stored string, or null when the key is absent.
     virtual ScriptValue localStorageGetItem(const std::string& key) { return ScriptValue::null(); }
     virtual void localStorageRemoveItem(const std::string& key) {}

@@ -99,6 +99,22 @@ TEST_P(LocalStorageBackends, ReplacingAValueKeepsTheKeyOnceInTheKeyList) {
     EXPECT_EQ(list.substr(list.size() - tail.size()), tail) << list;
 }
 
+// What the storage system holds against the limit: every byte of keys and values, NULs and
+// characters of several bytes included, replaced and removed items no longer counted.
+TEST_P(LocalStorageBackends, StoredBytesCountEveryByteOfKeysAndValues) {
+    auto storage = open();
+    EXPECT_EQ(storage->storedBytes(), 0u);
+    storage->setItem(std::string("n\0l", 3), std::string("v\0\0", 3));
+    storage->setItem("\xe4\xb8\xad", "\xf0\x9f\x98\x80");
+    storage->setItem("k", "first");
+    storage->setItem("k", "2nd");
+    EXPECT_EQ(storage->storedBytes(), 6u + 7u + 4u);
+    storage->removeItem("k");
+    EXPECT_EQ(storage->storedBytes(), 13u);
+    storage->clear();
+    EXPECT_EQ(storage->storedBytes(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, LocalStorageBackends, ::testing::ValuesIn(kBackends),
                          [](const auto& info) { return std::string(info.param.name); });
 

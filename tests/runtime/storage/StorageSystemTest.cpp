@@ -163,6 +163,52 @@ TEST_F(StorageSystemTest, TheLocalStorageDbOptionNamesASharedFileRelativeToTheWo
     EXPECT_TRUE(second.localStorageGetItem("shared").isNull());
 }
 
+// Keys and values together may take the limit the key list reports and no more, in either
+// backend: a write past it is refused (logged) and stores nothing, one that makes nothing larger
+// always goes through, removed and replaced items make room, and clear() makes all of it room
+// again and gives the file's space back to the disk.
+TEST_F(StorageSystemTest, ItemsTakeAtMostTheLimitAndClearGivesTheSpaceBack) {
+    ModeContext context(RuntimeMode::MiniGame);
+    Options::shared().set("wx.identification", "game");
+    const std::string mib(1 << 20, 'x');
+    for (const char* database : {"", "ls.sqlite"}) {
+        SCOPED_TRACE(*database ? database : "the suite");
+        Options::shared().set("localStorageDb", database);
+        const std::string file = dir / (*database ? database : "UserDefaults.sqlite");
+        StorageSystem storage(context);
+        storage.selectLocalStorage(std::string());
+        storage.localStorageClear();
+        // Nine items of 1 MiB and a 5-byte key each; the limit is 10 MiB.
+        for (int i = 0; i < 9; ++i)
+            ASSERT_TRUE(storage.localStorageSetItem("item" + std::to_string(i), mib));
+        LogCapture log;
+        const std::string nearlyAll(kLocalStorageLimitBytes - 9 * ((1 << 20) + 5) - 5, 'y');
+        EXPECT_FALSE(storage.localStorageSetItem("extra", nearlyAll + "z"));
+        EXPECT_EQ(log.count("past the limit of 10240 KiB; not stored"), 1u);
+        EXPECT_TRUE(storage.localStorageGetItem("extra").isNull());
+        EXPECT_TRUE(storage.localStorageSetItem("extra", nearlyAll)) << "exactly the limit fits";
+        EXPECT_FALSE(storage.localStorageSetItem("e", ""));
+        EXPECT_TRUE(storage.localStorageSetItem("item0", mib)) << "the same size again";
+        EXPECT_TRUE(storage.localStorageSetItem("item1", "")) << "smaller";
+        EXPECT_TRUE(storage.localStorageSetItem("more", std::string((1 << 20) - 4, 'm'))) << "the room it made";
+        EXPECT_FALSE(storage.localStorageSetItem("more2", "m"));
+        storage.localStorageRemoveItem("item2");
+        EXPECT_TRUE(storage.localStorageSetItem("more2", mib)) << "the room a removal made";
+        EXPECT_EQ(textOf(storage.localStorageGetItem("item3")), mib) << "earlier items untouched";
+
+        // A store reopened counts what it holds.
+        StorageSystem reopened(context);
+        reopened.selectLocalStorage(std::string());
+        EXPECT_FALSE(reopened.localStorageSetItem("e", "x"));
+        const uintmax_t full = std::filesystem::file_size(file);
+        EXPECT_GT(full, uintmax_t(9) << 20);
+        reopened.localStorageClear();
+        EXPECT_LT(std::filesystem::file_size(file), full / 100) << "clear() gives the space back";
+        EXPECT_TRUE(reopened.localStorageSetItem("all", std::string(kLocalStorageLimitBytes - 3, 'a')));
+        reopened.localStorageClear();
+    }
+}
+
 TEST_F(StorageSystemTest, StopClosesEveryIndexedDbConnectionThenLetsLocalStorageGo) {
     ModeContext context(RuntimeMode::Page);
     StorageSystem storage(context);

@@ -71,5 +71,25 @@
         T.eq(N.localStorageGetItemKeyList(), '{"limitSize":10240,"currentSize":0,"keys":[]}');
     });
 
+    T.test('a setItem past limitSize throws the quota error and stores nothing; clear makes room', function () {
+        localStorage.clear();
+        var mib = new Array(1024 * 1024 + 1).join('x');
+        for (var i = 0; i < 9; i++)
+            localStorage.setItem('big' + i, mib);
+        var error = T.thrown(function () { localStorage.setItem('big9', mib + mib); });
+        T.eq(error.name, 'QuotaExceededError');
+        T.eq(error.code, 22);
+        T.eq(localStorage.getItem('big9'), null, 'nothing stored');
+        T.eq(localStorage.getItem('big0'), mib, 'what was there stays');
+        localStorage.setItem('big0', 'small');
+        localStorage.setItem('big9', mib);
+        T.eq(localStorage.getItem('big9'), mib, 'room made by a smaller value is used');
+        localStorage.clear();
+        T.eq(JSON.parse(N.localStorageGetItemKeyList()).currentSize, 0);
+        localStorage.setItem('after', mib + mib);
+        T.eq(localStorage.getItem('after').length, 2 * mib.length, 'the whole limit again after clear');
+        localStorage.clear();
+    });
+
     T.finish();
 })();

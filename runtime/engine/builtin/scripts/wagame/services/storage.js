@@ -1,13 +1,17 @@
 // Storage over the runtime's localStorage: every value is kept as its JSON text, so a number,
 // an object or a string read back as what was stored. Nothing JSON can hold (undefined, a
-// function) is stored as the JSON of the empty string.
+// function) is stored as the JSON of the empty string. A value the runtime refuses (the storage
+// would pass its limit) fails: setStorage through its fail callback, setStorageSync by throwing.
 
 import { native } from '../../env/native.js';
 import { fail, succeedLater, failLater } from '../callbacks.js';
 
+const kPastTheLimit = 'exceed storage max size 10MB';
+
+// False when the runtime refused the value.
 function store(key, data) {
     const text = JSON.stringify(data);
-    native.localStorageSetItem(key, text === undefined ? '""' : text);
+    return native.localStorageSetItem(key, text === undefined ? '""' : text) !== false;
 }
 
 function hasStringKey(o) {
@@ -15,7 +19,8 @@ function hasStringKey(o) {
 }
 
 export function setStorageSync(key, data) {
-    store(key, data);
+    if (!store(key, data))
+        throw new Error('setStorageSync:fail ' + kPastTheLimit);
 }
 
 export function setStorage(o) {
@@ -23,8 +28,10 @@ export function setStorage(o) {
         fail(o, { errMsg: 'setStorage:fail' }, 'setStorage');
         return;
     }
-    store(o.key, o.data);
-    succeedLater(o, { errMsg: 'setStorage:ok' }, 'setStorage');
+    if (store(o.key, o.data))
+        succeedLater(o, { errMsg: 'setStorage:ok' }, 'setStorage');
+    else
+        failLater(o, { errMsg: 'setStorage:fail ' + kPastTheLimit }, 'setStorage');
 }
 
 export function removeStorageSync(key) {
