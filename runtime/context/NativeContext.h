@@ -38,6 +38,10 @@
 #include "runtime/dom/CanvasHost.h"
 #include "runtime/graphics/GraphicsHost.h"
 
+namespace velmo::platform {
+class UIView;
+}
+
 namespace velmo {
 
 class AsyncTaskSystem;
@@ -109,6 +113,14 @@ public:
     virtual void addJSConsoleLog(const std::string& json) {}
     // The device sensors; none in the base form.
     virtual ContextSensors* getSensors() const { return nullptr; }
+    // The player's views for what is drawn over the game (the text boxes and the keyboard bar
+    // join the root view, the FPS board its container while the player shows the board). Asked
+    // each time, never kept: the player may make its views again. None in the base form.
+    virtual std::shared_ptr<platform::UIView> getRootView() const { return nullptr; }
+    virtual std::shared_ptr<platform::UIView> getFpsBoardContainer() const { return nullptr; }
+    virtual float getContentScaleFactor() const { return 1; }
+    // Moves the game's view by `offset` points so that the keyboard leaves the edited box seen.
+    virtual void offsetForKeyBoard(float offset, bool keyboardVisible) {}
 
     // ---- The main canvas ------------------------------------------------------------------------
     // Hands the main canvas to the window each tick (HTMLCanvasElement::prepareFrame).

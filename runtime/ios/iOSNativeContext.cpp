@@ -7,6 +7,7 @@
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/ios/ScreenAdapter.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
+#include "runtime/ios/VelmoRTRootView.h"
 
 namespace velmo {
 
@@ -49,6 +50,24 @@ void iOSNativeContext::setAnimationInterval(double seconds) {
 void iOSNativeContext::addJSConsoleLog(const std::string& json) {
     if (player)
         player->addJSConsoleLog(json);
+}
+
+std::shared_ptr<platform::UIView> iOSNativeContext::getRootView() const {
+    return player ? std::shared_ptr<platform::UIView>(player->getRootView()) : nullptr;
+}
+
+std::shared_ptr<platform::UIView> iOSNativeContext::getFpsBoardContainer() const {
+    VelmoRTRootView* root = player ? player->getRootView().get() : nullptr;
+    return root && root->isFPSBoardEnabled() ? root->containerView() : nullptr;
+}
+
+float iOSNativeContext::getContentScaleFactor() const {
+    return player ? player->getContentScaleFactor() : 1;
+}
+
+void iOSNativeContext::offsetForKeyBoard(float offset, bool keyboardVisible) {
+    if (player)
+        player->offsetForKeyBoard(offset, keyboardVisible);
 }
 
 void iOSNativeContext::fitViewToScreen(int, int) {

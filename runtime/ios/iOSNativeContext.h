@@ -13,6 +13,7 @@
 
 namespace velmo::platform {
 class CAEAGLLayer;
+class UIView;
 }
 
 namespace velmo {
@@ -42,6 +43,11 @@ public:
     // does not wait for the GL driver and GL sees the calls in the order it always did.
     void attachLayerSurface(platform::CAEAGLLayer* layer);
     ContextSensors* getSensors() const override { return sensors.get(); }
+    // The player's root view and its board container, scale and keyboard offset.
+    std::shared_ptr<platform::UIView> getRootView() const override;
+    std::shared_ptr<platform::UIView> getFpsBoardContainer() const override;
+    float getContentScaleFactor() const override;
+    void offsetForKeyBoard(float offset, bool keyboardVisible) override;
 
 private:
     VelmoNativePlayer_ios* player;

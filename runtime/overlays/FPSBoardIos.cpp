@@ -12,7 +12,6 @@
 #include "runtime/core/Options.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/ios/VelmoNativePlayer_ios.h"
-#include "runtime/ios/VelmoRTRootView.h"
 
 namespace velmo {
 
@@ -262,12 +261,8 @@ void FpsBoardSystem::onNativeRenderInitialized() {
 }
 
 void useFpsBoard(NativeContextFactories& factories) {
-    factories.fpsBoard = [](NativeContext&) -> std::unique_ptr<ContextFpsBoard> {
-        return std::make_unique<FpsBoardSystem>([]() -> std::shared_ptr<platform::UIView> {
-            VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
-            VelmoRTRootView* root = player ? player->getRootView().get() : nullptr;
-            return root && root->isFPSBoardEnabled() ? root->containerView() : nullptr;
-        });
+    factories.fpsBoard = [](NativeContext& context) -> std::unique_ptr<ContextFpsBoard> {
+        return std::make_unique<FpsBoardSystem>([&context] { return context.getFpsBoardContainer(); });
     };
 }
 

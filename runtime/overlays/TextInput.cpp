@@ -1,9 +1,7 @@
 #include "runtime/overlays/TextInput.h"
 
-#include "runtime/context/NativeContextFactories.h"
+#include "runtime/context/NativeContext.h"
 #include "runtime/core/Logger.h"
-#include "runtime/ios/VelmoNativePlayer_ios.h"
-#include "runtime/ios/VelmoRTRootView.h"
 #include "runtime/overlays/InputBoxes.h"
 #include "runtime/overlays/VelmoWXKeyboard.h"
 #include "runtime/script/ScriptBinding.h"
@@ -26,21 +24,19 @@ void callWith(TextInput* input, const char* name, int code, ScriptValue value) {
     callScriptMethod(input, kScriptUndefined, name, 2, args);
 }
 
-// The process's player, asked each time (a reload keeps it, a stop may drop it).
-class PlayerTextInput final : public TextInputPlayer {
+// The player as the context the factory was given sees it, asked each time (a reload keeps the
+// player, a stop may drop its views).
+class ContextTextInputPlayer final : public TextInputPlayer {
 public:
-    std::shared_ptr<platform::UIView> rootView() override {
-        VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
-        return player ? std::shared_ptr<platform::UIView>(player->getRootView()) : nullptr;
-    }
-    float contentScaleFactor() override {
-        VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance();
-        return player ? player->getContentScaleFactor() : 1;
-    }
+    explicit ContextTextInputPlayer(NativeContext& context) : context(context) {}
+    std::shared_ptr<platform::UIView> rootView() override { return context.getRootView(); }
+    float contentScaleFactor() override { return context.getContentScaleFactor(); }
     void offsetForKeyBoard(float offset, bool keyboardVisible) override {
-        if (VelmoNativePlayer_ios* player = VelmoNativePlayer_ios::existingInstance())
-            player->offsetForKeyBoard(offset, keyboardVisible);
+        context.offsetForKeyBoard(offset, keyboardVisible);
     }
+
+private:
+    NativeContext& context;
 };
 
 }  // namespace
@@ -89,6 +85,9 @@ void InputBoxImp::teardown() {
         exiting = false;
         bar.reset();
     }
+    // The script object may keep this native after the context that made the system is gone:
+    // nothing here may reach that context's player any more.
+    player.reset();
 }
 
 void InputBoxImp::create() {
@@ -174,8 +173,8 @@ void registerTextInputClass(JSContextRef context, JSObjectRef target) {
 }
 
 void useTextInput(NativeContextFactories& factories) {
-    factories.textInput = [](NativeContext&) {
-        return std::make_unique<TextInputSystem>(std::make_unique<PlayerTextInput>());
+    factories.textInput = [](NativeContext& context) {
+        return std::make_unique<TextInputSystem>(std::make_unique<ContextTextInputPlayer>(context));
     };
     factories.bindingGroups.set(BindingGroup::TextInput, registerTextInputClass);
 }

@@ -58,7 +58,7 @@ class InputBoxImp final : public TextInput {
     void updateBound(const std::string& options) override;
     void setText(const std::string& text, int32_t color) override;
 
-    // Closes the open box, removes the bar and drops both (the context stops).
+    // Closes the open box, removes the bar and drops both and the player (the context stops).
     void teardown();
     // Closes an open box of kind 1 or 2 (a touch elsewhere, a layout change).
     void exitEditing();

@@ -12,6 +12,7 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIImageView.h"
 #include "runtime/overlays/FPSBoardIos.h"
+#include "ViewsTestContext.h"
 
 namespace velmo {
 namespace {
@@ -130,6 +131,27 @@ TEST_F(FPSBoardTest, TheSwitchMakesAndRemovesTheBoardAndOtherThreadsPostTheirLin
     platform::MainQueue::drain();  // nothing left to reach
     EXPECT_TRUE(view->subviews().empty());
     on = false;
+}
+
+TEST_F(FPSBoardTest, TheFactorysBoardJoinsTheContainerOfTheContextItWasMadeFor) {
+    // No player exists in this process: the container comes from the context the factory was
+    // given, and the board goes when the context shows none.
+    test::ViewsTestContext context;
+    NativeContextFactories factories;
+    useFpsBoard(factories);
+    std::unique_ptr<ContextFpsBoard> made = factories.fpsBoard(context);
+    auto& system = static_cast<FpsBoardSystem&>(*made);
+    system.update(-1, 60, 1, 0.016);
+    EXPECT_EQ(system.board(), nullptr);
+    context.boardContainer = container(450);
+    system.update(-1, 60, 1, 0.016);
+    ASSERT_NE(system.board(), nullptr);
+    EXPECT_FALSE(context.boardContainer->subviews().empty());
+    auto shown = context.boardContainer;
+    context.boardContainer = nullptr;
+    system.update(-1, 60, 1, 0.016);
+    EXPECT_EQ(system.board(), nullptr);
+    EXPECT_TRUE(shown->subviews().empty());
 }
 
 // The board over a container, as it draws: the rates in orange on red, the version, and a warning

@@ -187,6 +187,36 @@ TEST_F(TextInputTest, TheClassIsNoConstructorAndASecondCreateChangesNothing) {
     EXPECT_EQ(imp().manager(), manager);
 }
 
+TEST_F(TextInputTest, TheFactorysBoxesUseTheViewsOfTheContextTheyWereMadeFor) {
+    // No player exists in this process: the root view and the keyboard offsets come from the
+    // context the factory was given.
+    ViewsTestContext context;
+    context.root = root;
+    NativeContextFactories factories;
+    useTextInput(factories);
+    std::unique_ptr<ContextTextInput> made = factories.textInput(context);
+    made->create();
+    InputBoxImp& box = static_cast<TextInputSystem&>(*made).inputBox();
+    ASSERT_NE(box.manager(), nullptr);
+    box.show(1, 1, R"({"y":300,"w":100,"h":30})");
+    EXPECT_EQ(box.manager()->singleLineEdit().superview(), root.get());
+    platform::postKeyboardFrameChange({platform::CGRectMake(0, 260, 320, 220), 0.25});
+    ASSERT_EQ(context.offsets.size(), 1u);
+    EXPECT_FLOAT_EQ(context.offsets[0].offset, 260 - 335);
+    EXPECT_TRUE(context.offsets[0].visible);
+    // The fixture's own boxes hear the keyboard too, and with none of theirs open they only say so.
+    ASSERT_EQ(offsets.size(), 1u);
+    EXPECT_FALSE(offsets[0].visible);
+
+    // A script may keep the native after its system went with the context: a later create makes
+    // nothing, as it can no longer reach that context's views.
+    ObjectRef<InputBoxImp> kept(&box);
+    made.reset();
+    kept->create();
+    EXPECT_EQ(kept->manager(), nullptr);
+    EXPECT_EQ(root->subviews().size(), 5u);
+}
+
 TEST_F(TextInputTest, WithoutAPlayerNothingIsMadeAndNothingHappens) {
     TextInputSystem lone(std::make_unique<FakeTextInputPlayer>(nullptr, &offsets));
     lone.create();

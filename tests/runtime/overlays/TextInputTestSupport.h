@@ -17,13 +17,9 @@
 #include "runtime/overlays/TextInput.h"
 #include "runtime/overlays/VelmoWXKeyboard.h"
 #include "runtime/script/ScriptTestContext.h"
+#include "ViewsTestContext.h"
 
 namespace velmo::test {
-
-struct KeyboardOffset {
-    float offset;
-    bool visible;
-};
 
 class FakeTextInputPlayer final : public TextInputPlayer {
 public:
