@@ -274,7 +274,7 @@ void HostSession::apply(const InputEvent& event, double timestamp) {
     case InputEvent::Type::Text: application.insertText(event.text); break;
     case InputEvent::Type::Key:
         switch (event.key) {
-        case InputEvent::Key::Escape: dismissShownVideo(); break;
+        case InputEvent::Key::Escape: dismissShownVideo(player() ? player()->getContext() : nullptr); break;
         case InputEvent::Key::Return: application.insertText("\n"); break;
         case InputEvent::Key::Backspace: application.deleteBackward(); break;
         case InputEvent::Key::Delete: application.deleteForward(); break;

@@ -56,7 +56,7 @@ JSValueRef printFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc
 JSValueRef loadPageFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc,
                             const JSValueRef argv[], JSValueRef*) {
     std::string path = argc > 0 ? jsValueToUtf8(ctx, argv[0]) : std::string();
-    NativeContext* context = NativeContext::current();
+    NativeContext* context = gRun ? gRun->context() : nullptr;
     ContextDocument* document = context ? context->getDocument() : nullptr;
     if (document)
         document->load(path, path);
@@ -233,6 +233,10 @@ bool JsTestHost::advance(double seconds) {
     step(seconds);
     player->enterEAGLContext();
     return gTickAnswer;
+}
+
+NativeContext* JsTestHost::context() const {
+    return player ? player->getContext() : nullptr;
 }
 
 void JsTestHost::finish(double passedCount, double failedCount) {

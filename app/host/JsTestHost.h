@@ -28,6 +28,7 @@
 #include "platform/foundation/NotificationCenter.h"
 
 namespace velmo {
+class NativeContext;
 class VelmoNativePlayer_ios;
 }
 
@@ -50,6 +51,8 @@ public:
 
     // -- For VelmoTestHost's functions.
     bool advance(double seconds);
+    // The running player's context; null before run.
+    NativeContext* context() const;
     void finish(double passed, double failed);
 
 private:

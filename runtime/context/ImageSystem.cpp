@@ -1,6 +1,5 @@
 #include "runtime/context/ImageSystem.h"
 
-#include "runtime/context/NativeContext.h"
 #include "runtime/core/Logger.h"
 
 namespace velmo {
@@ -22,11 +21,6 @@ void ImageSystem::remove(uint32_t id, NativeTexture* texture) {
 NativeTexture* ImageSystem::find(uint32_t id) const {
     auto it = textures.find(id);
     return it == textures.end() ? nullptr : it->second;
-}
-
-ImageSystem* ImageSystem::current() {
-    NativeContext* context = NativeContext::current();
-    return context ? context->getImageSystem() : nullptr;
 }
 
 }  // namespace velmo

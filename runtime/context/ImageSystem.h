@@ -27,9 +27,6 @@ public:
     NativeTexture* find(uint32_t id) const override;
     size_t size() const { return textures.size(); }
 
-    // The live context's image system, or null (no context or none made yet).
-    static ImageSystem* current();
-
 private:
     std::unordered_map<uint32_t, NativeTexture*> textures;
 };

@@ -110,6 +110,7 @@ public:
     bool isLoopback() const { return device.isLoopback(); }
     bool isPaused() const { return paused; }
     RuntimeMode runtimeMode() const;
+    NativeContext& context() const { return nativeContext; }
     AudioTaskList& taskList() { return tasks; }
     // The first free source, marked used; 0 when all are taken or there are none.
     uint32_t takeSource();

@@ -8,13 +8,14 @@
 
 namespace velmo {
 
+class NativeContext;
 struct NativeContextFactories;
 
 // Installs the NativeAudio and NativeVideo constructors on the target (velmo_native).
 void registerMediaClasses(JSContextRef context, JSObjectRef target);
 
-// The user dismisses the video shown over the game (Escape); false when none shows.
-bool dismissShownVideo();
+// The user dismisses the video shown over the context's game (Escape); false when none shows.
+bool dismissShownVideo(NativeContext* context);
 
 // The audio engine factory and the Audio binding group.
 void useMedia(NativeContextFactories& factories);

@@ -54,8 +54,8 @@ void registerMediaClasses(JSContextRef context, JSObjectRef target) {
         .installOn(target);
 }
 
-bool dismissShownVideo() {
-    AudioEngine* engine = AudioEngine::of(NativeContext::current());
+bool dismissShownVideo(NativeContext* context) {
+    AudioEngine* engine = AudioEngine::of(context);
     return engine && engine->videoStage().dismissShown();
 }
 

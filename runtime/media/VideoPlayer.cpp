@@ -24,9 +24,8 @@ constexpr int kDefaultTextureSide = 4096;
 constexpr int kLoopbackWaitMillis = 2000;
 constexpr double kSameTime = 1e-6;
 
-int largestTextureSide() {
-    NativeContext* context = NativeContext::current();
-    GLContext* gl = context ? context->getGLContext() : nullptr;
+int largestTextureSide(AudioEngine* engine) {
+    GLContext* gl = engine ? engine->context().getGLContext() : nullptr;
     int side = gl ? gl->getMaxTextureSize() : 0;
     return side > 0 ? side : kDefaultTextureSide;
 }
@@ -72,7 +71,7 @@ int VideoPlayer::waitMillis() const {
 void VideoPlayer::replaceItem(const std::string& path) {
     ++*itemSerial;
     sound.reset();
-    item = std::make_unique<VideoDecoder>(path, largestTextureSide());
+    item = std::make_unique<VideoDecoder>(path, largestTextureSide(engine));
     ready = playing = soundPrimed = soundClock = fresh = false;
     anchorSeconds = shownUntil = 0;
     picture = platform::VideoPicture();

@@ -18,7 +18,7 @@ void LaunchListener::onComplete(const std::string& url, const std::string& path)
         onError(makeDownloadResultJson(url, path, status));
         return;
     }
-    NativeContext* context = NativeContext::current();
+    NativeContext* context = network.getOwner();
     if (!context)
         return;
     if (ContextScriptEngine* engine = context->getScriptEngine())
@@ -47,15 +47,15 @@ void LaunchListener::onError(const std::string& result) {
             code = member->value.GetInt();
     }
     Logger::log(LOG_ERROR, "Downloading %s FAILED. errorCode: %d", url.c_str(), code);
-    reportLaunchFailure(result);
+    reportLaunchFailure(network, result);
 }
 
 void LaunchListener::onTimeout(const std::string& result) {
-    reportLaunchFailure(result);
+    reportLaunchFailure(network, result);
 }
 
-void reportLaunchFailure(const std::string& result) {
-    if (NativeContext* context = NativeContext::current())
+void reportLaunchFailure(Network& network, const std::string& result) {
+    if (NativeContext* context = network.getOwner())
         context->setState(kStateLoadFailed, result);
 }
 
@@ -63,7 +63,7 @@ RequestId startLaunch(Network& network) {
     Options& options = Options::shared();
     if (!options.has("Entry")) {
         Logger::log(LOG_ERROR, "launch: no entry page (the option \"Entry\" is not set)");
-        reportLaunchFailure(makeDownloadResultJson(std::string(), std::string(), 0));
+        reportLaunchFailure(network, makeDownloadResultJson(std::string(), std::string(), 0));
         return -1;
     }
     auto info = std::make_unique<RequestInfo>();

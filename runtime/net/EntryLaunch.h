@@ -42,8 +42,8 @@ RequestId startLaunch(Network& network);
 // the game's URL.
 void setupGameUrl(ResourceLocator& locator, const char* url);
 
-// The failure report of a launch: state 1 with the download result text, which the shell hears
-// as "@onError".
-void reportLaunchFailure(const std::string& result);
+// The failure report of a launch to the network's context: state 1 with the download result
+// text, which the shell hears as "@onError".
+void reportLaunchFailure(Network& network, const std::string& result);
 
 }  // namespace velmo

@@ -29,7 +29,8 @@ bool isOwnCopyKind(int kind) {
 
 }  // namespace
 
-Network::Network(int32_t mode, bool entryPage) : locator(mode, cache), entryPage(entryPage) {
+Network::Network(int32_t mode, NativeContext* owner, bool entryPage)
+    : owner(owner), locator(mode, cache), entryPage(entryPage) {
     int timeout = Options::shared().getInt("defaultTimeout", 0);
     defaultTimeout = timeout > 0 ? static_cast<uint32_t>(timeout) : 0;
     VELMO_LOGD("Network defaultTimeout: %u", defaultTimeout);
@@ -288,13 +289,13 @@ bool Network::resolveLocalFile(const std::string& url, std::string& path, std::s
 
 void useNetwork(NativeContextFactories& factories) {
     factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
-        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()));
+        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()), &context);
     };
 }
 
 void useNetworkWithoutEntryPage(NativeContextFactories& factories) {
     factories.network = [](NativeContext& context) -> std::unique_ptr<ContextNetwork> {
-        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()), false);
+        return std::make_unique<Network>(static_cast<int32_t>(context.getMode()), &context, false);
     };
 }
 

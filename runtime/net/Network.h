@@ -43,8 +43,10 @@ class NetworkTaskCallback;
 class Network final : public ContextNetwork {
 public:
     // Reads the option "defaultTimeout" (milliseconds, 0 when absent). Not running until init.
-    // entryPage false: loadEntryPage does nothing (a host that stands in for the page).
-    explicit Network(int32_t mode, bool entryPage = true);
+    // `owner` is the context that made it (null in tests of the network alone): the launch
+    // reports to it. entryPage false: loadEntryPage does nothing (a host that stands in for the
+    // page).
+    explicit Network(int32_t mode, NativeContext* owner = nullptr, bool entryPage = true);
     // Frees what stop did not.
     ~Network() override;
     Network(const Network&) = delete;
@@ -99,6 +101,7 @@ public:
     void answerLocally(int result, HttpTask* task);
 
     ResourceLocator& getLocator() { return locator; }
+    NativeContext* getOwner() const { return owner; }
     uint32_t getDefaultTimeout() const { return defaultTimeout; }
     // Requests made and not yet delivered or cancelled.
     size_t requestCount() const { return registry.taskCount() + localTasks.size(); }
@@ -121,6 +124,7 @@ private:
     int waitForOutcome(HttpTask* task, std::unique_lock<std::mutex>& lock);
     void release(HttpTask* task);
 
+    NativeContext* owner;
     HttpCache cache;
     ResourceLocator locator;
     HttpRequestRegistry registry;

@@ -33,7 +33,7 @@ public:
         asyncTaskSystem = std::make_unique<AsyncTaskSystem>(this);
         asyncTaskSystem->init();
         if (withNetwork) {
-            network = std::make_unique<Network>(0);
+            network = std::make_unique<Network>(0, this);
             network->init();
         }
     }

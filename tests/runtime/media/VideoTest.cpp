@@ -178,12 +178,12 @@ TEST_F(VideoTest, PlayBeforeCanplayDoesNothingAndEscapeDismissesWithEndedOnce) {
     run("v.play();");
     frame(20);
     EXPECT_TRUE(drewOverlay);
-    EXPECT_TRUE(dismissShownVideo());
+    EXPECT_TRUE(dismissShownVideo(context.get()));
     EXPECT_EQ(events(), "v canplay@0, v ended@30");
     frame(150);
     EXPECT_FALSE(drewOverlay) << "dismissed";
     EXPECT_EQ(eventCount(), 2u) << "no second ended after a dismissal";
-    EXPECT_FALSE(dismissShownVideo());
+    EXPECT_FALSE(dismissShownVideo(context.get()));
     run("v.play();");
     frame(12);
     EXPECT_EQ(shownColour(), kRed) << "a play after the dismissal starts from the beginning";
@@ -271,7 +271,7 @@ TEST_F(VideoTest, AVideoThatGoesWhileItShowsLeavesTheScreenAndHearsNothing) {
     video->release();
     frame(150);
     EXPECT_FALSE(drewOverlay);
-    EXPECT_FALSE(dismissShownVideo());
+    EXPECT_FALSE(dismissShownVideo(context.get()));
     EXPECT_EQ(engine->freeSourceCount(), engine->sourceCount()) << "its sound source went back";
 }
 
