@@ -3,11 +3,13 @@
 
 #include <GLES2/gl2.h>
 
+#include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "app/host/DesktopStops.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
@@ -47,6 +49,7 @@ namespace {
     X(SDL_Init) \
     X(SDL_IsScreenSaverEnabled) \
     X(SDL_PollEvent) \
+    X(SDL_PumpEvents) \
     X(SDL_Quit) \
     X(SDL_SetClipboardText) \
     X(SDL_SetHint) \
@@ -250,10 +253,14 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     }
     // GLX and the runtime's EGL contexts do not mix on one thread; EGL for both.
     sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // SIGTERM and SIGINT are the run's own (DesktopStops.h), not a quit event in SDL's queue.
+    sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "velmo: no desktop window (%s)\n", sdl.SDL_GetError());
         return 2;
     }
+    // Caught before the window shows: whoever waits for the window may signal at once.
+    catchStopSignals();
     sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
     sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -265,9 +272,12 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         fprintf(stderr, "velmo: no GLES2 window context (%s)\n", sdl.SDL_GetError());
         if (window)
             sdl.SDL_DestroyWindow(window);
+        releaseStopSignals();
         sdl.SDL_Quit();
         return 2;
     }
+    if (std::string unwatched; !watchXDisplay(window, unwatched))
+        fprintf(stderr, "velmo: the display is not watched (%s)\n", unwatched.c_str());
     // The display link follows the display: one frame per vertical blank. A stepped clock
     // paces the frames itself: every frame 1/60 s after the last, as fast as they are drawn.
     platform::SteppedClock stepped;
@@ -299,6 +309,8 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
             bool textInputOn = true;
             followFirstResponder(textInputOn);
             for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
+                if (stopSignal() != 0 || displayGone())
+                    break;
                 double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9
                                                   : double(sdl.SDL_GetTicks64()) / 1000.0;
                 SDL_Event event;
@@ -398,6 +410,11 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                     off ? sdl.SDL_DisableScreenSaver() : sdl.SDL_EnableScreenSaver();
                 }
                 session.runFrame(frame, now);
+                // A swap into a window whose display went away can spin inside the driver for
+                // minutes: the connection is looked at (events pumped) right before it.
+                sdl.SDL_PumpEvents();
+                if (displayGone())
+                    break;
                 followFirstResponder(textInputOn);
                 // Back in the window's context: show what the runtime presented (or the last
                 // picture again) with the application's own views over it, then wait for the
@@ -427,6 +444,18 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     platform::Clock::setCurrent(nullptr);
     platform::EAGLContext::setCurrentContext(nullptr);
     host.reset();
+    if (int signal = stopSignal())
+        fprintf(stderr, "velmo: %s: the run stopped\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
+    if (displayGone()) {
+        fprintf(stderr, "velmo: the display went away: the run stopped\n");
+        status = 1;
+    }
+    releaseStopSignals();
+    // With its display gone the window cannot be closed: SDL would wait for ever for the server's
+    // answer to the unmap (in SDL_DestroyWindow, and again in SDL_Quit). The process ends next;
+    // the window and its GL context go with the connection.
+    if (displayGone())
+        return status;
     sdl.SDL_GL_DeleteContext(glContext);
     sdl.SDL_DestroyWindow(window);
     sdl.SDL_Quit();
