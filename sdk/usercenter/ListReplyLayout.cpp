@@ -1,0 +1,78 @@
+#include "sdk/usercenter/ListReplyLayout.h"
+
+#include "sdk/core/api/SdkRequest.h"
+
+namespace velmo::sdk {
+
+using platform::Value;
+
+ListReplyLayout ListReplyLayout::topLevelLists() { return {{"lists"}, {"now_page"}, {"total_page"}, "", ""}; }
+
+ListReplyLayout ListReplyLayout::wrappedLists() {
+    return {{"c", "lists"}, {"c", "now_page"}, {"c", "total_page"}, "a", "b"};
+}
+
+ListReplyLayout ListReplyLayout::wrappedRows() { return {{"c"}, {"nowpage"}, {"allnum"}, "a", "b"}; }
+
+ListReplyLayout ListReplyLayout::singlePage(std::string rowsKey) { return {{std::move(rowsKey)}, {}, {}, "a", "b"}; }
+
+namespace {
+
+ReplyField at(const ReplyField& reply, const std::vector<std::string>& path) {
+    ReplyField value = reply;
+    for (const std::string& key : path)
+        value = ReplyValue::field(value, key);
+    return value;
+}
+
+// A page as the server names it: a number, or a text that is one (servers send both).
+std::optional<int32_t> pageOf(const ReplyField& value) {
+    if (!value)
+        return std::nullopt;
+    if (value->isNumber())
+        return ReplyValue::intValue(value);
+    const std::string* text = value->string();
+    if (!text || text->empty())
+        return std::nullopt;
+    size_t start = (*text)[0] == '-' ? 1 : 0;
+    if (start == text->size())
+        return std::nullopt;
+    for (size_t i = start; i < text->size(); ++i) {
+        if ((*text)[i] < '0' || (*text)[i] > '9')
+            return std::nullopt;
+    }
+    return ReplyValue::intValue(value);
+}
+
+}  // namespace
+
+ListReply ListReply::read(const ListReplyLayout& layout, const ReplyField& reply) {
+    ListReply out;
+    if (!reply || !reply->dictionary()) {
+        out.refusal = SdkRequest::kServerError;
+        return out;
+    }
+    if (!layout.code.empty() && ReplyValue::intValue(ReplyValue::field(reply, layout.code)) != 1) {
+        std::optional<std::string> message = ReplyValue::text(ReplyValue::field(reply, layout.message));
+        out.refusal = message ? *message : std::string(SdkRequest::kServerError);
+        return out;
+    }
+    out.accepted = true;
+    ReplyField rows = at(reply, layout.rows);
+    if (rows && rows->array()) {
+        for (const Value& row : *rows->array()) {
+            if (row.dictionary())
+                out.rows.push_back(row);
+        }
+    }
+    if (layout.currentPage.empty()) {
+        out.currentPage = 1;
+        out.lastPage = 1;
+    } else {
+        out.currentPage = pageOf(at(reply, layout.currentPage));
+        out.lastPage = pageOf(at(reply, layout.lastPage));
+    }
+    return out;
+}
+
+}  // namespace velmo::sdk

@@ -1,0 +1,98 @@
+#pragma once
+// The base of the user centre's paged lists: a plain table, the rows, the page counters, an
+// optional pull-to-refresh header and load-more footer, and one completion step that ends the
+// refreshing, reloads the table and works the footer's state out from the counters on the main
+// queue's next turn.
+//
+// The paging itself is here too, so every list pages alike: reloadList sends "pagecode" 1 in a
+// new request generation and, from an accepted reply, replaces the rows and both counters and
+// installs the footer; loadMoreList asks for page + 1 but commits the page only from an accepted
+// reply that names its page, so a refused or failed load-more asks for the same page again. Every
+// reload, tab, filter or sort starts a new generation (startGeneration): replies of an earlier
+// one are dropped and leave rows, counters and footer as they were, and a load-more still
+// running is ended then. Every reply of the current generation ends the refreshing it started.
+// A refusal (the reply's code is not 1, or the reply is no object) shows its message as a toast.
+// Subclasses override the two trigger hooks to call reloadList and loadMoreList with their path,
+// parameters and reply layout, and the table's rows and cells. Main thread only.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/foundation/Value.h"
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITableView.h"
+#include "platform/uikit/UIViewController.h"
+#include "sdk/usercenter/ListReplyLayout.h"
+
+namespace velmo::sdk {
+
+class QxRefreshViewController : public platform::UIViewController,
+                                public platform::UITableViewDataSource,
+                                public platform::UITableViewDelegate {
+public:
+    static constexpr const char* kNoMoreData = "已全部加载完毕";
+
+    std::shared_ptr<platform::UILabel> navTitleL;
+    // The rows in display order, as the replies gave them (objects only).
+    std::vector<platform::Value> dataSource;
+    int32_t page = 0;
+    int32_t totalPage = 0;
+
+    // Made on first access.
+    const std::shared_ptr<platform::UITableView>& tableView();
+    const std::shared_ptr<platform::UIView>& defaultFooterView();
+
+    bool showRefreshHeader() const { return headerShown; }
+    void setShowRefreshHeader(bool value);
+    bool showRefreshFooter() const { return footerShown; }
+    void setShowRefreshFooter(bool value);
+    bool isHeaderRefreshing();
+    bool isFooterRefreshing();
+
+    void viewDidLoad() override;
+    virtual void tableViewDidTriggerHeaderRefresh() {}
+    virtual void tableViewDidTriggerFooterRefresh() {}
+    // The reload hook when a header is installed; nothing otherwise.
+    void autoTriggerHeaderRefresh();
+    // The completion step, run on the main queue's next turn.
+    void tableViewDidFinishTriggerHeader(bool isHeader, bool reload);
+
+    int numberOfSectionsInTableView(platform::UITableView&) override { return 1; }
+    int numberOfRowsInSection(platform::UITableView&, int) override { return 0; }
+    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
+                                                                     platform::NSIndexPath path) override;
+
+    // ---- The paging contract.
+    struct ListQuery {
+        std::string path;
+        // The list's keys; "pagecode" is added.
+        platform::Value::Dictionary parameters;
+        ListReplyLayout layout;
+        // The encoded transport (NetWorkManager) instead of the plain one (BVMTmxNetTool).
+        bool encoded = false;
+    };
+    void reloadList(ListQuery query);
+    void loadMoreList(ListQuery query);
+    // Replies of requests sent before are dropped from now on.
+    void startGeneration();
+    uint64_t generation() const { return requestGeneration; }
+
+protected:
+    // Rows changed from an accepted reply (after a reload when isHeader): a placeholder may show.
+    virtual void listDidLoad(bool isHeader) {}
+    // A refused reply: its message as a toast over the view.
+    virtual void listRefused(const std::string& message);
+
+private:
+    void send(const ListQuery& query, int32_t pagecode, bool isHeader);
+
+    std::shared_ptr<platform::UITableView> table;
+    std::shared_ptr<platform::UIView> footerView;
+    bool headerShown = false;
+    bool footerShown = false;
+    uint64_t requestGeneration = 0;
+};
+
+}  // namespace velmo::sdk

@@ -1,0 +1,103 @@
+#include "sdk/usercenter/UserCentrePages.h"
+
+#include <vector>
+
+#include "platform/foundation/SystemLog.h"
+
+namespace velmo::sdk {
+
+using namespace platform;
+
+namespace {
+
+struct PageRow {
+    const char* name;
+    PageMaker (*maker)();
+};
+
+// The pages by name; an entry without a maker is a page not built yet.
+const PageRow kPageRows[] = {
+    // Opened from the mine page.
+    {"QxUserMsgVC", nullptr},
+    {"QxSuOrderVC", nullptr},
+    {"QxSuCouponVC", nullptr},
+    {"QxSuBillVC", nullptr},
+    // The welfare tab's pages.
+    {"QxWelfareVC", nullptr},
+    {"QxActivityVC", nullptr},
+    {"QxGiftVC", nullptr},
+    {"QxServerVC", nullptr},
+    // The strategy tab's pages.
+    {"QxStrategyVC", nullptr},
+    {"QxPingVC", nullptr},
+};
+
+std::map<std::string, PageMaker>& table() {
+    static std::map<std::string, PageMaker> makers = [] {
+        std::map<std::string, PageMaker> built;
+        for (const PageRow& row : kPageRows)
+            built[row.name] = row.maker ? row.maker() : PageMaker();
+        return built;
+    }();
+    return makers;
+}
+
+// A page that is not built yet: an empty white page.
+class PlaceholderPage : public UIViewController {
+public:
+    void viewDidLoad() override {
+        UIViewController::viewDidLoad();
+        view()->layer().setBackgroundColor(UIColor::clearColor());
+    }
+};
+
+// The placeholders alive (the runtime carries no type information to ask a page).
+std::vector<std::weak_ptr<UIViewController>>& placeholders() {
+    static std::vector<std::weak_ptr<UIViewController>> made;
+    return made;
+}
+
+}  // namespace
+
+std::shared_ptr<UIViewController> UserCentrePages::make(const std::string& name, const PageArguments& arguments,
+                                                        const char* opener) {
+    auto found = table().find(name);
+    if (found == table().end() || !found->second) {
+        systemLog("%s: the page %s is not built yet; nothing is opened", opener, name.c_str());
+        return nullptr;
+    }
+    return found->second(arguments);
+}
+
+std::shared_ptr<UIViewController> UserCentrePages::makeOrPlaceholder(const std::string& name,
+                                                                     const PageArguments& arguments,
+                                                                     const char* opener) {
+    auto found = table().find(name);
+    if (found == table().end() || !found->second) {
+        systemLog("%s: the page %s is not built yet; a placeholder stands for it", opener, name.c_str());
+        auto page = std::make_shared<PlaceholderPage>();
+        placeholders().push_back(page);
+        return page;
+    }
+    return found->second(arguments);
+}
+
+bool UserCentrePages::isPlaceholder(const UIViewController& page) {
+    std::vector<std::weak_ptr<UIViewController>>& made = placeholders();
+    std::erase_if(made, [](const std::weak_ptr<UIViewController>& p) { return p.expired(); });
+    for (const std::weak_ptr<UIViewController>& p : made) {
+        if (p.lock().get() == &page)
+            return true;
+    }
+    return false;
+}
+
+void UserCentrePages::setMaker(const std::string& name, PageMaker maker) { table()[name] = std::move(maker); }
+
+void UserCentrePages::reset() {
+    table().clear();
+    for (const PageRow& row : kPageRows)
+        table()[row.name] = row.maker ? row.maker() : PageMaker();
+}
+
+}  // namespace velmo::sdk
