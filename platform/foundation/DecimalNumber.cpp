@@ -144,6 +144,14 @@ DecimalNumber DecimalNumber::multiplying(const DecimalNumber& other, int scale) 
     return roundedDown(product, exponent + other.exponent, scale);
 }
 
+DecimalNumber DecimalNumber::roundedUp(int scale) const {
+    if (nan)
+        return notANumber();
+    // Up is down of the negated number, negated back.
+    DecimalNumber down = roundedDown(-mantissa, exponent, scale);
+    return down.nan ? down : DecimalNumber(-down.mantissa, down.exponent);
+}
+
 std::string DecimalNumber::description() const {
     if (nan)
         return "NaN";

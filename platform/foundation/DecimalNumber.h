@@ -25,12 +25,17 @@ public:
     static DecimalNumber notANumber();
 
     bool isNaN() const { return nan; }
+    // Below zero (NaN is not).
+    bool isNegative() const { return !nan && mantissa < 0; }
 
     // The exact result rounded towards negative infinity to `scale` digits after the point (a
     // result with fewer digits stays as it is). NaN when either side is NaN or the result does
     // not fit.
     DecimalNumber subtracting(const DecimalNumber& other, int scale) const;
     DecimalNumber multiplying(const DecimalNumber& other, int scale) const;
+    // The number rounded towards positive infinity to `scale` digits after the point (money that
+    // is charged in whole units: 9.41 coins are 10).
+    DecimalNumber roundedUp(int scale) const;
 
     std::string description() const;
 

@@ -52,4 +52,22 @@ TEST(DecimalNumber, ResultsRoundTowardsNegativeInfinityAtTheScale) {
     }
 }
 
+TEST(DecimalNumber, RoundingUpGoesTowardsPositiveInfinityAndKnowsItsSign) {
+    struct Case {
+        const char* text;
+        int scale;
+        const char* up;
+        bool negative;
+    } cases[] = {
+        {"9.41", 0, "10", false}, {"9", 0, "9", false},       {"0.001", 0, "1", false},  {"0", 0, "0", false},
+        {"-0.5", 0, "0", true},   {"-1.5", 0, "-1", true},    {"1.001", 2, "1.01", false}, {"1.1", 2, "1.1", false},
+        {"1e-60", 0, "1", false}, {"-1e-60", 0, "0", true},   {"NaN", 0, "NaN", false},
+    };
+    for (const auto& c : cases) {
+        DecimalNumber n = DecimalNumber::fromString(c.text);
+        EXPECT_EQ(n.roundedUp(c.scale).description(), c.up) << c.text;
+        EXPECT_EQ(n.isNegative(), c.negative) << c.text;
+    }
+}
+
 }  // namespace
