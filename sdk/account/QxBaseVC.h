@@ -28,7 +28,9 @@ public:
     // first viewWillAppear there is no label, so nothing is shown.
     void setTitle(const std::string& text);
     void SetBarTitleViewWithTitle(const std::string& title, std::shared_ptr<platform::UIImage> image);
-    void popAction();
+    // Leaves the screen: pops it, or dismisses the navigation it is the root of. Screens that must
+    // report something on leaving take it over.
+    virtual void popAction();
 
     const std::shared_ptr<platform::UILabel>& titlelable() const { return titleLabel; }
 

@@ -134,6 +134,10 @@ void ScreenDriver::touch(UITouchPhase phase, CGPoint point) {
 }
 
 bool ScreenDriver::tapAt(UIView& view, CGPoint local) {
+    // The player taps what was drawn, and drawing lays the windows out first (a cell's content
+    // takes its size there).
+    for (UIWindow* window : UIApplication::shared().windowsBackToFront())
+        window->layoutIfNeeded();
     CGPoint point = toScreen(view, local);
     failure = tapObstacle(view, point);
     if (!failure.empty())

@@ -32,6 +32,13 @@ ReplyField ReplyValue::field(const ReplyField& reply, std::string_view key) {
     return it->second;
 }
 
+ReplyField ReplyValue::field(const Value::Dictionary& record, std::string_view key) {
+    auto it = record.find(key);
+    if (it == record.end())
+        return std::nullopt;
+    return it->second;
+}
+
 int32_t ReplyValue::intValue(const ReplyField& value) {
     if (!value)
         return 0;

@@ -19,6 +19,8 @@ using ReplyField = std::optional<platform::Value>;
 struct ReplyValue {
     // The value under key when the reply is a dictionary that holds it.
     static ReplyField field(const ReplyField& reply, std::string_view key);
+    // The same in a record already known to be a dictionary (a row of a reply's list).
+    static ReplyField field(const platform::Value::Dictionary& record, std::string_view key);
     // intValue: numbers truncated and strings read by their decimal prefix, both saturating to
     // 32 bits; booleans 1 or 0; anything else (and nothing) 0.
     static int32_t intValue(const ReplyField& value);

@@ -2,8 +2,8 @@
 // The account screens over their own loopback SDK server (SdkServerFixture): the SDK's real
 // resource bundle (the layout files and images of app/bundle/VaVAV.bundle), the classes
 // registered, a 375 × 667 screen with the game's white key window, and the screen driver on the
-// stepped clock, whose every step first waits for the loopback replies. The album lies in the
-// test's own home.
+// stepped clock, whose every step first waits for the loopback replies; screen() draws what is
+// shown for the goldens. The album lies in the test's own home.
 
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "GoldenImage.h"
 #include "LogCapture.h"
 #include "ScreenDriver.h"
 #include "sdk/core/SdkServerFixture.h"
@@ -21,6 +22,7 @@
 #include "platform/foundation/PhotoAlbum.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIGraphicsContext.h"
 #include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UrlPolicy.h"
@@ -118,6 +120,23 @@ protected:
 
     // The toasts shown since the test's start, the last one or "".
     std::string lastToast() const { return driver.toasts().empty() ? "" : driver.toasts().back(); }
+
+    // Every shown window, back to front, at one pixel a point.
+    Picture screen() {
+        platform::CGSize size = platform::UIScreen::mainBounds().size;
+        auto renderer = platform::UIGraphicsImageRenderer::make(size, 1);
+        {
+            auto context = renderer->makeContext();
+            for (platform::UIWindow* w : platform::UIApplication::shared().windowsBackToFront()) {
+                if (w->isHidden())
+                    continue;
+                w->layoutIfNeeded();
+                platform::drawViewHierarchy(*w, *context);
+            }
+        }
+        std::shared_ptr<platform::UIImage> picture = renderer->image();
+        return Picture{picture->width(), picture->height(), picture->rgba()};
+    }
 
     // Files in the album.
     static size_t albumFiles() {

@@ -114,23 +114,6 @@ protected:
     }
     bool panelShows(const UIView* view) { return view && view->superview() == &panel() && !panel().isHidden(); }
 
-    // Every shown window, back to front, at one pixel a point.
-    Picture screen() {
-        CGSize size = UIScreen::mainBounds().size;
-        auto renderer = UIGraphicsImageRenderer::make(size, 1);
-        {
-            auto context = renderer->makeContext();
-            for (UIWindow* w : UIApplication::shared().windowsBackToFront()) {
-                if (w->isHidden())
-                    continue;
-                w->layoutIfNeeded();
-                drawViewHierarchy(*w, *context);
-            }
-        }
-        std::shared_ptr<UIImage> picture = renderer->image();
-        return Picture{picture->width(), picture->height(), picture->rgba()};
-    }
-
     std::weak_ptr<UIWindow> window;
     std::weak_ptr<sdk::QxLoginVC> vc;
     std::vector<std::string> results;
