@@ -37,6 +37,7 @@
 #include "runtime/net/Network.h"
 #include "sdk/account/AccountScreens.h"
 #include "sdk/channel/ChannelAdapter.h"
+#include "sdk/pay/PayScreens.h"
 
 namespace velmo::host {
 
@@ -137,8 +138,9 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         platform::Settings::getString(platform::ChannelAggregationClient::kSetting) ==
             platform::ChannelAggregationClient::kSettingValue) {
         sdk::registerChannelAdapter();
-        // The login window the adapter's login opens.
+        // The login window the adapter's login opens, and the pay centre its pay opens.
         sdk::installAccountScreens();
+        sdk::installPayScreens();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }
     if (!options.entryUrl.empty())

@@ -14,7 +14,8 @@ answered in turn (the path's default once used up). A reply object may be a cont
     {"drop": true}                                 close the connection unanswered
     {"raw": TEXT, "status": N, "contentType": T}   answer these bytes as they are
     {"reply": OBJECT, "status": N}                 answer OBJECT with another status
-Without an entry a path answers its family's default (codes that mean success).
+Without an entry a path answers its family's default (codes that mean success). The pay result
+poll is answered per order first (PER_ORDER).
 
 Every routed request is journaled as one JSON line {method, path, contentType, transport "E",
 "P" or "W", fields, decodeError}; a body that does not decode is answered 400 with decodeError
@@ -115,6 +116,10 @@ ROUTES = {
     "d": (E, READABLE),
 }
 
+# Pay: the result poll is answered per order. A table entry "Pay/getUserSuccess x=ORDER" answers
+# the polls whose field "x" is ORDER; other polls take the path's own entry or its default.
+PER_ORDER = {"Pay/getUserSuccess": "x"}
+
 
 class State:
     def __init__(self, table, replies, journal_path):
@@ -206,7 +211,12 @@ class Handler(BaseHTTPRequestHandler):
             return self.answer(400, entry["decodeError"].encode("utf-8"), "text/plain")
         if transport == W:
             return self.answer(200, ("<html><body>%s</body></html>" % path).encode("utf-8"), "text/html; charset=utf-8")
-        reply = state.next_reply(path)
+        reply = None
+        # Pay: per-order answers (see PER_ORDER).
+        if path in PER_ORDER and entry["fields"]:
+            reply = state.next_reply("%s x=%s" % (path, entry["fields"].get(PER_ORDER[path], "")))
+        if reply is None:
+            reply = state.next_reply(path)
         if reply is None:
             reply = default
         status = 200
