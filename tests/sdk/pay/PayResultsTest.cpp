@@ -140,6 +140,18 @@ TEST_F(PayResultsTest, AnAlipayPaymentIsConfirmedByTheServerBeforeItSucceeds) {
     EXPECT_EQ(driver.blocks(), std::vector<std::string>{"success 充值成功 6"});
 }
 
+TEST_F(PayResultsTest, TheAlipayAppsOwnReturnReachesThePayCentreThroughTheApplication) {
+    // The kit's scripted Alipay app answers the order by opening the return URL on the application.
+    AlipayClient::install(std::make_unique<ScriptedAlipayClient>(Value::Dictionary{{"resultStatus", Value("6001")}}));
+    setReplies({{"AlipayappotherBillion/apppay", Value(Dict{{"z", Value(1)}, {"c", Value("order-string")}})}});
+    open("6", ways({way(31, "支付宝")}));
+    tapPay();
+    driver.advance(0.5);
+    EXPECT_EQ(noticeText(), "取消充值");
+    closeNotice();
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 取消充值 1 6"});
+}
+
 TEST_F(PayResultsTest, AlipayResultsEndThePaymentAsTheNoticeSays) {
     struct Case {
         const char* status;
@@ -229,6 +241,11 @@ TEST_F(PayResultsTest, ThePaymentPageAsksForTheEscapedAddressWithTheReferer) {
     EXPECT_EQ(asked->headers.at("Referer"), "pay.example.test://");
     ASSERT_TRUE(shown->webView()->lastRequest());
     EXPECT_EQ(shown->webView()->lastRequest()->url, asked->url);
+    // The page hands the payment to the WeChat app: no such app here, and the policy refuses it.
+    shown->webView()->simulateNavigation("weixin://wap/pay?prepayid=1", UIWebViewNavigationType::LinkClicked);
+    for (const std::string& opened : driver.openedURLs())
+        EXPECT_EQ(opened.rfind("weixin:", 0), std::string::npos) << opened;
+    EXPECT_TRUE(log.contains("URL not opened: scheme \"weixin\""));
     // Without the WeChat mode the address goes as it is: not a loadable one.
     shown->isGFWXH5 = false;
     EXPECT_FALSE(shown->request());
@@ -271,6 +288,7 @@ TEST_F(PayResultsTest, TheReturnFromWeChatPollsTheOrder31TimesTwoSecondsApart) {
     driver.advance(20);
     EXPECT_EQ(polls(order), 31u) << "none after the 31st";
     EXPECT_EQ(payPage(), nullptr) << "the page was popped";
+    EXPECT_TRUE(log.contains("web销毁了")) << "and released, its observer gone";
     EXPECT_FALSE(pay().isPolling());
     EXPECT_EQ(noticeText(), "支付中...");
     closeNotice();
