@@ -256,8 +256,11 @@ bool ScriptEngine::evaluateScript(const char* code, size_t length, const char* s
     JsString source(makeJsString(code ? code : "", code ? length : 0));
     JsString url(std::string_view(sourceURL ? sourceURL : ""));
     JSValueRef exception = nullptr;
-    JSValueRef value =
-        JSEvaluateScript(globalContext, source.get(), nullptr, url.get(), startingLine, &exception);
+    JSValueRef value = nullptr;
+    {
+        ScriptTurn turn(globalContext);
+        value = JSEvaluateScript(globalContext, source.get(), nullptr, url.get(), startingLine, &exception);
+    }
     if (!exception) {
         if (result)
             *result = value;

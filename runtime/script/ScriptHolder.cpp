@@ -4,6 +4,7 @@
 
 #include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptConvert.h"
+#include "runtime/script/ScriptTurnLimit.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -92,8 +93,11 @@ ScriptValue ScriptFunctionHolder::call(uint32_t resultType, CoreObject* thisObje
         argv.set(i, args[i]);
     JSObjectRef self = thisObject ? getScriptObject(ctx, thisObject) : nullptr;
     JSValueRef exception = nullptr;
-    JSValueRef result =
-        JSObjectCallAsFunction(ctx, function, self, argv.size(), argv.data(), &exception);
+    JSValueRef result = nullptr;
+    {
+        ScriptTurn turn(ctx);
+        result = JSObjectCallAsFunction(ctx, function, self, argv.size(), argv.data(), &exception);
+    }
     if (exception) {
         reportUncaughtException(ctx, exception);
         result = nullptr;

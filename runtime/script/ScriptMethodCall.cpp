@@ -4,6 +4,7 @@
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptConvert.h"
+#include "runtime/script/ScriptTurnLimit.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -28,8 +29,12 @@ ScriptValue callNamed(CoreObject* native, uint32_t resultType, JSStringRef name,
     JsValueArray argv(ctx, argc);
     for (uint32_t i = 0; i < argc; ++i)
         argv.set(i, args[i]);
-    JSValueRef result = JSObjectCallAsFunction(ctx, const_cast<JSObjectRef>(property), self,
-                                               argv.size(), argv.data(), &exception);
+    JSValueRef result = nullptr;
+    {
+        ScriptTurn turn(ctx);
+        result = JSObjectCallAsFunction(ctx, const_cast<JSObjectRef>(property), self, argv.size(),
+                                        argv.data(), &exception);
+    }
     if (exception) {
         reportUncaughtException(ctx, exception);
         result = nullptr;

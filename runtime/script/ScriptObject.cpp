@@ -1,9 +1,11 @@
+
 #include "runtime/script/ScriptObject.h"
 
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptException.h"
 #include "runtime/script/ScriptNameTable.h"
 #include "runtime/script/ScriptPrototypes.h"
+#include "runtime/script/ScriptTurnLimit.h"
 #include "runtime/script/ValueWords.h"
 
 namespace velmo {
@@ -120,7 +122,11 @@ ScriptObject ScriptObject::callAsFunction(JSObjectRef thisObject, size_t argc,
     if (!isFunction())
         return {context, nullptr};
     JSValueRef caught = nullptr;
-    JSValueRef v = JSObjectCallAsFunction(context, object(), thisObject, argc, argv, &caught);
+    JSValueRef v = nullptr;
+    {
+        ScriptTurn turn(context);
+        v = JSObjectCallAsFunction(context, object(), thisObject, argc, argv, &caught);
+    }
     settle(nullptr, context, caught, exception);
     return {context, caught ? nullptr : v};
 }
@@ -138,7 +144,11 @@ ScriptObject ScriptObject::callAsConstructor(size_t argc, const JSValueRef argv[
     if (!isObject() || !JSObjectIsConstructor(context, object()))
         return {context, nullptr};
     JSValueRef caught = nullptr;
-    JSObjectRef v = JSObjectCallAsConstructor(context, object(), argc, argv, &caught);
+    JSObjectRef v = nullptr;
+    {
+        ScriptTurn turn(context);
+        v = JSObjectCallAsConstructor(context, object(), argc, argv, &caught);
+    }
     settle(nullptr, context, caught, exception);
     return {context, caught ? nullptr : v};
 }

@@ -14,6 +14,7 @@
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptException.h"
+#include "runtime/script/ScriptTurnLimit.h"
 #include "runtime/storage/IndexedDbDatabase.h"
 #include "runtime/storage/ObjectStore.h"
 #include "runtime/storage/SqlQueryBuilder.h"
@@ -46,7 +47,10 @@ void flushQueuedRecords() {
         return;
     cache.queued = false;
     JSValueRef exception = nullptr;
-    JSObjectCallAsFunction(cache.context, cache.flush, nullptr, 0, nullptr, &exception);
+    {
+        ScriptTurn turn(cache.context);
+        JSObjectCallAsFunction(cache.context, cache.flush, nullptr, 0, nullptr, &exception);
+    }
     reportExceptionIfAny(cache.context, exception);
 }
 

@@ -252,6 +252,42 @@ TEST_F(ScriptEngineTest, ATurnPastTheLimitIsStoppedLoggedWithItsStackAndTheNextT
     EXPECT_EQ(linesWith("was stopped"), 1u);
 }
 
+// The engine's own promise jobs run after the tick's call returns, each as an entry of its own: a
+// chain of short jobs is stopped by the turn's own count from the tick's call on, with the same
+// line, and the next tick runs with nothing of the chain left.
+TEST_F(ScriptEngineTest, AChainOfPromiseJobsPastTheLimitIsStoppedAndTheNextTickRuns) {
+    struct Case {
+        const char* kind;
+        const char* chain;  // defines chainForEver, which counts its jobs in `jobs`
+        const char* stack;  // where the stop finds the chain
+    };
+    const Case cases[] = {
+        {"async function", "async function chainForEver() { for (;;) { await null; kept = [++jobs]; } }",
+         "chainForEver"},
+        {"engine Promise", "function chainForEver() { jobs++; Promise.resolve({ jobs }).then(chainForEver); }",
+         "promiseReactionJob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Options::shared().set("scriptTurnLimitMs", "200");
+        start();
+        ASSERT_TRUE(host->eval(std::string("var ticks = 0, jobs = 0, kept;\n") + c.chain +
+                               "\nvelmo_native.onTick = function () { if (++ticks === 1) chainForEver(); };"));
+        lines.clear();
+        host->tick(1.0 / 60);
+        ASSERT_EQ(linesWith("ERROR:A script turn ran longer than 0.2 s and was stopped"), 1u);
+        EXPECT_EQ(linesWith(c.stack), 1u) << "the stack is in the line";
+        std::string jobs = run("jobs");
+        EXPECT_GT(std::stoi(jobs), 1);
+        host->tick(1.0 / 60);
+        EXPECT_EQ(run("ticks"), "2");
+        EXPECT_EQ(run("jobs"), jobs) << "the chain ended";
+        EXPECT_EQ(linesWith("was stopped"), 1u);
+        EXPECT_EQ(linesWith("JavaScript execution terminated"), 0u) << "no call after the stop was ended by it";
+        host.reset();
+    }
+}
+
 TEST_F(ScriptEngineTest, AnErrorWhileReportingIsDropped) {
     start();
     ASSERT_TRUE(host->eval("var calls = 0; velmo_native.onError = function (e) {"
