@@ -5,7 +5,7 @@ import { native, window } from './native.js';
 import { setTimeout, setInterval, clearTimer } from './timers.js';
 import { requestAnimationFrame, cancelAnimationFrame, onTick } from './animationFrame.js';
 import { tickPendingReject } from './rejections.js';
-import { Promise } from './promise.js';
+import { Promise, dropStoppedFlush } from './promise.js';
 
 export function installFramesAndTimers() {
     window.requestAnimationFrame = requestAnimationFrame;
@@ -16,6 +16,9 @@ export function installFramesAndTimers() {
     window.clearInterval = clearTimer;
     if (native.jsengine === 'jsc')
         window.Promise = Promise;
-    native.onTick = onTick;
+    native.onTick = function (ms) {
+        dropStoppedFlush();
+        return onTick(ms);
+    };
     native.tickPendingReject = tickPendingReject;
 }

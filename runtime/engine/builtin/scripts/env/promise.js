@@ -19,9 +19,13 @@ const REJECTED = 2;
 
 const queue = new Array(1000);
 let queued = 0;
+// A flush runs. The turn limit stops a flush with nothing after it run (not even a finally), so a
+// flush still marked when the next tick starts was stopped (dropStoppedFlush).
+let flushing = false;
 
 // Runs every queued pair in order, including pairs queued while it runs.
 function flush() {
+    flushing = true;
     for (let i = 0; i < queued; i += 2) {
         const callback = queue[i];
         const argument = queue[i + 1];
@@ -30,6 +34,18 @@ function flush() {
         callback(argument);
     }
     queued = 0;
+    flushing = false;
+}
+
+// At the start of a tick: the pairs a stopped flush left (the chain that ran too long, and any
+// queued behind it in that frame) go with it, and the queue starts again; without this, no
+// flush would be asked for again and no window promise would settle for the rest of the run.
+export function dropStoppedFlush() {
+    if (!flushing)
+        return;
+    queue.fill(undefined, 0, queued);
+    queued = 0;
+    flushing = false;
 }
 
 function enqueue(callback, argument) {
