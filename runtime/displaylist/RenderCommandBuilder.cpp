@@ -216,11 +216,14 @@ void RenderCommandBuilder::startRange(int32_t vertexPosition, int32_t indexPosit
         list.words[list.rangeEndIndex + 3] = indexPosition;
         list.rangeEndIndex = 0;
     }
+    rangeStart = vertexPosition;
+    rangePlain = plainVertices;
     int32_t at = list.writePos;
     // Both commands in one write: an executor pairs them by position.
     if (!list.reserve(6))
         return;
-    write({RC_UPLOAD_VERTICES, vertexPosition, 0, RC_UPLOAD_INDICES, indexPosition, 0});
+    write({rangePlain ? RC_UPLOAD_PLAIN_VERTICES : RC_UPLOAD_VERTICES, vertexPosition, 0, RC_UPLOAD_INDICES,
+           indexPosition, 0});
     list.rangeEndIndex = at + 2;
 }
 
@@ -268,12 +271,52 @@ Matrix2D RenderCommandBuilder::placedMatrix(float destX, float destY, float sx, 
     return m;
 }
 
-static void putVertex(uint32_t* at, float x, float y, float u, float v, uint32_t colour) {
+namespace {
+
+constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
+
+// A vertex of `words` words: the colour only in a fifth.
+void putVertex(uint32_t* at, int32_t words, float x, float y, float u, float v, uint32_t colour) {
     std::memcpy(at, &x, 4);
     std::memcpy(at + 1, &y, 4);
     std::memcpy(at + 2, &u, 4);
     std::memcpy(at + 3, &v, 4);
-    at[4] = colour;
+    if (words == RenderCommandBuilder::kWordsPerVertex)
+        at[4] = colour;
+}
+
+}  // namespace
+
+int32_t RenderCommandBuilder::vertexWordsFor(uint32_t colour, int32_t count) {
+    if (!rangePlain)
+        return kWordsPerVertex;
+    if (colour == kOpaqueWhite)
+        return kPlainWordsPerVertex;
+    const int32_t plain = (vertexPos - rangeStart) / kPlainWordsPerVertex;
+    // The caller made room for the new vertices; an empty range needs no more.
+    if (verticesUsed + plain + count * kWordsPerVertex > kVertexWords) {
+        restartFrame();
+        return vertexWordsFor(colour, count);
+    }
+    // From the last vertex back, each read whole before it is written: a widened vertex only
+    // reaches over plain ones already moved.
+    uint32_t* base = vertexData.get() + rangeStart;
+    for (int32_t i = plain - 1; i >= 0; --i) {
+        const uint32_t* from = base + i * kPlainWordsPerVertex;
+        uint32_t x = from[0], y = from[1], u = from[2], v = from[3];
+        uint32_t* to = base + i * kWordsPerVertex;
+        to[0] = x;
+        to[1] = y;
+        to[2] = u;
+        to[3] = v;
+        to[4] = kOpaqueWhite;
+    }
+    vertexPos += plain;
+    verticesUsed += plain;
+    rangePlain = false;
+    if (list.rangeEndIndex != 0)
+        list.words[list.rangeEndIndex - 2] = RC_UPLOAD_VERTICES;
+    return kWordsPerVertex;
 }
 
 void RenderCommandBuilder::addQuad(bool rotated, float srcX, float srcY, float srcW, float srcH,
@@ -286,6 +329,7 @@ void RenderCommandBuilder::addQuad(bool rotated, float srcX, float srcY, float s
     if (verticesUsed > kQuadVertexLimit || indicesUsed > kQuadIndexLimit)
         restartFrame();
     uint32_t colour = colourWord(currentState->alpha);
+    const int32_t words = vertexWordsFor(colour, 4);
     Matrix2D m = placedMatrix(destX, destY, destW / srcW, destH / srcH);
     float ul = srcX / texW, vt = srcY / texH;
     float uw, vh;
@@ -293,22 +337,22 @@ void RenderCommandBuilder::addQuad(bool rotated, float srcX, float srcY, float s
     if (!rotated) {
         uw = srcW / texW;
         vh = srcH / texH;
-        putVertex(at, m.tx, m.ty, ul, vt, colour);
-        putVertex(at + 5, m.a * srcW + m.tx, m.b * srcW + m.ty, ul + uw, vt, colour);
-        putVertex(at + 10, m.a * srcW + m.c * srcH + m.tx, m.b * srcW + m.d * srcH + m.ty, ul + uw,
-                  vt + vh, colour);
-        putVertex(at + 15, m.c * srcH + m.tx, m.d * srcH + m.ty, ul, vt + vh, colour);
+        putVertex(at, words, m.tx, m.ty, ul, vt, colour);
+        putVertex(at + words, words, m.a * srcW + m.tx, m.b * srcW + m.ty, ul + uw, vt, colour);
+        putVertex(at + 2 * words, words, m.a * srcW + m.c * srcH + m.tx, m.b * srcW + m.d * srcH + m.ty,
+                  ul + uw, vt + vh, colour);
+        putVertex(at + 3 * words, words, m.c * srcH + m.tx, m.d * srcH + m.ty, ul, vt + vh, colour);
     } else {
         // The region lies in the texture turned by a quarter turn: srcH wide, srcW high.
         uw = srcH / texW;
         vh = srcW / texH;
-        putVertex(at, m.tx, m.ty, ul + uw, vt, colour);
-        putVertex(at + 5, m.a * srcW + m.tx, m.b * srcW + m.ty, ul + uw, vt + vh, colour);
-        putVertex(at + 10, m.a * srcW + m.c * srcH + m.tx, m.b * srcW + m.d * srcH + m.ty, ul,
+        putVertex(at, words, m.tx, m.ty, ul + uw, vt, colour);
+        putVertex(at + words, words, m.a * srcW + m.tx, m.b * srcW + m.ty, ul + uw, vt + vh, colour);
+        putVertex(at + 2 * words, words, m.a * srcW + m.c * srcH + m.tx, m.b * srcW + m.d * srcH + m.ty, ul,
                   vt + vh, colour);
-        putVertex(at + 15, m.c * srcH + m.tx, m.d * srcH + m.ty, ul, vt, colour);
+        putVertex(at + 3 * words, words, m.c * srcH + m.tx, m.d * srcH + m.ty, ul, vt, colour);
     }
-    vertexPos += 20;
+    vertexPos += 4 * words;
     rangeWords += 20;
     uint16_t base = uint16_t(rangeWords / 5);
     uint16_t* index = indexData.get() + indexPos;
@@ -319,7 +363,7 @@ void RenderCommandBuilder::addQuad(bool rotated, float srcX, float srcY, float s
     index[4] = uint16_t(base - 2);
     index[5] = uint16_t(base - 1);
     indexPos += 6;
-    verticesUsed += 20;
+    verticesUsed += 4 * words;
     indicesUsed += 6;
 }
 
@@ -361,13 +405,14 @@ bool RenderCommandBuilder::addMesh(const std::vector<float>& vertices, const std
         restartFrame();
     float alpha = std::clamp(currentState->alpha, 0.0f, 1.0f);
     uint32_t colour = colourWord(alpha);
+    const int32_t vertexWords = vertexWordsFor(colour, int32_t(pairs));
     const float srcX = quad[0], srcY = quad[1], srcW = quad[2], srcH = quad[3];
     const float texW = quad[8], texH = quad[9];
     Matrix2D m = placedMatrix(quad[4], quad[5], quad[6] / srcW, quad[7] / srcH);
     uint32_t* at = vertexData.get() + vertexPos;
-    for (size_t i = 0; i < pairs; ++i, at += kWordsPerVertex) {
+    for (size_t i = 0; i < pairs; ++i, at += vertexWords) {
         float x = vertices[2 * i], y = vertices[2 * i + 1];
-        putVertex(at, m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty,
+        putVertex(at, vertexWords, m.a * x + m.c * y + m.tx, m.b * x + m.d * y + m.ty,
                   (uvs[2 * i] * srcW + srcX) / texW, (uvs[2 * i + 1] * srcH + srcY) / texH, colour);
     }
     float base = float(rangeWords / 5);
@@ -377,9 +422,9 @@ bool RenderCommandBuilder::addMesh(const std::vector<float>& vertices, const std
         std::memcpy(&value, &word, sizeof value);
         *index++ = uint16_t(int32_t(value + base));
     }
-    vertexPos += words;
+    vertexPos += int32_t(pairs) * vertexWords;
     rangeWords += words;
-    verticesUsed += words;
+    verticesUsed += int32_t(pairs) * vertexWords;
     indexPos += indexCount;
     indicesUsed += indexCount;
     return true;

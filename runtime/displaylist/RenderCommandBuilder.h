@@ -4,7 +4,11 @@
 // and index data; nothing touches GL. Then flush hands everything to the renderer's execute.
 //
 // Geometry: a vertex is 5 words (x, y, u, v as floats, then the colour bytes red, green, blue,
-// alpha, premultiplied by alpha). Vertices are uploaded in ranges of at most 4,096 quads; a quad
+// alpha, premultiplied by alpha). With plain vertices on (the GL renderer's choice), a range whose
+// vertices are all white and opaque, the common sprite, holds them in 4 words without the colour
+// (RC_UPLOAD_PLAIN_VERTICES): a fifth less to write, upload and fetch. The first vertex of a range
+// decides its form; a coloured vertex later widens the range's plain vertices in place, once.
+// Vertices are uploaded in ranges of at most 4,096 quads; a quad
 // gets the indices 4n, 4n+1, 4n+2, 4n, 4n+2, 4n+3 within its range, the same as the renderer's
 // static quad index list, so frames without meshes need no index upload. Word 0 of the vertex
 // array and entry 0 of the index array are never written (positions start at 1).
@@ -57,6 +61,7 @@ public:
     static constexpr int32_t kVertexWords = 327650;
     static constexpr int32_t kIndexEntries = 800000;
     static constexpr int32_t kWordsPerVertex = 5;
+    static constexpr int32_t kPlainWordsPerVertex = 4;
     static constexpr int32_t kQuadsPerRange = 4096;
     static constexpr int32_t kRangeWordLimit = kQuadsPerRange * 20;
     // The most tiles one repeat-filled bitmap draws in a frame (the rest left out, WARNING).
@@ -107,6 +112,8 @@ public:
     void emitSmoothing(int32_t bitmapDataId, int32_t smoothing);
     // Closes the open range at these positions and opens the next from them.
     void startRange(int32_t vertexPosition, int32_t indexPosition);
+    // White opaque vertices in 4 words from the next range on (off: every vertex has 5).
+    void setPlainVertices(bool on) { plainVertices = on; }
 
     // The texture region (srcX, srcY, srcW, srcH) of a texW × texH texture as a destW × destH
     // rectangle at (destX, destY) of the current node's space, coloured by the current state.
@@ -173,7 +180,12 @@ public:
     std::unique_ptr<uint16_t[]> indexData;
     int32_t vertexPos = 1;
     int32_t indexPos = 1;
+    // 1 + 5 × the open range's vertices, whatever their form: indices and the range's limit
+    // count vertices.
     int32_t rangeWords = 1;
+    // Where the open range's vertices begin, and whether they are plain (4 words).
+    int32_t rangeStart = 1;
+    bool rangePlain = false;
     int32_t verticesUsed = 1;
     int32_t indicesUsed = 1;
     float drawOffsetX = 0;
@@ -201,6 +213,10 @@ private:
     void write(std::initializer_list<int32_t> command);
     static int32_t floatWord(float value);
     uint32_t colourWord(float alpha) const;
+    // The words per vertex of `count` vertices of `colour` about to be written to the open
+    // range: a plain range takes white opaque ones as they are, and is widened for any other
+    // (after an overflow restart when the widening would not fit).
+    int32_t vertexWordsFor(uint32_t colour, int32_t count);
     // currentState's matrix moved by the draw offset and (destX, destY), its columns scaled by
     // sx and sy (each only when not exactly 1).
     Matrix2D placedMatrix(float destX, float destY, float sx, float sy) const;
@@ -225,6 +241,7 @@ private:
     int32_t drawMesh(DisplayObject* node, RenderState* state);
 
     NodePainter* painter;
+    bool plainVertices = false;
     bool restarting = false;
     int32_t maxTargetSize = 0;
 };

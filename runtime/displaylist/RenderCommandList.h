@@ -37,13 +37,15 @@ enum RenderOpcode : int32_t {
     RC_USE_CUSTOM_INDICES = 25,
     RC_UPLOAD_INDICES = 26,
     RC_SET_SMOOTHING = 27,
+    // RC_UPLOAD_VERTICES for a range of 4-word vertices, drawn white and opaque.
+    RC_UPLOAD_PLAIN_VERTICES = 28,
 };
 
 // Words of each command, opcode included, by opcode; 0 for the numbers no command uses.
 inline constexpr int32_t kRenderCommandWords[] = {3, 4, 2, 0, 4, 4, 5, 1, 1, 1, 2, 2, 4, 0,
-                                                  3, 3, 0, 0, 0, 5, 4, 3, 3, 4, 4, 2, 3, 3};
+                                                  3, 3, 0, 0, 0, 5, 4, 3, 3, 4, 4, 2, 3, 3, 3};
 inline constexpr int32_t kRenderOpcodeCount = int32_t(sizeof(kRenderCommandWords) / sizeof(int32_t));
-static_assert(kRenderOpcodeCount == RC_SET_SMOOTHING + 1);
+static_assert(kRenderOpcodeCount == RC_UPLOAD_PLAIN_VERTICES + 1);
 
 // The words a command of `opcode` takes, 0 for an unknown opcode.
 constexpr int32_t renderCommandWords(int32_t opcode) {

@@ -71,7 +71,10 @@ GLRenderTargetSurface::~GLRenderTargetSurface() {
     }
 }
 
-OpenGLRenderer::OpenGLRenderer() { liveRenderer = this; }
+OpenGLRenderer::OpenGLRenderer() {
+    liveRenderer = this;
+    setPlainVertices(true);
+}
 
 OpenGLRenderer::~OpenGLRenderer() {
     if (gl) {
@@ -400,16 +403,21 @@ void OpenGLRenderer::bindProgram(ShaderProgram* program) {
     if (program == currentProgram)
         return;
     gl->useProgram(program->program.get());
+    const int32_t stride = plainLayout ? 16 : 20;
     for (const ShaderAttribute& attribute : program->attributes) {
         if (attribute.location < 0)
             continue;
         uint32_t location = uint32_t(attribute.location);
         if (attribute.name == "aVertexPosition") {
             gl->enableVertexAttribArray(location);
-            gl->vertexAttribPointer(location, 2, GL_FLOAT, false, 20, 0);
+            gl->vertexAttribPointer(location, 2, GL_FLOAT, false, stride, 0);
         } else if (attribute.name == "aTextureCoord") {
             gl->enableVertexAttribArray(location);
-            gl->vertexAttribPointer(location, 2, GL_FLOAT, false, 20, 8);
+            gl->vertexAttribPointer(location, 2, GL_FLOAT, false, stride, 8);
+        } else if (attribute.name == "aColor" && plainLayout) {
+            // Plain vertices are white and opaque: every vertex reads the same colour.
+            gl->disableVertexAttribArray(location);
+            gl->vertexAttrib4f(location, 1, 1, 1, 1);
         } else if (attribute.name == "aColor") {
             gl->enableVertexAttribArray(location);
             gl->vertexAttribPointer(location, 4, GL_UNSIGNED_BYTE, true, 20, 16);
@@ -532,7 +540,8 @@ void OpenGLRenderer::drawTexture(WebGLTexture* texture, int32_t triangles, int32
     if (!texture)
         return;
     WebGLTexture* mask = texture->alphaMask.get();
-    ShaderProgram* program = programs->getProgram(mask ? ProgramEtcAlpha : ProgramTexture);
+    ShaderProgram* program =
+        programs->getProgram(mask ? ProgramEtcAlpha : plainLayout ? ProgramTexturePlain : ProgramTexture);
     if (!program->linked)
         return;
     if (mask) {
@@ -714,11 +723,18 @@ void OpenGLRenderer::execute() {
             if (w[3])
                 gl->clear(GL_STENCIL_BUFFER_BIT);
             break;
-        case RC_UPLOAD_VERTICES: {
+        case RC_UPLOAD_VERTICES:
+        case RC_UPLOAD_PLAIN_VERTICES: {
             int32_t first = std::clamp(w[1], 0, kVertexWords), last = std::clamp(w[2], first, kVertexWords);
             gl->bufferDataRaw(GL_ARRAY_BUFFER, int64_t(last - first) * 4, vertices + first, GL_STREAM_DRAW);
             vertexBytes += uint64_t(last - first) * 4;
             indexOffset = 0;
+            const bool plain = w[0] == RC_UPLOAD_PLAIN_VERTICES;
+            if (plain != plainLayout) {
+                // The next draw binds its program again, with this range's layout.
+                plainLayout = plain;
+                currentProgram = nullptr;
+            }
             break;
         }
         case RC_DRAW_TARGET: {

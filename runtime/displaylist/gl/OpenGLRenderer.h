@@ -153,6 +153,8 @@ private:
     RenderTarget* activeTarget = nullptr;
     RenderTarget* boundTarget = nullptr;
     ShaderProgram* currentProgram = nullptr;
+    // The uploaded range holds plain (16-byte, colourless) vertices.
+    bool plainLayout = false;
     ImageTextureSource* imageSource = nullptr;
     float viewportWidth = 2;
     float viewportHeight = 2;

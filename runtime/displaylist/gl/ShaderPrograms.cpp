@@ -7,17 +7,27 @@ namespace velmo {
 namespace {
 
 // A point (x, y) of a W × H surface, with projectionVector (W / 2, -H / 2), lands at clip
-// (2x / W - 1, 1 - 2y / H): the origin is the top-left corner and y grows downwards.
-const char kVertexSource[] = R"(attribute vec2 aVertexPosition;
-attribute vec2 aTextureCoord;
-attribute vec4 aColor;
-uniform vec2 projectionVector;
+// (2x / W - 1, 1 - 2y / H): the origin is the top-left corner and y grows downwards. The plain
+// vertex stage is the same without the colour.
+#define VELMO_VERTEX_ATTRIBUTES "attribute vec2 aVertexPosition;\nattribute vec2 aTextureCoord;\n"
+#define VELMO_VERTEX_UNIFORMS "uniform vec2 projectionVector;\nvarying vec2 vTextureCoord;\n"
+#define VELMO_VERTEX_PLACE                                                                      \
+    "void main() {\n"                                                                           \
+    "    gl_Position = vec4(aVertexPosition / projectionVector + vec2(-1.0, 1.0), 0.0, 1.0);\n" \
+    "    vTextureCoord = aTextureCoord;\n"
+
+const char kVertexSource[] = VELMO_VERTEX_ATTRIBUTES "attribute vec4 aColor;\n" VELMO_VERTEX_UNIFORMS
+    "varying vec4 vColor;\n" VELMO_VERTEX_PLACE "    vColor = aColor;\n}\n";
+
+// Without the colour, which is white for all plain vertices, each triangle has one varying
+// fewer to set up and interpolate.
+const char kPlainVertexSource[] = VELMO_VERTEX_ATTRIBUTES VELMO_VERTEX_UNIFORMS VELMO_VERTEX_PLACE "}\n";
+
+const char kPlainTextureSource[] = R"(precision lowp float;
 varying vec2 vTextureCoord;
-varying vec4 vColor;
+uniform sampler2D uSampler;
 void main() {
-    gl_Position = vec4(aVertexPosition / projectionVector + vec2(-1.0, 1.0), 0.0, 1.0);
-    vTextureCoord = aTextureCoord;
-    vColor = aColor;
+    gl_FragColor = texture2D(uSampler, vTextureCoord);
 }
 )";
 
@@ -166,6 +176,7 @@ const ShaderProgramSource kPrograms[kBuiltInProgramCount] = {
     {"etc_alpha", kVertexSource, kEtcAlphaSource},
     {"colorTransform_etc_alpha", kVertexSource, kColorTransformEtcAlphaSource},
     {"primitive", kVertexSource, kPrimitiveSource},
+    {"texture_plain", kPlainVertexSource, kPlainTextureSource},
 };
 
 std::string withoutArraySuffix(std::string name) {

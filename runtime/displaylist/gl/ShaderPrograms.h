@@ -1,7 +1,8 @@
 #pragma once
 // The display-list renderer's GLSL ES 1.00 programs and its cache of linked programs.
 //
-// Seven built-in programs share one vertex stage; a program's number is its index in the table
+// Seven built-in programs share one vertex stage, the eighth draws plain vertices with the
+// texture alone; a program's number is its index in the table
 // everywhere in the renderer. Custom filters bring their own sources. The cache compiles each
 // distinct pair of sources once (found by a hash of each source, confirmed byte by byte; the
 // name plays no part), learns every active attribute and uniform, and keeps the records until it
@@ -9,8 +10,9 @@
 // marked unlinked, and the renderer skips the draws that would use it.
 //
 // Every program reads the 20-byte vertex: "aVertexPosition" (2 floats at byte 0),
-// "aTextureCoord" (2 floats at byte 8) and "aColor" (4 normalised bytes at byte 16). Main thread
-// only.
+// "aTextureCoord" (2 floats at byte 8) and "aColor" (4 normalised bytes at byte 16); or the
+// 16-byte plain vertex, the same without the colour, where "aColor" is white for every vertex.
+// Main thread only.
 
 #include <GLES2/gl2.h>
 
@@ -33,8 +35,9 @@ enum BuiltInProgram : int32_t {
     ProgramEtcAlpha = 4,
     ProgramColorTransformEtcAlpha = 5,
     ProgramPrimitive = 6,
+    ProgramTexturePlain = 7,
 };
-inline constexpr int32_t kBuiltInProgramCount = 7;
+inline constexpr int32_t kBuiltInProgramCount = 8;
 
 struct ShaderProgramSource {
     const char* name;

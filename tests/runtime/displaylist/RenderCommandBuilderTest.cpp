@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -267,6 +268,133 @@ TEST_F(BuilderTest, AnOverflowRestartExecutesTheListButReleasesNothingUntilTheLa
     builder.flush();
     ASSERT_EQ(builder.executions.size(), 2u);
     EXPECT_EQ(findDisplayObject(doomedId), nullptr);
+}
+
+// The vertex words of each range of the builder's list, with the range's upload opcode.
+struct RangeWords {
+    int32_t opcode;
+    std::vector<uint32_t> vertices;
+};
+std::vector<RangeWords> rangesOf(const RenderCommandBuilder& builder) {
+    std::vector<RangeWords> ranges;
+    const RenderCommandList& list = builder.list;
+    for (int32_t at = 1; at < list.writePos; at += renderCommandWords(list.words[at])) {
+        const int32_t* w = list.words + at;
+        if (w[0] == RC_UPLOAD_VERTICES || w[0] == RC_UPLOAD_PLAIN_VERTICES)
+            ranges.push_back({w[0], std::vector<uint32_t>(builder.vertexData.get() + w[1], builder.vertexData.get() + w[2])});
+    }
+    return ranges;
+}
+
+TEST_F(BuilderTest, PlainVerticesAreTheColouredOnesWithoutTheirColour) {
+    // With plain vertices on and off the same quads and meshes give the same vertex words, less
+    // each vertex's colour word in the ranges left plain, and the same indices and draws.
+    struct Piece {
+        float alpha;
+        uint32_t tint;
+        bool mesh;
+    };
+    const Piece white{1, 0xFFFFFF, false}, red{1, 0x0000FF, false}, faded{0.5f, 0xFFFFFF, false},
+        overshoot{1.5f, 0xFFFFFF, false}, whiteMesh{1, 0xFFFFFF, true}, redMesh{1, 0x0000FF, true};
+    auto pieces = [](std::initializer_list<std::pair<int, Piece>> runs) {
+        std::vector<Piece> all;
+        for (const auto& [count, piece] : runs)
+            all.insert(all.end(), size_t(count), piece);
+        return all;
+    };
+    constexpr int32_t plain = RC_UPLOAD_PLAIN_VERTICES, coloured = RC_UPLOAD_VERTICES;
+    struct Case {
+        const char* name;
+        std::vector<Piece> pieces;
+        std::vector<int32_t> forms;  // the upload opcode of each range
+    };
+    const Case cases[] = {
+        {"white only", pieces({{3, white}}), {plain}},
+        {"an alpha above 1 is opaque", pieces({{1, overshoot}, {1, white}}), {plain}},
+        {"a tint first", pieces({{1, red}, {2, white}}), {coloured}},
+        {"a tint after white quads widens them", pieces({{2, white}, {1, red}, {1, white}}), {coloured}},
+        {"a faded quad after white ones", pieces({{1, white}, {1, faded}}), {coloured}},
+        {"a white mesh", pieces({{1, whiteMesh}, {1, white}}), {plain}},
+        {"a tinted mesh after white quads", pieces({{2, white}, {1, redMesh}}), {coloured}},
+        {"a full white range, then a tint", pieces({{4096, white}, {1, red}, {1, white}}), {plain, coloured}},
+        {"a full tinted range, then white", pieces({{4096, red}, {2, white}}), {coloured, plain}},
+        {"a range widened at its last quad", pieces({{4095, white}, {1, faded}, {1, white}}), {coloured, plain}},
+    };
+    const std::vector<float> triangle{0, 0, 10, 0, 0, 10};
+    std::vector<uint32_t> indices;
+    for (float index : {0.0f, 1.0f, 2.0f}) {
+        uint32_t word;
+        std::memcpy(&word, &index, 4);
+        indices.push_back(word);
+    }
+    const float meshQuad[kQuadFloats] = {0, 0, 10, 10, 0, 0, 10, 10, 100, 100};
+    RecordingBuilder plainBuilder;
+    plainBuilder.setPlainVertices(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (RenderCommandBuilder* b : {static_cast<RenderCommandBuilder*>(&builder), static_cast<RenderCommandBuilder*>(&plainBuilder)}) {
+            b->beginFrame();
+            for (size_t k = 0; k < c.pieces.size(); ++k) {
+                b->currentState->alpha = c.pieces[k].alpha;
+                b->currentState->tint = c.pieces[k].tint;
+                if (c.pieces[k].mesh) {
+                    ASSERT_TRUE(b->addMesh(triangle, triangle, indices, meshQuad));
+                    b->emitDraw(7, 0, 1);
+                } else {
+                    b->addQuad(false, 0, 0, 10, 10, float(k), 0, 10, 10, 100, 100);
+                    b->emitDraw(5, 0, 2);
+                }
+            }
+            b->flush();
+        }
+        std::vector<RangeWords> expected = rangesOf(builder), made = rangesOf(plainBuilder);
+        ASSERT_EQ(made.size(), c.forms.size());
+        ASSERT_EQ(expected.size(), made.size());
+        for (size_t r = 0; r < made.size(); ++r) {
+            SCOPED_TRACE(r);
+            EXPECT_EQ(expected[r].opcode, coloured);
+            EXPECT_EQ(made[r].opcode, c.forms[r]);
+            std::vector<uint32_t> want = expected[r].vertices;
+            if (made[r].opcode == plain) {
+                std::vector<uint32_t> colourless;
+                for (size_t w = 0; w < want.size(); ++w) {
+                    if (w % 5 == 4)
+                        EXPECT_EQ(want[w], 0xFFFFFFFFu);
+                    else
+                        colourless.push_back(want[w]);
+                }
+                want = colourless;
+            }
+            EXPECT_EQ(made[r].vertices, want);
+        }
+        ASSERT_EQ(plainBuilder.indexPos, builder.indexPos);
+        EXPECT_TRUE(std::equal(builder.indexData.get() + 1, builder.indexData.get() + builder.indexPos,
+                               plainBuilder.indexData.get() + 1));
+        EXPECT_EQ(linesStarting(decodeCommands(plainBuilder.list), "draw"),
+                  linesStarting(decodeCommands(builder.list), "draw"));
+    }
+}
+
+TEST_F(BuilderTest, AWideningThatWouldPassTheVertexArrayRestartsTheFrameFirst) {
+    builder.setPlainVertices(true);
+    builder.beginFrame();
+    // Four full plain ranges and 4,092 quads of a fifth, 16 words a quad: widening the fifth
+    // would take 16,368 words more than the array has left.
+    for (int i = 0; i < 4 * 4096 + 4092; ++i)
+        quadOf(builder, 5);
+    EXPECT_TRUE(builder.executions.empty());
+    builder.currentState->tint = 0x0000FF;
+    quadOf(builder, 5);
+    ASSERT_EQ(builder.executions.size(), 1u);
+    const Words& executed = builder.executions[0].words;
+    const Words lastRange{RC_UPLOAD_PLAIN_VERTICES, 1 + 4 * 65536, 1 + 16 * (4 * 4096 + 4092)};
+    EXPECT_NE(std::search(executed.begin(), executed.end(), lastRange.begin(), lastRange.end()), executed.end())
+        << "the fifth range went out plain, as written";
+    EXPECT_EQ(decodeCommands(builder.list),
+              (std::vector<std::string>{"customIndices 0", "vertices 1 0", "indices 1 0", "draw 5 2 0"}));
+    EXPECT_EQ(builder.vertexPos, 21);
+    Vertex first = vertexAt(builder, 0);
+    EXPECT_EQ(Words(first.rgba, first.rgba + 4), (Words{255, 0, 0, 255}));
 }
 
 TEST_F(BuilderTest, SurfacesBindResizeAndReplayTheirClipState) {

@@ -25,7 +25,7 @@ inline std::vector<std::string> decodeCommands(const RenderCommandList& list) {
         "noScissor", "stencilOn", "stencilOff", "pushMask",  "popMask",      "clearBuffers", "",
         "vertices",  "drawTarget", "",          "",          "",             "drawFiltered", "drawTargetFiltered",
         "drawText",  "drawGraphics", "drawTextFiltered", "drawGraphicsFiltered", "customIndices",
-        "indices",   "smoothing"};
+        "indices",   "smoothing", "plainVertices"};
     std::vector<std::string> lines;
     for (int32_t at = 1; at < list.writePos;) {
         int32_t opcode = list.words[at];

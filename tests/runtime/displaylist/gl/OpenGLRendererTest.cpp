@@ -125,14 +125,14 @@ protected:
     std::vector<CountedRef<BitmapDataRef>> handles;
 };
 
-TEST_F(OpenGLRendererTest, TheSevenProgramsLinkAndAreValidGlslEs100) {
+TEST_F(OpenGLRendererTest, TheBuiltInProgramsLinkAndAreValidGlslEs100) {
     ShaderProgramCache& cache = *renderer->programCache();
     for (int32_t number = 0; number < kBuiltInProgramCount; ++number) {
         ShaderProgram* program = cache.getProgram(number);
         EXPECT_TRUE(program->linked) << builtInProgram(number).name;
     }
-    // The vertex stage is shared: seven records, no more.
-    EXPECT_EQ(cache.size(), 7u);
+    // One record a program, no more.
+    EXPECT_EQ(cache.size(), 8u);
     if (std::system("command -v glslangValidator > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "glslangValidator is not installed";
     for (int32_t number = 0; number < kBuiltInProgramCount; ++number) {
@@ -187,6 +187,27 @@ TEST_F(OpenGLRendererTest, SpritesAlphaAndBlendModes) {
         b->setBlendMode(c.mode);
         EXPECT_EQ(frame().at(5, 5), c.expected);
     }
+}
+
+TEST_F(OpenGLRendererTest, PlainAndColouredRangesDrawAlike) {
+    // Three ranges in one frame: white sprites only (plain), a faded sprite first and white ones
+    // after it (coloured), and a white sprite widened by the faded one after it. Each draws as
+    // it would with every vertex coloured.
+    BitmapData* red = imageData(1, kRed);
+    for (int k = 0; k < 4096; ++k)
+        sprite(stage, red, 1, 1, 4, 4);
+    sprite(stage, red, 7, 1, 4, 4)->setAlpha(0.5f);
+    for (int k = 0; k < 4095; ++k)
+        sprite(stage, red, 13, 1, 4, 4);
+    sprite(stage, red, 19, 1, 4, 4);
+    sprite(stage, red, 25, 1, 4, 4)->setAlpha(0.5f);
+    Picture picture = frame();
+    const std::pair<int, uint32_t> expected[] = {
+        {3, kRed}, {9, 0x80000080u}, {15, kRed}, {21, kRed}, {27, 0x80000080u}, {6, kClear}, {30, kClear}};
+    for (const auto& [x, colour] : expected)
+        EXPECT_EQ(picture.at(x, 3), colour) << x;
+    EXPECT_EQ(renderer->frameVertexBytes(), uint64_t(4096 * 64 + 4096 * 80 + 2 * 80))
+        << "the first range in 16-byte vertices, the others in 20";
 }
 
 TEST_F(OpenGLRendererTest, ScissorAndRotatedStencilClips) {
