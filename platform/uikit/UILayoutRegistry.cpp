@@ -5,6 +5,7 @@
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UICollectionView.h"
 #include "platform/uikit/UIControl.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
@@ -419,6 +420,8 @@ void UILayoutRegistry::registerUIKit() {
     registerTextLooks(text);
     registerView<UITableView>("UITableView", "UIScrollView").property("rowHeight", number<UITableView>(&UITableView::setRowHeight));
     registerView<UITableViewCell>("UITableViewCell", "UIView").subviewsInto(&UITableViewCell::contentView);
+    registerView<UICollectionView>("UICollectionView", "UIScrollView");
+    registerView<UICollectionViewCell>("UICollectionViewCell", "UIView").subviewsInto(&UICollectionViewCell::contentView);
     registerController<UIViewController>("UIViewController", "");
 }
 

@@ -1,0 +1,26 @@
+#include "sdk/usercenter/ListCells.h"
+
+#include "platform/uikit/UIApplication.h"
+#include "sdk/core/views/PqExtention.h"
+
+namespace velmo::sdk {
+
+using namespace platform;
+
+std::shared_ptr<UIImage> stretchedSdkImage(const char* name, const std::array<float, 4>& caps) {
+    std::shared_ptr<UIImage> image = sdkImageNamed(name);
+    if (!image)
+        return nullptr;
+    return image->resizableImageWithCapInsets(UIEdgeInsetsMake(caps[0], caps[1], caps[2], caps[3]),
+                                              UIImageResizingMode::Stretch);
+}
+
+UILabel* labelWithTag(UIView& view, int tag) { return layoutViewAs<UILabel>(view.viewWithTag(tag)); }
+
+}  // namespace velmo::sdk
+
+namespace velmo::sdk {
+
+float listTop() { return platform::UIScreen::safeAreaInsets().bottom > 0 ? 88 : 64; }
+
+}  // namespace velmo::sdk

@@ -1,0 +1,41 @@
+#pragma once
+// What the list cells share: a layout file's view as the class its layout names, the stretchable
+// SDK image of a background, and a label given a text (labels a layout leaves out are skipped).
+// Main thread only.
+
+#include <array>
+#include <memory>
+#include <string>
+
+#include "platform/uikit/UILabel.h"
+#include "platform/uikit/UILayoutRegistry.h"
+
+namespace velmo::sdk {
+
+// The view as a T when the registry made it from a layout whose class is a T; null otherwise.
+template <typename T>
+T* layoutViewAs(platform::UIView* view) {
+    if (!view || !platform::UILayoutRegistry::shared().isKindOf(view->layoutClassName(), platform::layoutTypeTag<T>()))
+        return nullptr;
+    return static_cast<T*>(view);
+}
+
+// The SDK image of that name made stretchable with caps top, left, bottom, right; null when the
+// bundle lacks it.
+std::shared_ptr<platform::UIImage> stretchedSdkImage(const char* name, const std::array<float, 4>& caps);
+
+inline void showText(const std::weak_ptr<platform::UILabel>& label, const std::string& text) {
+    if (auto shown = label.lock())
+        shown->setText(text);
+}
+// The label found by tag among the view's descendants, or null.
+platform::UILabel* labelWithTag(platform::UIView& view, int tag);
+
+}  // namespace velmo::sdk
+
+namespace velmo::sdk {
+
+// The top of a list under the navigation bar: 88 points on a screen with a home indicator, else 64.
+float listTop();
+
+}  // namespace velmo::sdk
