@@ -76,6 +76,20 @@ void UINavigationController::showTop() {
         }
     }
     back->setHidden(stack.size() < 2 || left);
+    // A right item stands at the bar's other margin and keeps to it as the bar widens.
+    std::shared_ptr<UIView> right = top ? top->navigationItem().rightView : nullptr;
+    if (shownRightView != right) {
+        if (shownRightView)
+            shownRightView->removeFromSuperview();
+        shownRightView = right;
+        if (right) {
+            CGRect f = right->frame();
+            right->setFrame(CGRectMake(bar->bounds().size.width - kBarMargin - f.size.width, (kBarHeight - f.size.height) / 2,
+                                       f.size.width, f.size.height));
+            right->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin);
+            bar->addSubview(right);
+        }
+    }
     std::shared_ptr<UIView> titleView = top ? top->navigationItem().titleView : nullptr;
     if (shownTitleView != titleView) {
         if (shownTitleView)

@@ -64,6 +64,7 @@ private:
     std::shared_ptr<UILabel> barTitle;
     std::shared_ptr<UIView> shownTitleView;
     std::shared_ptr<UIView> shownLeftView;
+    std::shared_ptr<UIView> shownRightView;
     std::shared_ptr<UIImageView> shadow;
     std::shared_ptr<UIButton> back;
     bool barHidden = false;

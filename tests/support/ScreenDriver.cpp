@@ -243,6 +243,9 @@ void ScreenDriver::step() {
     if (settleHook)
         settleHook();
     MainQueue::drain();
+    // As the host's frame does: the windows' layout first, so taps meet views at their sizes.
+    for (UIWindow* window : UIApplication::shared().windows())
+        window->layoutIfNeeded();
     UIView::tickAnimations();
     UIWebView::tickPages();
     observe();
