@@ -69,6 +69,17 @@ struct CouponTexts {
     static constexpr const char* kBoxCaption = "去盒子领更多";
     static constexpr const char* kPickerTitle = "选择领取的小号";
     static constexpr const char* kPickerReceive = "领取";
+    static constexpr const char* kPickerClose = "关闭";
+    // Tags of our captions in the scene and in the picker.
+    static constexpr int kReceiveAllTag = 40;
+    static constexpr int kPickSubTag = 41;
+    static constexpr int kBoxTag = 42;
+    static constexpr int kPickerTitleTag = 30;
+    static constexpr int kPickerReceiveTag = 31;
+    static constexpr int kPickerCloseTag = 32;
+    // A coupon's own button for the picker, by its tag in the cell.
+    static constexpr const char* kPickOneCaption = "选小号";
+    static constexpr int kPickTag = 20;
 };
 
 }  // namespace velmo::sdk

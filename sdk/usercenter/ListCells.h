@@ -4,6 +4,7 @@
 // Main thread only.
 
 #include <array>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -28,6 +29,13 @@ inline void showText(const std::weak_ptr<platform::UILabel>& label, const std::s
     if (auto shown = label.lock())
         shown->setText(text);
 }
+// Our captions: each (tag, text) pair titles the button or labels the label of that tag among the
+// view's descendants; tags the layout lacks are skipped.
+struct TaggedCaption {
+    int tag;
+    const char* text;
+};
+void setCaptions(platform::UIView& view, std::initializer_list<TaggedCaption> captions);
 // The label found by tag among the view's descendants, or null.
 platform::UILabel* labelWithTag(platform::UIView& view, int tag);
 

@@ -16,6 +16,9 @@ struct BillTexts {
     // Our captions of the scene's type buttons.
     static constexpr const char* kIncomeCaption = "收入";
     static constexpr const char* kSpendingCaption = "支出";
+    // The type buttons' tags in the scene.
+    static constexpr int kIncomeTag = 10;
+    static constexpr int kSpendingTag = 11;
 };
 
 struct MessageTexts {
@@ -46,6 +49,16 @@ struct WelfareTexts {
     static constexpr float kTextInset = 64;
     static constexpr float kTextBottom = 16;
     static constexpr int kServiceTab = 4;
+    // Our captions of the page's three boxes and its buttons.
+    static constexpr const char* kRebateCaption = "返利";
+    static constexpr const char* kWelfareCaption = "福利";
+    static constexpr const char* kVipCaption = "VIP等级";
+    static constexpr const char* kRebateButton = "申请返利";
+    static constexpr const char* kUnfold = "展开";
+    static constexpr const char* kFold = "收起";
+    static constexpr int kRebateCaptionTag = 50;
+    static constexpr int kWelfareCaptionTag = 51;
+    static constexpr int kVipCaptionTag = 52;
 };
 
 struct ActivityTexts {

@@ -11,6 +11,7 @@ using namespace platform;
 void QxSuCouponCell::awakeFromNib() {
     if (auto picture = bgPic.lock())
         picture->setImage(stretchedSdkImage(CouponTexts::kCentreBackground, CouponTexts::kCentreBackgroundCaps));
+    setCaptions(*this, {{CouponTexts::kPickTag, CouponTexts::kPickOneCaption}});
 }
 
 void QxSuCouponCell::setModel(const QxSuCouponModel& value) {
@@ -21,6 +22,8 @@ void QxSuCouponCell::setModel(const QxSuCouponModel& value) {
     showText(timeL, model.time.value_or(""));
 }
 
+void QxSuCouponCell::doPick() { callBlock(pickBlock, model); }
+
 void QxSuCouponCell::registerLayoutClass() {
     UILayoutRegistry::shared()
         .registerView<QxSuCouponCell>("QxSuCouponCell", "UITableViewCell")
@@ -29,6 +32,7 @@ void QxSuCouponCell::registerLayoutClass() {
         .outlet("showL", &QxSuCouponCell::showL)
         .outlet("timeL", &QxSuCouponCell::timeL)
         .outlet("bgPic", &QxSuCouponCell::bgPic)
+        .action("doPick", &QxSuCouponCell::doPick)
         .awakeFromNib(&QxSuCouponCell::awakeFromNib);
 }
 

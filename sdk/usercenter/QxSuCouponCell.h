@@ -1,6 +1,7 @@
 #pragma once
 // The coupon centre's coupon, and the sub-account item of its picker. Main thread only.
 
+#include <functional>
 #include <memory>
 
 #include "platform/uikit/UICollectionView.h"
@@ -16,9 +17,12 @@ public:
     std::weak_ptr<platform::UILabel> moneyL, manL, showL, timeL;
     std::weak_ptr<platform::UIImageView> bgPic;
     QxSuCouponModel model;
+    // Our button that offers the sub-account picker for this coupon.
+    std::function<void(const QxSuCouponModel&)> pickBlock;
 
     void awakeFromNib();
     void setModel(const QxSuCouponModel& value);
+    void doPick();
 
     static void registerLayoutClass();
 };

@@ -1,33 +1,32 @@
 #pragma once
-// The list screens over the account screens' world (LoginScreenFixture: the SDK's real bundle,
-// its own loopback SDK server, a 375 × 667 screen and the driver on the stepped clock), with the
-// list classes registered, a signed-in player, and small stand-in pictures of one colour each
-// for the images the tests look at.
+// The list screens over the user centre's fixture (the SDK's real bundle, its own loopback SDK
+// server, the driver on the stepped clock, a signed-in player, a page hosted in a navigation
+// controller), with the list classes registered, a host view for lone cells, and small stand-in
+// pictures of one colour each for the images the tests look at.
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "UserCentreFixture.h"
 #include "platform/uikit/UIGraphicsContext.h"
-#include "sdk/account/LoginScreenFixture.h"
-#include "sdk/core/state/ShareVale.h"
 #include "sdk/usercenter/ListScreens.h"
 
 namespace velmo::test {
 
-class ListScreenFixture : public LoginScreenFixture {
+class ListScreenFixture : public UserCentreFixture {
 protected:
     void SetUp() override {
-        LoginScreenFixture::SetUp();
+        UserCentreFixture::SetUp();
         sdk::registerListClasses();
-        sdk::ShareVale::sharedInstance()->setUserName(std::string("player01"));
-        host = std::make_shared<platform::UIViewController>();
-        host->loadViewIfNeeded();
-        game->setRootViewController(host);
+        cellHost = std::make_shared<platform::UIViewController>();
+        cellHost->loadViewIfNeeded();
+        game->setRootViewController(cellHost);
     }
     void TearDown() override {
         game->setRootViewController(nullptr);
-        host.reset();
-        LoginScreenFixture::TearDown();
+        cellHost.reset();
+        UserCentreFixture::TearDown();
     }
 
     // A picture of `size` points at scale 1, of one colour, as the bundle's file `name`.
@@ -38,20 +37,42 @@ protected:
         writeBundleFile("VaVAV.bundle/" + name, picture->pngData());
     }
 
-    // A cell made from its layout file and shown in the host's view at the width of the screen,
-    // laid out as a table lays it out.
+    // A cell made from its layout file and shown in the host's view, laid out as a table lays it out.
     template <typename T>
     std::shared_ptr<T> cellFromLayout(const char* className) {
         std::shared_ptr<T> cell = sdk::ViewFromXib<T>(className);
         EXPECT_TRUE(cell) << className;
         if (cell) {
-            host->view()->addSubview(cell);
+            cellHost->view()->addSubview(cell);
             cell->layoutIfNeeded();
         }
         return cell;
     }
 
-    std::shared_ptr<platform::UIViewController> host;
+    // A page of the user centre made by name, shown in a navigation controller, its first
+    // request answered.
+    template <typename T>
+    std::shared_ptr<T> openPage(const char* name, sdk::PageArguments arguments = {}) {
+        std::shared_ptr<platform::UIViewController> page = sdk::UserCentrePages::make(name, arguments, "test");
+        EXPECT_TRUE(page) << name;
+        if (!page)
+            return nullptr;
+        showInNavigation(page);
+        driver.advance(0.1);
+        return std::static_pointer_cast<T>(page);
+    }
+
+    // The journal's fields of a path's requests, each as {key: text}.
+    std::vector<std::string> sentValues(const std::string& path, const std::string& key) const {
+        std::vector<std::string> out;
+        for (const platform::Value& entry : requestsTo(path)) {
+            platform::Value value = field(entry, key);
+            out.push_back(value.isNull() ? "<none>" : textOf(value));
+        }
+        return out;
+    }
+
+    std::shared_ptr<platform::UIViewController> cellHost;
 };
 
 }  // namespace velmo::test
