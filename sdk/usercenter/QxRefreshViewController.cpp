@@ -153,6 +153,7 @@ void QxRefreshViewController::send(const ListQuery& query, int32_t pagecode, boo
             self.tableViewDidFinishTriggerHeader(isHeader, false);
             return;
         }
+        self.listReplyArrived(isHeader, reply);
         if (isHeader) {
             self.dataSource = std::move(read.rows);
             self.page = read.currentPage.value_or(0);

@@ -82,6 +82,8 @@ public:
 protected:
     // Rows changed from an accepted reply (after a reload when isHeader): a placeholder may show.
     virtual void listDidLoad(bool isHeader) {}
+    // An accepted reply as it came, before its rows are taken (a list that reads more of it).
+    virtual void listReplyArrived(bool isHeader, const ReplyField& reply) {}
     // A refused reply: its message as a toast over the view.
     virtual void listRefused(const std::string& message);
 

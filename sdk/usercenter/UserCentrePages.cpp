@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
+#include "sdk/usercenter/ListScreens.h"
 
 namespace velmo::sdk {
 
@@ -18,15 +19,15 @@ struct PageRow {
 // The pages by name; an entry without a maker is a page not built yet.
 const PageRow kPageRows[] = {
     // Opened from the mine page.
-    {"QxUserMsgVC", nullptr},
-    {"QxSuOrderVC", nullptr},
-    {"QxSuCouponVC", nullptr},
-    {"QxSuBillVC", nullptr},
+    {"QxUserMsgVC", &messagesPageMaker},
+    {"QxSuOrderVC", &bookingsPageMaker},
+    {"QxSuCouponVC", &couponCentrePageMaker},
+    {"QxSuBillVC", &billsPageMaker},
     // The welfare tab's pages.
     {"QxWelfareVC", nullptr},
-    {"QxActivityVC", nullptr},
-    {"QxGiftVC", nullptr},
-    {"QxServerVC", nullptr},
+    {"QxActivityVC", &activitiesPageMaker},
+    {"QxGiftVC", &giftsPageMaker},
+    {"QxServerVC", &serversPageMaker},
     // The strategy tab's pages.
     {"QxStrategyVC", nullptr},
     {"QxPingVC", nullptr},

@@ -34,11 +34,14 @@ using Array = Value::Array;
 
 class ListScreensTest : public ListScreenFixture {
 protected:
+    // Read from text: GCC 12 warns falsely about a loop of moved dictionaries.
     static Array rows(const std::string& key, const std::string& prefix, int count) {
-        Array out;
+        std::string text = "[";
         for (int i = 1; i <= count; ++i)
-            out.push_back(Value(Dict{{key, Value(prefix + std::to_string(i))}}));
-        return out;
+            text += std::string(i > 1 ? "," : "") + "{\"" + key + "\": \"" + prefix + std::to_string(i) + "\"}";
+        Value out;
+        EXPECT_TRUE(Value::fromJson(text + "]", out));
+        return out.array() ? *out.array() : Array();
     }
     static std::vector<std::string> column(const std::vector<Value>& shown, const std::string& key) {
         std::vector<std::string> out;

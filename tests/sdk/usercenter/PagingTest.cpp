@@ -14,7 +14,10 @@
 
 #include "UserCentreFixture.h"
 #include "platform/uikit/UIRefreshControls.h"
+#include "sdk/usercenter/ListScreens.h"
 #include "sdk/usercenter/QxRefreshViewController.h"
+#include "sdk/usercenter/QxSuMyCouponVC.h"
+#include "sdk/usercenter/QxSuOrderVC.h"
 
 namespace velmo::test {
 namespace {
@@ -64,9 +67,17 @@ struct PagedListRow {
     // Asked on the encoded transport (whose bodies no raw reply can fake).
     bool encoded;
     std::function<std::shared_ptr<sdk::QxRefreshViewController>()> make;
+    // The key that names the account ("" for a list that names none).
+    const char* accountKey = "username";
 };
 
 void PrintTo(const PagedListRow& row, std::ostream* out) { *out << row.name; }
+
+// A list of the user centre made by its name in the table of pages.
+std::shared_ptr<sdk::QxRefreshViewController> listPage(const char* name) {
+    sdk::registerListClasses();
+    return std::static_pointer_cast<sdk::QxRefreshViewController>(sdk::UserCentrePages::make(name, {}, "the paging suite"));
+}
 
 std::vector<PagedListRow> pagedListRows() {
     return {
@@ -79,6 +90,15 @@ std::vector<PagedListRow> pagedListRows() {
         {"TestSinglePageEncoded", "Sdkhome/myxiaohao", Wire::SinglePage, "c", true,
          [] { return std::make_shared<TestList>("Sdkhome/myxiaohao", sdk::ListReplyLayout::singlePage("c"), true); }},
         // ---- The user centre's lists.
+        {"MyCoupons", "Sdkhomexiao/mycoupon", Wire::TopLevelLists, "", false,
+         [] { return std::make_shared<sdk::QxSuMyCouponVC>(); }},
+        {"VoucherBills", "Sdkhome/getdjqlog", Wire::WrappedLists, "", false, [] { return listPage("QxSuBillVC"); }},
+        {"Messages", "Mynews/listnews", Wire::WrappedRows, "", false, [] { return listPage("QxUserMsgVC"); }},
+        {"Activities", "Sdkdetail/gameActivity", Wire::TopLevelLists, "", false, [] { return listPage("QxActivityVC"); }},
+        {"Servers", "Server/lists2", Wire::TopLevelLists, "", false, [] { return listPage("QxServerVC"); }, ""},
+        {"Bookings", "Sdkhome/bookinglist", Wire::TopLevelLists, "", false, [] { return listPage("QxSuOrderVC"); }},
+        {"MyBookings", "Sdkhome/mybookinglist", Wire::TopLevelLists, "", false,
+         [] { return std::make_shared<sdk::QxSuMyOrderVC>(); }},
     };
 }
 
@@ -191,7 +211,9 @@ TEST_P(PagingTest, PagesThroughToTheLastAndTheFooterSaysAllIsLoaded) {
     EXPECT_EQ(shown->dataSource.size(), size_t(2 * last));
     EXPECT_EQ(titles().back(), "r" + std::to_string(last) + "-2") << "rows appended in reply order";
     EXPECT_EQ(shown->tableView()->numberOfRowsInSection(0), 2 * last);
-    EXPECT_EQ(member(requestsTo(list().path).front(), "fields").dictionary()->count("username"), 1u);
+    if (*list().accountKey) {
+        EXPECT_EQ(member(requestsTo(list().path).front(), "fields").dictionary()->count(list().accountKey), 1u);
+    }
 
     // A reload starts again from page 1 and leaves the no-more-data state when pages remain.
     setReplies({{list().path, page(1, 1, last + 1)}});
@@ -265,8 +287,13 @@ TEST_P(PagingTest, AFailedOrRefusedReloadKeepsRowsAndCountersAndEndsTheHeader) {
     for (const Case& c : cases) {
         size_t toastsBefore = driver.toasts().size();
         setReplies({{list().path, c.reply}});
-        shown->tableView()->refreshHeader()->beginRefreshing();
-        EXPECT_TRUE(shown->isHeaderRefreshing());
+        // A list without the pull-down header reloads in code.
+        if (UIRefreshHeader* header = shown->tableView()->refreshHeader()) {
+            header->beginRefreshing();
+            EXPECT_TRUE(shown->isHeaderRefreshing());
+        } else {
+            shown->tableViewDidTriggerHeaderRefresh();
+        }
         driver.advance(0.1);
         EXPECT_FALSE(shown->isHeaderRefreshing()) << c.what;
         EXPECT_EQ(shown->dataSource.size(), 2u) << c.what;
