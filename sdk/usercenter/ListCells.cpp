@@ -32,6 +32,6 @@ UILabel* labelWithTag(UIView& view, int tag) { return layoutViewAs<UILabel>(view
 
 namespace velmo::sdk {
 
-float listTop() { return platform::UIScreen::safeAreaInsets().bottom > 0 ? 88 : 64; }
+float barsAbove() { return platform::UIScreen::safeAreaInsets().bottom > 0 ? 88 : 64; }
 
 }  // namespace velmo::sdk

@@ -71,7 +71,7 @@ void QxSuCouponVC::viewDidLoad() {
 }
 
 void QxSuCouponVC::layOut() {
-    float top = isNotched() ? 155 : 131;
+    float top = (isNotched() ? 155 : 131) - barsAbove();
     float below = isNotched() ? 106 : 72;
     CGSize size = view()->bounds().size;
     tableView()->setFrame(CGRectMake(0, top, size.width, size.height - top - below));

@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "GoldenImage.h"
 #include "UserCentreFixture.h"
+#include "app/icons/IconPainter.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/uikit/UIGraphicsContext.h"
 #include "sdk/usercenter/ListScreens.h"
 
@@ -35,6 +38,23 @@ protected:
         ASSERT_TRUE(picture);
         picture->makeContext()->fillRect(platform::CGRect{{0, 0}, size}, colour);
         writeBundleFile("VaVAV.bundle/" + name, picture->pngData());
+    }
+
+    // The SDK's icons drawn into the test's bundle, as the build draws them into the program's.
+    void paintIcons() {
+        std::string table;
+        ASSERT_TRUE(platform::readFileText(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json", table));
+        std::string error;
+        ASSERT_TRUE(app::paintIconTable(table, bundlePath() + "/VaVAV.bundle", error)) << error;
+    }
+
+    // The screen as the host composes it.
+    Picture screen() {
+        Picture picture;
+        std::string path = home / "screen.png";
+        EXPECT_TRUE(driver.writePicture(path));
+        EXPECT_TRUE(loadPNG(path, picture));
+        return picture;
     }
 
     // A cell made from its layout file and shown in the host's view, laid out as a table lays it out.

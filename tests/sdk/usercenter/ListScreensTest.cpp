@@ -83,8 +83,8 @@ TEST_F(ListScreensTest, MyCouponsTabsSendTheirStatusAndAReplyToATabLeftIsDropped
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->nameL.lock()->text(), "usable可用");
     EXPECT_EQ(first->bgPic.lock()->image()->rgba()[2], 255) << "the usable tab's background";
-    EXPECT_EQ(page->topView()->frame().origin.y, 64);
-    EXPECT_EQ(page->tableView()->frame().origin.y, 109);
+    EXPECT_EQ(page->topView()->frame().origin.y, 0) << "right under the navigation bar";
+    EXPECT_EQ(page->tableView()->frame().origin.y, 45);
 
     // The current tab is disabled, and asked in code it sends nothing.
     UIControl* current = page->nowBtn();
@@ -281,8 +281,8 @@ TEST_F(ListScreensTest, TheCouponCentreReceivesOneWithoutAReloadAndAllByEmptying
     auto page = openPage<sdk::QxSuCouponVC>("QxSuCouponVC");
     ASSERT_TRUE(page);
     UITableView& table = *page->tableView();
-    EXPECT_EQ(table.frame().origin.y, 131);
-    EXPECT_EQ(table.frame().size.height, page->view()->bounds().size.height - 131 - 72);
+    EXPECT_EQ(table.frame().origin.y, 131 - 64) << "131 from the screen's top";
+    EXPECT_EQ(table.frame().size.height, page->view()->bounds().size.height - (131 - 64) - 72);
     ASSERT_EQ(page->dataSource.size(), 3u);
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath{0, 1}).size.height, 0) << "a received coupon takes no room";
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath{0, 2}).size.height, 110);
