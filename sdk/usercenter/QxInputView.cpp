@@ -47,12 +47,12 @@ bool carriesFrame(const Notification& note) {
     return true;
 }
 
-bool hasHomeIndicator() {
+}  // namespace
+
+bool QxInputView::hasHomeIndicator() {
     UIWindow* key = UIApplication::shared().keyWindow();
     return (key ? key->safeAreaInsets() : UIScreen::safeAreaInsets()).bottom > 0;
 }
-
-}  // namespace
 
 QxInputView::QxInputView() : QxInputView(CGRect{}) {}
 
