@@ -1,0 +1,26 @@
+#include "sdk/usercenter/CommentPages.h"
+
+#include "sdk/usercenter/QxPingVC.h"
+#include "sdk/usercenter/QxPingViews.h"
+#include "sdk/usercenter/QxStickerDataManager.h"
+#include "sdk/usercenter/QxStrategyVC.h"
+
+namespace velmo::sdk {
+
+void registerCommentClasses() {
+    QxPingCell::registerLayoutClass();
+    QxPingTwoHead::registerLayoutClass();
+    QxPingTwoCell::registerLayoutClass();
+    QxStrategyCell::registerLayoutClass();
+    registerStickerDataManager();
+}
+
+PageMaker strategyPageMaker() {
+    return [](const PageArguments&) { return std::static_pointer_cast<platform::UIViewController>(std::make_shared<QxStrategyVC>()); };
+}
+
+PageMaker pingPageMaker() {
+    return [](const PageArguments&) { return std::static_pointer_cast<platform::UIViewController>(std::make_shared<QxPingVC>()); };
+}
+
+}  // namespace velmo::sdk
