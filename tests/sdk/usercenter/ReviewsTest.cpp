@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "CommentScreenFixture.h"
+#include "GoldenImage.h"
+#include "ScreenPicture.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIRefreshControls.h"
 #include "sdk/core/state/ShareVale.h"
@@ -243,8 +245,8 @@ TEST_F(ReviewsTest, RepliesAskForTheReviewAndAReplyCarriesItsId) {
     setReplies({{QxPingTwoVC::kListPath, listReply({review(100, "回复一")})}});
     ASSERT_TRUE(driver.tapRow(*list->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
     driver.advance(1);
-    auto replies = std::static_pointer_cast<QxPingTwoVC>(navigation->topViewController());
-    ASSERT_NE(replies.get(), static_cast<UIViewController*>(list.get()));
+    auto* replies = static_cast<QxPingTwoVC*>(navigation->topViewController());
+    ASSERT_NE(static_cast<UIViewController*>(replies), static_cast<UIViewController*>(list.get()));
     EXPECT_EQ(replies->headModel, list->models()[0]) << "the list's own review object";
     std::vector<Value> asked = requestsTo(QxPingTwoVC::kListPath);
     ASSERT_EQ(asked.size(), 1u);
@@ -301,6 +303,59 @@ TEST_F(ReviewsTest, AnEmptyStrategyListShowsItsPlaceholder) {
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(fieldText(asked[0], "type"), "ios");
     EXPECT_EQ(fieldText(asked[0], "pagecode"), "1");
+}
+
+TEST_F(ReviewsTest, AnArticleOpensInTheUserCentresWebPageForWebAddressesOnly) {
+    std::vector<std::string> opened;
+    sdk::UserCentrePages::setMaker("QxSuWebVC", [&opened](const sdk::PageArguments& arguments) {
+        opened.push_back(arguments.values.at("url").asString() + " " + arguments.values.at("name").asString());
+        return std::make_shared<UIViewController>();
+    });
+    const char* urls[] = {"https://127.0.0.1:1/gonglue/1", "javascript:alert(1)", "file:///etc/passwd", "http://127.0.0.1:1/2"};
+    std::vector<Value> articles;
+    for (const char* url : urls)
+        articles.push_back(Value(Value::Dictionary{{"post_title", Value(url)}, {"openurl", Value(url)}}));
+    setReplies({{"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(articles)}})}});
+    auto page = show(std::make_shared<sdk::QxStrategyVC>());
+    for (int row = 0; row < 4; ++row) {
+        page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, row}, false);
+        driver.advance(0.1);
+        ASSERT_TRUE(driver.tapRow(*page->tableView(), NSIndexPath{0, row})) << driver.lastFailure();
+        driver.advance(1);
+        if (navigation->topViewController() != page.get())
+            navigation->popViewControllerAnimated(false);
+        driver.advance(0.5);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1:1/gonglue/1 ", "http://127.0.0.1:1/2 "}));
+    EXPECT_EQ(log.count("is no web address"), 2u);
+    sdk::UserCentrePages::reset();
+}
+
+TEST_F(ReviewsTest, TheThreePagesLookAsDrawn) {
+    // Badge pictures come from URLs (none is served here): the badges' places are the table's.
+    std::shared_ptr<QxPingVC> list = showReviews({
+        review(1, "画面精致，剧情也不错，推荐大家来玩！", {{"level", Value(1.0)}, {"goldcoin", Value(10.0)}}),
+        review(2, "每天签到领奖励 😄", {{"level", Value(2.0)}, {"goldcoin", Value(50.0)}, {"isgood", Value(1.0)}, {"good", Value(12.0)}}),
+        review(3, "一般般", {{"level", Value(3.0)}, {"goldcoin", Value(100.0)}}),
+    });
+    EXPECT_TRUE(matchesGolden(composedScreen(), "sdk_comments_reviews.png", 2));
+
+    setReplies({{QxPingTwoVC::kListPath, listReply({review(100, "同意楼上"), review(101, "👍👍")})}});
+    ASSERT_TRUE(driver.tapRow(*list->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+    driver.advance(1);
+    EXPECT_TRUE(matchesGolden(composedScreen(), "sdk_comments_replies.png", 2));
+
+    std::vector<Value> articles;
+    for (int i = 1; i <= 2; ++i)
+        articles.push_back(Value(Value::Dictionary{{"post_title", Value("新手攻略第" + std::to_string(i) + "篇")},
+                                                   {"post_date", Value("2026-12-0" + std::to_string(i))},
+                                                   {"pic1", Value("")},
+                                                   {"openurl", Value("https://example.invalid/a")}}));
+    setReplies({{"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(articles)},
+                                                               {"now_page", Value(1.0)},
+                                                               {"total_page", Value(1.0)}})}});
+    show(std::make_shared<sdk::QxStrategyVC>());
+    EXPECT_TRUE(matchesGolden(composedScreen(), "sdk_comments_strategy.png", 2));
 }
 
 }  // namespace
