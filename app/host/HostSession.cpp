@@ -38,6 +38,7 @@
 #include "sdk/account/AccountScreens.h"
 #include "sdk/channel/ChannelAdapter.h"
 #include "sdk/pay/PayScreens.h"
+#include "sdk/usercenter/CommentPages.h"
 
 namespace velmo::host {
 
@@ -141,6 +142,8 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         // The login window the adapter's login opens, and the pay centre its pay opens.
         sdk::installAccountScreens();
         sdk::installPayScreens();
+        // The comment pages' views and the emoji keyboard's data manager.
+        sdk::registerCommentClasses();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }
     if (!options.entryUrl.empty())

@@ -8,6 +8,7 @@
 namespace velmo::sdk {
 
 void registerCommentClasses() {
+    QxCardView::registerLayoutClass();
     QxPingCell::registerLayoutClass();
     QxPingTwoHead::registerLayoutClass();
     QxPingTwoCell::registerLayoutClass();

@@ -233,6 +233,8 @@ void openUserCentreWebPage(UIViewController* from, const std::string& name, cons
 
 // ---- The list's row
 
+void QxCardView::registerLayoutClass() { UILayoutRegistry::shared().registerView<QxCardView>("QxCardView", "UIView"); }
+
 void QxPingCell::registerLayoutClass() {
     registerReviewView<QxPingCell>("QxPingCell", "UITableViewCell")
         .outlet("bgView", &QxPingCell::bgView)

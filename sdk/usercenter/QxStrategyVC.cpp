@@ -42,8 +42,14 @@ void QxStrategyCell::setDic(Value value) {
 
 void QxStrategyCell::layoutSubviews() {
     UITableViewCell::layoutSubviews();
-    if (auto card = bgView.lock())
-        setShadowWithRadius(*card, 10);
+    auto card = bgView.lock();
+    if (!card)
+        return;
+    CGSize size = bounds().size;
+    card->setFrame(CGRect{16, 8, size.width - 32, size.height - 16});
+    if (auto picture = picView.lock())
+        picture->setFrame(CGRect{0, 0, size.width - 32, picture->frame().size.height});
+    setShadowWithRadius(*card, 10);
 }
 
 const std::shared_ptr<UIView>& QxStrategyVC::tempView() {

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
+#include "sdk/usercenter/CommentPages.h"
 #include "sdk/usercenter/ListScreens.h"
 
 namespace velmo::sdk {
@@ -29,8 +30,8 @@ const PageRow kPageRows[] = {
     {"QxGiftVC", &giftsPageMaker},
     {"QxServerVC", &serversPageMaker},
     // The strategy tab's pages.
-    {"QxStrategyVC", nullptr},
-    {"QxPingVC", nullptr},
+    {"QxStrategyVC", strategyPageMaker},
+    {"QxPingVC", pingPageMaker},
 };
 
 std::map<std::string, PageMaker>& table() {

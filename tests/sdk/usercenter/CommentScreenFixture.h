@@ -1,7 +1,7 @@
 #pragma once
-// The comment pages over their own loopback SDK server, as the account screens' tests have them
-// (LoginScreenFixture: the SDK's real bundle, the stepped clock, the driver), with the icons
-// drawn from the icon table into the bundle as the build draws them, the emoji data manager
+// The comment pages over their own loopback SDK server, as the user centre's tests have them
+// (UserCentreFixture: the SDK's real bundle, a signed-in session, the stepped clock, the driver),
+// with the icons drawn into the bundle as the build draws them, the emoji data manager
 // registered as the SDK's start registers it, and the windows laid out before each step, as the
 // host does each frame. A fixture of the 375 × 812 profile says so in screenSize.
 
@@ -11,23 +11,22 @@
 #include <sstream>
 #include <string>
 
+#include "UserCentreFixture.h"
 #include "app/icons/IconPainter.h"
 #include "platform/uikit/UIKeyboard.h"
-#include "sdk/account/LoginScreenFixture.h"
 #include "sdk/usercenter/QxStickerDataManager.h"
 
 namespace velmo::test {
 
-class CommentScreenFixture : public LoginScreenFixture {
+class CommentScreenFixture : public UserCentreFixture {
 protected:
     virtual platform::CGSize screenSize() const { return platform::CGSize{375, 667}; }
 
     void SetUp() override {
-        LoginScreenFixture::SetUp();
+        UserCentreFixture::SetUp();
         platform::UIScreen::setMain(screenSize().width, screenSize().height, 2);
         game->setFrame(platform::UIScreen::mainBounds());
-        std::string source = getenv("VELMO_SOURCE_DIR");
-        std::ifstream table(source + "/app/icons/sdk-icons.json");
+        std::ifstream table(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json");
         std::stringstream json;
         json << table.rdbuf();
         std::string error;
@@ -40,7 +39,7 @@ protected:
         });
     }
     void TearDown() override {
-        LoginScreenFixture::TearDown();
+        UserCentreFixture::TearDown();
         platform::resetKeyboardState();
     }
 

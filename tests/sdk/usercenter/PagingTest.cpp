@@ -14,8 +14,12 @@
 
 #include "UserCentreFixture.h"
 #include "platform/uikit/UIRefreshControls.h"
+#include "sdk/usercenter/CommentPages.h"
 #include "sdk/usercenter/ListScreens.h"
+#include "sdk/usercenter/QxPingTwoVC.h"
+#include "sdk/usercenter/QxPingVC.h"
 #include "sdk/usercenter/QxRefreshViewController.h"
+#include "sdk/usercenter/QxStrategyVC.h"
 #include "sdk/usercenter/QxSuMyCouponVC.h"
 #include "sdk/usercenter/QxSuOrderVC.h"
 
@@ -99,6 +103,24 @@ std::vector<PagedListRow> pagedListRows() {
         {"Bookings", "Sdkhome/bookinglist", Wire::TopLevelLists, "", false, [] { return listPage("QxSuOrderVC"); }},
         {"MyBookings", "Sdkhome/mybookinglist", Wire::TopLevelLists, "", false,
          [] { return std::make_shared<sdk::QxSuMyOrderVC>(); }},
+        // The comment pages (their cells' classes registered as the SDK's start registers them).
+        {"QxStrategyVC", "Sdkdetail/gonglue", Wire::TopLevelLists, "", false,
+         [] {
+             sdk::registerCommentClasses();
+             return std::make_shared<sdk::QxStrategyVC>();
+         }},
+        {"QxPingVC", "Sdkcomments/get", Wire::WrappedLists, "", false,
+         [] {
+             sdk::registerCommentClasses();
+             return std::make_shared<sdk::QxPingVC>();
+         }},
+        {"QxPingTwoVC", "Sdkcomments/listscomments", Wire::WrappedLists, "", false,
+         [] {
+             sdk::registerCommentClasses();
+             auto replies = std::make_shared<sdk::QxPingTwoVC>();
+             replies->headModel = sdk::QxPingModel::fromReply(Value(Dict{{"id", Value(9)}, {"content", Value("评论")}}));
+             return replies;
+         }},
     };
 }
 

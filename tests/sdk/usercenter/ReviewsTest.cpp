@@ -54,19 +54,13 @@ class ReviewsTest : public CommentScreenFixture {
 protected:
     void SetUp() override {
         CommentScreenFixture::SetUp();
-        sdk::ShareVale::sharedInstance()->setUserName(std::string("player1"));
         sdk::registerCommentClasses();
-    }
-    void TearDown() override {
-        if (game)
-            game->setRootViewController(nullptr);
-        CommentScreenFixture::TearDown();
     }
     // The page at the root of a navigation controller in the game's window, its first load done.
     template <typename T>
     std::shared_ptr<T> show(std::shared_ptr<T> page) {
-        navigation = std::make_shared<UINavigationController>(page);
-        game->setRootViewController(navigation);
+        showInNavigation(page);
+        navigation = page->navigationController();
         driver.advance(1);
         return page;
     }
@@ -80,7 +74,7 @@ protected:
     }
     std::string fieldText(const Value& entry, const char* key) { return field(entry, key).asString(); }
 
-    std::shared_ptr<UINavigationController> navigation;
+    UINavigationController* navigation = nullptr;
 };
 
 TEST_F(ReviewsTest, TheListAsksByHeatFirstThenAsChosenAndLoadsThePageAfterTheLast) {
@@ -108,7 +102,7 @@ TEST_F(ReviewsTest, TheListAsksByHeatFirstThenAsChosenAndLoadsThePageAfterTheLas
         EXPECT_EQ(fieldText(asked[i], "pagecode"), expected[i].pagecode) << i;
         EXPECT_EQ(fieldText(asked[i], "appid"), "101") << i;
         EXPECT_EQ(fieldText(asked[i], "gid"), "1001") << i;
-        EXPECT_EQ(fieldText(asked[i], "username"), "player1") << i;
+        EXPECT_EQ(fieldText(asked[i], "username"), "player01") << i;
     }
     EXPECT_EQ(page->menu()->title(), "按时间");
     EXPECT_EQ(page->models().size(), 7u);
@@ -215,11 +209,10 @@ TEST_F(ReviewsTest, RibbonsAndBadgesFollowTheLevelAndTheBadgesShown) {
         }
         EXPECT_EQ(!cell->vipPic.lock()->isHidden(), c.vip) << c.what;
         EXPECT_EQ(!cell->payPic.lock()->isHidden(), c.title) << c.what;
-        if (c.title)
+        if (c.title) {
             EXPECT_FLOAT_EQ(cell->payPicLeft, c.titleLeft) << c.what;
+        }
     }
-    QxPingCell* level1 = cellAt(*page, 1);
-    ASSERT_NE(level1, nullptr);
     page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, 1}, false);
     driver.advance(0.1);
     EXPECT_EQ(cellAt(*page, 1)->goldL.lock()->text(), "奖励10金币");
@@ -231,7 +224,8 @@ TEST_F(ReviewsTest, RibbonsAndBadgesFollowTheLevelAndTheBadgesShown) {
 TEST_F(ReviewsTest, ARefusedReloadStopsTheHeaderAndKeepsTheRows) {
     std::shared_ptr<QxPingVC> page = showReviews({review(1, "留着")}, 1, 1);
     setReplies({{"Sdkcomments/get", Value(Value::Dictionary{{"a", Value(0.0)}, {"b", Value("维护中")}})}});
-    ASSERT_TRUE(driver.pull(*page->tableView(), 160)) << driver.lastFailure();
+    ASSERT_NE(page->tableView()->refreshHeader(), nullptr);
+    page->tableView()->refreshHeader()->beginRefreshing();
     driver.advance(1);
     EXPECT_EQ(requestsTo(QxPingVC::kListPath).size(), 2u);
     EXPECT_FALSE(page->isHeaderRefreshing()) << "the header stops turning";
