@@ -10,7 +10,6 @@
 
 #include "CommentScreenFixture.h"
 #include "GoldenImage.h"
-#include "ScreenPicture.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIRefreshControls.h"
 #include "sdk/core/state/ShareVale.h"
@@ -332,12 +331,12 @@ TEST_F(ReviewsTest, TheThreePagesLookAsDrawn) {
         review(2, "每天签到领奖励 😄", {{"level", Value(2.0)}, {"goldcoin", Value(50.0)}, {"isgood", Value(1.0)}, {"good", Value(12.0)}}),
         review(3, "一般般", {{"level", Value(3.0)}, {"goldcoin", Value(100.0)}}),
     });
-    EXPECT_TRUE(matchesGolden(composedScreen(), "sdk_comments_reviews.png", 2));
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_reviews.png", 2));
 
     setReplies({{QxPingTwoVC::kListPath, listReply({review(100, "同意楼上"), review(101, "👍👍")})}});
     ASSERT_TRUE(driver.tapRow(*list->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
     driver.advance(1);
-    EXPECT_TRUE(matchesGolden(composedScreen(), "sdk_comments_replies.png", 2));
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_replies.png", 2));
 
     std::vector<Value> articles;
     for (int i = 1; i <= 2; ++i)
@@ -349,7 +348,7 @@ TEST_F(ReviewsTest, TheThreePagesLookAsDrawn) {
                                                                {"now_page", Value(1.0)},
                                                                {"total_page", Value(1.0)}})}});
     show(std::make_shared<sdk::QxStrategyVC>());
-    EXPECT_TRUE(matchesGolden(composedScreen(), "sdk_comments_strategy.png", 2));
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_strategy.png", 2));
 }
 
 }  // namespace
