@@ -1,16 +1,21 @@
 #include "runtime/engine/ScriptEngineSystem.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/context/NativeContext.h"
 #include "runtime/engine/SystemAlerts.h"
 #include "runtime/engine/Timers.h"
+#include "runtime/core/Options.h"
+#include "runtime/script/ScriptMemory.h"
 #include "runtime/script/ScriptMethodCall.h"
 
 namespace velmo {
 
 ScriptEngineSystem::ScriptEngineSystem(NativeContext& context)
-    : context(context), jsEngine(this) {}
+    : context(context),
+      nativeCollectBytes(size_t(std::max(0, Options::shared().getInt("nativeMemoryCollectMiB", 16))) << 20),
+      jsEngine(this) {}
 
 ScriptEngineSystem::~ScriptEngineSystem() {
     jsEngine.destroyContext();
@@ -76,6 +81,7 @@ bool ScriptEngineSystem::callFunctionWithString(const char* name, const std::str
 
 void ScriptEngineSystem::advanceScriptFrame() {
     velmo::advanceScriptFrame();
+    collectAfterNativeGrowth(jsEngine.context(), nativeCollectBytes);
 }
 
 bool ScriptEngineSystem::isDebugMode() const {

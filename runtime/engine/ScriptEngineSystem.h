@@ -76,6 +76,9 @@ private:
 
     NativeContext& context;
     ScriptRef<CoreObject> scriptGlobalRef;
+    // "nativeMemoryCollectMiB": the native memory reported since the last full collection that
+    // asks for the next one (0: none asked for).
+    size_t nativeCollectBytes;
     ScriptEngine jsEngine;  // last: its context goes before the holder above
 };
 

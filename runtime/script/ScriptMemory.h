@@ -15,4 +15,10 @@ namespace velmo {
 // Nothing without a context.
 void reportNativeMemory(JSContextRef context, size_t bytes);
 
+// Once a frame: when the native memory reported since the last full collection this asked for
+// has reached `thresholdBytes` (0: never), a full collection runs now, so that the objects holding
+// it go even when the collector's own pacing would leave them to a later, larger collection.
+// True when it collected.
+bool collectAfterNativeGrowth(JSContextRef context, size_t thresholdBytes);
+
 }  // namespace velmo

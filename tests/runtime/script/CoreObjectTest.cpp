@@ -4,6 +4,7 @@
 #include "TestNatives.h"
 #include "runtime/script/EventListenerList.h"
 #include "runtime/script/ScriptHolder.h"
+#include "runtime/script/ScriptMemory.h"
 #include "runtime/script/TypedArray.h"
 
 namespace velmo::test {
@@ -150,6 +151,24 @@ TEST_F(Lifetime, ADroppedObjectIsDestroyedOnlyAtTheNextDrain) {
     EXPECT_EQ(Sprite::destroyed, destroyedBefore + static_cast<int>(drained));
     EXPECT_EQ(liveScriptObjectCount(), liveBefore + 500 - drained);
     EXPECT_EQ(pendingFinalizedCount(), 0u);
+}
+
+// The native memory reported since the last full collection asks for the next one once it reaches
+// the threshold, whatever the collector's own pacing; 0 asks for none.
+TEST_F(Lifetime, NativeMemoryPastTheThresholdAsksForAFullCollection) {
+    constexpr size_t kMiB = size_t(1) << 20;
+    reportNativeMemory(ctx, 1);
+    ASSERT_TRUE(collectAfterNativeGrowth(ctx, 1)) << "starts from nothing reported";
+    makeGarbageSprites(ctx, 500);
+    reportNativeMemory(ctx, 10 * kMiB);
+    EXPECT_FALSE(collectAfterNativeGrowth(ctx, 16 * kMiB));
+    EXPECT_FALSE(collectAfterNativeGrowth(ctx, 0));
+    reportNativeMemory(ctx, 6 * kMiB);
+    EXPECT_FALSE(collectAfterNativeGrowth(ctx, 0));
+    EXPECT_TRUE(collectAfterNativeGrowth(ctx, 16 * kMiB));
+    EXPECT_GT(pendingFinalizedCount(), 0u) << "the dropped objects were finalized";
+    EXPECT_FALSE(collectAfterNativeGrowth(ctx, 16 * kMiB)) << "the count starts again";
+    drainFinalizedScriptObjects();
 }
 
 TEST_F(Lifetime, AFinalizedNativeHandedOutBeforeTheDrainGetsANewObject) {
