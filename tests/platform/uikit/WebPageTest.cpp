@@ -244,12 +244,17 @@ TEST_F(WebPageTest, OtherSchemesAPageOffersAreNeverLoaded) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.href);
-        writePage(pages.path(), "other.html", wholePageLink(c.href));
+        // The link tells the server, before it is followed, that the click reached the page: under
+        // load WebKit was seen delivering a tap late enough to interrupt the next case's load.
+        std::string clicked = "/clicked/" + std::to_string(&c - cases);
+        writePage(pages.path(), "other.html",
+                  wholePageLink(c.href, "onclick=\"var x=new XMLHttpRequest();x.open('GET','" + clicked + "',false);x.send()\""));
         ASSERT_TRUE(loadAndWait("/static/other.html?" + std::to_string(&c - cases))) << ::testing::PrintToString(delegate.calls);
         size_t opened = driver.openedURLs().size();
         int started = delegate.count("start");
         ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
-        // WebKit itself keeps a page's link from "file:" and "data:" (the hook is not asked);
+        ASSERT_TRUE(waitUntil([&] { return server->hits(clicked) == 1; }));
+        // WebKit itself may keep a page's link from "file:" and "data:" without asking the hook;
         // what reaches the hook goes no further than the URL policy.
         if (c.handedOn) {
             ASSERT_TRUE(waitUntil([&] { return delegate.asked(std::string("should ") + c.href); }));
