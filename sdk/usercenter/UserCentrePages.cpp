@@ -3,6 +3,8 @@
 #include <vector>
 
 #include "platform/foundation/SystemLog.h"
+#include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UITableView.h"
 #include "sdk/usercenter/CommentPages.h"
 #include "sdk/usercenter/ListScreens.h"
 
@@ -47,6 +49,8 @@ std::map<std::string, PageMaker>& table() {
 // A page that is not built yet: an empty white page.
 class PlaceholderPage : public UIViewController {
 public:
+    // Touches pass on to what holds the page (a swipe over it pages its container).
+    void loadView() override { setView(std::make_shared<UITouchForwarding<UIView>>(UIScreen::mainBounds())); }
     void viewDidLoad() override {
         UIViewController::viewDidLoad();
         view()->layer().setBackgroundColor(UIColor::clearColor());
