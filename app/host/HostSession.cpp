@@ -39,6 +39,7 @@
 #include "sdk/channel/ChannelAdapter.h"
 #include "sdk/pay/PayScreens.h"
 #include "sdk/usercenter/CommentPages.h"
+#include "sdk/usercenter/UserCentreScreens.h"
 
 namespace velmo::host {
 
@@ -144,6 +145,8 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         sdk::installPayScreens();
         // The comment pages' views and the emoji keyboard's data manager.
         sdk::registerCommentClasses();
+        // The user centre the floating button opens.
+        sdk::installUserCentre();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }
     if (!options.entryUrl.empty())

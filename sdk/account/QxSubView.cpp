@@ -6,6 +6,7 @@
 #include "sdk/account/QxSubViewCell.h"
 #include "sdk/account/ReplyCheck.h"
 #include "sdk/account/SubAccountTexts.h"
+#include "sdk/account/SubNameDialog.h"
 #include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/NetWorkManager.h"
@@ -76,24 +77,8 @@ void QxSubView::addSub() {
     auto presenter = myVC.lock();
     if (!presenter)
         return;
-    std::shared_ptr<UIAlertController> alert = UIAlertController::alertControllerWithTitle(SubAccountTexts::kAddTitle, "");
-    alert->addTextFieldWithConfigurationHandler(
-        [](UITextField& field) { field.setPlaceholder(SubAccountTexts::kAddPlaceholder); });
-    alert->addAction(UIAlertAction{SubAccountTexts::kCancel, UIAlertActionStyle::Destructive, nullptr});
-    std::weak_ptr<UIAlertController> weakAlert = alert;
-    alert->addAction(UIAlertAction{
-        SubAccountTexts::kConfirmAdd, UIAlertActionStyle::Default,
-        weakly(*this, [weakAlert](QxSubView& self, const UIAlertAction&) {
-            self.endEditing(true);
-            auto shown = weakAlert.lock();
-            std::shared_ptr<UITextField> field = shown ? shown->textField() : nullptr;
-            size_t length = field ? field->length() : 0;
-            if (length >= 1 && length <= SubAccountTexts::kMaxNameLength)
-                self.addSubNameWithName(field->text());
-            else
-                BVMMessage::showMessage(std::string(SubAccountTexts::kInvalidName), self);
-        })});
-    presenter->presentViewController(alert, true);
+    presentSubNameDialog(*presenter, SubAccountTexts::kAddTitle, std::static_pointer_cast<UIView>(shared_from_this()),
+                         weakly(*this, [](QxSubView& self, const std::string& name) { self.addSubNameWithName(name); }));
 }
 
 void QxSubView::addSubNameWithName(const std::string& name) {

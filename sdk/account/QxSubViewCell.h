@@ -20,11 +20,12 @@ public:
     static void registerLayoutClass();
 };
 
-// A sub-account as the user centre lists it, with its role.
+// A sub-account as the user centre lists it, with its role; `username` is its identifier.
 struct QxSuSubNameModel {
     OptionalText nickname, rolename, rolelevel, zonename;
     ReplyField lasttime;
     bool isShow = false;
+    OptionalText username;
 };
 
 class QxSuSuNameCell : public platform::UITableViewCell {

@@ -22,6 +22,7 @@ struct CodeType {
     static constexpr const char* kPhoneLogin = "8";
     static constexpr const char* kRecovery = "5";
     static constexpr const char* kUnbinding = "7";
+    static constexpr const char* kBinding = "4";
 };
 
 // Requests the code and runs the button's countdown; the form shows the toasts. Neither the

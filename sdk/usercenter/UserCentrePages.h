@@ -11,7 +11,9 @@
 #include <string>
 
 #include "platform/foundation/Value.h"
+#include "platform/uikit/UILayoutFile.h"
 #include "platform/uikit/UIViewController.h"
+#include "sdk/core/URLEncode.h"
 
 namespace velmo::sdk {
 
@@ -38,5 +40,14 @@ public:
     static void setMaker(const std::string& name, PageMaker maker);
     static void reset();
 };
+
+// A scene of the user centre's storyboard "QxSuTabBarVC", checked to be a T; null (the storyboard
+// says why in the log) when it cannot be made.
+template <typename T>
+std::shared_ptr<T> tabBarScene(const char* identifier) {
+    std::shared_ptr<platform::UIStoryboard> storyboard =
+        platform::UIStoryboard::storyboardWithName("QxSuTabBarVC", URLEncode::getBundlePath());
+    return storyboard ? storyboard->instantiate<T>(identifier) : nullptr;
+}
 
 }  // namespace velmo::sdk

@@ -121,8 +121,31 @@ protected:
     // The toasts shown since the test's start, the last one or "".
     std::string lastToast() const { return driver.toasts().empty() ? "" : driver.toasts().back(); }
 
-    // Every shown window, back to front, at one pixel a point.
-    Picture screen() {
+    // What a player does in the open login window to sign in with a password and pick a
+    // sub-account: the password form, name and password typed, the agreement ticked, login, and
+    // the sub-account tapped once the list shows.
+    void signInAsAPlayer(const std::string& name, const std::string& password, const std::string& subAccount) {
+        ASSERT_TRUE(driver.tapText("账号登录"));
+        ASSERT_TRUE(driver.type(*static_cast<platform::UITextField*>(driver.byText("请输入账号")), name));
+        ASSERT_TRUE(driver.type(*static_cast<platform::UITextField*>(driver.byText("请输入密码")), password));
+        platform::UIView* tick = driver.find([&](platform::UIView& v) {
+            return v.outletName() == "protocolBtn" && v.superview() && v.superview()->layoutClassName() == "QxPwdLoginView";
+        });
+        ASSERT_NE(tick, nullptr);
+        ASSERT_TRUE(driver.tap(*tick));
+        platform::UIView* submit = driver.find([&](platform::UIView& v) {
+            return ScreenDriver::textOf(v) == "登录" && v.superview() && v.superview()->layoutClassName() == "QxPwdLoginView";
+        });
+        ASSERT_NE(submit, nullptr);
+        ASSERT_TRUE(driver.tap(*submit)) << driver.lastFailure();
+        driver.advance(1.0);
+        driver.runDue();
+        ASSERT_TRUE(driver.tapText(subAccount)) << driver.lastFailure();
+        driver.advance(1.0);
+    }
+
+    // Every shown window, back to front, at one pixel a point (for goldens).
+    static Picture screen() {
         platform::CGSize size = platform::UIScreen::mainBounds().size;
         auto renderer = platform::UIGraphicsImageRenderer::make(size, 1);
         {

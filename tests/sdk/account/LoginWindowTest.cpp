@@ -533,21 +533,7 @@ TEST_F(LoginWindowTest, AWholeLoginFromTheChannelAdaptersLoginToItsLoginNotice) 
     window = std::static_pointer_cast<UIWindow>(front->shared_from_this());
     driver.advance(0.6);
     // Only what a player does from here on.
-    ASSERT_TRUE(driver.tapText("账号登录"));
-    ASSERT_TRUE(driver.type(*static_cast<UITextField*>(driver.byText("请输入账号")), "player01"));
-    ASSERT_TRUE(driver.type(*static_cast<UITextField*>(driver.byText("请输入密码")), "secret1"));
-    UIView* tick = driver.find([&](UIView& v) {
-        return v.outletName() == "protocolBtn" && v.superview() && v.superview()->layoutClassName() == "QxPwdLoginView";
-    });
-    ASSERT_NE(tick, nullptr);
-    ASSERT_TRUE(driver.tap(*tick));
-    UIView* submit = driver.find([&](UIView& v) {
-        return ScreenDriver::textOf(v) == "登录" && v.superview() && v.superview()->layoutClassName() == "QxPwdLoginView";
-    });
-    ASSERT_TRUE(driver.tap(*submit)) << driver.lastFailure();
-    advance(1.0);
-    ASSERT_TRUE(driver.tapText("小号一")) << driver.lastFailure();
-    driver.advance(1.0);
+    signInAsAPlayer("player01", "secret1", "小号一");
     NotificationCenter::defaultCenter().removeObserver(token);
     ASSERT_EQ(notices.size(), 1u);
     EXPECT_NE(notices[0].find("xh31"), std::string::npos) << notices[0];

@@ -127,8 +127,12 @@ std::vector<PagedListRow> pagedListRows() {
 // `count` rows titled "<prefix>1" ... .
 Array rowsOf(const std::string& prefix, int count) {
     Array rows;
-    for (int i = 1; i <= count; ++i)
-        rows.push_back(Value(Dict{{"title", Value(prefix + std::to_string(i))}}));
+    rows.reserve(size_t(count));
+    for (int i = 1; i <= count; ++i) {
+        Dict row;
+        row["title"] = Value(prefix + std::to_string(i));
+        rows.emplace_back(std::move(row));
+    }
     return rows;
 }
 

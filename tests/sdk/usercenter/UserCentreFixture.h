@@ -1,16 +1,24 @@
 #pragma once
 // The user centre's screens over their own loopback SDK server, with the account screens' fixture
 // (the real bundle, the driver on the stepped clock that waits for loopback replies), a signed-in
-// session, and a window of the screen's size to host a page in a navigation controller.
+// session, and the user centre installed: it opens over the game window's root controller as the
+// floating button opens it, or a single page is shown in a navigation of its own.
 
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "TestTempDir.h"
+#include "app/icons/IconPainter.h"
+#include "platform/foundation/Settings.h"
 #include "platform/uikit/UIWindow.h"
 #include "sdk/account/LoginScreenFixture.h"
 #include "sdk/account/QxNavigationController.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/core/views/BVMMessage.h"
+#include "sdk/usercenter/QxSuTabBarVC.h"
 #include "sdk/usercenter/UserCentrePages.h"
+#include "sdk/usercenter/UserCentreScreens.h"
 
 namespace velmo::test {
 
@@ -21,14 +29,40 @@ protected:
         std::shared_ptr<sdk::ShareVale> vale = sdk::ShareVale::sharedInstance();
         vale->setUserName(std::string("player01"));
         sdk::UserCentrePages::reset();
+        sdk::installUserCentre();
+        gameRoot = std::make_shared<platform::UIViewController>();
+        gameRoot->loadViewIfNeeded();
+        game->setRootViewController(gameRoot);
     }
     void TearDown() override {
         if (host)
             host->setRootViewController(nullptr);
         host.reset();
         presenter.reset();
+        if (game)
+            game->setRootViewController(nullptr);
+        gameRoot.reset();
         sdk::UserCentrePages::reset();
+        sdk::SdkUserCentre::install(nullptr);
         LoginScreenFixture::TearDown();
+    }
+    // The SDK's icons drawn into the test's bundle, as the build draws them into the program's.
+    void paintIcons() {
+        std::string table = fileContents(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json");
+        ASSERT_FALSE(table.empty());
+        std::string error;
+        ASSERT_TRUE(app::paintIconTable(table, bundlePath() + "/VaVAV.bundle", error)) << error;
+    }
+    // The user centre as the floating button opens it; its logout block records "logout".
+    std::shared_ptr<sdk::QxSuTabBarVC> openUserCentre(bool withLogoutBlock = true) {
+        std::function<void()> block;
+        if (withLogoutBlock)
+            block = [this] { driver.blocks().push_back("logout"); };
+        sdk::SdkUserCentre::shared().presentUserCenter(block);
+        driver.advance(0.1);
+        platform::UIWindow* top = sdk::BVMWindowManager::topWindow();
+        std::shared_ptr<platform::UIViewController> root = top ? top->rootViewController() : nullptr;
+        return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;
     }
     // The page as the root of a navigation controller presented in a window of its own.
     void showInNavigation(const std::shared_ptr<platform::UIViewController>& page) {
@@ -47,6 +81,7 @@ protected:
         return value.asString();
     }
 
+    std::shared_ptr<platform::UIViewController> gameRoot;
     std::shared_ptr<platform::UIWindow> host;
     std::shared_ptr<platform::UIViewController> presenter;
 };
