@@ -49,9 +49,9 @@ if(VELMO_SANITIZE)
   add_link_options(${velmo_san_flags})
 endif()
 
-# The runtime and everything below it: no exceptions and no RTTI. Tests and benchmarks keep
+# The runtime and everything below it: no exceptions and no RTTI (and built as unity sources, below). Tests and benchmarks keep
 # exceptions so GoogleTest and Google Benchmark build as their packages expect.
-set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti)
+set(VELMO_RUNTIME_FLAGS -fno-exceptions -fno-rtti $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 
 # Precompiled headers: one set for the runtime's libraries and one for the test programs, each
 # made once and reused by every target of its kind (they share their compile flags). Restoring a
@@ -64,17 +64,19 @@ add_library(velmo_pch_runtime OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp
 target_compile_options(velmo_pch_runtime PRIVATE ${VELMO_RUNTIME_FLAGS})
 target_precompile_headers(velmo_pch_runtime PRIVATE ${velmo_std_headers})
 
+# Libraries and test programs are built as unity sources, several files to a translation unit:
+# each unit pays once for the headers its files share (a library's files include much the same
+# ones), and a test unit once for GoogleTest (restoring its precompiled header, instantiating its
+# matchers and printers), which otherwise cost a test file about twice its own code. Names in
+# a file's anonymous namespace must therefore differ from those of the other files of its library.
+# GCC takes a unity source's files for headers, and warns of a class deriving from one in the
+# file's anonymous namespace (each test's fixture) as if a header did it.
+set(VELMO_UNITY_BATCH 8 CACHE STRING "Source files compiled together in one translation unit (1: each alone)")
 # Test programs are built at -O1: their code is assertions, and -O3 doubled their compile time.
-# They are also built as unity sources, several files to a translation unit: each unit pays once
-# for GoogleTest (restoring its precompiled header, instantiating its matchers and printers),
-# which otherwise cost a test file about twice its own code.
-# GCC takes a unity source's files for headers, and warns of each test's class deriving from a
-# fixture in the file's anonymous namespace as if a header did it.
 set(VELMO_TEST_FLAGS -fno-rtti $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
   list(APPEND VELMO_TEST_FLAGS -O1)
 endif()
-set(VELMO_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one translation unit (1: each alone)")
 if(VELMO_BUILD_TESTS)
   add_library(velmo_pch_tests OBJECT ${PROJECT_SOURCE_DIR}/cmake/Precompiled.cpp)
   target_compile_options(velmo_pch_tests PRIVATE ${VELMO_TEST_FLAGS})
@@ -91,6 +93,7 @@ function(velmo_add_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
   target_compile_options(${name} PRIVATE ${VELMO_RUNTIME_FLAGS})
   target_precompile_headers(${name} REUSE_FROM velmo_pch_runtime)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
   target_link_libraries(${name} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
 endfunction()
 
@@ -117,7 +120,7 @@ function(velmo_add_test name)
   # Tests derive doubles from the runtime's classes, which carry no type information.
   target_compile_options(${name} PRIVATE ${VELMO_TEST_FLAGS})
   target_precompile_headers(${name} REUSE_FROM velmo_pch_tests)
-  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_TEST_UNITY_BATCH})
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${VELMO_UNITY_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gtest_main Threads::Threads)
   add_test(NAME ${name} COMMAND ${name} --gtest_brief=1)
   if(NOT ARG_TIMEOUT)

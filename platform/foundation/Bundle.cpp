@@ -14,7 +14,7 @@ namespace velmo::platform {
 
 namespace {
 
-std::mutex gMutex;
+std::mutex gBundleMutex;
 std::string gPath;  // empty until first asked
 
 std::string findBundle() {
@@ -44,14 +44,14 @@ std::string findBundle() {
 }  // namespace
 
 std::string Bundle::resourcePath() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gBundleMutex);
     if (gPath.empty())
         gPath = findBundle();
     return gPath;
 }
 
 void Bundle::reload() {
-    std::lock_guard<std::mutex> lock(gMutex);
+    std::lock_guard<std::mutex> lock(gBundleMutex);
     gPath = findBundle();
 }
 

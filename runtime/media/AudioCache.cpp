@@ -16,8 +16,6 @@ namespace {
 
 // Whole-file reads go in chunks of 0.3 s.
 constexpr double kHeldChunkSeconds = 0.3;
-// A stream block is 0.1 s.
-constexpr double kStreamBlockSeconds = 0.1;
 
 std::string realPath(const std::string& path) {
     char resolved[PATH_MAX];

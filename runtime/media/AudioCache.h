@@ -18,6 +18,9 @@
 
 namespace velmo {
 
+// A stream block holds 0.1 s, and the position a streamed player reports moves by that much.
+constexpr double kStreamBlockSeconds = 0.1;
+
 class AudioEngine;
 class AudioPlayer;
 

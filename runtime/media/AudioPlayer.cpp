@@ -39,8 +39,6 @@ bool failedAt(int step) {
 
 // How close two positions must be to count as one (seconds).
 constexpr float kSameTime = 1e-7f;
-// Each stream buffer holds 0.1 s, and the position a streamed player reports moves by that much.
-constexpr float kStreamBlockSeconds = 0.1f;
 // A streamed player reports its position when it moved more than this since it last did.
 constexpr float kTimeUpdateStep = 0.3f;
 // The refill thread looks at its buffers this often.
@@ -547,7 +545,7 @@ bool AudioPlayer::refillPass(Refill& r, bool& playing) {
                 return true;
             }
         } else {
-            float t = std::min(currentTime + kStreamBlockSeconds, setup.duration);
+            float t = std::min(currentTime + float(kStreamBlockSeconds), setup.duration);
             currentTime = t;
             if (std::fabs(t - r.lastReported) > kTimeUpdateStep) {
                 r.lastReported = t;

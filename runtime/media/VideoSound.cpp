@@ -11,7 +11,7 @@ using platform::VideoDecoder;
 
 constexpr uint32_t kBlockFrames = VideoDecoder::kSoundRate / 10;
 // A top-up on a loopback device waits this long at most for the decoder.
-constexpr int kLoopbackWaitMillis = 2000;
+constexpr int kSoundLoopbackWaitMillis = 2000;
 
 }  // namespace
 
@@ -101,7 +101,7 @@ int VideoSound::fillFree() {
     const bool loopback = engine && engine->isLoopback();
     int queued = 0;
     while (!freeBuffers.empty()) {
-        size_t frames = decoder->readSound(block.data(), kBlockFrames, loopback ? kLoopbackWaitMillis : 0);
+        size_t frames = decoder->readSound(block.data(), kBlockFrames, loopback ? kSoundLoopbackWaitMillis : 0);
         if (frames == 0)
             break;
         ALuint buffer = freeBuffers.back();

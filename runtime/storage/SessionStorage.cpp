@@ -10,7 +10,7 @@ namespace {
 
 // Maps by identifier, each behind its own pointer so that a map's address outlives the registry's
 // rehashing (the storage system keeps the current one).
-std::unordered_map<std::string, std::unique_ptr<SessionStorage>>& registry() {
+std::unordered_map<std::string, std::unique_ptr<SessionStorage>>& sessionRegistry() {
     static std::unordered_map<std::string, std::unique_ptr<SessionStorage>> maps;
     static const bool registered = platform::ProcessReset::add([] { maps.clear(); });
     (void)registered;
@@ -20,7 +20,7 @@ std::unordered_map<std::string, std::unique_ptr<SessionStorage>>& registry() {
 }  // namespace
 
 SessionStorage& SessionStorageRegistry::mapFor(const std::string& identifier) {
-    std::unique_ptr<SessionStorage>& slot = registry()[identifier];
+    std::unique_ptr<SessionStorage>& slot = sessionRegistry()[identifier];
     if (!slot) {
         slot = std::make_unique<SessionStorage>();
         slot->max_load_factor(1.0f);
@@ -29,7 +29,7 @@ SessionStorage& SessionStorageRegistry::mapFor(const std::string& identifier) {
 }
 
 size_t SessionStorageRegistry::count() {
-    return registry().size();
+    return sessionRegistry().size();
 }
 
 }  // namespace velmo

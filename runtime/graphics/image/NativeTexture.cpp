@@ -38,7 +38,7 @@ struct ImageLoadTask {
 
 namespace {
 
-constexpr const char* kLoadFailure = "Could not load image ";
+constexpr const char* kTextureLoadFailure = "Could not load image ";
 
 uint32_t gImageIdCounter = 0;
 
@@ -90,7 +90,7 @@ void ImageLoadTask::readHeader() {
         ok = probeImageFile(text, header, reason);
     }
     if (!ok)
-        VELMO_LOGE("%s%s", kLoadFailure, reason.c_str());
+        VELMO_LOGE("%s%s", kTextureLoadFailure, reason.c_str());
 }
 
 // ---- The object ------------------------------------------------------------------------------

@@ -32,7 +32,7 @@ void onWarning(png_structp, png_const_charp message) {
 
 // ---- Reading -----------------------------------------------------------------------------------
 
-struct ReadState {
+struct PngReadState {
     const uint8_t* data = nullptr;
     size_t size = 0;
     size_t offset = 0;
@@ -43,7 +43,7 @@ struct ReadState {
 };
 
 void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
-    auto* state = static_cast<ReadState*>(png_get_io_ptr(png));
+    auto* state = static_cast<PngReadState*>(png_get_io_ptr(png));
     if (count > state->size - state->offset) {
         // Handing libpng fewer bytes than it asked for would leave it decoding whatever its
         // buffer held: end the decode instead.
@@ -56,7 +56,7 @@ void readFromMemory(png_structp png, png_bytep out, png_size_t count) {
 
 // Reads the header, sets the expansions and reads every row into state. False after a libpng
 // error or for a picture too large; state's blocks are the caller's to free either way.
-bool readImage(png_structp png, png_infop info, ReadState& state) {
+bool readImage(png_structp png, png_infop info, PngReadState& state) {
     if (setjmp(png_jmpbuf(png)))
         return false;
     png_set_read_fn(png, &state, &readFromMemory);
@@ -103,7 +103,7 @@ bool readImage(png_structp png, png_infop info, ReadState& state) {
 }
 
 // Runs readImage on a read struct made and destroyed around it.
-bool readWithLibpng(const void* bytes, uint64_t length, ReadState& state) {
+bool readWithLibpng(const void* bytes, uint64_t length, PngReadState& state) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, &onError, &onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -207,7 +207,7 @@ ByteBuffer PngReader::decode(const void* bytes, uint64_t length, int channels, i
     ByteBuffer result;
     if (!isPng(bytes, length) || channels < 1 || channels > 4)
         return result;
-    ReadState state;
+    PngReadState state;
     bool read = readWithLibpng(bytes, length, state);
     free(state.rows);
     if (!read) {

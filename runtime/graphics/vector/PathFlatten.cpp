@@ -12,7 +12,7 @@ namespace {
 // Deeper than this a curve piece adds nothing: at most 2^10 points a curve.
 constexpr int kMaxCurveLevel = 10;
 // Directions of segments shorter than this are left unnormalised.
-constexpr float kMinSegmentLength = 1e-6f;
+constexpr float kMinFlattenLength = 1e-6f;
 // Bounds start inverted beyond any reasonable canvas.
 constexpr float kBoundsStart = 1e6f;
 
@@ -159,7 +159,7 @@ void preparePaths(PathCache& cache, const PathTolerances& tol) {
             p0.dx = p1.x - p0.x;
             p0.dy = p1.y - p0.y;
             p0.len = std::sqrt(p0.dx * p0.dx + p0.dy * p0.dy);
-            if (p0.len > kMinSegmentLength) {
+            if (p0.len > kMinFlattenLength) {
                 p0.dx /= p0.len;
                 p0.dy /= p0.len;
             }

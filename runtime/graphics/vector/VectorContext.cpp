@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "runtime/graphics/vector/VectorTransform.h"
 
@@ -10,7 +11,6 @@ namespace velmo {
 
 namespace {
 
-constexpr float kPi = 3.14159265358979323846f;
 // Tolerances at pixel ratio 1, in pixels.
 constexpr float kTessellationTolerance = 0.25f;
 constexpr float kDistanceTolerance = 0.01f;
@@ -322,19 +322,19 @@ void VectorContext::arc(float cx, float cy, float r, float a0, float a1, bool an
         return;
     float da = a1 - a0;
     if (anticlockwise) {
-        if (std::fabs(da) >= 2 * kPi)
-            da = -2 * kPi;
+        if (std::fabs(da) >= 2 * std::numbers::pi_v<float>)
+            da = -2 * std::numbers::pi_v<float>;
         else
             while (da > 0.0f)
-                da -= 2 * kPi;
+                da -= 2 * std::numbers::pi_v<float>;
     } else {
-        if (std::fabs(da) >= 2 * kPi)
-            da = 2 * kPi;
+        if (std::fabs(da) >= 2 * std::numbers::pi_v<float>)
+            da = 2 * std::numbers::pi_v<float>;
         else
             while (da < 0.0f)
-                da += 2 * kPi;
+                da += 2 * std::numbers::pi_v<float>;
     }
-    int segments = std::clamp(int(std::fabs(da) / (kPi * 0.5f) + 0.5f), 1, kMaxArcSegments);
+    int segments = std::clamp(int(std::fabs(da) / (std::numbers::pi_v<float> * 0.5f) + 0.5f), 1, kMaxArcSegments);
     float hda = da / float(segments) / 2.0f;
     // The control-point distance of a cubic through 2·hda of a unit circle; an arc of no sweep
     // (sin 0) has none.
