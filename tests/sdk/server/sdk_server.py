@@ -15,7 +15,7 @@ answered in turn (the path's default once used up). A reply object may be a cont
     {"raw": TEXT, "status": N, "contentType": T}   answer these bytes as they are
     {"reply": OBJECT, "status": N}                 answer OBJECT with another status
 Without an entry a path answers its family's default (codes that mean success). The pay result
-poll is answered per order first (PER_ORDER).
+poll is answered per order first, and my coupons per tab (PER_FIELD).
 
 Every routed request is journaled as one JSON line {method, path, contentType, transport "E",
 "P" or "W", fields, decodeError}; a body that does not decode is answered 400 with decodeError
@@ -116,9 +116,10 @@ ROUTES = {
     "d": (E, READABLE),
 }
 
-# Pay: the result poll is answered per order. A table entry "Pay/getUserSuccess x=ORDER" answers
-# the polls whose field "x" is ORDER; other polls take the path's own entry or its default.
-PER_ORDER = {"Pay/getUserSuccess": "x"}
+# Paths answered per value of one field: a table entry "Pay/getUserSuccess x=ORDER" answers the
+# polls whose field "x" is ORDER (and "Sdkhomexiao/mycoupon status=N" the tab N, whatever order
+# two tabs' requests arrive in); other requests take the path's own entry or its default.
+PER_FIELD = {"Pay/getUserSuccess": "x", "Sdkhomexiao/mycoupon": "status"}
 
 
 class State:
@@ -212,9 +213,10 @@ class Handler(BaseHTTPRequestHandler):
         if transport == W:
             return self.answer(200, ("<html><body>%s</body></html>" % path).encode("utf-8"), "text/html; charset=utf-8")
         reply = None
-        # Pay: per-order answers (see PER_ORDER).
-        if path in PER_ORDER and entry["fields"]:
-            reply = state.next_reply("%s x=%s" % (path, entry["fields"].get(PER_ORDER[path], "")))
+        # Answers per value of a field (see PER_FIELD).
+        if path in PER_FIELD and entry["fields"]:
+            field = PER_FIELD[path]
+            reply = state.next_reply("%s %s=%s" % (path, field, entry["fields"].get(field, "")))
         if reply is None:
             reply = state.next_reply(path)
         if reply is None:

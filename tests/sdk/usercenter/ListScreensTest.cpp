@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,10 +71,12 @@ Value topLevel(Array lists, int now, int total) {
 }
 
 TEST_F(ListScreensTest, MyCouponsTabsSendTheirStatusAndAReplyToATabLeftIsDropped) {
-    Array coupons;
-    for (const char* name : {"usable", "used", "unusable"})
-        coupons.push_back(topLevel(Array{Value(Dict{{"gamename", Value(name)}, {"coupon_money", Value("5")}})}, 1, 1));
-    setReplies({{"Sdkhomexiao/mycoupon", Value(coupons)}});
+    // Each tab's own reply: the two tabs asked at once below may reach the server in either order.
+    Dict replies;
+    for (auto [status, name] : {std::pair{"1", "usable"}, {"2", "used"}, {"0", "unusable"}})
+        replies[std::string("Sdkhomexiao/mycoupon status=") + status] =
+            topLevel(Array{Value(Dict{{"gamename", Value(name)}, {"coupon_money", Value("5")}})}, 1, 1);
+    setReplies(replies);
     writePicture("qx_tab_myCouponBg0.png", CGSize{250, 90}, UIColor{1, 0, 0, 1});
     writePicture("qx_tab_myCouponBg1.png", CGSize{250, 90}, UIColor{0, 0, 1, 1});
     auto page = std::make_shared<sdk::QxSuMyCouponVC>();
@@ -97,7 +100,10 @@ TEST_F(ListScreensTest, MyCouponsTabsSendTheirStatusAndAReplyToATabLeftIsDropped
     page->btnClick(*static_cast<UIControl*>(inPage(*page, 11)));
     page->btnClick(*static_cast<UIControl*>(inPage(*page, 12)));
     driver.advance(0.3);
-    EXPECT_EQ(sentValues("Sdkhomexiao/mycoupon", "status"), (std::vector<std::string>{"1", "2", "0"}));
+    std::vector<std::string> statuses = sentValues("Sdkhomexiao/mycoupon", "status");
+    ASSERT_EQ(statuses.size(), 3u);
+    EXPECT_EQ(statuses[0], "1");
+    EXPECT_EQ(std::set<std::string>(statuses.begin() + 1, statuses.end()), (std::set<std::string>{"2", "0"}));
     EXPECT_EQ(sentValues("Sdkhomexiao/mycoupon", "pagecode"), (std::vector<std::string>{"1", "1", "1"}));
     EXPECT_EQ(sentValues("Sdkhomexiao/mycoupon", "xiaohao_id"), (std::vector<std::string>{"<none>", "<none>", "<none>"}));
     ASSERT_EQ(page->dataSource.size(), 1u);
