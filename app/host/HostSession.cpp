@@ -38,7 +38,6 @@
 #include "sdk/account/AccountScreens.h"
 #include "sdk/channel/ChannelAdapter.h"
 #include "sdk/pay/PayScreens.h"
-#include "sdk/usercenter/CommentPages.h"
 #include "sdk/usercenter/UserCentreScreens.h"
 
 namespace velmo::host {
@@ -143,9 +142,8 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         // The login window the adapter's login opens, and the pay centre its pay opens.
         sdk::installAccountScreens();
         sdk::installPayScreens();
-        // The comment pages' views and the emoji keyboard's data manager.
-        sdk::registerCommentClasses();
-        // The user centre the floating button opens.
+        // The user centre the floating button opens, with its pages' views and the emoji
+        // keyboard's data manager.
         sdk::installUserCentre();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }

@@ -6,6 +6,8 @@
 #include "platform/uikit/UIWindow.h"
 #include "sdk/account/AccountScreens.h"
 #include "sdk/core/views/BVMMessage.h"
+#include "sdk/usercenter/CommentPages.h"
+#include "sdk/usercenter/ListScreens.h"
 #include "sdk/usercenter/QxSuBangView.h"
 #include "sdk/usercenter/QxSuSubNameVC.h"
 #include "sdk/usercenter/QxSuTabBarVC.h"
@@ -21,6 +23,9 @@ void registerUserCentreClasses() {
     QxSuWebVC::registerLayoutClass();
     QxSuSubNameVC::registerLayoutClass();
     QxSuBangView::registerLayoutClass();
+    // The lists and comment pages the mine page and the containers make by name.
+    registerListClasses();
+    registerCommentClasses();
 }
 
 void installUserCentre() {

@@ -116,6 +116,8 @@ TEST_F(ContainersTest, PagesAreBuiltOnTheirFirstVisitOnlyAndTheStripFollows) {
 }
 
 TEST_F(ContainersTest, PagesNotBuiltYetArePlaceholdersWithOneLogLineEach) {
+    for (const char* name : {"QxStrategyVC", "QxPingVC"})
+        sdk::UserCentrePages::setMaker(name, nullptr);
     auto pages = std::make_shared<sdk::QxSuStrategyVC>();
     showInNavigation(pages);
     ASSERT_EQ(pages->childViewControllers().size(), 2u);

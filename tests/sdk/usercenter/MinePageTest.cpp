@@ -282,8 +282,10 @@ TEST_F(MinePageTest, PagesItOpens) {
     driver.advance(0.2);
 
     tapEntry(13);
-    EXPECT_EQ(navigation().viewControllers().size(), 1u) << "the bookings are not built: nothing is pushed";
-    EXPECT_EQ(log.count("the page QxSuOrderVC is not built yet"), 1u);
+    ASSERT_EQ(navigation().viewControllers().size(), 2u) << "the bookings page is pushed";
+    EXPECT_EQ(log.count("the page QxSuOrderVC is not built yet"), 0u);
+    navigation().popViewControllerAnimated(false);
+    driver.advance(0.2);
 
     page.goToPtbVc();
     EXPECT_TRUE(given.values.at("isPtb").asBool());
