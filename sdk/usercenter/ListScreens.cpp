@@ -18,6 +18,7 @@
 #include "sdk/usercenter/QxSuOrderVC.h"
 #include "sdk/usercenter/QxUserMsgCell.h"
 #include "sdk/usercenter/QxUserMsgVC.h"
+#include "sdk/usercenter/QxWelfareVC.h"
 #include "sdk/usercenter/QxWelfareVipCell.h"
 
 namespace velmo::sdk {
@@ -53,6 +54,7 @@ void registerListClasses() {
     QxSuBillVC::registerLayoutClass();
     QxUserMsgCell::registerLayoutClass();
     QxWelfareVipCell::registerLayoutClass();
+    QxWelfareVC::registerLayoutClass();
     QxActivityCell::registerLayoutClass();
     QxGiftCell::registerLayoutClass();
     QxGiftVC::registerLayoutClass();
@@ -87,6 +89,8 @@ PageMaker billsPageMaker() {
         return page;
     };
 }
+
+PageMaker welfarePageMaker() { return sceneMaker("QxWelfareVC"); }
 
 PageMaker activitiesPageMaker() {
     return [](const PageArguments&) -> std::shared_ptr<UIViewController> { return std::make_shared<QxActivityVC>(); };

@@ -14,6 +14,7 @@ PageMaker messagesPageMaker();
 PageMaker bookingsPageMaker();
 PageMaker couponCentrePageMaker();
 PageMaker billsPageMaker();
+PageMaker welfarePageMaker();
 PageMaker activitiesPageMaker();
 PageMaker giftsPageMaker();
 PageMaker serversPageMaker();

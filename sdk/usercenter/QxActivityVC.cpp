@@ -1,7 +1,6 @@
 #include "sdk/usercenter/QxActivityVC.h"
 
 #include "platform/uikit/UIImageView.h"
-#include "platform/uikit/UINavigationController.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
@@ -92,12 +91,7 @@ void QxActivityVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
     if (path.row < 0 || size_t(path.row) >= dataSource.size())
         return;
     const ListRow* row = dataSource[size_t(path.row)].dictionary();
-    PageArguments arguments;
-    arguments.values["name"] = Value("");
-    arguments.values["url"] = Value(row ? rowText(*row, "openurl") : std::string());
-    arguments.values["isShowSuperVc"] = Value(true);
-    if (auto page = UserCentrePages::make("QxSuWebVC", arguments, "QxActivityVC"); page && navigationController())
-        navigationController()->pushViewController(page, true);
+    openUserCentreWebPage(this, "", row ? rowText(*row, "openurl") : std::string(), "QxActivityVC");
 }
 
 }  // namespace velmo::sdk

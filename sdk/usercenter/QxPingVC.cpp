@@ -11,6 +11,7 @@
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/usercenter/QxPingTwoVC.h"
 #include "sdk/usercenter/QxPingViews.h"
+#include "sdk/usercenter/UserCentrePages.h"
 
 namespace velmo::sdk {
 

@@ -3,11 +3,9 @@
 #include <cmath>
 #include <cstdio>
 
-#include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "sdk/account/ReplyCheck.h"
 #include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
@@ -215,20 +213,6 @@ void ReviewDisplay::like(const std::shared_ptr<QxPingModel>& model, const Review
 
 void ReviewDisplay::openTitleBadgePage(UIViewController* from) {
     openUserCentreWebPage(from, "用户头衔等级说明", SdkApiPathTable::baseUrl() + "Agreement/tx", "QxPingCell");
-}
-
-void openUserCentreWebPage(UIViewController* from, const std::string& name, const std::string& url,
-                           const char* opener) {
-    if (!from || !from->navigationController())
-        return;
-    if (!UrlPolicy::mayLoad(url)) {
-        systemLog("%s: %s is no web address; nothing is opened", opener, url.c_str());
-        return;
-    }
-    PageArguments arguments;
-    arguments.values = {{"name", Value(name)}, {"url", Value(url)}, {"isShowSuperVc", Value(true)}};
-    if (std::shared_ptr<UIViewController> page = UserCentrePages::make("QxSuWebVC", arguments, opener))
-        from->navigationController()->pushViewController(page, true);
 }
 
 // ---- The list's row

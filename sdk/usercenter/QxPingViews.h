@@ -50,11 +50,6 @@ struct ReviewDisplay {
     static void openTitleBadgePage(platform::UIViewController* from);
 };
 
-// Opens the user centre's web page (QxSuWebVC) with that title and URL over `from`'s navigation
-// controller; only http and https URLs load (anything else is refused with a log line).
-void openUserCentreWebPage(platform::UIViewController* from, const std::string& name, const std::string& url,
-                           const char* opener);
-
 // A row's card: touches on it (and on its labels) reach the row, as UIKit passes them up the
 // responder chain, so that a tap on the card selects the row. Layout files name it "QxCardView".
 class QxCardView : public platform::UITouchForwarding<platform::UIView> {

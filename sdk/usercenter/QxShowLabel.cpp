@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "platform/uikit/UIGraphicsContext.h"
+#include "platform/uikit/UILayoutRegistry.h"
 
 namespace velmo::sdk {
 
@@ -35,5 +36,7 @@ void QxShowLabel::setText(std::string text) {
     maxHeight = int(std::ceil(fits));
     rows = line > 0 ? int(fits / line) : 0;
 }
+
+void QxShowLabel::registerLayoutClass() { UILayoutRegistry::shared().registerView<QxShowLabel>("QxShowLabel", "UILabel"); }
 
 }  // namespace velmo::sdk

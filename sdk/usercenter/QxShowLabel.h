@@ -22,6 +22,9 @@ public:
     // One line's height in the label's font.
     float lineHeight() const;
 
+    // Layout files name it (the welfare page's text).
+    static void registerLayoutClass();
+
 protected:
     // The text's height wrapped at `width` (no limit when 0 or less).
     virtual float fittingHeight(float width) const;

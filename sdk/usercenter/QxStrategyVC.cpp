@@ -1,10 +1,11 @@
 #include "sdk/usercenter/QxStrategyVC.h"
 
 #include "platform/uikit/UILayoutRegistry.h"
+#include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/net/WebImageLoader.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
-#include "sdk/usercenter/QxPingViews.h"
+#include "sdk/usercenter/UserCentrePages.h"
 
 namespace velmo::sdk {
 

@@ -25,7 +25,6 @@
 #include "sdk/usercenter/MinePageTexts.h"
 #include "sdk/usercenter/QxSuBangView.h"
 #include "sdk/usercenter/QxSuSubNameVC.h"
-#include "sdk/usercenter/QxSuWebVC.h"
 #include "sdk/usercenter/TabBarTexts.h"
 #include "sdk/usercenter/UserCentreClose.h"
 #include "sdk/usercenter/UserCentrePages.h"
@@ -288,16 +287,6 @@ void QxSuUserVC::push(const std::shared_ptr<UIViewController>& page) {
         navigation->pushViewController(page, true);
 }
 
-void QxSuUserVC::pushWebPage(const char* name, const std::string& url) {
-    std::shared_ptr<QxSuWebVC> page = tabBarScene<QxSuWebVC>("QxSuWebVC");
-    if (!page)
-        return;
-    page->name = name;
-    page->url = url;
-    page->isShowSuperVc = true;
-    push(page);
-}
-
 void QxSuUserVC::goToOtherVC(UIControl& button) {
     switch (button.tag()) {
     case T::kBoxTag: {
@@ -315,7 +304,7 @@ void QxSuUserVC::goToOtherVC(UIControl& button) {
         return;
     }
     case T::kChatTag:
-        pushWebPage(T::kChatTitle, Settings::getString(TabBarTexts::kKefuChatUrlSetting));
+        openUserCentreWebPage(this, T::kChatTitle, Settings::getString(TabBarTexts::kKefuChatUrlSetting), "QxSuUserVC");
         return;
     default:
         push(UserCentrePages::make("QxSuOrderVC", {}, "QxSuUserVC"));
@@ -345,7 +334,9 @@ void QxSuUserVC::goToSubNameVC() {
     push(page);
 }
 
-void QxSuUserVC::goToWebVc() { pushWebPage(T::kTitleLevels, SdkApiPathTable::url(T::kTitleLevelsPath)); }
+void QxSuUserVC::goToWebVc() {
+    openUserCentreWebPage(this, T::kTitleLevels, SdkApiPathTable::url(T::kTitleLevelsPath), "QxSuUserVC");
+}
 
 // ---- Overlays -----------------------------------------------------------------------------------
 

@@ -87,7 +87,6 @@ private:
     void _initUI();
     void placePayPic();
     void push(const std::shared_ptr<platform::UIViewController>& page);
-    void pushWebPage(const char* name, const std::string& url);
     platform::UIView& cover();
     // On the cover, centred; the cover over the page.
     void showOverlay(const std::shared_ptr<platform::UIView>& overlay);

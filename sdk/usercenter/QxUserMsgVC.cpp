@@ -3,7 +3,6 @@
 #include "sdk/account/ReplyCheck.h"
 #include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
-#include "platform/uikit/UINavigationController.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
@@ -61,12 +60,7 @@ void QxUserMsgVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
     if (path.row < 0 || size_t(path.row) >= dataSource.size())
         return;
     QxUserMsgModel message = messageAt(dataSource, path);
-    PageArguments arguments;
-    arguments.values["name"] = Value(message.title.value_or(""));
-    arguments.values["url"] = Value(message.url.value_or(""));
-    arguments.values["isShowSuperVc"] = Value(true);
-    if (auto page = UserCentrePages::make("QxSuWebVC", arguments, "QxUserMsgVC"); page && navigationController())
-        navigationController()->pushViewController(page, true);
+    openUserCentreWebPage(this, message.title.value_or(""), message.url.value_or(""), "QxUserMsgVC");
     if (!message.isRead())
         readNewsWithModel(message, path);
 }

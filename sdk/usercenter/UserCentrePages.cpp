@@ -4,9 +4,12 @@
 
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIApplication.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UrlPolicy.h"
 #include "sdk/usercenter/CommentPages.h"
 #include "sdk/usercenter/ListScreens.h"
+#include "sdk/usercenter/QxSuWebVC.h"
 
 namespace velmo::sdk {
 
@@ -19,15 +22,35 @@ struct PageRow {
     PageMaker (*maker)();
 };
 
+// The web page from its scene, given "name", "url", "isShowSuperVc" and "isShowMore".
+PageMaker webPageMaker() {
+    return [](const PageArguments& arguments) -> std::shared_ptr<UIViewController> {
+        std::shared_ptr<QxSuWebVC> page = tabBarScene<QxSuWebVC>("QxSuWebVC");
+        if (!page)
+            return nullptr;
+        auto value = [&arguments](const char* key) {
+            auto found = arguments.values.find(key);
+            return found == arguments.values.end() ? Value() : found->second;
+        };
+        page->name = value("name").asString();
+        page->url = value("url").asString();
+        page->isShowSuperVc = value("isShowSuperVc").asBool();
+        page->isShowMore = value("isShowMore").asBool();
+        return page;
+    };
+}
+
 // The pages by name; an entry without a maker is a page not built yet.
 const PageRow kPageRows[] = {
+    // The web page the mine page, the lists and the comment pages push.
+    {"QxSuWebVC", &webPageMaker},
     // Opened from the mine page.
     {"QxUserMsgVC", &messagesPageMaker},
     {"QxSuOrderVC", &bookingsPageMaker},
     {"QxSuCouponVC", &couponCentrePageMaker},
     {"QxSuBillVC", &billsPageMaker},
     // The welfare tab's pages.
-    {"QxWelfareVC", nullptr},
+    {"QxWelfareVC", &welfarePageMaker},
     {"QxActivityVC", &activitiesPageMaker},
     {"QxGiftVC", &giftsPageMaker},
     {"QxServerVC", &serversPageMaker},
@@ -104,6 +127,23 @@ void UserCentrePages::reset() {
     table().clear();
     for (const PageRow& row : kPageRows)
         table()[row.name] = row.maker ? row.maker() : PageMaker();
+}
+
+void openUserCentreWebPage(UIViewController* from, const std::string& name, const std::string& url,
+                           const char* opener) {
+    if (!from || !from->navigationController())
+        return;
+    // The address is the server's (or a setting's): the scheme alone is logged, never the
+    // address, which may carry the player's keys.
+    if (!UrlPolicy::mayLoad(url)) {
+        systemLog("%s: an address of the scheme \"%s\" is no web address; nothing is opened", opener,
+                  UrlPolicy::schemeOf(url).c_str());
+        return;
+    }
+    PageArguments arguments;
+    arguments.values = {{"name", Value(name)}, {"url", Value(url)}, {"isShowSuperVc", Value(true)}};
+    if (std::shared_ptr<UIViewController> page = UserCentrePages::make("QxSuWebVC", arguments, opener))
+        from->navigationController()->pushViewController(page, true);
 }
 
 }  // namespace velmo::sdk

@@ -1,9 +1,10 @@
 #pragma once
-// The user centre's pages that other parts of it build (the lists, the welfare and strategy
-// pages, the reviews), made by name from one table of makers. A maker gets the values and blocks
-// its opener hands on (the bills' "isPtb", the messages' "refreshBlock") and sets them on the page
-// it makes. A name whose maker is not built yet makes nothing and says so in one log line; the
-// containers' pages stand as plain placeholder pages meanwhile. Main thread only.
+// The user centre's pages that other parts of it build (the web page, the lists, the welfare and
+// strategy pages, the reviews), made by name from one table of makers. A maker gets the values and
+// blocks its opener hands on (the bills' "isPtb", the messages' "refreshBlock", the web page's
+// "name" and "url") and sets them on the page it makes. A name without a maker (every entry has
+// one; a test may empty it) makes nothing and says so in one log line; in the containers a plain
+// placeholder page stands for it. Main thread only.
 
 #include <functional>
 #include <map>
@@ -40,6 +41,12 @@ public:
     static void setMaker(const std::string& name, PageMaker maker);
     static void reset();
 };
+
+// Pushes the user centre's web page (QxSuWebVC, made by name) with that title and address onto
+// `from`'s navigation, back popping it. Only web addresses open: any other scheme ("javascript:",
+// "file:", an app's) opens nothing and says so in one log line naming the opener and the scheme.
+void openUserCentreWebPage(platform::UIViewController* from, const std::string& name, const std::string& url,
+                           const char* opener);
 
 // A scene of the user centre's storyboard "QxSuTabBarVC", checked to be a T; null (the storyboard
 // says why in the log) when it cannot be made.

@@ -8,6 +8,7 @@
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/usercenter/CommentPages.h"
 #include "sdk/usercenter/ListScreens.h"
+#include "sdk/usercenter/QxShowLabel.h"
 #include "sdk/usercenter/QxSuBangView.h"
 #include "sdk/usercenter/QxSuSubNameVC.h"
 #include "sdk/usercenter/QxSuTabBarVC.h"
@@ -23,6 +24,7 @@ void registerUserCentreClasses() {
     QxSuWebVC::registerLayoutClass();
     QxSuSubNameVC::registerLayoutClass();
     QxSuBangView::registerLayoutClass();
+    QxShowLabel::registerLayoutClass();
     // The lists and comment pages the mine page and the containers make by name.
     registerListClasses();
     registerCommentClasses();

@@ -1,6 +1,7 @@
 #pragma once
-// The user centre's start: its classes join the layout registry (the storyboard and layout files
-// name them) and the tab bar is installed as the user-centre part of the SDK's screens, so the
+// The user centre's start: its classes, its lists' and its comment pages' join the layout
+// registry (the storyboard and layout files name them), the emoji keyboard's data manager is
+// registered, and the tab bar is installed as the user-centre part of the SDK's screens, so the
 // floating button's tap presents it. Main thread, at the SDK's start.
 
 #include <functional>

@@ -1,6 +1,7 @@
 // The list screens as pictures at 375 × 667, each against its golden (2 per channel), with the
 // SDK's icons drawn into the bundle as the build draws them: my coupons, the coupon centre with
-// its picker, voucher bills with the menu open, messages, gifts, servers and bookings.
+// its picker, voucher bills with the menu open, messages, gifts, servers, bookings and the welfare
+// page.
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST_F(ListGoldensTest, VoucherBillsWithTheMenuOpen) {
 }
 
 // Pages shown as their first reply leaves them.
-TEST_F(ListGoldensTest, MessagesGiftsServersAndBookings) {
+TEST_F(ListGoldensTest, MessagesGiftsServersBookingsAndWelfare) {
     struct Case {
         const char* page;
         const char* path;
@@ -101,6 +102,12 @@ TEST_F(ListGoldensTest, MessagesGiftsServersAndBookings) {
                  {"id": 2, "gamename": "幻想大陆", "welfare": "送元宝", "gamesize": "800M", "downloadnum": 120,
                   "fuli": [], "box_discount": ""}]})",
          "sdk_lists_bookings.png"},
+        // The welfare text folded at three of its five lines, the VIP table of three levels open.
+        {"QxWelfareVC", "Sdkdetail/fuli",
+         R"({"a": 1, "b": "ok", "c": {"fanli": "单日充值满100元可申请返利10%，联系客服办理。",
+                 "vipList": [{"item1": "VIP1", "item2": "100"}, {"item1": "VIP2", "item2": "500"}, {"item1": "VIP3", "item2": "2000"}],
+                 "box_content": "1. 每日登录送金币。\n2. 首充双倍。\n3. 周末活动礼包。\n4. 月卡加赠钻石。\n5. 节日限定称号。"}})",
+         "sdk_lists_welfare.png"},
     };
     for (const Case& c : cases) {
         answer(c.path, c.reply);

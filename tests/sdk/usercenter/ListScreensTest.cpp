@@ -25,6 +25,7 @@
 #include "sdk/usercenter/QxSuOrderVC.h"
 #include "sdk/usercenter/QxUserMsgCell.h"
 #include "sdk/usercenter/QxUserMsgVC.h"
+#include "sdk/usercenter/QxWelfareVC.h"
 
 namespace velmo::test {
 namespace {
@@ -475,6 +476,55 @@ TEST_F(ListScreensTest, GiftsKeepTheirRowsWhenTheReplyIsNoListAndSendNoSubAccoun
     EXPECT_EQ(sentValues("Sdkdetail1/card", "lx"), (std::vector<std::string>{"0", "2"}));
     EXPECT_EQ(sentValues("Sdkdetail1/card", "xiaohao_id"), (std::vector<std::string>{"<none>", "<none>"}));
     EXPECT_EQ(static_cast<UIButton*>(inPage(*page, 10))->currentTitle(), "全部");
+}
+
+Value welfare(int levels, const std::string& text) {
+    Array vip;
+    for (int i = 1; i <= levels; ++i)
+        vip.push_back(Value(Dict{{"item1", Value("VIP" + std::to_string(i))}, {"item2", Value(i * 100)}}));
+    return Value(Dict{{"a", Value(1)},
+                      {"b", Value("ok")},
+                      {"c", Value(Dict{{"fanli", Value("充值返利")}, {"vipList", Value(vip)}, {"box_content", Value(text)}})}});
+}
+
+TEST_F(ListScreensTest, TheWelfarePageSizesItsVipTableAndFoldsItsTextByTheirLengths) {
+    struct Case {
+        int levels;
+        int lines;
+        float tableHeight;
+        bool vipButton;
+        bool textButton;
+    };
+    const Case cases[] = {{0, 3, 44, false, false}, {2, 4, 132, false, true}, {3, 1, 176, true, false}};
+    for (const Case& c : cases) {
+        std::string text = "  第1行";
+        for (int i = 2; i <= c.lines; ++i)
+            text += "\n第" + std::to_string(i) + "行";
+        setReplies({{"Sdkdetail/fuli", welfare(c.levels, text + "\n\n")}});
+        auto page = openPage<sdk::QxWelfareVC>("QxWelfareVC");
+        ASSERT_TRUE(page);
+        EXPECT_EQ(page->dataSource.size(), size_t(c.levels + 1)) << c.levels;
+        EXPECT_EQ(page->tableViewH, c.tableHeight);
+        EXPECT_EQ(page->tableView.lock()->frame().size.height, c.tableHeight);
+        EXPECT_EQ(!page->vipBtn.lock()->isHidden(), c.vipButton) << c.levels;
+        EXPECT_EQ(!page->fuliBtn.lock()->isHidden(), c.textButton) << c.lines;
+        auto label = page->fuliL.lock();
+        EXPECT_EQ(label->text().substr(0, 4), "第1") << "trimmed";
+        EXPECT_EQ(label->rows, c.lines);
+        float line = label->lineHeight();
+        EXPECT_NEAR(page->fuliH, c.textButton ? std::ceil(3 * line) : float(label->maxHeight), 0.01f);
+        EXPECT_EQ(page->fanliL.lock()->text(), "充值返利");
+        if (c.vipButton) {
+            EXPECT_TRUE(page->vipBtn.lock()->isSelected()) << "starts unfolded";
+            ASSERT_TRUE(driver.tap(*page->vipBtn.lock())) << driver.lastFailure();
+            EXPECT_EQ(page->tableViewH, 176);
+        }
+        if (c.textButton) {
+            ASSERT_TRUE(driver.tap(*page->fuliBtn.lock())) << driver.lastFailure();
+            EXPECT_EQ(page->fuliH, float(label->maxHeight));
+        }
+    }
+    EXPECT_EQ(sentValues("Sdkdetail/fuli", "gid"), (std::vector<std::string>{"1001", "1001", "1001"}));
 }
 
 TEST_F(ListScreensTest, AHundredThousandServersScrollWithCellsOnlyInSight) {

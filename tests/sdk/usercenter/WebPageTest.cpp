@@ -1,11 +1,14 @@
 // The user centre's web page: the box-app hook (any navigation whose address holds "quorix://rw"
 // opens the box app's address through the URL policy and loads nothing), web addresses only,
 // the open-in-browser button, back (pop when pushed, else close the user centre and bring the
-// floating button back unless it was switched off), and the progress line's values.
+// floating button back unless it was switched off), the progress line's values, and every page
+// that opens it (messages, activities, strategy articles, the reviews' banner and title badges,
+// the mine page's title badge) pushing the real page with its address, web addresses only.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -13,6 +16,10 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/views/BVMHelperBtn.h"
+#include "sdk/usercenter/QxPingVC.h"
+#include "sdk/usercenter/QxPingViews.h"
+#include "sdk/usercenter/QxRefreshViewController.h"
+#include "sdk/usercenter/QxSuUserVC.h"
 #include "sdk/usercenter/QxSuWebVC.h"
 #include "sdk/usercenter/QxWebProgressLayer.h"
 
@@ -20,6 +27,8 @@ namespace velmo::test {
 namespace {
 
 using namespace platform;
+using Dict = Value::Dictionary;
+using Array = Value::Array;
 
 constexpr const char* kPage = "https://pages.example/task";
 constexpr const char* kBox = "https://box.example/download?from=rw";
@@ -152,6 +161,86 @@ TEST_F(WebPageTest, BackPopsAPushedPageAndClosesTheUserCentreFromATabsFirstPage)
         EXPECT_EQ(gameRoot->presentedViewController(), nullptr) << "switched off: " << switchedOff;
         EXPECT_EQ(sdk::BVMHelperBtn::shared().isHidden(), switchedOff);
     }
+}
+
+TEST_F(WebPageTest, EveryOpenerPushesTheRealWebPageWithItsAddressAndOtherSchemesOpenNothing) {
+    auto tapFirstRow = [this](UIViewController& page) {
+        return driver.tapRow(*static_cast<sdk::QxRefreshViewController&>(page).tableView(), NSIndexPath{0, 0});
+    };
+    auto listOf = [](Dict row) {
+        return Value(Dict{{"lists", Value(Array{Value(std::move(row))})}, {"now_page", Value(1)}, {"total_page", Value(1)}});
+    };
+    struct Opener {
+        const char* page;  // made by name
+        const char* path;  // what it lists
+        std::function<Value(const std::string& url)> reply;
+        std::function<bool(UIViewController&)> tap;
+        std::string title;
+        std::string fixedUrl;  // the opener's own address; empty: the row's
+    };
+    Dict review{{"id", Value(5)}, {"full_name", Value("玩家")}, {"content", Value("好玩")},
+                {"paypic", Value(Dict{{"pic", Value("http://127.0.0.1:9/badge.png")}})}};
+    const Opener openers[] = {
+        {"QxUserMsgVC", "Mynews/listnews",
+         [](const std::string& url) {
+             return Value(Dict{{"a", Value(1)}, {"b", Value("ok")}, {"nowpage", Value(1)}, {"allnum", Value(1)},
+                               {"c", Value(Array{Value(Dict{{"id", Value(7)}, {"status", Value("1")}, {"title", Value("公告")}, {"url", Value(url)}})})}});
+         },
+         tapFirstRow, "公告", ""},
+        {"QxActivityVC", "Sdkdetail/gameActivity",
+         [&](const std::string& url) { return listOf({{"post_title", Value("活动")}, {"openurl", Value(url)}}); }, tapFirstRow, "", ""},
+        {"QxStrategyVC", "Sdkdetail/gonglue",
+         [&](const std::string& url) { return listOf({{"post_title", Value("攻略")}, {"openurl", Value(url)}}); }, tapFirstRow, "", ""},
+        {"QxPingVC", "Sdkcomments/get",
+         [&](const std::string&) { return Value(Dict{{"a", Value(1)}, {"c", listOf(review)}}); },
+         [this](UIViewController&) {
+             UIView* banner = driver.byAccessibilityId("ping_banner");
+             return banner && driver.tap(*banner);
+         },
+         "评论规则", "Agreement/yz"},
+        {"QxPingVC", "Sdkcomments/get",
+         [&](const std::string&) { return Value(Dict{{"a", Value(1)}, {"c", listOf(review)}}); },
+         [this](UIViewController& page) {
+             auto* cell = static_cast<sdk::QxPingCell*>(
+                 static_cast<sdk::QxPingVC&>(page).tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+             std::shared_ptr<UIImageView> badge = cell ? cell->payPic.lock() : nullptr;
+             return badge && driver.tap(*badge);
+         },
+         "用户头衔等级说明", "Agreement/tx"},
+    };
+    for (const Opener& opener : openers) {
+        std::vector<std::string> urls{opener.fixedUrl.empty() ? serverUrl() + "page?id=1" : serverUrl() + opener.fixedUrl};
+        if (opener.fixedUrl.empty())
+            urls.insert(urls.end(), {"javascript:alert(1)", "file:///etc/passwd"});
+        for (const std::string& url : urls) {
+            SCOPED_TRACE(std::string(opener.page) + " " + opener.title + " " + url);
+            bool opens = url.rfind("http", 0) == 0;
+            size_t refusals = log.count("is no web address");
+            setReplies({{opener.path, opener.reply(url)}});
+            std::shared_ptr<UIViewController> page = sdk::UserCentrePages::make(opener.page, {}, "test");
+            ASSERT_TRUE(page);
+            showInNavigation(page);
+            driver.advance(1);
+            ASSERT_TRUE(opener.tap(*page)) << driver.lastFailure();
+            driver.advance(0.5);
+            UINavigationController& navigation = *page->navigationController();
+            ASSERT_EQ(navigation.viewControllers().size(), opens ? 2u : 1u);
+            EXPECT_EQ(log.count("is no web address"), refusals + size_t(opens ? 0 : 1));
+            if (!opens)
+                continue;
+            auto& web = static_cast<sdk::QxSuWebVC&>(*navigation.viewControllers().back());
+            EXPECT_EQ(web.url, url);
+            EXPECT_EQ(web.name, opener.title);
+            EXPECT_TRUE(web.isShowSuperVc);
+            ASSERT_TRUE(web.webView.lock()) << "the storyboard's page, not a stand-in";
+            ASSERT_TRUE(web.webView.lock()->lastStartedRequest());
+            EXPECT_EQ(web.webView.lock()->lastStartedRequest()->url, url);
+            ASSERT_TRUE(driver.tap(*web.backBtn())) << driver.lastFailure();
+            driver.advance(0.5);
+            EXPECT_EQ(navigation.viewControllers().size(), 1u) << "back pops to the opener";
+        }
+    }
+    EXPECT_EQ(log.count("javascript:alert"), 0u) << "refused addresses are not logged";
 }
 
 TEST_F(WebPageTest, TheProgressLineRunsToEightyPercentThenCreepsToNinetySevenAndStops) {
