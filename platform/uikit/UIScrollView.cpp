@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_set>
 
 #include "platform/uikit/UIRefreshControls.h"
 
@@ -20,11 +21,22 @@ constexpr double kSlideDuration = 0.3;
 
 float clampAxis(float value, float low, float high) { return std::max(low, std::min(value, high)); }
 
+// The scroll views alive: the runtime has no type information to ask a superview whether it is
+// one (main thread only, as the views are).
+std::unordered_set<const UIView*>& scrollViews() {
+    static std::unordered_set<const UIView*> alive;
+    return alive;
+}
+
 }  // namespace
 
-UIScrollView::UIScrollView(CGRect frame) : UIView(frame) { setClipsToBounds(true); }
+UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
+    setClipsToBounds(true);
+    scrollViews().insert(this);
+}
 
 UIScrollView::~UIScrollView() {
+    scrollViews().erase(this);
     // Someone else may still hold the slots' views.
     setRefreshHeader(nullptr);
     setRefreshFooter(nullptr);
@@ -103,6 +115,7 @@ void UIScrollView::touchesBegan(const UITouchSet& touches) {
     if (tracking || touches.empty())
         return;
     tracking = true;
+    handedTo.reset();
     trackedTouch = touches.front()->identity;
     lastLocation = touches.front()->windowLocation;
     lastTime = touches.front()->timestamp;
@@ -116,22 +129,60 @@ void UIScrollView::touchesBegan(const UITouchSet& touches) {
     }
 }
 
+bool UIScrollView::movesHorizontally() const {
+    return scrollEnabled && (bounceHorizontal || content.width + inset.left + inset.right > bounds().size.width);
+}
+
+bool UIScrollView::movesVertically() const {
+    return scrollEnabled && (bounceVertical || content.height + inset.top + inset.bottom > bounds().size.height);
+}
+
+bool UIScrollView::handOver(UITouch& touch, bool horizontal) {
+    for (UIView* up = superview(); up; up = up->superview()) {
+        if (!scrollViews().count(up))
+            continue;
+        auto* outer = static_cast<UIScrollView*>(up);
+        if (!(horizontal ? outer->movesHorizontally() : outer->movesVertically()))
+            continue;
+        tracking = false;
+        handedTo = outer->weak_from_this();
+        // The outer view sees the touch from where it began, so it moves by the whole drag.
+        UITouch began(touch.identity, lastLocation, lastTime);
+        began.beganLocation = touch.beganLocation;
+        began.view = touch.view;
+        outer->touchesBegan({&began});
+        outer->touchesMoved({&touch});
+        return true;
+    }
+    return false;
+}
+
+UIView* UIScrollView::handedView(const UITouch& touch) const {
+    return touch.identity == trackedTouch ? handedTo.lock().get() : nullptr;
+}
+
 void UIScrollView::touchesMoved(const UITouchSet& touches) {
     for (UITouch* touch : touches) {
+        if (UIView* outer = handedView(*touch)) {
+            outer->touchesMoved({touch});
+            continue;
+        }
         if (!tracking || touch->identity != trackedTouch || !scrollEnabled)
             continue;
         CGPoint delta{touch->windowLocation.x - lastLocation.x, touch->windowLocation.y - lastLocation.y};
         if (!dragging) {
             if (std::hypot(delta.x, delta.y) < kDragThreshold)
                 continue;
+            bool horizontal = std::abs(delta.x) > std::abs(delta.y);
+            if (!(horizontal ? movesHorizontally() : movesVertically()) && handOver(*touch, horizontal))
+                continue;
             dragging = true;
             if (scrollDelegate)
                 scrollDelegate->scrollViewWillBeginDragging(*this);
         }
         double dt = touch->timestamp - lastTime;
-        CGSize size = bounds().size;
-        bool alongX = bounceHorizontal || content.width + inset.left + inset.right > size.width;
-        bool alongY = bounceVertical || content.height + inset.top + inset.bottom > size.height;
+        bool alongX = movesHorizontally();
+        bool alongY = movesVertically();
         CGPoint offset = contentOffset();
         CGPoint low = minimumContentOffset();
         CGPoint high = maximumContentOffset();
@@ -156,6 +207,11 @@ void UIScrollView::touchesMoved(const UITouchSet& touches) {
 
 void UIScrollView::touchesEnded(const UITouchSet& touches) {
     for (UITouch* touch : touches) {
+        if (UIView* outer = handedView(*touch)) {
+            handedTo.reset();
+            outer->touchesEnded({touch});
+            continue;
+        }
         if (!tracking || touch->identity != trackedTouch)
             continue;
         tracking = false;
@@ -188,6 +244,11 @@ void UIScrollView::touchesEnded(const UITouchSet& touches) {
 
 void UIScrollView::touchesCancelled(const UITouchSet& touches) {
     for (UITouch* touch : touches) {
+        if (UIView* outer = handedView(*touch)) {
+            handedTo.reset();
+            outer->touchesCancelled({touch});
+            continue;
+        }
         if (!tracking || touch->identity != trackedTouch)
             continue;
         tracking = false;

@@ -9,7 +9,9 @@
 // setContentOffset. Indicators, zooming and scrolling to the top on a status-bar tap are left out.
 //
 // Touches reach the scroll view when they hit it or a subview that passes them on (table and
-// collection cells do). Main thread only.
+// collection cells do). A drag that starts mainly along an axis the view cannot move on goes to
+// the nearest enclosing scroll view that can, as UIKit's nested scroll views do: a sideways swipe
+// over a table inside a horizontal pager turns the pager's page. Main thread only.
 
 #include "platform/uikit/UIView.h"
 
@@ -93,6 +95,14 @@ protected:
     virtual void didTap(CGPoint point) {}
 
 private:
+    // Whether a drag moves the content along that axis.
+    bool movesHorizontally() const;
+    bool movesVertically() const;
+    // The drag of `touch`, which began at lastLocation, handed to the nearest enclosing scroll
+    // view that moves along the drag's main axis; false when there is none.
+    bool handOver(UITouch& touch, bool horizontal);
+    // The enclosing scroll view the touch's drag went to, or null.
+    UIView* handedView(const UITouch& touch) const;
     // Where a released drag comes to rest, moving at `velocity` points a second.
     CGPoint restingOffset(CGPoint velocity) const;
     CGPoint clampedOffset(CGPoint offset) const;
@@ -115,6 +125,8 @@ private:
     bool decelerating = false;
     bool tracking = false;
     uint64_t trackedTouch = 0;
+    // The enclosing scroll view the tracked touch's drag went to, until the touch ends.
+    std::weak_ptr<UIView> handedTo;
     CGPoint lastLocation;   // in window points
     double lastTime = 0;
     CGPoint velocity;       // points a second, of the content's offset

@@ -157,5 +157,42 @@ TEST_F(UIScrollViewTest, ATapIsNoDragAndATouchStopsSlidingContent) {
     EXPECT_NE(journal.calls.back(), "didEndDecelerating") << "the caught slide never ends";
 }
 
+TEST_F(UIScrollViewTest, ADragAlongAnAxisTheViewCannotMoveOnGoesToTheScrollViewAroundIt) {
+    // A pager of three pages, a vertical list filling the first, a short note in the second.
+    scroll->setContentSize(CGSize{900, 400});
+    scroll->setPagingEnabled(true);
+    auto list = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+    list->setContentSize(CGSize{300, 1000});
+    scroll->addSubview(list);
+    auto note = std::make_shared<UIScrollView>(CGRectMake(300, 0, 300, 400));
+    note->setContentSize(CGSize{300, 100});
+    scroll->addSubview(note);
+    ScrollJournal listJournal;
+    list->setDelegate(&listJournal);
+
+    drag(CGPoint{150, 300}, CGPoint{160, 200}, 10, 0.2, 0.2);
+    EXPECT_EQ(list->contentOffset(), (CGPoint{0, 100})) << "mostly upwards: the list's own drag";
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+    EXPECT_TRUE(journal.calls.empty());
+
+    listJournal.calls.clear();
+    drag(CGPoint{250, 200}, CGPoint{50, 190}, 4, 0.01);
+    settle();
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{300, 0})) << "sideways over the list: the next page";
+    EXPECT_EQ(list->contentOffset(), (CGPoint{0, 100}));
+    EXPECT_TRUE(listJournal.calls.empty()) << "the list never dragged";
+    EXPECT_EQ(journal.calls, (std::vector<std::string>{"willBeginDragging", "didEndDragging decelerate",
+                                                       "willBeginDecelerating", "didEndDecelerating"}));
+
+    // Upwards over the short note, which cannot move, and nothing around it moves that way:
+    // nothing moves. Then a tap on the pager after the handed drags is still a tap.
+    drag(CGPoint{150, 300}, CGPoint{150, 200}, 10, 0.2, 0.2);
+    EXPECT_EQ(note->contentOffset(), (CGPoint{0, 0}));
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{300, 0}));
+    drag(CGPoint{50, 200}, CGPoint{250, 200}, 4, 0.01);
+    settle();
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0})) << "sideways over the note: back a page";
+}
+
 }  // namespace
 }  // namespace velmo::test

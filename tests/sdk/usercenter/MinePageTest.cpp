@@ -16,6 +16,7 @@
 #include "sdk/account/QxSuJieView.h"
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/usercenter/QxRefreshViewController.h"
 #include "sdk/usercenter/QxSuBangView.h"
 #include "sdk/usercenter/QxSuSubNameVC.h"
 #include "sdk/usercenter/QxSuUserVC.h"
@@ -303,6 +304,63 @@ TEST_F(MinePageTest, PagesItOpens) {
     driver.advance(0.5);
     EXPECT_EQ(driver.blocks(), std::vector<std::string>{"logout"}) << "the sub-account page's logout is the user centre's";
     EXPECT_EQ(gameRoot->presentedViewController(), nullptr);
+}
+
+TEST_F(MinePageTest, ItsEntriesPushTheRealPagesAndReadingAMessageLowersTheBadge) {
+    std::string article = serverUrl() + "news/7";
+    setReplies({{"Mynews/listnews",
+                 Value(Dict{{"a", Value(1)}, {"b", Value("ok")}, {"nowpage", Value(1)}, {"allnum", Value(1)},
+                            {"c", Value(Value::Array{Value(Dict{{"id", Value(7)}, {"status", Value("0")},
+                                                                {"title", Value("新消息")}, {"url", Value(article)}})})}})},
+                {"Mynews/news", Value(Dict{{"a", Value(1)}})}});
+    sdk::QxSuUserVC& page = open(profile(with(someone(), "weidu", Value(3))));
+    // The control laid over a label (the balances and the coupon card are buttons over their texts).
+    auto over = [](const std::weak_ptr<UILabel>& weakLabel) -> UIView* {
+        std::shared_ptr<UILabel> label = weakLabel.lock();
+        UIView* card = label ? label->superview() : nullptr;
+        UIView* found = nullptr;
+        for (const std::shared_ptr<UIView>& v : card ? card->subviews() : std::vector<std::shared_ptr<UIView>>{}) {
+            if (v != label && v->frame().contains(label->center()))
+                found = v.get();
+        }
+        return found;
+    };
+    struct Entry {
+        const char* what;
+        UIView* control;
+        const char* firstRequest;
+    };
+    const Entry entries[] = {
+        {"messages", page.btnsView.lock()->viewWithTag(11), "Mynews/listnews"},
+        {"bookings", page.btnsView.lock()->viewWithTag(13), "Sdkhome/bookinglist"},
+        {"coupons", over(page.couponMoneyL), "Sdkdetailxiao/couponlists"},
+        {"platform coin bills", over(page.ptbL), "Userexpand/getptblog"},
+        {"voucher bills", over(page.djqL), "Sdkhome/getdjqlog"},
+        {"star coin bills", over(page.xinL), "Sdkhome/getstarcoinlog"},
+    };
+    for (const Entry& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        ASSERT_NE(entry.control, nullptr);
+        ASSERT_TRUE(driver.tap(*entry.control)) << driver.lastFailure();
+        driver.advance(0.5);
+        ASSERT_EQ(navigation().viewControllers().size(), 2u) << "a page is pushed";
+        EXPECT_EQ(requestsTo(entry.firstRequest).size(), 1u) << "the real page asks for its list";
+        if (std::string(entry.what) == "messages") {
+            // Reading the unread message opens its page and, once the server accepts, lowers
+            // the mine page's badge below.
+            auto& messages = static_cast<sdk::QxRefreshViewController&>(*navigation().viewControllers().back());
+            EXPECT_EQ(text(page.msgNumL), "3");
+            ASSERT_TRUE(driver.tapRow(*messages.tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+            driver.advance(0.5);
+            EXPECT_EQ(requestsTo("Mynews/news").size(), 1u);
+            EXPECT_EQ(text(page.msgNumL), "2");
+            ASSERT_EQ(navigation().viewControllers().size(), 3u);
+            EXPECT_EQ(static_cast<sdk::QxSuWebVC&>(*navigation().viewControllers().back()).url, article);
+        }
+        navigation().popToRootViewControllerAnimated(false);
+        driver.advance(0.5);
+    }
+    EXPECT_EQ(log.count("not built yet"), 0u);
 }
 
 TEST_F(MinePageTest, AMessageBadgeOfOneGoesAtItsRead) {

@@ -1,6 +1,8 @@
 // The user centre in the SDK's whole run: a player signs in through the channel adapter, taps the
 // floating button, which opens the user centre, changes tabs, and logs out from the mine page;
-// the logout reaches the adapter's logout notice and the user centre closes.
+// the logout reaches the adapter's logout notice and the user centre closes. From the floating
+// button the welfare tab's real pages are reached by taps and swipes (the rebate button, a gift
+// received and copied), and the strategy tab builds its reviews on their first visit only.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "sdk/channel/ChannelAdapter.h"
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/views/BVMHelperBtn.h"
+#include "sdk/usercenter/QxSuPagesVC.h"
 #include "sdk/usercenter/QxSuWebVC.h"
 
 namespace velmo::test {
@@ -24,7 +27,38 @@ using namespace platform;
 using Dict = Value::Dictionary;
 using Array = Value::Array;
 
-class UserCentreFlowTest : public UserCentreFixture {};
+class UserCentreFlowTest : public UserCentreFixture {
+protected:
+    // The user centre opened by a tap on the floating button, its first replies in.
+    std::shared_ptr<sdk::QxSuTabBarVC> openFromTheFloatingButton() {
+        sdk::BVMHelperBtn::show();
+        sdk::BVMHelperBtn::shared().setCenter(CGPoint{187, 300});
+        EXPECT_TRUE(driver.tap(sdk::BVMHelperBtn::shared())) << driver.lastFailure();
+        driver.advance(0.5);
+        UIWindow* top = sdk::BVMWindowManager::topWindow();
+        std::shared_ptr<UIViewController> root = top ? top->rootViewController() : nullptr;
+        return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;
+    }
+    // A tab's item in the tab bar.
+    bool tapTab(sdk::QxSuTabBarVC& tabs, const std::string& title) {
+        UIView* item = driver.find([&](UIView& v) {
+            return ScreenDriver::textOf(v) == title && v.isDescendantOfView(&tabs.tabBar());
+        });
+        return item && driver.tap(*item);
+    }
+    // The first view showing `text` inside `root`.
+    UIView* textIn(UIView& root, const std::string& text) {
+        return driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == text && v.isDescendantOfView(&root); });
+    }
+    sdk::QxSuPagesVC& container(sdk::QxSuTabBarVC& tabs, size_t index) {
+        auto& navigation = static_cast<UINavigationController&>(*tabs.viewControllers().at(index));
+        return static_cast<sdk::QxSuPagesVC&>(*navigation.viewControllers().front());
+    }
+};
+
+Value mineReply() {
+    return Value(Dict{{"a", Value(1)}, {"c", Value(Dict{{"uinfo", Value(Dict{{"nicename", Value("小明")}})}})}});
+}
 
 TEST_F(UserCentreFlowTest, TheFloatingButtonOpensItAndItsLogoutReachesTheAdapter) {
     setReplies({{"login/dologin", Value(Dict{{"z", Value(1)}, {"b", Value("player01")}, {"c", Value("pw")},
@@ -108,6 +142,104 @@ TEST_F(UserCentreFlowTest, TheLoginWindowsAgreementLinksOpenTheUserCentresWebPag
     ASSERT_TRUE(driver.tap(*page.backBtn())) << driver.lastFailure();
     driver.advance(0.5);
     EXPECT_EQ(navigation->viewControllers().size(), 1u) << "back pops to the login window";
+}
+
+TEST_F(UserCentreFlowTest, TheWelfareTabsPagesAreReachedByTapsAndSwipesAndAGiftIsReceivedAndCopied) {
+    Dict gift{{"id", Value(31)}, {"name", Value("新手礼包")}, {"status", Value("0")}, {"code", Value("VLM-8F3K")},
+              {"card_context", Value("进游戏兑换")}, {"end_time", Value("2026-12-31")}, {"excerpt", Value("金币×100")}};
+    Dict received = gift;
+    received["status"] = Value("1");
+    setReplies({{"sdkhomexiao/index", mineReply()},
+                {"Sdkdetail/fuli",
+                 Value(Dict{{"a", Value(1)}, {"b", Value("ok")},
+                            {"c", Value(Dict{{"fanli", Value("单日充值满100元返利10%")},
+                                             {"vipList", Value(Array{Value(Dict{{"item1", Value("VIP1")}, {"item2", Value("100")}})})},
+                                             {"box_content", Value("每日登录送好礼")}})}})},
+                {"Sdkdetail/gameActivity", Value(Dict{{"lists", Value(Array{})}, {"now_page", Value(1)}, {"total_page", Value(1)}})},
+                {"Sdkdetail1/card", Value(Array{Value(Array{Value(gift)}), Value(Array{Value(received)})})},
+                {"Card1/receive", Value(Dict{{"a", Value(1)}, {"b", Value("领取成功")}})}});
+    std::shared_ptr<sdk::QxSuTabBarVC> tabs = openFromTheFloatingButton();
+    ASSERT_TRUE(tabs) << "the floating button opened the user centre";
+    ASSERT_TRUE(tapTab(*tabs, "福利")) << driver.lastFailure();
+    driver.advance(0.5);
+    sdk::QxSuPagesVC& welfare = container(*tabs, 1);
+    ASSERT_FALSE(sdk::UserCentrePages::isPlaceholder(*welfare.childViewControllers().at(0)));
+    EXPECT_NE(textIn(*welfare.view(), "单日充值满100元返利10%"), nullptr) << "the welfare page's reply shown";
+
+    // The rebate button leads to the customer service, the fifth tab.
+    UIView* rebate = textIn(*welfare.view(), "申请返利");
+    ASSERT_NE(rebate, nullptr);
+    ASSERT_TRUE(driver.tap(*rebate)) << driver.lastFailure();
+    driver.advance(0.3);
+    EXPECT_EQ(tabs->selectedIndex(), 4u);
+
+    ASSERT_TRUE(tapTab(*tabs, "福利")) << driver.lastFailure();
+    driver.advance(0.3);
+    // Two swipes over the pages (the welfare page's scroll view, then the activities' table).
+    for (const char* title : {"活动", "礼包"}) {
+        ASSERT_TRUE(driver.page(*welfare.scrollView(), 1)) << driver.lastFailure();
+        driver.advance(1);
+        ASSERT_NE(welfare.nowBtn(), nullptr);
+        EXPECT_EQ(welfare.nowBtn()->currentTitle(), title);
+    }
+    EXPECT_EQ(welfare.scrollView()->contentOffset().x, 750);
+    UIView& gifts = *welfare.childViewControllers().at(2)->view();
+    UIView* receive = textIn(gifts, "领取");
+    ASSERT_NE(receive, nullptr) << "the gifts page shows the gift";
+    ASSERT_TRUE(driver.tap(*receive)) << driver.lastFailure();
+    driver.advance(3);
+    EXPECT_EQ(requestsTo("Card1/receive").size(), 1u);
+    EXPECT_EQ(requestsTo("Sdkdetail1/card").size(), 2u) << "the list again after the receipt";
+    UIView* copy = textIn(gifts, "复制");
+    ASSERT_NE(copy, nullptr) << "the received gift offers its code";
+    ASSERT_TRUE(driver.tap(*copy)) << driver.lastFailure();
+    EXPECT_EQ(driver.pasteboard(), "VLM-8F3K");
+    driver.advance(0.05);
+    EXPECT_NE(lastToast(), "复制成功") << "not before 0.1 s";
+    driver.advance(0.06);
+    EXPECT_EQ(lastToast(), "复制成功");
+}
+
+TEST_F(UserCentreFlowTest, TheStrategyTabBuildsTheReviewsOnTheirFirstVisitAndSwipingBackReloadsNothing) {
+    setReplies({{"sdkhomexiao/index", mineReply()},
+                {"Sdkdetail/gonglue",
+                 Value(Dict{{"lists", Value(Array{Value(Dict{{"post_title", Value("新手攻略")}, {"post_date", Value("2026-12-01")},
+                                                            {"openurl", Value("https://127.0.0.1:1/a")}})})},
+                            {"now_page", Value(1)}, {"total_page", Value(1)}})},
+                {"Sdkcomments/get",
+                 Value(Dict{{"a", Value(1)}, {"b", Value("ok")},
+                            {"c", Value(Dict{{"lists", Value(Array{Value(Dict{{"id", Value(5)}, {"full_name", Value("玩家5")},
+                                                                               {"content", Value("画面精致")}})})},
+                                             {"now_page", Value(1)}, {"total_page", Value(1)}})}})}});
+    std::shared_ptr<sdk::QxSuTabBarVC> tabs = openFromTheFloatingButton();
+    ASSERT_TRUE(tabs);
+    ASSERT_TRUE(tapTab(*tabs, "攻略")) << driver.lastFailure();
+    driver.advance(0.5);
+    sdk::QxSuPagesVC& strategy = container(*tabs, 3);
+    EXPECT_NE(textIn(*strategy.view(), "新手攻略"), nullptr);
+    EXPECT_EQ(requestsTo("Sdkdetail/gonglue").size(), 1u);
+    EXPECT_TRUE(requestsTo("Sdkcomments/get").empty()) << "the reviews wait for their first visit";
+    UIViewController& reviews = *strategy.childViewControllers().at(1);
+    EXPECT_FALSE(sdk::UserCentrePages::isPlaceholder(reviews));
+    EXPECT_FALSE(reviews.isViewLoaded());
+
+    ASSERT_TRUE(driver.page(*strategy.scrollView(), 1)) << driver.lastFailure();
+    driver.advance(1);
+    ASSERT_NE(strategy.nowBtn(), nullptr);
+    EXPECT_EQ(strategy.nowBtn()->currentTitle(), "评论");
+    ASSERT_TRUE(reviews.isViewLoaded());
+    UIView* built = reviews.view().get();
+    EXPECT_NE(textIn(*built, "画面精致"), nullptr) << "the review listed";
+    EXPECT_EQ(requestsTo("Sdkcomments/get").size(), 1u);
+
+    for (const char* title : {"攻略", "评论"}) {
+        ASSERT_TRUE(driver.page(*strategy.scrollView(), std::string(title) == "攻略" ? -1 : 1)) << driver.lastFailure();
+        driver.advance(1);
+        EXPECT_EQ(strategy.nowBtn()->currentTitle(), title);
+    }
+    EXPECT_EQ(reviews.view().get(), built) << "built once";
+    EXPECT_EQ(requestsTo("Sdkdetail/gonglue").size(), 1u) << "nothing reloaded";
+    EXPECT_EQ(requestsTo("Sdkcomments/get").size(), 1u) << "nothing reloaded";
 }
 
 }  // namespace
