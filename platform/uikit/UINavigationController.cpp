@@ -131,6 +131,10 @@ void UINavigationController::setShadowImage(std::shared_ptr<UIImage> image) {
 void UINavigationController::show(const std::shared_ptr<UIViewController>& from,
                                   const std::shared_ptr<UIViewController>& to, bool animated) {
     swapChildView(from, to, to && view() ? contentFrame() : CGRect{}, bar.get(), animated);
+    // The appearance calls may have shown or hidden the bar (a page that hides it while it is
+    // shown brings it back as it goes): the new top page takes the room the bar leaves now.
+    if (to && view() && to->isViewLoaded())
+        to->view()->setFrame(contentFrame());
     showTop();
 }
 

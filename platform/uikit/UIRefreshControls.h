@@ -15,6 +15,7 @@
 
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UILabel.h"
+#include "platform/uikit/UITouchForwarding.h"
 
 namespace velmo::platform {
 
@@ -22,7 +23,8 @@ class UIScrollView;
 
 enum class UIRefreshState { Idle, Pulling, Refreshing, NoMoreData };
 
-class UIRefreshComponent : public UIView {
+// Touches on a control pass to its scroll view: a drag that starts on it moves the content.
+class UIRefreshComponent : public UITouchForwarding<UIView> {
 public:
     using Action = std::function<void()>;
     UIRefreshState state() const { return current; }

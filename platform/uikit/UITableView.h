@@ -18,6 +18,7 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIReusableCells.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITouchForwarding.h"
 
 namespace velmo::platform {
 
@@ -30,30 +31,6 @@ struct NSIndexPath {
 
 // The rows' height asks each cell how tall it wants to be at the table's width.
 inline constexpr float UITableViewAutomaticDimension = -1;
-
-// Passes the touches it takes on to its superview: a cell's content passes them to the cell, the
-// cell to its table or collection view, which tells taps from drags.
-template <typename Base>
-class UITouchForwarding : public Base {
-public:
-    using Base::Base;
-    void touchesBegan(const UITouchSet& touches) override {
-        if (UIView* up = this->superview())
-            up->touchesBegan(touches);
-    }
-    void touchesMoved(const UITouchSet& touches) override {
-        if (UIView* up = this->superview())
-            up->touchesMoved(touches);
-    }
-    void touchesEnded(const UITouchSet& touches) override {
-        if (UIView* up = this->superview())
-            up->touchesEnded(touches);
-    }
-    void touchesCancelled(const UITouchSet& touches) override {
-        if (UIView* up = this->superview())
-            up->touchesCancelled(touches);
-    }
-};
 
 enum class UITableViewCellSelectionStyle { None = 0, Default = 3 };
 enum class UITableViewCellSeparatorStyle { None = 0, SingleLine = 1 };

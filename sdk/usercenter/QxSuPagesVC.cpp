@@ -97,6 +97,19 @@ void QxSuPagesVC::addVcs() {
         addChildViewController(UserCentrePages::makeOrPlaceholder(page.pageName, {}, navigationTitle));
 }
 
+size_t QxSuPagesVC::shownIndex() const {
+    float width = pager ? pager->bounds().size.width : 0;
+    return width > 0 ? size_t(pager->contentOffset().x / width) : 0;
+}
+
+UIViewController* QxSuPagesVC::shownChild() const {
+    size_t index = shownIndex();
+    if (index >= childViewControllers().size())
+        return nullptr;
+    UIViewController* child = childViewControllers()[index].get();
+    return child->isViewLoaded() && child->view()->superview() ? child : nullptr;
+}
+
 void QxSuPagesVC::loadShownPage(UIScrollView& shown) {
     float width = shown.bounds().size.width;
     if (width <= 0)
@@ -111,6 +124,11 @@ void QxSuPagesVC::loadShownPage(UIScrollView& shown) {
     child->loadViewIfNeeded();
     child->view()->setFrame(CGRectMake(shown.contentOffset().x, 0, width, shown.bounds().size.height));
     shown.addSubview(child->view());
+    // Its view entered the window: a page that lays itself out as it appears (the reviews) does.
+    if (isAppearing()) {
+        child->beginAppearanceTransition(true, false);
+        child->endAppearanceTransition();
+    }
 }
 
 void QxSuPagesVC::doBtnClick(UIButton& button) {

@@ -3,7 +3,10 @@
 // horizontally paged scroll view with one child page per button. A page's view is built (and its
 // first request sent) on the first visit of its page only; the strip follows swipes; a tap on the
 // selected button does nothing; back closes the user centre. The pages come from the user
-// centre's page makers by name (a placeholder until a maker is built). Main thread only.
+// centre's page makers by name (a placeholder where a maker is missing). A page gets its
+// appearance calls, as UIKit gives them to a child whose view enters the window: when it is first
+// shown while the container is, and with the container after that while it is the page in sight.
+// Main thread only.
 
 #include <functional>
 #include <memory>
@@ -41,8 +44,13 @@ public:
     void scrollViewDidEndScrollingAnimation(platform::UIScrollView& view) override;
     void scrollViewDidEndDecelerating(platform::UIScrollView& view) override;
 
+protected:
+    // The page in sight: it appears and disappears with the container (its tab).
+    platform::UIViewController* shownChild() const override;
+
 private:
     void loadShownPage(platform::UIScrollView& view);
+    size_t shownIndex() const;
 
     const char* navigationTitle;
     std::vector<Page> pageList;

@@ -1,5 +1,5 @@
 // The controller gaps the screens need: a navigation item's title view, dismissing from a child,
-// hiding the tab bar for a pushed screen, the bar's shadow image, a cross-dissolving custom
+// hiding the tab bar for a pushed screen, a page hiding the navigation bar while it is shown, the bar's shadow image, a cross-dissolving custom
 // presentation, overriding push, reloading rows, and a picture turned a quarter.
 
 #include <gtest/gtest.h>
@@ -103,6 +103,36 @@ TEST_F(KitControllersTest, APushedScreenThatHidesTheBottomBarHidesTheTabBarWhile
         EXPECT_EQ(tabs->isTabBarHidden(), s.hidden);
         EXPECT_EQ(tabs->tabBar().isHidden(), s.hidden);
         EXPECT_EQ(nav->view()->frame().size.height, s.hidden ? 667 : full);
+    }
+}
+
+// A page that hides the navigation bar while it is shown, as the user centre's mine page does.
+struct BarHidingPage : UIViewController {
+    void viewWillAppear(bool animated) override {
+        UIViewController::viewWillAppear(animated);
+        navigationController()->setNavigationBarHidden(true);
+    }
+    void viewWillDisappear(bool animated) override {
+        UIViewController::viewWillDisappear(animated);
+        navigationController()->setNavigationBarHidden(false);
+    }
+};
+
+TEST_F(KitControllersTest, APageThatHidesTheBarLeavesItsRoomToThePagesPushedAndIsWholeAgainOnItsReturn) {
+    auto root = std::make_shared<BarHidingPage>();
+    auto nav = std::make_shared<UINavigationController>(root);
+    show(nav);
+    EXPECT_EQ(root->view()->frame(), CGRectMake(0, 0, 375, 667));
+    auto next = std::make_shared<UIViewController>();
+    for (bool animated : {false, true}) {
+        nav->pushViewController(next, animated);
+        driver.advance(0.5);
+        EXPECT_FALSE(nav->navigationBar().isHidden());
+        EXPECT_EQ(next->view()->frame(), CGRectMake(0, 44, 375, 623)) << "below the bar, not under it";
+        nav->popViewControllerAnimated(animated);
+        driver.advance(0.5);
+        EXPECT_TRUE(nav->navigationBar().isHidden());
+        EXPECT_EQ(root->view()->frame(), CGRectMake(0, 0, 375, 667)) << "the whole screen again";
     }
 }
 

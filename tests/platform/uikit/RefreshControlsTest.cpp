@@ -1,5 +1,6 @@
 // Pull-to-refresh through real drags: the header's states while pulled and released, the footer
-// started at the content's end, its no-more-data state and reset, and the scroll view's slots.
+// started at the content's end, its no-more-data state and reset, the scroll view's slots, and a
+// drag that starts on the footer moving the content.
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,24 @@ TEST_F(RefreshControlsTest, TheFooterStartsAtTheEndAndKeepsStillWithNoMoreDataUn
     // The footer follows the content's end.
     scroll->setContentSize(CGSize{375, 2000});
     EXPECT_EQ(footer->frame().origin.y, 2000);
+}
+
+TEST_F(RefreshControlsTest, ADragThatStartsOnTheFooterMovesTheContent) {
+    // A short list: its footer stands in the middle of the view, under the finger.
+    scroll->setContentSize(CGSize{375, 200});
+    scroll->setAlwaysBounceVertical(true);
+    auto footer = std::make_shared<UIRefreshAutoFooter>([&] { ++footerStarts; });
+    scroll->setRefreshFooter(footer);
+    driver.runDue();
+    CGPoint on = footer->convertToWindow(CGPoint{footer->bounds().midX(), footer->bounds().midY()});
+    ASSERT_EQ(window->hitTest(on), footer.get());
+    window->sendTouches(UITouchPhase::Began, {UITouch(9, on, 1)});
+    window->sendTouches(UITouchPhase::Moved, {UITouch(9, CGPoint{on.x, on.y + 60}, 1.2)});
+    EXPECT_TRUE(scroll->isDragging());
+    EXPECT_LT(scroll->contentOffset().y, 0) << "pulled down with the finger";
+    window->sendTouches(UITouchPhase::Ended, {UITouch(9, CGPoint{on.x, on.y + 60}, 1.5)});
+    driver.advance(1);
+    EXPECT_EQ(scroll->contentOffset().y, 0);
 }
 
 TEST_F(RefreshControlsTest, SlotsHoldOneOfEachAndGiveTheirRoomBackWhenCleared) {
