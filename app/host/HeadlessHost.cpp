@@ -24,6 +24,7 @@
 #include "runtime/core/TaskPool.h"
 #include "runtime/core/TrustedUrl.h"
 #include "runtime/media/AudioDevice.h"
+#include "sdk/core/net/SdkHTTPClient.h"
 
 namespace velmo::host {
 
@@ -42,6 +43,9 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     constexpr double kEntryPageWaitSeconds = 90;
     // The longest wait before a frame for the workers' reads (files, image headers).
     constexpr std::chrono::milliseconds kWorkerWait{10000};
+    // With --await-transfers, the longest wait before a frame for the SDK's requests: the
+    // encoded transport's time-out, with room for a loaded machine.
+    constexpr std::chrono::milliseconds kTransferWait{15000};
 
     // Stepped time: every frame is exactly 1/60 s apart, whatever the machine's speed, so runs
     // are repeatable.
@@ -101,6 +105,7 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         int width = 0, height = 0;
         int frame = 0;
         bool awaitWorkers = !options.realClock;
+        bool awaitTransfers = options.awaitTransfers && !options.realClock;
         // One display frame, and the pictures asked of it.
         auto displayFrame = [&] {
             ++frame;
@@ -120,6 +125,14 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 platform::systemLog("velmo: a worker's task outlasted %lld ms; frames no longer wait for them",
                                     static_cast<long long>(kWorkerWait.count()));
                 awaitWorkers = false;
+            }
+            // A request sent on one frame is answered on the next, however long the server took:
+            // the frames of a walk through the SDK's screens mean the same on any machine. A
+            // transfer that outlasts the limit ends the waiting for the rest of the run.
+            if (awaitTransfers && !sdk::SdkHTTPClient::waitUntilIdle(kTransferWait)) {
+                platform::systemLog("velmo: an SDK request outlasted %lld ms; frames no longer wait for them",
+                                    static_cast<long long>(kTransferWait.count()));
+                awaitTransfers = false;
             }
             session.runFrame(frame, double(platform::Clock::current().steadyNanos()) / 1e9);
             for (const auto& [n, path] : pictures) {

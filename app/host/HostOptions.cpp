@@ -90,7 +90,7 @@ const char* hostUsage() {
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
-           "             [--record-adapter-messages]\n"
+           "             [--record-adapter-messages] [--await-transfers]\n"
            "             [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
@@ -115,6 +115,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.steppedClock = true;
         } else if (arg == "--record-adapter-messages") {
             options.recordAdapterMessages = true;
+        } else if (arg == "--await-transfers") {
+            options.awaitTransfers = true;
         } else if (arg == "--version") {
             options.printVersion = true;
         } else if (arg == "--help" || arg == "-h") {

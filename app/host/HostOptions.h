@@ -19,6 +19,9 @@ struct HostOptions {
     // desktop: fixed 60 Hz steps instead of the system clock and the display's vertical blank,
     // so a window shows frame N exactly as a headless run does
     bool steppedClock = false;
+    // headless, stepped clock: before each frame, wait (bounded) until the SDK's requests have
+    // been answered, so that a reply reaches the screens on the same frame on any machine
+    bool awaitTransfers = false;
     std::string inputPath;       // scripted input (JSON)
     std::string transcriptPath;  // every shell message, one JSON object a line
     std::vector<std::pair<int, std::string>> frameDumps;  // after frame N, PNG at path

@@ -21,6 +21,8 @@ public:
             service = makeDefault();
         return *service;
     }
+    // The installed service, or the default once made; null before either (nothing is made).
+    static Service* made() { return slot().get(); }
     // Makes `service` the process's; null goes back to the default.
     static void install(std::unique_ptr<Service> service) { slot() = std::move(service); }
 

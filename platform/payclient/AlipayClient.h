@@ -10,7 +10,11 @@
 // and writes a format of ours: the URL's query item "result" holds the result dictionary as JSON
 // text ("resultStatus", "memo", "result"), e.g.
 //     QuorixAliPayScheme1001://safepay/?result=%7B%22resultStatus%22%3A%229000%22%7D
-// A URL without a readable result gives the callback nothing (a log line says why). Main thread.
+// A URL without a readable result gives the callback nothing (a log line says why).
+//
+// For a person trying the payments by hand, the setting "alipay.fakeResult" (a result status such
+// as "9000" or "6001") makes the default client a scripted one that answers every order with that
+// status a second later; the log says so once, and nothing is paid. Main thread.
 
 #include <functional>
 #include <memory>
@@ -23,6 +27,8 @@ namespace velmo::platform {
 
 class AlipayClient {
 public:
+    // The setting that makes the default client answer every order (see above).
+    static constexpr const char* kFakeResultSetting = "alipay.fakeResult";
     using ResultCallback = std::function<void(const Value::Dictionary& result)>;
     virtual ~AlipayClient() = default;
 
@@ -51,17 +57,20 @@ protected:
     std::vector<Order> handed;
 };
 
-// Answers every order with `result` on the next turn of the main queue, opening the return URL
-// through UIApplication's delegate (openURL:sourceApplication:) as the Alipay app would.
+// Answers every order with `result` on the next turn of the main queue, or `delaySeconds` later
+// on the clock, opening the return URL through UIApplication's delegate
+// (openURL:sourceApplication:) as the Alipay app would.
 class ScriptedAlipayClient : public AlipayClient {
 public:
-    explicit ScriptedAlipayClient(Value::Dictionary result, std::string sourceApplication = "com.alipay.iphoneclient")
-        : result(std::move(result)), source(std::move(sourceApplication)) {}
+    explicit ScriptedAlipayClient(Value::Dictionary result, std::string sourceApplication = "com.alipay.iphoneclient",
+                                  double delaySeconds = 0)
+        : result(std::move(result)), source(std::move(sourceApplication)), delay(delaySeconds) {}
     void payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback) override;
 
 private:
     Value::Dictionary result;
     std::string source;
+    double delay;
 };
 
 }  // namespace velmo::platform

@@ -144,5 +144,25 @@ TEST_F(SdkShellRunTest, AnUpdateAddressPutsThePromptOverTheGame) {
                 matchesGolden(picture, "sdk_update_prompt_over_game.png", 3));
 }
 
+// With --await-transfers a stepped frame waits for the SDK's requests: a reply the server holds
+// back for a second and a half (then drops) still reaches the SDK on the frame after its request
+// went out, as on any machine. (The start-up's request leaves at the launch; its failure is
+// logged.)
+TEST_F(SdkShellRunTest, AwaitingTransfersBringsASlowReplyOnTheNextFrame) {
+    ASSERT_EQ(rawHttpRequest(port, "POST", "/__velmo/replies",
+                             R"({"Service/getkefu": {"delay": 1.5, "drop": true}})"),
+              "{\"ok\": true}");
+    ASSERT_EQ(run(20, {"--size", "40x60", "--await-transfers"}), 0);
+    int frame = -1;
+    for (const std::string& line : lines) {
+        Value entry;
+        if (line.find("errorStr = ") != std::string::npos && Value::fromJson(line, entry) &&
+            entry.dictionary() && entry.dictionary()->count("frame"))
+            frame = int(entry.dictionary()->at("frame").asInteger());
+    }
+    EXPECT_GE(frame, 0) << "the refusal was logged";
+    EXPECT_LE(frame, 2) << "on the first frames, though the reply took 1.5 s";
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -39,6 +39,11 @@ bool SdkHTTPClient::permitsURL(std::string_view url) {
     return scheme == "http" && (host == "127.0.0.1" || host == "localhost");
 }
 
+bool SdkHTTPClient::waitUntilIdle(std::chrono::milliseconds limit) {
+    platform::URLDataLoader* loader = Loader::made();
+    return !loader || loader->waitUntilIdle(limit);
+}
+
 std::string SdkHTTPClient::pathForLog(std::string_view url) {
     return platform::urlPathForLog(url);
 }

@@ -8,6 +8,7 @@
 // (kRequiresSecureConnection), as it would on a device that enforces secure connections.
 // Request fields and replies are never logged. Main thread.
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -31,6 +32,9 @@ public:
     // Sends the request on the shared loader, or, when the URL is refused, hands the completion
     // the refusal through the main queue without sending anything.
     static void send(platform::URLRequest request, platform::URLDataLoader::Completion completion);
+    // Waits until no request of the shared loader is in flight (each completion is then on the
+    // main queue); true at once when no request was ever sent. False when `limit` passes first.
+    static bool waitUntilIdle(std::chrono::milliseconds limit);
     // The path part of a URL for log lines: no scheme, host or query.
     static std::string pathForLog(std::string_view url);
 };

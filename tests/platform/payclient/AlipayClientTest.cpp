@@ -5,6 +5,7 @@
 
 #include "LogCapture.h"
 #include "ScreenDriver.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/URLComponents.h"
 #include "platform/payclient/AlipayClient.h"
 
@@ -57,6 +58,51 @@ TEST(AlipayClientTest, TheScriptedClientReturnsThroughTheDelegateWithAURLTheClie
         url, [&](const Value::Dictionary& r) { read = r; }));
     EXPECT_EQ(read, result);
     AlipayClient::install(nullptr);
+}
+
+// A person trying the pay centre by hand names the result in a setting: every order is answered
+// with it a second later, through the delegate as a real return; a setting that is no result
+// status leaves the default client, which never answers.
+TEST(AlipayClientTest, TheFakeResultSettingAnswersEveryOrderASecondLater) {
+    struct Case {
+        const char* setting;
+        const char* status;  // null: no answer
+        const char* logged;
+    };
+    const Case table[] = {
+        {"9000", "9000", "answers every order with 9000 after a second; nothing is paid"},
+        {"6001", "6001", "answers every order with 6001 after a second"},
+        {"9000&x=1", nullptr, "wants a result status such as 9000; it is ignored"},
+        {"", nullptr, "no Alipay app is here"},
+    };
+    for (const Case& c : table) {
+        ScreenDriver driver;
+        RecordingDelegate delegate;
+        UIApplication::shared().setDelegate(&delegate);
+        Settings::override(AlipayClient::kFakeResultSetting, c.setting);
+        AlipayClient::install(nullptr);
+        LogCapture log;
+        for (int order = 0; order < 2; ++order) {
+            AlipayClient::defaultService().payOrder("order", "QuorixAliPayScheme1001", nullptr);
+            driver.advance(0.9);
+            EXPECT_EQ(delegate.opened.size(), c.status ? size_t(order) : 0u) << c.setting << ": not before a second";
+            driver.advance(0.2);
+            if (!c.status) {
+                EXPECT_TRUE(delegate.opened.empty()) << c.setting;
+                continue;
+            }
+            ASSERT_EQ(delegate.opened.size(), size_t(order + 1)) << c.setting;
+            Value::Dictionary read;
+            EXPECT_TRUE(AlipayClient::defaultService().processOrderWithPaymentResult(
+                delegate.opened.back().first, [&](const Value::Dictionary& r) { read = r; }));
+            EXPECT_EQ(read, (Value::Dictionary{{"resultStatus", Value(c.status)}})) << c.setting;
+        }
+        EXPECT_TRUE(log.contains(c.logged)) << c.setting;
+        EXPECT_EQ(AlipayClient::defaultService().orders().size(), 2u) << c.setting;
+        Settings::clearOverrides();
+        AlipayClient::install(nullptr);
+        UIApplication::shared().setDelegate(nullptr);
+    }
 }
 
 TEST(AlipayClientTest, QueryValuesKeepOnlyUnreservedCharacters) {

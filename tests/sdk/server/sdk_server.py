@@ -14,8 +14,14 @@ answered in turn (the path's default once used up). A reply object may be a cont
     {"drop": true}                                 close the connection unanswered
     {"raw": TEXT, "status": N, "contentType": T}   answer these bytes as they are
     {"reply": OBJECT, "status": N}                 answer OBJECT with another status
+    {"delay": SECONDS, ...}                        answer only after that long (at most 30 s)
 Without an entry a path answers its family's default (codes that mean success). The pay result
 poll is answered per order first, and my coupons per tab (PER_FIELD).
+
+Texts in a reply (and a raw body) may name the server's own base URL, "{base}" (as in
+"http://127.0.0.1:PORT/"), and any field of the request, "{x}" for the field "x": the answer to a
+payment can name its order, and a reply can name a page of this server. A name the request does
+not carry stays as written.
 
 Every routed request is journaled as one JSON line {method, path, contentType, transport "E",
 "P" or "W", fields, decodeError}; a body that does not decode is answered 400 with decodeError
@@ -26,8 +32,10 @@ merged over the current one), POST /__velmo/reset (journal emptied, replies back
 import argparse
 import json
 import os
+import re
 import sys
 import threading
+import time
 import urllib.parse
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
@@ -112,6 +120,8 @@ ROUTES = {
     "Agreement/Information2": (W, None),
     "Agreement/rw": (W, None),
     "sdkservicesdk/sdk_kefu_index": (W, None),
+    # A WeChat payment page of this server's own, for a reply to name ("{base}h5/wxpage?x={x}").
+    "h5/wxpage": (W, None),
     # The game-details query posts to the base URL followed by "d".
     "d": (E, READABLE),
 }
@@ -148,8 +158,32 @@ class State:
                     f.write(json.dumps(entry, ensure_ascii=False) + "\n")
 
 
+PLACEHOLDER = re.compile(r"\{([A-Za-z_][A-Za-z0-9_]*)\}")
+
+
+def fill_in(value, base, fields):
+    """The reply with "{base}" and "{field}" filled in its texts (keys and values)."""
+    def text(s):
+        def one(m):
+            name = m.group(1)
+            if name == "base":
+                return base
+            if isinstance(fields, dict) and name in fields:
+                v = fields[name]
+                return v if isinstance(v, str) else json.dumps(v, ensure_ascii=False)
+            return m.group(0)
+        return PLACEHOLDER.sub(one, s)
+    if isinstance(value, str):
+        return text(value)
+    if isinstance(value, list):
+        return [fill_in(v, base, fields) for v in value]
+    if isinstance(value, dict):
+        return {text(k): fill_in(v, base, fields) for k, v in value.items()}
+    return value
+
+
 def is_control(entry):
-    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply"))
+    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply", "delay"))
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -221,8 +255,12 @@ class Handler(BaseHTTPRequestHandler):
             reply = state.next_reply(path)
         if reply is None:
             reply = default
+        reply = fill_in(reply, "http://127.0.0.1:%d/" % self.server.server_address[1], entry["fields"])
         status = 200
         if is_control(reply):
+            delay = reply.get("delay")
+            if isinstance(delay, (int, float)) and delay > 0:
+                time.sleep(min(float(delay), 30.0))
             if reply.get("drop"):
                 self.close_connection = True
                 return

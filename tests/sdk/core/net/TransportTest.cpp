@@ -171,6 +171,40 @@ TEST_F(Transport, PlainRepliesFailUnlessTheyAreJsonOf2xx) {
     }
 }
 
+// Replies may name the server's own base URL and the request's fields: the answer to a payment
+// names its order, and a reply names a page of this server. Names the request lacks stay.
+TEST_F(Transport, RepliesNameTheServersBaseAndTheRequestsFields) {
+    struct Case {
+        const char* name;
+        Value reply;
+        Value::Dictionary fields;
+        Value expected;
+    };
+    std::string base = serverUrl();
+    std::vector<Case> cases = {
+        {"a field", Value(Value::Dictionary{{"z", 1}, {"x", "{x}"}}), {{"x", "ord-7"}, {"z", "u"}},
+         Value(Value::Dictionary{{"z", 1}, {"x", "ord-7"}})},
+        {"the base and a field in one text, nested",
+         Value(Value::Dictionary{{"data", Value(Value::Array{Value("{base}h5/wxpage?x={x}&u={z}")})}}),
+         {{"x", "ord-8"}, {"z", "名"}}, Value(Value::Dictionary{{"data", Value(Value::Array{Value(base + "h5/wxpage?x=ord-8&u=名")})}})},
+        {"a name the request lacks, and braces that name nothing",
+         Value(Value::Dictionary{{"b", "{y} { x} {} {\"x\":1}"}}), {{"x", "ord-9"}},
+         Value(Value::Dictionary{{"b", "{y} { x} {} {\"x\":1}"}})},
+    };
+    for (const Case& c : cases) {
+        setReplies({{"Pay/getUserSuccess", c.reply}});
+        Outcome o = postEncoded("Pay/getUserSuccess", c.fields);
+        EXPECT_EQ(o.successes, 1) << c.name;
+        EXPECT_EQ(o.reply, c.expected) << c.name;
+    }
+    setReplies({{"Sdkhome/yzm", Value(Value::Dictionary{{"raw", "{\"page\": \"{base}h5/wxpage\"}"},
+                                                        {"contentType", "application/json"}})}});
+    Outcome raw = plain("Sdkhome/yzm", {{"sj", "1"}});
+    EXPECT_EQ(raw.reply, Value(Value::Dictionary{{"page", base + "h5/wxpage"}}));
+    // The page itself is the server's.
+    EXPECT_NE(test::rawHttpGet(port, "/h5/wxpage?x=ord-8").find("<html>"), std::string::npos);
+}
+
 TEST_F(Transport, AnotherMethodSendsNothingAndNeverCallsBack) {
     Outcome o = plain("Sdkhome/yzm", {{"sj", "1"}}, 2);
     EXPECT_EQ(platform::MainQueue::pending(), 0u);
