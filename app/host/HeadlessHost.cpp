@@ -97,8 +97,11 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         // without it, the device waits for the game's first sound.
         setAudioOutput(AudioOutputSettings{true, options.audioOutPath, options.audioOutPath.empty()});
         // A run without a screen starts no other program: nobody would see it.
+        // The line names the URL without its query and fragment: pages carry signs and tokens
+        // there (the user centre's task page does), which are never logged.
         platform::UIApplication::shared().setURLOpener([](const std::string& url) {
-            platform::systemLog("openURL refused: a headless run opens no other program (%s)", url.c_str());
+            std::string shown = url.substr(0, url.find_first_of("?#"));
+            platform::systemLog("openURL refused: a headless run opens no other program (%s)", shown.c_str());
             return false;
         });
         std::vector<uint8_t> picture;

@@ -170,6 +170,26 @@ TEST(HeadlessHostTest, TouchesReachTheGameWhileTheLoadingImageIsShown) {
         << "the game never drew: the loading image stayed";
 }
 
+// A headless run opens no other program and says so; the line names the URL without its query
+// and fragment, where pages carry signs and tokens (the user centre's task page does).
+TEST(HeadlessHostTest, ARefusedURLIsLoggedWithoutItsQuery) {
+    keepMesaDriverLoaded();
+    AppHome home;
+    std::string script = home / "entry.js";
+    std::ofstream(script) << "velmo_native.sendInfoToPlugin(JSON.stringify({functionName: '@openUrl',"
+                             " value: 'https://box.example/page?sign=5ec7e7&u=1#t0ken'}));\n";
+    std::string transcript = home / "transcript.jsonl";
+    ASSERT_EQ(runProgramHere({"velmo", "--headless", "--entry-script", script, "--mode", "0", "--size", "20x20",
+                              "--frames", "4", "--transcript", transcript}),
+              0);
+    std::vector<std::string> refused;
+    for (const auto& entry : entries(transcript))
+        if (member(entry, "op") == "log" && member(entry, "value").find("openURL refused") != std::string::npos)
+            refused.push_back(member(entry, "value"));
+    EXPECT_EQ(refused, std::vector<std::string>{
+                           "openURL refused: a headless run opens no other program (https://box.example/page)"});
+}
+
 // A game folder's velmo.json is checked before anything runs: the program exits 2 with the
 // reason.
 TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
