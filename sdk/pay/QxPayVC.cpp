@@ -37,6 +37,9 @@ struct PayCentreState {
     QxPayOrder order;
     // An opening waits for its one result.
     bool paying = false;
+    // Shown over another SDK screen (the user centre): its close leaves the floating button to
+    // that screen.
+    bool overScreen = false;
     OptionalText refusalMessage, refusalCode;
 };
 
@@ -130,7 +133,12 @@ void QxPayVC::loadToPayVCWithroleid(const OptionalText& roleId, const OptionalTe
         UIStoryboard::storyboardWithName(PayTexts::kStoryboard, URLEncode::getBundlePath());
     std::shared_ptr<QxPayVC> controller = storyboard ? storyboard->instantiate<QxPayVC>(PayTexts::kPayScene) : nullptr;
     UIWindow* top = BVMWindowManager::topWindow();
-    UIViewController* presenter = top ? top->rootViewController().get() : nullptr;
+    UIViewController* root = top ? top->rootViewController().get() : nullptr;
+    // A payment the game asks for while the player is in the user centre stands over it: the root
+    // controller already presents that screen and would refuse, and the payment would never end.
+    UIViewController* presenter = root;
+    while (presenter && presenter->presentedViewController())
+        presenter = presenter->presentedViewController().get();
     if (!controller || !presenter) {
         // Nothing to pay in: the storyboard or the missing window said why.
         systemLog("QxPayVC: the pay centre cannot be shown");
@@ -138,6 +146,7 @@ void QxPayVC::loadToPayVCWithroleid(const OptionalText& roleId, const OptionalTe
         return;
     }
     BVMHelperBtn::hide();
+    s.overScreen = presenter != root;
     auto navigation = std::make_shared<QxBaseNav>(controller);
     navigation->modalPresentationStyle = UIModalPresentationStyle::FullScreen;
     presenter->presentViewController(navigation, true);
@@ -695,7 +704,7 @@ void QxPayVC::closeScreen() {
     if (cover)
         cover->removeFromSuperview();
     UIProgressHUD::hideHUDForView(*view(), true);
-    if (!ShareVale::sharedInstance()->isHideSuspend)
+    if (!ShareVale::sharedInstance()->isHideSuspend && !state().overScreen)
         BVMHelperBtn::show();
     QxPayOrder& o = state().order;
     o.due.reset();

@@ -12,6 +12,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "sdk/channel/ChannelAdapter.h"
 #include "sdk/pay/QxPayCell.h"
+#include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/views/PqExtention.h"
 
 namespace velmo::test {
@@ -193,6 +194,35 @@ TEST_F(PayCentreTest, EveryOpeningEndsInExactlyOneBlockCall) {
     tapBack();
     EXPECT_EQ(driver.blocks(), (std::vector<std::string>{"failure 取消充值 1 30", "failure 取消充值 1 6"}));
     EXPECT_EQ(sdk::QxPayVC::order().afterCoupon, std::nullopt) << "the amounts are cleared at the close";
+}
+
+// The game may ask for a payment while the player is in the user centre (a full-screen screen
+// the game's controller presents): the pay centre stands over it, its close leaves the user
+// centre as it was (the floating button stays away), and the payment ends once; the next one
+// opens as usual.
+TEST_F(PayCentreTest, APaymentAskedForOverTheUserCentreStandsOverItAndEndsOnce) {
+    auto centre = std::make_shared<UIViewController>();
+    host->presentViewController(centre, false);
+    sdk::BVMHelperBtn::hide();
+    setReplies({{"PayBillion/getPayWayios", ways({way(1, "平台币")})}});
+    openOnly(std::string("6"));
+    driver.advance(0.5);
+    UIViewController* shown = centre->presentedViewController().get();
+    ASSERT_NE(shown, nullptr) << "the pay centre stands over the user centre";
+    ASSERT_NE(shown->asNavigationController(), nullptr);
+    EXPECT_EQ(requestsTo("PayBillion/getPayWayios").size(), 1u);
+    tapBack();
+    EXPECT_EQ(centre->presentedViewController(), nullptr);
+    EXPECT_EQ(host->presentedViewController().get(), centre.get()) << "the user centre stays";
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 取消充值 1 6"});
+    EXPECT_TRUE(sdk::BVMHelperBtn::shared().isHidden()) << "no floating button over the user centre";
+
+    host->dismissViewControllerAnimated(false);
+    driver.blocks().clear();
+    open("30", ways({way(1, "平台币")}));
+    ASSERT_NE(payVC(), nullptr) << "nothing of the earlier payment stands in the way";
+    tapBack();
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 取消充值 1 30"});
 }
 
 TEST_F(PayCentreTest, TenThousandWaysScrollInsideTheRoomAboveThePayButton) {
