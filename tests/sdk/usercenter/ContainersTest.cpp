@@ -10,6 +10,7 @@
 #include <string>
 
 #include "UserCentreFixture.h"
+#include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "platform/uikit/UITableView.h"
@@ -129,6 +130,15 @@ TEST_F(ContainersTest, PagesNotBuiltYetArePlaceholdersWithOneLogLineEach) {
     driver.advance(1);
     EXPECT_TRUE(pages->childViewControllers()[1]->isViewLoaded());
     EXPECT_EQ(log.count("QxPingVC"), 1u) << "one line, not one per visit";
+}
+
+// Installing the user centre, as the program does, registers the classes of its lists too: the
+// welfare container's gift and server pages come from the storyboard and the activity, gift and
+// server rows from their cells' layouts (without them the program showed empty placeholders).
+TEST_F(ContainersTest, InstallingTheUserCentreRegistersItsLists) {
+    for (const char* name : {"QxGiftVC", "QxServerVC", "QxSuBillVC", "QxSuCouponVC", "QxActivityCell", "QxGiftCell",
+                             "QxServerCell", "QxUserMsgCell", "QxSuOrderCell", "QxWelfareVipCell"})
+        EXPECT_NE(platform::UILayoutRegistry::shared().find(name), nullptr) << name;
 }
 
 TEST_F(ContainersTest, BackClosesTheUserCentreAndTheFloatingButtonComesBackUnlessSwitchedOff) {
