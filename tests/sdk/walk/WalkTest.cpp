@@ -443,9 +443,11 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
     ASSERT_GT(server.port, 0);
     DesktopRun run(x.display, home.path());
     std::string transcriptPath = home / "transcript.jsonl";
+    // The game asks for no payment here: on a loaded machine its clock would reach them before
+    // the sign-in is done.
     ASSERT_TRUE(run.start({VELMO_PROGRAM, "--desktop", "--game", walkFolder(), "--size", "375x667", "--scale", "1",
                            "--transcript", transcriptPath, "--setting", "aggregation.client=channel", "--setting",
-                           "sdk.baseUrl=" + server.baseUrl()},
+                           "sdk.baseUrl=" + server.baseUrl(), "--option", "walk.payments=0"},
                           {"VELMO_HOME=" + home / "app", "MESA_GLES_VERSION_OVERRIDE=2.0"}));
     ASSERT_TRUE(run.findWindow()) << "the window never showed";
 
@@ -483,10 +485,24 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
         };
     };
 
+    // A pixel of the last picture within 8 a channel of a colour (0xRRGGBB).
+    auto pixelIs = [&](double x, double y, uint32_t rgb) {
+        if (!run.shot(shown) || x >= shown.width || y >= shown.height)
+            return false;
+        size_t at = (size_t(y) * size_t(shown.width) + size_t(x)) * 4;
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(shown.rgba[at + size_t(c)]) - int((rgb >> (16 - 8 * c)) & 0xFF)) > 8)
+                return false;
+        return true;
+    };
+    // The panel's white by its left edge, then the indicator under the account tab (the walk's
+    // point, 21 points lower), each at rest.
+    std::pair<double, double> tab = walk.points["login.accountTab"];
     ASSERT_TRUE(waitFor(logged("@onClickLogin"), "login request"));
-    ASSERT_TRUE(waitFor(still, "login window at rest"));
-    run.click(walk.points["login.accountTab"]);
-    ASSERT_TRUE(waitFor(still, "password form at rest"));
+    ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(); }, "login window at rest"));
+    run.click(tab);
+    ASSERT_TRUE(waitFor([&] { return pixelIs(tab.first, tab.second + 21, 0x6137E7) && still(); },
+                        "password form at rest"));
     run.click(walk.points["login.name"]);
     run.type("walker01");
     run.click(walk.points["login.password"]);

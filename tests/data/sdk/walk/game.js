@@ -12,7 +12,8 @@
     var gl = velmo_native.getContext(canvas, 1, 15), band = 40 * ratio;
 
     // The payments, by seconds since the start; the walk's taps follow them.
-    var orders = [
+    // The runtime option walk.payments=0 leaves them out (the desktop walk signs in only).
+    var orders = velmo_native.getOption('walk.payments') === '0' ? [] : [
         {at: 13.3, order: {order_id: 'walk-1', amount: '6', goods_name2: '60钻石', goods_desc: '钻石', count: 1}},
         {at: 20, order: {order_id: 'walk-2', amount: '30', goods_name2: '300钻石', goods_desc: '钻石', count: 1}}
     ];
