@@ -147,7 +147,7 @@ int main(int argc, char** argv) {
         sceneByScript.push_back(path);
     }
     std::vector<Game> games(2);
-    games[0].label = "sample game";
+    games[0].label = "given game";
     games[0].scriptArgs = with(2, {"--entry-script", script});
     games[0].pageArgs = with(2, {"--entry", pageUrl("index.html")});
     games[1].label = "pixi.js scene";

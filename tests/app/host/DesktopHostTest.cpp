@@ -23,8 +23,8 @@ TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
         GTEST_SKIP() << "xvfb-run is absent: the desktop host is not run";
     TempDir home;
     std::string shot = home / "window180.png";
-    // The window's pixels are the headless run's: 48 x 72 at scale 1 is 24 x 36 points at scale
-    // 2, and the stepped clock turns the triangle as far in 180 frames.
+    // The window's pixels are the headless run's: the same 48 x 72 points at scale 1, and the
+    // stepped clock moves the game as far in 180 frames.
     int status = runProgram(
         {xvfbRun, "-a", "-s", "-screen 0 320x240x24", VELMO_PROGRAM, "--desktop", "--game",
          std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample", "--stepped-clock", "--frames",

@@ -46,14 +46,15 @@ std::string member(const platform::Value::Dictionary& entry, const char* key) {
 
 TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     // The program's own entry on the sample's game folder, as the README runs it: 180 stepped
-    // frames, the transcript and a dump of the last frame.
+    // frames, the transcript and a dump of the last frame, on the small screen the desktop host's
+    // test opens (DesktopHostTest.cpp), which compares its window with the same picture.
     keepMesaDriverLoaded();
     AppHome home;
     std::string transcript = home / "transcript.jsonl";
     std::string frame = home / "frame180.png";
     std::vector<std::string> args = {"velmo", "--headless", "--game",
                                       std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample",
-                                      "--frames", "180", "--size", "24x36", "--scale", "2",
+                                      "--frames", "180", "--size", "48x72", "--scale", "1",
                                       "--transcript", transcript, "--dump-frame", "180:" + frame};
     ASSERT_EQ(runProgramHere(args), 0);
 
@@ -65,7 +66,7 @@ TEST(HeadlessHostTest, SampleGameRunsAndShowsItsPicture) {
     }
     EXPECT_EQ(states, (std::vector<std::string>{R"({"state":"starting"})", R"({"state":"running"})"}));
 
-    // The triangle the sample draws with WebGL, turned by 180 frames of its animation.
+    // The sample's sky, score line and button, squeezed onto 48 x 72 points, after 180 frames.
     Picture picture;
     ASSERT_TRUE(loadPNG(frame, picture));
     EXPECT_EQ(picture.width, 48);
