@@ -60,6 +60,8 @@ public:
     ChildProgram& operator=(const ChildProgram&) = delete;
 
     bool started() const { return pid > 0; }
+    // Its process id while it runs (to send it a signal), else -1.
+    pid_t processId() const { return pid; }
 
     // The next line of its output, without the newline; empty at the end of its output.
     std::string readLine() {
