@@ -29,7 +29,8 @@ TEST(RunScriptTest, TheSdkServerLivesAsLongAsTheGame) {
     } cases[] = {
         // No display and no host named: headless, said first.
         {"frame limit", {"--frames", "120"}, false, 0},
-        {"Ctrl-C", {"--headless", "--frames", "1000000"}, true, 130},
+        // Bounded: a headless program outlives the script's SIGTERM, and ends by itself soon.
+        {"Ctrl-C", {"--headless", "--frames", "600"}, true, 130},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
