@@ -163,7 +163,10 @@
 
     // socket.io-client (npm), evaluated before this file, as a real client of the class.
     T.test('socket.io-client connects, emits with an acknowledgement and gets a binary event', function () {
-        var socket = io('http://127.0.0.1:' + port('socketIo'), { transports: ['websocket'], reconnection: false });
+        // The run's clock is stepped: socket.io's own 20 s connect timeout passed in 1,200 frames,
+        // before a loaded machine had opened the socket; the frames waitFor allows are the bound.
+        var socket = io('http://127.0.0.1:' + port('socketIo'),
+            { transports: ['websocket'], reconnection: false, timeout: 400000 });
         var got = {};
         socket.on('connect', function () { got.connected = true; });
         socket.on('connect_error', function (error) { got.error = String(error && error.message); });
