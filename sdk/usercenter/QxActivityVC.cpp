@@ -2,7 +2,6 @@
 
 #include "platform/uikit/UIImageView.h"
 #include "sdk/core/api/SdkRequest.h"
-#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/usercenter/ListCells.h"
 #include "sdk/usercenter/ListTexts.h"
@@ -52,12 +51,8 @@ void QxActivityVC::layOut() {
 }
 
 QxRefreshViewController::ListQuery QxActivityVC::query() const {
-    std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
     Value::Dictionary parameters{{"type", Value("ios")}};
-    SdkRequest::put(parameters, "username", vale->userName());
-    SdkRequest::put(parameters, "gid", vale->gameID());
-    SdkRequest::put(parameters, "cpsId", vale->chanelid());
-    SdkRequest::put(parameters, "appid", vale->appID());
+    SdkRequest::putPlayer(parameters);
     return ListQuery{ActivityTexts::kPath, std::move(parameters), ListReplyLayout::topLevelLists()};
 }
 

@@ -6,7 +6,6 @@
 #include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/SdkApiPathTable.h"
-#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/usercenter/QxPingTwoVC.h"
@@ -103,12 +102,8 @@ void QxPingVC::viewDidAppear(bool animated) {
 }
 
 QxRefreshViewController::ListQuery commentListQuery(const char* path) {
-    std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
     QxRefreshViewController::ListQuery q{path, {}, ListReplyLayout::wrappedLists()};
-    SdkRequest::put(q.parameters, "appid", vale->appID());
-    SdkRequest::put(q.parameters, "gid", vale->gameID());
-    SdkRequest::put(q.parameters, "username", vale->userName());
-    SdkRequest::put(q.parameters, "cpsId", vale->chanelid());
+    SdkRequest::putPlayer(q.parameters);
     return q;
 }
 
@@ -175,14 +170,10 @@ void QxPingVC::inputViewDidClickSendButton(QxInputView& view) {
 void QxPingVC::doCommitWithText(const std::string& text) { postComment(*this, text, ReplyField()); }
 
 void postComment(UIViewController& page, const std::string& text, const ReplyField& pid) {
-    std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
     Value::Dictionary parameters;
-    SdkRequest::put(parameters, "gid", vale->gameID());
-    SdkRequest::put(parameters, "username", vale->userName());
-    SdkRequest::put(parameters, "appid", vale->appID());
+    SdkRequest::putPlayer(parameters);
     parameters["content"] = Value(text);
     SdkRequest::put(parameters, "pid", pid);
-    SdkRequest::put(parameters, "cpsId", vale->chanelid());
     // The page is kept until the reply, as the toast shows over it.
     auto kept = page.shared_from_this();
     auto toast = [kept](const OptionalText& message) {

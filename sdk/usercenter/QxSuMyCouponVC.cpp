@@ -95,10 +95,7 @@ void QxSuMyCouponVC::btnClick(UIControl& control) {
 QxRefreshViewController::ListQuery QxSuMyCouponVC::query() const {
     std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
     Value::Dictionary parameters{{"status", Value(status)}};
-    SdkRequest::put(parameters, "username", vale->userName());
-    SdkRequest::put(parameters, "gid", vale->gameID());
-    SdkRequest::put(parameters, "cpsId", vale->chanelid());
-    SdkRequest::put(parameters, "appid", vale->appID());
+    SdkRequest::putPlayer(parameters);
     SdkRequest::put(parameters, "xiaohao_id", vale->xiaohao_id);
     return ListQuery{CouponTexts::kMyListPath, std::move(parameters), ListReplyLayout::topLevelLists()};
 }

@@ -56,12 +56,8 @@ void QxSuSubNameVC::viewDidLoad() {
 }
 
 void QxSuSubNameVC::loadData() {
-    std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
     Value::Dictionary parameters;
-    SdkRequest::put(parameters, "username", vale->userName());
-    SdkRequest::put(parameters, "gid", vale->gameID());
-    SdkRequest::put(parameters, "cpsId", vale->chanelid());
-    SdkRequest::put(parameters, "appid", vale->appID());
+    SdkRequest::putPlayer(parameters);
     NetWorkManager::sharedInstance().PostCouponURL(
         kListPath, parameters,
         weakly(*this,

@@ -11,7 +11,6 @@
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/api/SdkRequest.h"
-#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/usercenter/ListCells.h"
@@ -119,12 +118,8 @@ void QxWelfareVC::layOut() {
 }
 
 void QxWelfareVC::loadData() {
-    std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
     Value::Dictionary parameters;
-    SdkRequest::put(parameters, "username", vale->userName());
-    SdkRequest::put(parameters, "gid", vale->gameID());
-    SdkRequest::put(parameters, "cpsId", vale->chanelid());
-    SdkRequest::put(parameters, "appid", vale->appID());
+    SdkRequest::putPlayer(parameters);
     BVMTmxNetTool::sharedTool().PostWithURLString(
         WelfareTexts::kPath, parameters,
         weakly(*this,

@@ -25,6 +25,9 @@ struct SdkRequest {
     // Sets key to the value; a missing value leaves the key out.
     static void put(platform::Value::Dictionary& request, const char* key, const OptionalText& value);
     static void put(platform::Value::Dictionary& request, const char* key, const ReplyField& value);
+    // The keys most of the user centre's requests start with: the player's "username" and the
+    // game's "gid", "cpsId" and "appid", as the shared state holds them now.
+    static void putPlayer(platform::Value::Dictionary& request);
     // The advertising identifier as the platform gives it at the time of the call.
     static OptionalText advertisingIdentifier();
 };
