@@ -257,10 +257,9 @@ bool ScriptEngine::evaluateScript(const char* code, size_t length, const char* s
     JsString url(std::string_view(sourceURL ? sourceURL : ""));
     JSValueRef exception = nullptr;
     JSValueRef value = nullptr;
-    {
-        ScriptTurn turn(globalContext);
+    runScriptTurn(globalContext, [&] {
         value = JSEvaluateScript(globalContext, source.get(), nullptr, url.get(), startingLine, &exception);
-    }
+    });
     if (!exception) {
         if (result)
             *result = value;

@@ -94,10 +94,8 @@ ScriptValue ScriptFunctionHolder::call(uint32_t resultType, CoreObject* thisObje
     JSObjectRef self = thisObject ? getScriptObject(ctx, thisObject) : nullptr;
     JSValueRef exception = nullptr;
     JSValueRef result = nullptr;
-    {
-        ScriptTurn turn(ctx);
-        result = JSObjectCallAsFunction(ctx, function, self, argv.size(), argv.data(), &exception);
-    }
+    runScriptTurn(ctx,
+                  [&] { result = JSObjectCallAsFunction(ctx, function, self, argv.size(), argv.data(), &exception); });
     if (exception) {
         reportUncaughtException(ctx, exception);
         result = nullptr;

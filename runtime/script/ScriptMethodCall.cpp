@@ -30,11 +30,10 @@ ScriptValue callNamed(CoreObject* native, uint32_t resultType, JSStringRef name,
     for (uint32_t i = 0; i < argc; ++i)
         argv.set(i, args[i]);
     JSValueRef result = nullptr;
-    {
-        ScriptTurn turn(ctx);
-        result = JSObjectCallAsFunction(ctx, const_cast<JSObjectRef>(property), self, argv.size(),
-                                        argv.data(), &exception);
-    }
+    runScriptTurn(ctx, [&] {
+        result = JSObjectCallAsFunction(ctx, const_cast<JSObjectRef>(property), self, argv.size(), argv.data(),
+                                        &exception);
+    });
     if (exception) {
         reportUncaughtException(ctx, exception);
         result = nullptr;

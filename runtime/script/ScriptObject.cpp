@@ -123,10 +123,7 @@ ScriptObject ScriptObject::callAsFunction(JSObjectRef thisObject, size_t argc,
         return {context, nullptr};
     JSValueRef caught = nullptr;
     JSValueRef v = nullptr;
-    {
-        ScriptTurn turn(context);
-        v = JSObjectCallAsFunction(context, object(), thisObject, argc, argv, &caught);
-    }
+    runScriptTurn(context, [&] { v = JSObjectCallAsFunction(context, object(), thisObject, argc, argv, &caught); });
     settle(nullptr, context, caught, exception);
     return {context, caught ? nullptr : v};
 }
@@ -145,10 +142,7 @@ ScriptObject ScriptObject::callAsConstructor(size_t argc, const JSValueRef argv[
         return {context, nullptr};
     JSValueRef caught = nullptr;
     JSObjectRef v = nullptr;
-    {
-        ScriptTurn turn(context);
-        v = JSObjectCallAsConstructor(context, object(), argc, argv, &caught);
-    }
+    runScriptTurn(context, [&] { v = JSObjectCallAsConstructor(context, object(), argc, argv, &caught); });
     settle(nullptr, context, caught, exception);
     return {context, caught ? nullptr : v};
 }

@@ -1,6 +1,7 @@
 #include "runtime/script/ScriptTurnLimit.h"
 
-#include <chrono>
+#include <dlfcn.h>
+
 #include <string>
 
 #include "runtime/core/Logger.h"
@@ -14,48 +15,32 @@ JS_EXPORT void JSContextGroupSetExecutionTimeLimit(JSContextGroupRef group, doub
                                                    JSShouldTerminateCallback callback, void* context);
 JS_EXPORT void JSContextGroupClearExecutionTimeLimit(JSContextGroupRef group);
 JS_EXPORT JSStringRef JSContextCreateBacktrace(JSContextRef ctx, unsigned maxStackSize);
-typedef void (*JSHeapFinalizer)(JSContextGroupRef group, void* userData);
-JS_EXPORT void JSContextGroupAddHeapFinalizer(JSContextGroupRef group, JSHeapFinalizer finalizer, void* userData);
-JS_EXPORT void JSContextGroupRemoveHeapFinalizer(JSContextGroupRef group, JSHeapFinalizer finalizer,
-                                                 void* userData);
+// Public in the library's GLib interface (gboolean is an int); declared here so that GLib's
+// headers stay out of the runtime's sources.
+int jsc_options_set_boolean(const char* option, int value);
 }
 
 namespace velmo {
 
 namespace {
 
+// The engine takes a stop where its code looks for one. By default it looks when it signals the
+// thread, which finds a long loop but seldom a run of short promise jobs, between which the thread
+// is in the engine's own native code: such a run went on for seconds after its stop was due. With
+// the checks compiled into every loop and call the stop lands at once (no cost measurable in a
+// tight loop). The option must be set before the engine first starts in the process (setting it
+// later crashes on the engine's sealed settings), so it is set as the library loads, before main
+// and before any thread.
+[[maybe_unused]] const bool gStopsArePolled = jsc_options_set_boolean("usePollingTraps", 1) != 0;
+
 // The deepest stack the log line shows.
 constexpr unsigned kLoggedFrames = 32;
-
-using TurnClock = std::chrono::steady_clock;
 
 // The engine keeps a pointer to it: one value per process, which the latest setting overwrites
 // (every context here shares the setting).
 double gLimit = 0;
 
-// The turn on this thread. Real time: a player's stepped clock stands still within a turn.
-thread_local int tDepth = 0;
-thread_local TurnClock::time_point tStart;
-// The engine was asked to stop the job that runs (its limit set to nothing) and has not yet.
-thread_local bool tArmed = false;
-// The engine stopped script in this turn.
-thread_local bool tStopped = false;
-
-bool stopTurn(JSContextRef context, void* limit);
-
-void setEngineLimit(JSContextGroupRef group, double seconds) {
-    JSContextGroupSetExecutionTimeLimit(group, seconds, &stopTurn, &gLimit);
-}
-
-// The armed stop is put back to the configured limit.
-void disarm(JSContextGroupRef group) {
-    if (!tArmed)
-        return;
-    tArmed = false;
-    setEngineLimit(group, gLimit);
-}
-
-// Called by the engine on the script's thread, inside the turn that ran too long.
+// Called by the engine on the script's thread, inside the call that ran too long.
 bool stopTurn(JSContextRef context, void* limit) {
     std::string stack;
     if (JSStringRef trace = JSContextCreateBacktrace(context, kLoggedFrames)) {
@@ -64,20 +49,69 @@ bool stopTurn(JSContextRef context, void* limit) {
     }
     VELMO_LOGE("A script turn ran longer than %g s and was stopped\n%s", *static_cast<const double*>(limit),
                stack.c_str());
-    tStopped = true;
-    disarm(JSContextGetGroup(context));
+    // What the turn still runs after the stopped call (its promise jobs) gets a limit of its own.
+    JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(context), gLimit, &stopTurn, &gLimit);
     return true;
 }
 
-// Called by the engine after each collection, on the thread that finished it: on the script's
-// thread inside a turn past the limit, the job that runs is stopped at once.
-void checkTurn(JSContextGroupRef group, void*) {
-    if (tDepth == 0 || tArmed || gLimit <= 0)
+// The engine's hold on its promise jobs: while one is alive, the end of a call into script leaves
+// the jobs queued; ending the last one runs them, inside whatever call ends it. A class of the
+// engine's C++ interface (exported, not public), used through its constructor and destructor. It
+// holds one counted reference to the engine; the storage leaves room to spare.
+struct JobHold {
+    alignas(16) unsigned char storage[64];
+};
+using JobHoldStart = void (*)(JobHold* hold, void* engine);
+using JobHoldEnd = void (*)(JobHold* hold);
+
+struct JobHoldCalls {
+    JobHoldStart start = nullptr;
+    JobHoldEnd end = nullptr;
+};
+
+const JobHoldCalls& jobHoldCalls() {
+    static const JobHoldCalls calls = [] {
+        JobHoldCalls found;
+        found.start =
+            reinterpret_cast<JobHoldStart>(dlsym(RTLD_DEFAULT, "_ZN3JSC2VM24DrainMicrotaskDelayScopeC1ERS0_"));
+        found.end = reinterpret_cast<JobHoldEnd>(dlsym(RTLD_DEFAULT, "_ZN3JSC2VM24DrainMicrotaskDelayScopeD1Ev"));
+        if (!found.start || !found.end) {
+            VELMO_LOGW("This JavaScriptCore cannot hold promise jobs back: a chain of them is not stopped by the "
+                       "turn limit");
+            found = {};
+        }
+        return found;
+    }();
+    return calls;
+}
+
+// The outermost turn on this thread, its body and its hold.
+struct TurnBody {
+    void (*run)(void* data);
+    void* data;
+    bool ran = false;
+};
+thread_local int tDepth = 0;
+thread_local TurnBody* tBody = nullptr;
+thread_local JobHold tHold;
+thread_local bool tHolding = false;
+
+void endHold() {
+    if (!tHolding)
         return;
-    if (std::chrono::duration<double>(TurnClock::now() - tStart).count() < gLimit)
-        return;
-    tArmed = true;
-    setEngineLimit(group, 0);
+    tHolding = false;
+    jobHoldCalls().end(&tHold);
+}
+
+// The one call into the engine a turn makes: the body's own calls are nested in it, and ending the
+// hold runs the jobs they queued inside it too, so the engine's limit measures them together.
+JSValueRef runTurn(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+    if (TurnBody* body = tBody; body && !body->ran) {
+        body->ran = true;
+        body->run(body->data);
+    }
+    endHold();
+    return JSValueMakeUndefined(context);
 }
 
 }  // namespace
@@ -86,37 +120,36 @@ void setScriptTurnLimit(JSGlobalContextRef context, double seconds) {
     if (!context)
         return;
     JSContextGroupRef group = JSContextGetGroup(context);
-    JSContextGroupRemoveHeapFinalizer(group, &checkTurn, nullptr);
     if (seconds <= 0) {
+        gLimit = 0;
         JSContextGroupClearExecutionTimeLimit(group);
         return;
     }
     gLimit = seconds;
-    setEngineLimit(group, seconds);
-    JSContextGroupAddHeapFinalizer(group, &checkTurn, nullptr);
+    JSContextGroupSetExecutionTimeLimit(group, seconds, &stopTurn, &gLimit);
 }
 
-ScriptTurn::ScriptTurn(JSContextRef context) : context(context) {
-    if (tDepth++ == 0)
-        tStart = TurnClock::now();
-}
-
-ScriptTurn::~ScriptTurn() {
-    if (tDepth > 1) {
+void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
+    if (tDepth > 0 || !context || gLimit <= 0 || !jobHoldCalls().start) {
+        ++tDepth;
+        run(data);
         --tDepth;
         return;
     }
-    if (context) {
-        disarm(JSContextGetGroup(context));
-        if (tStopped) {
-            // A stop in a job after the call's own entry stays pending in the engine and would
-            // end the next call at once: a call of nothing takes it.
-            JSStringRef nothing = JSStringCreateWithUTF8CString("");
-            JSEvaluateScript(context, nothing, nullptr, nullptr, 0, nullptr);
-            JSStringRelease(nothing);
-        }
-    }
-    tStopped = false;
+    tDepth = 1;
+    // The group of a context is its engine.
+    jobHoldCalls().start(&tHold, const_cast<OpaqueJSContextGroup*>(JSContextGetGroup(context)));
+    tHolding = true;
+    TurnBody body{run, data};
+    tBody = &body;
+    JSObjectCallAsFunction(context, JSObjectMakeFunctionWithCallback(context, nullptr, &runTurn), nullptr, 0,
+                           nullptr, nullptr);
+    tBody = nullptr;
+    // The engine refused the call (it never does unless its own stack is spent): the body runs on
+    // its own and the jobs as the engine runs them.
+    if (!body.ran)
+        run(data);
+    endHold();
     tDepth = 0;
 }
 

@@ -8,16 +8,18 @@
 //
 // The window's Promise runs its reactions from one timer callback, reactions queued meanwhile
 // included, so a loop of reactions that each queue the next is one long turn and is stopped.
-// JavaScriptCore's own promise jobs (those of async functions and of the engine's Promise) run
-// once the call that queued them returns, each as an entry of its own that the engine's limit
-// measures alone, so a chain of short jobs is never one long entry. A turn therefore counts its
-// own time from the runtime's call on, jobs included (ScriptTurn), and looks at it whenever the
-// engine finishes a collection; past the limit it has the engine stop the job that runs, with the
-// same log line. Every job of a chain allocates something (the promise or object it hands on),
-// so collections come; a chain that allocates nothing at all (a bare `for (;;) await null;`)
-// leaves the runtime no moment to look, and is not stopped.
+// JavaScriptCore's own promise jobs (those of async functions and of the engine's Promise) would
+// run as the call that queued them returns, each as an entry of its own that the engine's limit
+// measures alone, so a chain of short jobs would never be stopped. A turn (runScriptTurn)
+// therefore holds the engine's jobs back while its calls run and runs them right after, all inside
+// one call into the engine that the limit measures whole: a runaway chain is stopped there, with
+// the same log line, and the rest of the queue is dropped. Where the engine does not offer that
+// hold (it is not part of its public interface) one log line says so and the jobs run as the
+// engine runs them.
 
 #include <JavaScriptCore/JavaScript.h>
+
+#include <type_traits>
 
 namespace velmo {
 
@@ -28,20 +30,15 @@ constexpr double kDefaultScriptTurnLimitSeconds = 10;
 // "A script turn ran longer than <seconds> s and was stopped" with the stack as the next lines.
 void setScriptTurnLimit(JSGlobalContextRef context, double seconds);
 
-// One call from the runtime into script on this thread, the promise jobs that run as it returns
-// included. Every place that calls into script from native code holds one for the call; the
-// outermost one's start is the turn's. As the outermost ends, a stop that came in the jobs after
-// the call's own entry (which leaves the engine's termination pending for the next call) is
-// settled, so the next call runs.
-class ScriptTurn {
-public:
-    explicit ScriptTurn(JSContextRef context);
-    ~ScriptTurn();
-    ScriptTurn(const ScriptTurn&) = delete;
-    ScriptTurn& operator=(const ScriptTurn&) = delete;
+// Runs `body`, which calls into script, as one turn on this thread with the promise jobs it
+// queues. Every place that calls into script from native code does it through here; a turn begun
+// inside another is part of it.
+void runScriptTurn(JSContextRef context, void (*body)(void* data), void* data);
 
-private:
-    JSContextRef context;
-};
+template <typename Body>
+void runScriptTurn(JSContextRef context, Body&& body) {
+    using Callable = std::remove_reference_t<Body>;
+    runScriptTurn(context, [](void* data) { (*static_cast<Callable*>(data))(); }, &body);
+}
 
 }  // namespace velmo

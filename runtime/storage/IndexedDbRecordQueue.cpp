@@ -47,10 +47,8 @@ void flushQueuedRecords() {
         return;
     cache.queued = false;
     JSValueRef exception = nullptr;
-    {
-        ScriptTurn turn(cache.context);
-        JSObjectCallAsFunction(cache.context, cache.flush, nullptr, 0, nullptr, &exception);
-    }
+    runScriptTurn(cache.context,
+                  [&] { JSObjectCallAsFunction(cache.context, cache.flush, nullptr, 0, nullptr, &exception); });
     reportExceptionIfAny(cache.context, exception);
 }
 

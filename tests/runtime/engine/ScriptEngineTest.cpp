@@ -253,19 +253,17 @@ TEST_F(ScriptEngineTest, ATurnPastTheLimitIsStoppedLoggedWithItsStackAndTheNextT
 }
 
 // The engine's own promise jobs run after the tick's call returns, each as an entry of its own: a
-// chain of short jobs is stopped by the turn's own count from the tick's call on, with the same
-// line, and the next tick runs with nothing of the chain left.
+// chain of short jobs is stopped by the turn's own count from the tick's call on, at once, with the
+// same line (the stack is the job's: the engine's promise machinery under the chain's function
+// when the stop finds it running), and the next tick runs with nothing of the chain left.
 TEST_F(ScriptEngineTest, AChainOfPromiseJobsPastTheLimitIsStoppedAndTheNextTickRuns) {
     struct Case {
         const char* kind;
         const char* chain;  // defines chainForEver, which counts its jobs in `jobs`
-        const char* stack;  // where the stop finds the chain
     };
     const Case cases[] = {
-        {"async function", "async function chainForEver() { for (;;) { await null; kept = [++jobs]; } }",
-         "chainForEver"},
-        {"engine Promise", "function chainForEver() { jobs++; Promise.resolve({ jobs }).then(chainForEver); }",
-         "promiseReactionJob"},
+        {"async function", "async function chainForEver() { for (;;) { await null; kept = [++jobs]; } }"},
+        {"engine Promise", "function chainForEver() { jobs++; Promise.resolve({ jobs }).then(chainForEver); }"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.kind);
@@ -276,7 +274,7 @@ TEST_F(ScriptEngineTest, AChainOfPromiseJobsPastTheLimitIsStoppedAndTheNextTickR
         lines.clear();
         host->tick(1.0 / 60);
         ASSERT_EQ(linesWith("ERROR:A script turn ran longer than 0.2 s and was stopped"), 1u);
-        EXPECT_EQ(linesWith(c.stack), 1u) << "the stack is in the line";
+        EXPECT_EQ(linesWith("promiseReactionJob"), 1u) << "the stack is in the line";
         std::string jobs = run("jobs");
         EXPECT_GT(std::stoi(jobs), 1);
         host->tick(1.0 / 60);
@@ -284,6 +282,28 @@ TEST_F(ScriptEngineTest, AChainOfPromiseJobsPastTheLimitIsStoppedAndTheNextTickR
         EXPECT_EQ(run("jobs"), jobs) << "the chain ended";
         EXPECT_EQ(linesWith("was stopped"), 1u);
         EXPECT_EQ(linesWith("JavaScript execution terminated"), 0u) << "no call after the stop was ended by it";
+        host.reset();
+    }
+}
+
+// The engine's own promise jobs run as the turn that queued them ends, in order and before the
+// next turn, with the turn limit on (the jobs are held back and run inside the turn's call) and off.
+TEST_F(ScriptEngineTest, TheEnginesPromiseJobsRunInOrderAtTheEndOfTheirTurn) {
+    for (const char* limit : {"10000", "0"}) {
+        SCOPED_TRACE(std::string("scriptTurnLimitMs ") + limit);
+        Options::shared().set("scriptTurnLimitMs", limit);
+        start();
+        ASSERT_TRUE(host->eval("var seen = [];\n"
+                               "velmo_native.onTick = function () {\n"
+                               "  seen.push('tick');\n"
+                               "  Promise.resolve().then(() => seen.push('job')).then(() => seen.push('next'));\n"
+                               "  (async () => { await null; seen.push('await'); })();\n"
+                               "  seen.push('end');\n"
+                               "};"));
+        host->tick(1.0 / 60);
+        EXPECT_EQ(run("seen.join()"), "tick,end,job,await,next");
+        host->tick(1.0 / 60);
+        EXPECT_EQ(run("seen.join()"), "tick,end,job,await,next,tick,end,job,await,next");
         host.reset();
     }
 }
