@@ -263,6 +263,7 @@ TEST_F(ScriptEngineTest, AChainOfPromiseJobsPastTheLimitIsStoppedAndTheNextTickR
     };
     const Case cases[] = {
         {"async function", "async function chainForEver() { for (;;) { await null; kept = [++jobs]; } }"},
+        {"bare await", "async function chainForEver() { for (;;) { await null; jobs++; } }"},
         {"engine Promise", "function chainForEver() { jobs++; Promise.resolve({ jobs }).then(chainForEver); }"},
     };
     for (const Case& c : cases) {
