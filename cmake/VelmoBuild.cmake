@@ -72,6 +72,12 @@ target_precompile_headers(velmo_pch_runtime PRIVATE ${velmo_std_headers})
 # GCC takes a unity source's files for headers, and warns of a class deriving from one in the
 # file's anonymous namespace (each test's fixture) as if a header did it.
 set(VELMO_UNITY_BATCH 8 CACHE STRING "Source files compiled together in one translation unit (1: each alone)")
+# A fuzzer compiles some of a library's files again, instrumented, and links them ahead of the
+# library, whose own copies must then sit in objects of their own: an object of several files would
+# bring a second definition of each.
+if(VELMO_FUZZ)
+  set(VELMO_UNITY_BATCH 1)
+endif()
 # Test programs are built at -O1: their code is assertions, and -O3 doubled their compile time.
 set(VELMO_TEST_FLAGS -fno-rtti $<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>)
 if(CMAKE_BUILD_TYPE STREQUAL "Release")
