@@ -347,17 +347,17 @@ std::shared_ptr<UIViewController> UIStoryboard::instantiateChecked(const std::st
     // The view is read when it is first asked for, from the scene kept here.
     Value sceneCopy = *scene;
     std::string path = file;
-    controller->setViewLoader([sceneCopy, path, className](UIViewController& owner) -> std::shared_ptr<UIView> {
+    controller->setViewLoader([sceneCopy, path, className,
+                               key = "scenes." + identifier](UIViewController& owner) -> std::shared_ptr<UIView> {
         const Value* view = field(sceneCopy, "view");
         if (!view)
             return nullptr;
         LayoutReader reader(path);
-        std::string key = "scenes.view";
-        std::shared_ptr<UIView> root = reader.makeTree(*view, key);
+        std::shared_ptr<UIView> root = reader.makeTree(*view, key + ".view");
         UILayoutObject object{nullptr, &owner};
         reader.connect(0, reader.made.size(), object, className, weakBinder<UIViewController>(&owner));
         if (const Value* constants = field(sceneCopy, "constants"))
-            reader.applyConstants(*constants, object, className, "scenes");
+            reader.applyConstants(*constants, object, className, key);
         reader.awake(0, reader.made.size());
         return root;
     });

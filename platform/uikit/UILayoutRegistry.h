@@ -101,9 +101,10 @@ public:
                                         std::function<void(T&, std::shared_ptr<UIImage>)> set) {
         entry.properties[name] = [set](UILayoutObject o, const Value& v, const UILayoutContext& context) {
             std::shared_ptr<UIImage> image = layoutImage(v, context);
-            if (image)
-                set(layoutCast<T>(o), std::move(image));
-            return image != nullptr;
+            if (!image)
+                return false;
+            set(layoutCast<T>(o), std::move(image));
+            return true;
         };
         return *this;
     }

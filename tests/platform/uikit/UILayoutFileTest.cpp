@@ -3,6 +3,7 @@
 // the file and the key.
 
 #include <gtest/gtest.h>
+#include <stb_image_write.h>
 
 #include <fstream>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIControl.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayoutFile.h"
 #include "platform/uikit/UITextField.h"
@@ -213,6 +215,43 @@ TEST_F(UILayoutFileTest, AStoryboardSceneLoadsItsViewWhenAskedConnectedBeforeVie
     EXPECT_FALSE(UIStoryboard::storyboardWithName("Absent", dir.path()));
     EXPECT_TRUE(loggedWith("QxUserShow.storyboard.json", "scenes.absent"));
     EXPECT_TRUE(loggedWith("QxUserShow.storyboard.json", "scenes.plain.class"));
+}
+
+// A picture named beside the layout file is set without a word; one that is not there leaves the
+// view without it, with the picture's line and one naming the file and key (in a storyboard, the
+// scene's).
+TEST_F(UILayoutFileTest, PicturesBesideTheFileAreSetAndAMissingOneIsNamed) {
+    const uint8_t pixels[2 * 2 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    ASSERT_TRUE(stbi_write_png((dir / "dot.png").c_str(), 2, 2, 4, pixels, 8));
+    std::string path = write("Pictures.layout.json", R"({"objects": [{"class": "UIView", "subviews": [
+      {"class": "UIButton", "tag": 1,
+       "properties": {"image": "dot.png", "selectedImage": "dot.png", "backgroundImage": "dot.png"}},
+      {"class": "UIImageView", "tag": 2, "properties": {"image": "dot.png"}},
+      {"class": "UIImageView", "tag": 3, "properties": {"image": "gone.png"}}]}]})");
+    std::shared_ptr<UIView> view = UINib::viewFromLayout<UIView>(path);
+    ASSERT_TRUE(view);
+    auto* button = static_cast<UIButton*>(view->viewWithTag(1));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->imageForState(UIControlStateNormal));
+    EXPECT_TRUE(button->imageForState(UIControlStateSelected));
+    EXPECT_TRUE(static_cast<UIImageView*>(view->viewWithTag(2))->image());
+    EXPECT_FALSE(static_cast<UIImageView*>(view->viewWithTag(3))->image());
+    EXPECT_TRUE(loggedWith("gone.png", "cannot read"));
+    EXPECT_TRUE(loggedWith("Pictures.layout.json", "objects[0].subviews[2].properties.image"));
+    EXPECT_EQ(logged.size(), 2u);
+
+    logged.clear();
+    write("Pictures.storyboard.json", R"({"scenes": {"pictures": {"class": "LoginController", "view": {
+      "subviews": [{"class": "UIImageView", "properties": {"image": "dot.png"}},
+                   {"class": "UIImageView", "properties": {"image": "gone.png"}}]}}}})");
+    std::shared_ptr<UIStoryboard> storyboard = UIStoryboard::storyboardWithName("Pictures", dir.path());
+    ASSERT_TRUE(storyboard);
+    std::shared_ptr<LoginController> controller = storyboard->instantiate<LoginController>("pictures");
+    ASSERT_TRUE(controller);
+    controller->loadViewIfNeeded();
+    EXPECT_TRUE(static_cast<UIImageView&>(*controller->view()->subviews()[0]).image());
+    EXPECT_TRUE(loggedWith("Pictures.storyboard.json", "scenes.pictures.view.subviews[1].properties.image"));
+    EXPECT_EQ(logged.size(), 2u);
 }
 
 }  // namespace
