@@ -40,6 +40,13 @@ constexpr unsigned kLoggedFrames = 32;
 // (every context here shares the setting).
 double gLimit = 0;
 
+bool stopTurn(JSContextRef context, void* limit);
+
+// The engine's limit per call, reporting to stopTurn.
+void setEngineLimit(JSContextGroupRef group) {
+    JSContextGroupSetExecutionTimeLimit(group, gLimit, &stopTurn, &gLimit);
+}
+
 // Called by the engine on the script's thread, inside the call that ran too long.
 bool stopTurn(JSContextRef context, void* limit) {
     std::string stack;
@@ -50,7 +57,7 @@ bool stopTurn(JSContextRef context, void* limit) {
     VELMO_LOGE("A script turn ran longer than %g s and was stopped\n%s", *static_cast<const double*>(limit),
                stack.c_str());
     // What the turn still runs after the stopped call (its promise jobs) gets a limit of its own.
-    JSContextGroupSetExecutionTimeLimit(JSContextGetGroup(context), gLimit, &stopTurn, &gLimit);
+    setEngineLimit(JSContextGetGroup(context));
     return true;
 }
 
@@ -126,7 +133,7 @@ void setScriptTurnLimit(JSGlobalContextRef context, double seconds) {
         return;
     }
     gLimit = seconds;
-    JSContextGroupSetExecutionTimeLimit(group, seconds, &stopTurn, &gLimit);
+    setEngineLimit(group);
 }
 
 void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {

@@ -76,40 +76,34 @@ void QxWelfareVC::layOut() {
     // No constraint solver: the boxes stack from the constants, as the scene's constraints would.
     float width = view()->bounds().size.width;
     float y = kGap;
+    // A box ends below its contents: at its button when that shows, else after the scene's gap.
+    auto stack = [&](UIView& box, float below, UIView* button, float gap) {
+        if (button && !button->isHidden()) {
+            setY(*button, below);
+            below = bottom(*button);
+        } else {
+            below += gap;
+        }
+        box.setFrame(CGRectMake(box.frame().origin.x, y, box.frame().size.width, below));
+        y = bottom(box) + kGap;
+    };
     if (auto box = fanliView.lock()) {
         setY(*box, y);
         y = bottom(*box) + kGap;
     }
     auto label = fuliL.lock();
-    auto fold = fuliBtn.lock();
     if (auto box = fuliView.lock(); box && label) {
         label->setFrame(CGRectMake(label->frame().origin.x, kCaptionHeight, width - WelfareTexts::kTextInset, fuliH));
-        float below = bottom(*label);
-        if (fold && !fold->isHidden()) {
-            setY(*fold, below);
-            below = bottom(*fold);
-        } else {
-            below += fuliBottom;
-        }
-        box->setFrame(CGRectMake(box->frame().origin.x, y, box->frame().size.width, below));
-        y = bottom(*box) + kGap;
+        stack(*box, bottom(*label), fuliBtn.lock().get(), fuliBottom);
     }
     auto table = tableView.lock();
-    auto more = vipBtn.lock();
     if (auto box = vipView.lock(); box && table) {
         // Never taller than the page: a long table scrolls inside its box.
-        float room = std::max(float(WelfareTexts::kVipRowHeight), view()->bounds().size.height - kCaptionHeight - kButtonHeight);
+        float room = std::max(float(WelfareTexts::kVipRowHeight),
+                              view()->bounds().size.height - kCaptionHeight - kButtonHeight);
         setHeight(*table, std::min(tableViewH, room));
         setY(*table, kCaptionHeight);
-        float below = bottom(*table);
-        if (more && !more->isHidden()) {
-            setY(*more, below);
-            below = bottom(*more);
-        } else {
-            below += tableViewBottom;
-        }
-        box->setFrame(CGRectMake(box->frame().origin.x, y, box->frame().size.width, below));
-        y = bottom(*box) + kGap;
+        stack(*box, bottom(*table), vipBtn.lock().get(), tableViewBottom);
     }
     if (auto scroll = scrollView.lock()) {
         scroll->setFrame(view()->bounds());
