@@ -26,10 +26,9 @@ struct LoginFormTexts {
 
     // The register form's proposed name.
     static constexpr const char* kOneRegisterPath = "login/oneRegister";
-    // The companion app's quick login and its web page: "%@quickLogin&%@" with the app's
-    // scheme and the game id, else "%@?ag=%@" with its page and the channel id.
+    // The companion app's quick login: "%@quickLogin&%@" with the app's scheme and the game id
+    // (without the app, its web page: SharedTexts::kBoxPageFormat).
     static constexpr const char* kQuickLoginFormat = "%squickLogin&%s";
-    static constexpr const char* kBoxPageFormat = "%s?ag=%s";
 };
 
 // The subjects the forms' rules name.

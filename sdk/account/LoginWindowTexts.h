@@ -18,9 +18,6 @@ struct LoginWindowTexts {
     static constexpr const char* kConsentSave = "保存";
     static constexpr const char* kConsentSkip = "不保存";
 
-    static constexpr const char* kReceiveTitle = "实名奖励领取";
-    static constexpr const char* kDetailTitle = "防沉迷系统详情";
-    static constexpr const char* kDetailPath = "Agreement/Information2";
     static constexpr const char* kRegisterFailedCode = "-8";
 
     // Tab buttons carry the page number plus this.

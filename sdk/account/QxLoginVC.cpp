@@ -12,15 +12,12 @@
 #include "sdk/account/LoginWindowTexts.h"
 #include "sdk/account/QxLoginRzView.h"
 #include "sdk/account/QxLoginWebView.h"
-#include "sdk/account/QxNavigationController.h"
 #include "sdk/account/QxNoticeVC.h"
 #include "sdk/account/QxPhoneLoginView.h"
 #include "sdk/account/QxPwdLoginView.h"
 #include "sdk/account/QxQuickLoginView.h"
 #include "sdk/account/QxRandomLoginView.h"
 #include "sdk/account/QxSubView.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/net/SdkApiPathTable.h"
@@ -28,6 +25,10 @@
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/QxNavigationController.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -436,8 +437,8 @@ void QxLoginVC::goToSuNameVC() {
 void QxLoginVC::goToDetailWebVc() {
     if (!webView() || !rzView())
         return;
-    webView()->setName(LoginWindowTexts::kDetailTitle);
-    webView()->setUrl(SdkApiPathTable::url(LoginWindowTexts::kDetailPath));
+    webView()->setName(SharedTexts::kAntiAddictionTitle);
+    webView()->setUrl(SdkApiPathTable::url(SharedTexts::kAntiAddictionPath));
     webView()->setIsShowMore(false);
     rzView()->addSubview(webView());
 }
@@ -445,7 +446,7 @@ void QxLoginVC::goToDetailWebVc() {
 void QxLoginVC::goToReceiveWebVcWithUrl(const std::string& url) {
     if (!webView() || !rzView())
         return;
-    webView()->setName(LoginWindowTexts::kReceiveTitle);
+    webView()->setName(SharedTexts::kRealNameRewardTitle);
     webView()->setUrl(url);
     webView()->setIsShowMore(true);
     rzView()->addSubview(webView());

@@ -14,9 +14,9 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
-#include "sdk/account/QxBaseVC.h"
 #include "sdk/core/SdkScreens.h"
 #include "sdk/core/api/ReplyModels.h"
+#include "sdk/ui/QxBaseVC.h"
 
 namespace velmo::sdk {
 

@@ -3,8 +3,8 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/account/NoticeTexts.h"
 #include "sdk/core/URLEncode.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -54,10 +54,10 @@ bool QxLoginWebView::shouldStartLoadWithRequest(UIWebView&, const NSURLRequest&,
     return true;
 }
 
-void QxLoginWebView::webViewDidStartLoad(UIWebView&) { systemLog("%s", NoticeTexts::kStartedLoading); }
+void QxLoginWebView::webViewDidStartLoad(UIWebView&) { systemLog("%s", SharedTexts::kStartedLoading); }
 
 void QxLoginWebView::didFailLoadWithError(UIWebView&, const std::string&) {
-    systemLog("%s", NoticeTexts::kFailedLoading);
+    systemLog("%s", SharedTexts::kFailedLoading);
 }
 
 void QxLoginWebView::registerLayoutClass() {

@@ -8,6 +8,7 @@
 #include "sdk/account/LoginFormTexts.h"
 #include "sdk/core/net/SdkApiPathTable.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -32,7 +33,7 @@ void QxQuickLoginView::doBtnClick() {
         UrlPolicy::shared().open(app);
         return;
     }
-    UrlPolicy::shared().open(format2(LoginFormTexts::kBoxPageFormat, SdkApiPathTable::boxWebPage(),
+    UrlPolicy::shared().open(format2(SharedTexts::kBoxPageFormat, SdkApiPathTable::boxWebPage(),
                                      vale->chanelid().value_or("")));
 }
 

@@ -2,9 +2,9 @@
 
 #include "platform/uikit/UILayoutRegistry.h"
 #include "sdk/account/LoginFormTexts.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

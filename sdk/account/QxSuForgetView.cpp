@@ -5,10 +5,10 @@
 #include "sdk/account/QxLoginFormView.h"
 #include "sdk/account/QxRandomLoginView.h"
 #include "sdk/account/RecoveryTexts.h"
-#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/SendCode.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/NetWorkManager.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

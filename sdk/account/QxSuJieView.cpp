@@ -4,11 +4,12 @@
 #include "sdk/account/QxLoginFormView.h"
 #include "sdk/account/QxSuForgetView.h"
 #include "sdk/account/RecoveryTexts.h"
-#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/SendCode.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -21,7 +22,7 @@ void QxSuJieView::doGetCode() {
 
 void QxSuJieView::doCommit() {
     if (textOf(codeF).empty()) {
-        toast(std::string(RecoveryTexts::kNoCode));
+        toast(std::string(SharedTexts::kNoCode));
         return;
     }
     endEditing(true);

@@ -4,10 +4,8 @@
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "sdk/account/QxSubViewCell.h"
-#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/SubAccountTexts.h"
 #include "sdk/account/SubNameDialog.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/net/SdkApiPathTable.h"
@@ -15,6 +13,9 @@
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -62,12 +63,12 @@ void QxSubView::loadData() {
                    if (data && data->array() && !data->array()->empty()) {
                        if (icon)
                            setGameIconWithUrlStr(icon, ReplyValue::text(ReplyValue::field(reply, "headimage")).value_or(""),
-                                                 SubAccountTexts::kNoPicture);
+                                                 SharedTexts::kNoPicture);
                        self.showRows(data);
                        return;
                    }
                    if (icon)
-                       icon->setImage(sdkImageNamed(SubAccountTexts::kNoPicture));
+                       icon->setImage(sdkImageNamed(SharedTexts::kNoPicture));
                    BVMMessage::showMessage(ReplyValue::text(ReplyValue::field(reply, "msg")), self);
                }),
         [](const URLError&) {});
@@ -134,7 +135,7 @@ void QxSubView::showAlterWithTitle(const OptionalText& text) {
         return;
     std::shared_ptr<UIAlertController> alert =
         UIAlertController::alertControllerWithTitle(SubAccountTexts::kRefusedTitle, text.value_or(""));
-    alert->addAction(UIAlertAction{SubAccountTexts::kOK, UIAlertActionStyle::Default,
+    alert->addAction(UIAlertAction{SharedTexts::kOK, UIAlertActionStyle::Default,
                                    weakly(*this, [](QxSubView& self, const UIAlertAction&) { self.doLogout(); })});
     presenter->presentViewController(alert, true);
 }

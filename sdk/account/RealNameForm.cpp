@@ -3,10 +3,10 @@
 #include "sdk/account/QxLoginFormView.h"
 #include "sdk/account/QxSuForgetView.h"
 #include "sdk/account/RealNameTexts.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

@@ -4,13 +4,12 @@
 #include <array>
 
 #include "sdk/account/FormRules.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
 struct RecoveryTexts {
-    static constexpr const char* kWrongPhone = "请输入正确的手机号";
     static constexpr const char* kPasswordTooShort = "密码不少于6位";
-    static constexpr const char* kNoCode = "请输入验证码";
 
     static constexpr const char* kForgetPath = "Sdkhome/forgetpassword";
     static constexpr const char* kUnbindPath = "Sdkhome/jiebang";
@@ -21,9 +20,9 @@ struct RecoveryTexts {
 enum RecoverySubject : int { kRecoveryPhone, kRecoveryPassword, kRecoveryCode };
 
 inline constexpr std::array<FormRule, 3> kRecoveryRules{{
-    {kRecoveryPhone, FormCheck::Exactly, 11, RecoveryTexts::kWrongPhone},
+    {kRecoveryPhone, FormCheck::Exactly, 11, SharedTexts::kWrongPhone},
     {kRecoveryPassword, FormCheck::AtLeast, 6, RecoveryTexts::kPasswordTooShort},
-    {kRecoveryCode, FormCheck::AtLeast, 1, RecoveryTexts::kNoCode},
+    {kRecoveryCode, FormCheck::AtLeast, 1, SharedTexts::kNoCode},
 }};
 
 }  // namespace velmo::sdk

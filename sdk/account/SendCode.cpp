@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "sdk/account/ReplyCheck.h"
 #include "sdk/core/api/QxLoginAPI.h"
 #include "sdk/core/views/BVMMessage.h"
+#include "sdk/ui/ReplyCheck.h"
 
 namespace velmo::sdk {
 

@@ -4,6 +4,7 @@
 #include "platform/uikit/UITextField.h"
 #include "sdk/account/SubAccountTexts.h"
 #include "sdk/core/views/BVMMessage.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -14,7 +15,7 @@ void presentSubNameDialog(UIViewController& presenter, const char* title, const 
     std::shared_ptr<UIAlertController> alert = UIAlertController::alertControllerWithTitle(title, "");
     alert->addTextFieldWithConfigurationHandler(
         [](UITextField& field) { field.setPlaceholder(SubAccountTexts::kAddPlaceholder); });
-    alert->addAction(UIAlertAction{SubAccountTexts::kCancel, UIAlertActionStyle::Destructive, nullptr});
+    alert->addAction(UIAlertAction{SharedTexts::kCancel, UIAlertActionStyle::Destructive, nullptr});
     std::weak_ptr<UIAlertController> weakAlert = alert;
     std::weak_ptr<UIView> weakView = editing;
     alert->addAction(UIAlertAction{

@@ -28,7 +28,6 @@ struct PayTexts {
 
     // ---- Messages ------------------------------------------------------------------------------
     static constexpr const char* kBadAmount = "金额格式异常";
-    static constexpr const char* kBadData = "数据格式错误";
     static constexpr const char* kWayWithoutBillion = "该支付不支持百亿补贴";
     static constexpr const char* kBillionNotForThisWay = "当前支付不支持百亿补贴";
     static constexpr const char* kBillionWithoutCoupon = "百亿补贴不支持抵扣券";

@@ -4,14 +4,14 @@
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/api/ReplyValue.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/pay/PayMoney.h"
 #include "sdk/pay/PayTexts.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

@@ -5,12 +5,9 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/NSAttributedString.h"
 #include "platform/uikit/UIApplication.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "platform/uikit/UILayoutFile.h"
 #include "platform/uikit/UIProgressHUD.h"
-#include "sdk/account/LoginFormTexts.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/WeakOwner.h"
+#include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/net/SdkApiPathTable.h"
@@ -26,6 +23,9 @@
 #include "sdk/pay/QxPayCell.h"
 #include "sdk/pay/QxPayPlug.h"
 #include "sdk/pay/QxWebPayVC.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -221,7 +221,7 @@ void QxPayVC::showWays(const ReplyField& reply) {
         return;
     }
     if (!data || !data->array()) {
-        BVMMessage::showMessage(std::string(PayTexts::kBadData), *view());
+        BVMMessage::showMessage(std::string(SharedTexts::kBadData), *view());
         return;
     }
     ways.clear();
@@ -651,7 +651,7 @@ void QxPayVC::openRebatePage() {
         UrlPolicy::shared().open(app);
         return;
     }
-    UrlPolicy::shared().open(PayMoney::formatted(LoginFormTexts::kBoxPageFormat, SdkApiPathTable::boxWebPage().c_str(),
+    UrlPolicy::shared().open(PayMoney::formatted(SharedTexts::kBoxPageFormat, SdkApiPathTable::boxWebPage().c_str(),
                                                  ShareVale::sharedInstance()->chanelid().value_or("").c_str()));
 }
 

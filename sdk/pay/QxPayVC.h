@@ -16,12 +16,12 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
-#include "sdk/account/QxBaseVC.h"
 #include "sdk/core/SdkScreens.h"
 #include "sdk/core/api/QxPayAPI.h"
 #include "sdk/pay/PayStyle.h"
-#include "sdk/pay/QxPayNoticeView.h"
 #include "sdk/pay/QxCouponsModel.h"
+#include "sdk/pay/QxPayNoticeView.h"
+#include "sdk/ui/QxBaseVC.h"
 
 namespace velmo::sdk {
 

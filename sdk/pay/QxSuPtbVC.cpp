@@ -1,15 +1,12 @@
 #include "sdk/pay/QxSuPtbVC.h"
 
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/DecimalNumber.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIProgressHUD.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/SubAccountTexts.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/api/QxPayAPI.h"
 #include "sdk/core/net/NetWorkManager.h"
@@ -20,6 +17,9 @@
 #include "sdk/pay/PayTexts.h"
 #include "sdk/pay/QxPayPlug.h"
 #include "sdk/pay/QxWebPayVC.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -84,7 +84,7 @@ void QxSuPtbVC::_initUI() {
     Value::Dictionary& d = dataDic;
     auto avatar = d.find("avatar");
     if (auto icon = iconView.lock())
-        setGameIconWithUrlStr(icon, avatar != d.end() ? avatar->second.asString() : "", SubAccountTexts::kNoPicture);
+        setGameIconWithUrlStr(icon, avatar != d.end() ? avatar->second.asString() : "", SharedTexts::kNoPicture);
     if (auto label = nameL.lock())
         label->setText(ShareVale::sharedInstance()->userName().value_or(""));
     auto balance = d.find("money");

@@ -6,10 +6,10 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/account/NoticeTexts.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/SdkApiPathTable.h"
 #include "sdk/pay/PayTexts.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -142,13 +142,13 @@ bool QxWebPayVC::shouldStartLoadWithRequest(UIWebView&, const NSURLRequest&, UIW
     return true;
 }
 
-void QxWebPayVC::webViewDidStartLoad(UIWebView&) { systemLog("%s", NoticeTexts::kStartedLoading); }
+void QxWebPayVC::webViewDidStartLoad(UIWebView&) { systemLog("%s", SharedTexts::kStartedLoading); }
 
 void QxWebPayVC::webViewDidFinishLoad(UIWebView&) {
     if (spinner)
         spinner->stopAnimating();
 }
 
-void QxWebPayVC::didFailLoadWithError(UIWebView&, const std::string&) { systemLog("%s", NoticeTexts::kFailedLoading); }
+void QxWebPayVC::didFailLoadWithError(UIWebView&, const std::string&) { systemLog("%s", SharedTexts::kFailedLoading); }
 
 }  // namespace velmo::sdk

@@ -13,7 +13,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UIWebView.h"
-#include "sdk/account/QxBaseVC.h"
+#include "sdk/ui/QxBaseVC.h"
 
 namespace velmo::sdk {
 

@@ -80,7 +80,6 @@ struct GiftTexts {
     static constexpr const char* kUntilFormat = "有效期至：%@";
     static constexpr const char* kCopied = "复制成功";
     static constexpr double kCopiedDelay = 0.1;
-    static constexpr const char* kWrongShape = "数据格式错误";
     static constexpr const char* kBrand = "#6137E7";
     // Our type buttons: tag 10 + the "lx" sent.
     struct Type {

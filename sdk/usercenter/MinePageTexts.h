@@ -6,12 +6,10 @@ namespace velmo::sdk {
 struct MinePageTexts {
     static constexpr const char* kIndexPath = "sdkhomexiao/index";
     static constexpr const char* kTitleLevelsPath = "Agreement/tx";
-    static constexpr const char* kAntiAddictionPath = "Agreement/Information2";
 
     static constexpr const char* kNoNickname = "昵称";
     static constexpr const char* kAccount = "账号：";
     static constexpr const char* kSubAccount = "小号名：";
-    static constexpr const char* kBadFormat = "数据格式错误";
     static constexpr const char* kCopied = "账号复制成功";
     static constexpr const char* kChangePhone = "更换手机号";
     static constexpr const char* kBindPhone = "手机绑定";
@@ -26,12 +24,8 @@ struct MinePageTexts {
     static constexpr const char* kVerifiedNow = "认证成功";
     static constexpr const char* kAlertTitle = "温馨提示";
     static constexpr const char* kAlertMessage = "确定关闭悬浮窗？关闭后需要重新启动游戏才能显示悬浮窗";
-    static constexpr const char* kConfirm = "确定";
-    static constexpr const char* kCancel = "取消";
     static constexpr const char* kChatTitle = "智能客服";
     static constexpr const char* kTitleLevels = "用户头衔等级说明";
-    static constexpr const char* kAntiAddiction = "防沉迷系统详情";
-    static constexpr const char* kReward = "实名奖励领取";
     static constexpr const char* kCouponCount = "共%s张";
 
     static constexpr float kVipBadgeLeft = 60;

@@ -2,12 +2,12 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Pasteboard.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/ListCells.h"
 #include "sdk/usercenter/ListTexts.h"
 

@@ -3,16 +3,17 @@
 #include <algorithm>
 
 #include "platform/uikit/UILayoutRegistry.h"
-#include "sdk/account/WeakOwner.h"
-#include "sdk/core/net/BVMTmxNetTool.h"
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/api/SdkRequest.h"
+#include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/ListCells.h"
 #include "sdk/usercenter/ListTexts.h"
 #include "sdk/usercenter/QxGiftCell.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -84,7 +85,7 @@ void QxGiftVC::loadData() {
                        return;
                    if (!reply || !reply->array()) {
                        // An error object or anything else in place of the list: the rows stay.
-                       BVMMessage::showMessage(std::string(GiftTexts::kWrongShape), *self.view());
+                       BVMMessage::showMessage(std::string(SharedTexts::kBadData), *self.view());
                        return;
                    }
                    self.dataSource = objectRows(reply, "gifts");

@@ -6,13 +6,13 @@
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
-#include "sdk/account/ReplyCheck.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/SdkApiPathTable.h"
 #include "sdk/core/net/WebImageLoader.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentrePages.h"
 
 namespace velmo::sdk {

@@ -2,11 +2,11 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/uikit/UIRefreshControls.h"
-#include "sdk/account/WeakOwner.h"
-#include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/api/SdkRequest.h"
+#include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/views/BVMMessage.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

@@ -6,11 +6,12 @@
 #include "platform/uikit/UILayoutRegistry.h"
 #include "sdk/account/QxLoginFormView.h"
 #include "sdk/account/QxSuForgetView.h"
-#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/SendCode.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -34,11 +35,11 @@ void QxSuBangView::doSendCode() {
 
 bool QxSuBangView::isOK() {
     if (utf16FromUtf8(textOf(numF)).size() != 11) {
-        toast(std::string("请输入正确的手机号"));
+        toast(std::string(SharedTexts::kWrongPhone));
         return false;
     }
     if (textOf(codeF).empty()) {
-        toast(std::string("请输入验证码"));
+        toast(std::string(SharedTexts::kNoCode));
         return false;
     }
     return true;

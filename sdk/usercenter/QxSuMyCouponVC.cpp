@@ -1,10 +1,10 @@
 #include "sdk/usercenter/QxSuMyCouponVC.h"
 
-#include "sdk/account/WeakOwner.h"
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/CouponTexts.h"
 #include "sdk/usercenter/ListCells.h"
 #include "sdk/usercenter/QxSuMyCouponCell.h"

@@ -1,8 +1,8 @@
 #include "sdk/usercenter/QxSuPagesVC.h"
 
 #include "platform/uikit/UIApplication.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentreClose.h"
 #include "sdk/usercenter/UserCentrePages.h"
 

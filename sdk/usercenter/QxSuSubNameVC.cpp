@@ -2,15 +2,15 @@
 
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UIProgressHUD.h"
-#include "sdk/account/ReplyCheck.h"
 #include "sdk/account/SubAccountTexts.h"
 #include "sdk/account/SubNameDialog.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/net/WebImageLoader.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

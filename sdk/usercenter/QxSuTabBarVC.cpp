@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "platform/foundation/AdSupport.h"
-#include "sdk/account/QxNavigationController.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/SdkApiPathTable.h"
 #include "sdk/core/state/SdkSettings.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/QxNavigationController.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/QxSuPagesVC.h"
 #include "sdk/usercenter/QxSuUserVC.h"
 #include "sdk/usercenter/QxSuWebVC.h"

@@ -13,7 +13,6 @@
 #include "sdk/account/QxLoginWebView.h"
 #include "sdk/account/QxSuForgetView.h"
 #include "sdk/account/QxSuJieView.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/URLEncode.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/net/SdkApiPathTable.h"
@@ -22,12 +21,14 @@
 #include "sdk/core/views/BVMImageTitleBtn.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/MinePageTexts.h"
 #include "sdk/usercenter/QxSuBangView.h"
 #include "sdk/usercenter/QxSuSubNameVC.h"
 #include "sdk/usercenter/TabBarTexts.h"
 #include "sdk/usercenter/UserCentreClose.h"
 #include "sdk/usercenter/UserCentrePages.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -144,7 +145,7 @@ void QxSuUserVC::loadData() {
                    ReplyField data = ReplyValue::field(reply, "c");
                    if (!data || !data->dictionary() || !ReplyValue::field(data, "uinfo") ||
                        !ReplyValue::field(data, "uinfo")->dictionary()) {
-                       self.toast(T::kBadFormat);
+                       self.toast(SharedTexts::kBadData);
                        return;
                    }
                    self.dic = *data->dictionary();
@@ -272,12 +273,12 @@ void QxSuUserVC::doShowOrHideSuspenBtn(UIControl& button) {
     }
     std::shared_ptr<UIAlertController> alert = UIAlertController::alertControllerWithTitle(T::kAlertTitle, T::kAlertMessage);
     std::weak_ptr<UIView> weakButton = button.weak_from_this();
-    alert->addAction(UIAlertAction{T::kConfirm, UIAlertActionStyle::Default, [weakButton](const UIAlertAction&) {
+    alert->addAction(UIAlertAction{SharedTexts::kOK, UIAlertActionStyle::Default, [weakButton](const UIAlertAction&) {
                                        if (auto shownButton = weakButton.lock())
                                            static_cast<UIControl&>(*shownButton).setSelected(false);
                                        ShareVale::sharedInstance()->isHideSuspend = true;
                                    }});
-    alert->addAction(UIAlertAction{T::kCancel, UIAlertActionStyle::Cancel, nullptr});
+    alert->addAction(UIAlertAction{SharedTexts::kCancel, UIAlertActionStyle::Cancel, nullptr});
     presentViewController(alert, true);
 }
 
@@ -396,10 +397,10 @@ void QxSuUserVC::goToRz() {
             self.setIsRz(true);
         });
         rzView->goToDetail = weakly(*this, [](QxSuUserVC& self) {
-            self.showWebOverlay(T::kAntiAddiction, SdkApiPathTable::url(T::kAntiAddictionPath), false);
+            self.showWebOverlay(SharedTexts::kAntiAddictionTitle, SdkApiPathTable::url(SharedTexts::kAntiAddictionPath), false);
         });
         rzView->goToReceive = weakly(*this, [](QxSuUserVC& self, const std::string& url) {
-            self.showWebOverlay(T::kReward, url, true);
+            self.showWebOverlay(SharedTexts::kRealNameRewardTitle, url, true);
         });
     }
     showOverlay(rzView);

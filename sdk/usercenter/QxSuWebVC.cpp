@@ -4,10 +4,11 @@
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentreClose.h"
+#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -87,9 +88,9 @@ bool QxSuWebVC::shouldStartLoadWithRequest(UIWebView&, const NSURLRequest& reque
     return false;
 }
 
-void QxSuWebVC::webViewDidStartLoad(UIWebView&) { systemLog("开始加载"); }
+void QxSuWebVC::webViewDidStartLoad(UIWebView&) { systemLog("%s", SharedTexts::kStartedLoading); }
 
-void QxSuWebVC::didFailLoadWithError(UIWebView&, const std::string&) { systemLog("加载失败"); }
+void QxSuWebVC::didFailLoadWithError(UIWebView&, const std::string&) { systemLog("%s", SharedTexts::kFailedLoading); }
 
 void QxSuWebVC::registerLayoutClass() {
     UILayoutRegistry::shared()

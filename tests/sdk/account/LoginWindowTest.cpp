@@ -19,10 +19,8 @@
 #include "platform/uikit/UIGraphicsContext.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UIProgressHUD.h"
-#include "sdk/account/QxBaseVC.h"
 #include "sdk/account/QxLoginRzView.h"
 #include "sdk/account/QxLoginVC.h"
-#include "sdk/account/QxNavigationController.h"
 #include "sdk/account/QxPhoneLoginView.h"
 #include "sdk/account/QxPwdLoginView.h"
 #include "sdk/account/QxRandomLoginView.h"
@@ -31,6 +29,8 @@
 #include "sdk/core/SdkScreens.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMHelperBtn.h"
+#include "sdk/ui/QxBaseVC.h"
+#include "sdk/ui/QxNavigationController.h"
 
 namespace velmo::test {
 namespace {

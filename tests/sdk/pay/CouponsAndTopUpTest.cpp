@@ -11,11 +11,11 @@
 #include "PayScreenFixture.h"
 #include "platform/payclient/AlipayClient.h"
 #include "platform/uikit/UINavigationController.h"
-#include "sdk/account/QxNavigationController.h"
 #include "sdk/core/QxplSDK.h"
 #include "sdk/pay/QxCouponsVC.h"
 #include "sdk/pay/QxSuPtbVC.h"
 #include "sdk/pay/QxWebPayVC.h"
+#include "sdk/ui/QxNavigationController.h"
 
 namespace velmo::test {
 namespace {

@@ -1,8 +1,8 @@
-#include "sdk/account/QxNavigationController.h"
+#include "sdk/ui/QxNavigationController.h"
 
 #include "platform/uikit/UIButton.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

@@ -1,11 +1,11 @@
-#include "sdk/account/QxBaseVC.h"
+#include "sdk/ui/QxBaseVC.h"
 
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
-#include "sdk/account/WeakOwner.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
 

@@ -1,6 +1,6 @@
-// The base controllers of the account and pay screens, driven through taps and typing: the
-// return key, leaving a screen by its back item, the back button and bottom-bar flag of pushes,
-// pushes that always animate, and the title label.
+// The screen kit's base controllers, driven through taps and typing: the return key, leaving a
+// screen by its back item, the back button and bottom-bar flag of pushes, pushes that always
+// animate, and the title label.
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "ScreenDriver.h"
 #include "platform/uikit/UIWindow.h"
-#include "sdk/account/QxBaseVC.h"
-#include "sdk/account/QxNavigationController.h"
+#include "sdk/ui/QxBaseVC.h"
+#include "sdk/ui/QxNavigationController.h"
 
 namespace velmo::test {
 namespace {
