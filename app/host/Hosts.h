@@ -2,9 +2,10 @@
 // The two hosts of `velmo`, and UIApplicationMain, which picks one. Both run the application (the
 // delegate the factory makes) through HostSession; they differ in their screen, clock and event
 // source.
-//   headless: EGL on Mesa's surfaceless platform, pictures captured in memory (frame dumps as
-//             PNG), a fixed 60 Hz stepped clock or the real one, scripted input, --frames N; no
-//             other program is ever started (URLs are refused) and alerts go to the log.
+//   headless: EGL without a window (a device's display), pictures captured in memory (frame
+//             dumps as PNG), a fixed 60 Hz stepped clock or the real one, scripted input,
+//             --frames N; no other program is ever started (URLs are refused) and alerts go to
+//             the log.
 //   desktop:  an SDL2 window with a GLES2 context; the display link follows vsync, the mouse is
 //             touch 0, focus is active/inactive, minimising is the background; alerts are SDL
 //             message boxes, URLs go to xdg-open, the pasteboard is the desktop's clipboard.

@@ -5,6 +5,7 @@
 #include <GLES2/gl2.h>
 #include <GLES2/gl2ext.h>
 #include <malloc.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <atomic>
@@ -34,15 +35,54 @@ struct EGLSetup {
     bool ready = false;
 };
 
+// The display of one of the driver's devices, which no other library of the process asks for.
+// EGL hands out one display per platform and native display, and any holder may terminate it:
+// WebKitGTK's web context, when it is made, opens the surfaceless platform's default display
+// (the same handle), looks at it and terminates it, which leaves every context of the game
+// unusable (eglMakeCurrent: EGL_BAD_DISPLAY). A device is taken as the surfaceless platform takes
+// one: the first with a GPU's render node, else Mesa's software device (always listed), which
+// LIBGL_ALWAYS_SOFTWARE asks for. Null when the EGL has no devices.
+EGLDisplay deviceDisplay() {
+    const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
+    auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
+    auto queryDeviceString =
+        reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
+    if (!glExtensionListHas(clientExtensions, "EGL_EXT_platform_device") ||
+        !glExtensionListHas(clientExtensions, "EGL_EXT_device_enumeration") || !queryDevices || !queryDeviceString)
+        return EGL_NO_DISPLAY;
+    EGLint count = 0;
+    if (!queryDevices(0, nullptr, &count) || count <= 0)
+        return EGL_NO_DISPLAY;
+    std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
+    if (!queryDevices(count, devices.data(), &count) || count <= 0)
+        return EGL_NO_DISPLAY;
+    const char* forced = getenv("LIBGL_ALWAYS_SOFTWARE");
+    bool softwareOnly = forced && *forced && strcmp(forced, "0") != 0 && strcasecmp(forced, "false") != 0;
+    EGLDeviceEXT software = nullptr, hardware = nullptr;
+    for (EGLint i = 0; i < count; ++i) {
+        bool isSoftware = glExtensionListHas(queryDeviceString(devices[size_t(i)], EGL_EXTENSIONS),
+                                             "EGL_MESA_device_software");
+        if (isSoftware && !software)
+            software = devices[size_t(i)];
+        if (!isSoftware && !hardware)
+            hardware = devices[size_t(i)];
+    }
+    EGLDeviceEXT chosen = hardware && !softwareOnly ? hardware : software ? software : hardware;
+    return chosen ? eglGetPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, chosen, nullptr) : EGL_NO_DISPLAY;
+}
+
 // The one display of the process, opened on first use and kept until exit (terminating it while
 // a host or a late destructor still holds a context would pull the driver out from under them).
+// Where EGL has no devices to enumerate, the surfaceless platform's default display stands in.
 const EGLSetup& eglSetup() {
     static const EGLSetup setup = [] {
         EGLSetup s;
-        s.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
-                                          reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
+        s.display = deviceDisplay();
+        if (s.display == EGL_NO_DISPLAY)
+            s.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
+                                              reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
         if (s.display == EGL_NO_DISPLAY) {
-            systemLog("EAGL: no EGL surfaceless display (0x%X)", eglGetError());
+            systemLog("EAGL: no EGL device or surfaceless display (0x%X)", eglGetError());
             return s;
         }
         EGLint major = 0, minor = 0;

@@ -3,13 +3,14 @@
 // OpenGL ES 2.0 contexts, all of one share group when asked (textures, buffers, programs,
 // shaders and renderbuffers are shared; framebuffers are not, as in ES 2.0), a per-thread current
 // context, renderbuffer storage taken from a layer (CAEAGLLayer.h) and the present of that
-// renderbuffer to the layer's screen. It stands on EGL: Mesa's surfaceless platform, one display
-// for the process, the 8-bit RGBA / depth 24 / stencil 8 configuration picked by walking the
-// configurations, and contexts made current with no surface (drawing goes to framebuffer
-// objects). It leaves out the other rendering APIs (ES 1 and 3), multithreaded contexts,
-// retained backing and the other colour formats: a request for them fails. A host that has its
-// own GL context (a desktop window) wraps it with wrapHostContext so that switching between the
-// runtime's context and the host's goes through this one place.
+// renderbuffer to the layer's screen. It stands on EGL: one display for the process, of one of the
+// driver's devices (a display no other library asks for, so none can terminate it), the 8-bit
+// RGBA / depth 24 / stencil 8 configuration picked by walking the configurations, and contexts
+// made current with no surface (drawing goes to framebuffer objects). It leaves out the other
+// rendering APIs (ES 1 and 3), multithreaded contexts, retained backing and the other colour
+// formats: a request for them fails. A host that has its own GL context (a desktop window) wraps
+// it with wrapHostContext so that switching between the runtime's context and the host's goes
+// through this one place.
 
 #include <cstdint>
 #include <functional>

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <GLES2/gl2.h>
+
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -17,6 +19,7 @@
 #include "OwnDisplay.h"
 #include "ScreenDriver.h"
 #include "TestTempDir.h"
+#include "platform/eagl/EAGLContext.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/UIWindow.h"
@@ -66,11 +69,21 @@ std::string wholePageLink(const std::string& href, const std::string& extra = ""
            " style='position:absolute;left:0;top:0;width:100%;height:100%;display:block'>go</a>";
 }
 
+// The game's GL context and a child of it, made as the program makes them: before the process
+// shows its first page.
+const std::shared_ptr<EAGLContext>& gameContext(bool child) {
+    static const std::shared_ptr<EAGLContext> game = EAGLContext::create(kEAGLRenderingAPIOpenGLES2);
+    static const std::shared_ptr<EAGLContext> share =
+        game ? EAGLContext::create(kEAGLRenderingAPIOpenGLES2, game->sharegroup()) : nullptr;
+    return child ? share : game;
+}
+
 class WebPageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!ownDisplay().ready)
             GTEST_SKIP() << "no display and no Xvfb here: the pages cannot be shown";
+        gameContext(false);
         UrlPolicy::shared().reset();
         writePage(pages.path(), "red.html",
                   "<div style='position:absolute;left:0;top:0;width:100px;height:100px;background:#f00'></div>");
@@ -370,6 +383,45 @@ TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {
     // The view loads again in a new web process.
     ASSERT_TRUE(loadAndWait("/static/blue.html"));
     EXPECT_TRUE(waitForColour({50, 50}, {0, 0, 255}));
+}
+
+// The game's GL contexts, made before the first page, draw on after pages were shown: WebKit's
+// start once terminated the EGL display the game's contexts were made on.
+TEST_F(WebPageTest, TheGamesGLContextsDrawOnAfterThePageEngineStarted) {
+    const std::shared_ptr<EAGLContext>& game = gameContext(false);
+    const std::shared_ptr<EAGLContext>& child = gameContext(true);
+    ASSERT_TRUE(game && child);
+    // A clear of a small target read back: the context works when the colour comes back.
+    auto draws = [](const std::shared_ptr<EAGLContext>& context, uint8_t red) {
+        if (!EAGLContext::setCurrentContext(context))
+            return false;
+        GLuint renderbuffer = 0, framebuffer = 0;
+        glGenRenderbuffers(1, &renderbuffer);
+        glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA4, 4, 4);
+        glGenFramebuffers(1, &framebuffer);
+        glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+        glClearColor(red / 255.0f, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT);
+        uint8_t pixel[4] = {};
+        glReadPixels(0, 0, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, pixel);
+        glDeleteFramebuffers(1, &framebuffer);
+        glDeleteRenderbuffers(1, &renderbuffer);
+        bool ok = glGetError() == GL_NO_ERROR && pixel[0] == red && pixel[3] == 255;
+        return EAGLContext::setCurrentContext(nullptr) && ok;
+    };
+    ASSERT_TRUE(draws(game, 255));
+    LogCapture log;
+    ASSERT_TRUE(loadAndWait("/static/red.html"));
+    EXPECT_TRUE(waitForColour({50, 50}, {255, 0, 0}));
+    for (int frame = 0; frame < 3; ++frame) {
+        UIWebView::waitForPages(20);
+        EXPECT_TRUE(draws(game, 255)) << frame;
+        EXPECT_TRUE(draws(child, 0)) << frame;
+    }
+    for (const std::string& line : log.lines())
+        EXPECT_EQ(line.find("EAGL:"), std::string::npos) << line;
 }
 
 }  // namespace
