@@ -7,9 +7,9 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/usercenter/CommentPages.h"
-#include "sdk/usercenter/ListScreens.h"
 #include "sdk/usercenter/QxSuWebVC.h"
+#include "sdk/usercenter/comments/CommentPages.h"
+#include "sdk/usercenter/lists/ListScreens.h"
 
 namespace velmo::sdk {
 

@@ -6,14 +6,14 @@
 #include "platform/uikit/UIWindow.h"
 #include "sdk/account/AccountScreens.h"
 #include "sdk/core/views/BVMMessage.h"
-#include "sdk/usercenter/CommentPages.h"
-#include "sdk/usercenter/ListScreens.h"
 #include "sdk/usercenter/QxShowLabel.h"
 #include "sdk/usercenter/QxSuBangView.h"
 #include "sdk/usercenter/QxSuSubNameVC.h"
 #include "sdk/usercenter/QxSuTabBarVC.h"
 #include "sdk/usercenter/QxSuUserVC.h"
 #include "sdk/usercenter/QxSuWebVC.h"
+#include "sdk/usercenter/comments/CommentPages.h"
+#include "sdk/usercenter/lists/ListScreens.h"
 
 namespace velmo::sdk {
 

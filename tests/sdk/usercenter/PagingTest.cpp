@@ -14,14 +14,14 @@
 
 #include "UserCentreFixture.h"
 #include "platform/uikit/UIRefreshControls.h"
-#include "sdk/usercenter/CommentPages.h"
-#include "sdk/usercenter/ListScreens.h"
-#include "sdk/usercenter/QxPingTwoVC.h"
-#include "sdk/usercenter/QxPingVC.h"
 #include "sdk/usercenter/QxRefreshViewController.h"
-#include "sdk/usercenter/QxStrategyVC.h"
-#include "sdk/usercenter/QxSuMyCouponVC.h"
-#include "sdk/usercenter/QxSuOrderVC.h"
+#include "sdk/usercenter/comments/CommentPages.h"
+#include "sdk/usercenter/comments/QxPingTwoVC.h"
+#include "sdk/usercenter/comments/QxPingVC.h"
+#include "sdk/usercenter/comments/QxStrategyVC.h"
+#include "sdk/usercenter/lists/ListScreens.h"
+#include "sdk/usercenter/lists/QxSuMyCouponVC.h"
+#include "sdk/usercenter/lists/QxSuOrderVC.h"
 
 namespace velmo::test {
 namespace {

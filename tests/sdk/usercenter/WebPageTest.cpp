@@ -16,12 +16,12 @@
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/views/BVMHelperBtn.h"
-#include "sdk/usercenter/QxPingVC.h"
-#include "sdk/usercenter/QxPingViews.h"
 #include "sdk/usercenter/QxRefreshViewController.h"
 #include "sdk/usercenter/QxSuUserVC.h"
 #include "sdk/usercenter/QxSuWebVC.h"
 #include "sdk/usercenter/QxWebProgressLayer.h"
+#include "sdk/usercenter/comments/QxPingVC.h"
+#include "sdk/usercenter/comments/QxPingViews.h"
 
 namespace velmo::test {
 namespace {

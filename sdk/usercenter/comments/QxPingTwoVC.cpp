@@ -1,0 +1,91 @@
+#include "sdk/usercenter/comments/QxPingTwoVC.h"
+
+#include "sdk/core/views/PqExtention.h"
+#include "sdk/usercenter/comments/QxPingVC.h"
+
+namespace velmo::sdk {
+
+using namespace platform;
+
+const std::shared_ptr<QxPingTwoHead>& QxPingTwoVC::headView() {
+    if (!head) {
+        head = ViewFromXib<QxPingTwoHead>("QxPingTwoHead");
+        if (!head)
+            head = std::make_shared<QxPingTwoHead>();
+        float height = headModel ? float(headModel->headH()) : 0;
+        head->setFrame(CGRect{0, 0, view()->bounds().size.width, height});
+        head->myVC = std::static_pointer_cast<UIViewController>(shared_from_this());
+        head->setModel(headModel);
+    }
+    return head;
+}
+
+const std::shared_ptr<QxInputView>& QxPingTwoVC::inputView() {
+    if (!bar) {
+        bar = std::make_shared<QxInputView>();
+        bar->setDelegate(this);
+    }
+    return bar;
+}
+
+void QxPingTwoVC::viewDidLoad() {
+    QxRefreshViewController::viewDidLoad();
+    navTitleL->setText("评论");
+    navTitleL->sizeToFit();
+    tableView()->registerNib(QxPingTwoCell::kIdentifier, layoutPathOf(QxPingTwoCell::kIdentifier));
+    tableView()->setRowHeight(UITableViewAutomaticDimension);
+    tableViewDidTriggerHeaderRefresh();
+    view()->addSubview(inputView());
+}
+
+void QxPingTwoVC::viewDidAppear(bool animated) {
+    QxRefreshViewController::viewDidAppear(animated);
+    CGSize size = view()->bounds().size;
+    bool indicator = QxInputView::hasHomeIndicator();
+    float h = inputView()->heightThatFits();
+    float barY = size.height - h - (indicator ? 34 : 0);
+    inputView()->setFrame(CGRect{0, barY, size.width, h});
+    float top = indicator ? 88 : 64;
+    tableView()->setFrame(CGRect{0, top, size.width, barY - top});
+    tableView()->setTableHeaderView(headView());
+}
+
+QxRefreshViewController::ListQuery QxPingTwoVC::query() const {
+    ListQuery q = commentListQuery(kListPath);
+    if (headModel)
+        SdkRequest::put(q.parameters, "comments_id", headModel->Id);
+    return q;
+}
+
+void QxPingTwoVC::tableViewDidTriggerHeaderRefresh() { reloadList(query()); }
+
+void QxPingTwoVC::tableViewDidTriggerFooterRefresh() { loadMoreList(query()); }
+
+void QxPingTwoVC::listDidLoad(bool isHeader) {
+    if (isHeader)
+        replies.clear();
+    for (size_t i = replies.size(); i < dataSource.size(); ++i) {
+        if (std::shared_ptr<QxPingModel> model = QxPingModel::fromReply(dataSource[i]))
+            replies.push_back(model);
+    }
+}
+
+std::shared_ptr<UITableViewCell> QxPingTwoVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
+    auto cell =
+        std::static_pointer_cast<QxPingTwoCell>(table.dequeueReusableCellWithIdentifier(QxPingTwoCell::kIdentifier, path));
+    if (cell && size_t(path.row) < replies.size()) {
+        cell->myVC = std::static_pointer_cast<UIViewController>(shared_from_this());
+        cell->setModel(replies[size_t(path.row)]);
+    }
+    return cell;
+}
+
+void QxPingTwoVC::inputViewDidClickSendButton(QxInputView& view) {
+    sendFromBar(view, [this](const std::string& text) { doCommitWithText(text); });
+}
+
+void QxPingTwoVC::doCommitWithText(const std::string& text) {
+    postComment(*this, text, headModel ? headModel->Id : ReplyField());
+}
+
+}  // namespace velmo::sdk

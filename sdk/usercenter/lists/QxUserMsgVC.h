@@ -1,0 +1,32 @@
+#pragma once
+// The message centre: the player's messages page by page, an unread one marked by a dot. A tap
+// opens the message's page in the user centre's web page (web addresses only) and, for an unread
+// message, tells the server; the dot and the mine page's badge change only once the server
+// accepts. Main thread only.
+
+#include <functional>
+
+#include "sdk/usercenter/QxRefreshViewController.h"
+#include "sdk/usercenter/lists/QxUserMsgModel.h"
+
+namespace velmo::sdk {
+
+class QxUserMsgVC : public QxRefreshViewController {
+public:
+    // Called each time a message becomes read (the mine page lowers its badge).
+    std::function<void()> refreshBlock;
+
+    void viewDidLoad() override;
+    void tableViewDidTriggerHeaderRefresh() override;
+    void tableViewDidTriggerFooterRefresh() override;
+    int numberOfRowsInSection(platform::UITableView& table, int section) override;
+    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
+                                                                     platform::NSIndexPath path) override;
+    void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
+    void readNewsWithModel(const QxUserMsgModel& model, platform::NSIndexPath path);
+
+private:
+    ListQuery query() const;
+};
+
+}  // namespace velmo::sdk

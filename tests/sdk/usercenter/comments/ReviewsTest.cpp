@@ -1,0 +1,355 @@
+// The reviews list, its replies and the strategy page, each in a navigation controller over its
+// own loopback server, driven through the driver: the list's "px" and "pagecode", posting as
+// typed, liking once, the ribbon and badge rules, a refused reload, the replies' "pid", header
+// height and geometry, and the strategy list's placeholder.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "CommentScreenFixture.h"
+#include "GoldenImage.h"
+#include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIRefreshControls.h"
+#include "sdk/core/state/ShareVale.h"
+#include "sdk/usercenter/comments/CommentPages.h"
+#include "sdk/usercenter/comments/QxPingTwoVC.h"
+#include "sdk/usercenter/comments/QxPingVC.h"
+#include "sdk/usercenter/comments/QxStrategyVC.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+using sdk::QxPingCell;
+using sdk::QxPingModel;
+using sdk::QxPingTwoVC;
+using sdk::QxPingVC;
+
+// A review as the server lists it.
+Value review(int id, const std::string& content, Value::Dictionary more = {}) {
+    Value::Dictionary row{{"id", Value(double(id))},          {"full_name", Value("玩家" + std::to_string(id))},
+                          {"content", Value(content)},        {"createtime", Value("2026-12-15 20:00")},
+                          {"avatar", Value("")},              {"good", Value(3.0)},
+                          {"isgood", Value(0.0)},             {"level", Value(0.0)},
+                          {"goldcoin", Value(0.0)},           {"number_reply", Value(0.0)}};
+    for (auto& [key, value] : more)
+        row[key] = value;
+    return Value(row);
+}
+
+// A wrapped-lists reply with these rows and pages.
+Value listReply(std::vector<Value> rows, int nowPage = 1, int totalPage = 1) {
+    return Value(Value::Dictionary{
+        {"a", Value(1.0)},
+        {"b", Value("ok")},
+        {"c", Value(Value::Dictionary{{"lists", Value(rows)},
+                                      {"now_page", Value(double(nowPage))},
+                                      {"total_page", Value(double(totalPage))}})}});
+}
+
+class ReviewsTest : public CommentScreenFixture {
+protected:
+    void SetUp() override {
+        CommentScreenFixture::SetUp();
+        sdk::registerCommentClasses();
+    }
+    // The page at the root of a navigation controller in the game's window, its first load done.
+    template <typename T>
+    std::shared_ptr<T> show(std::shared_ptr<T> page) {
+        showInNavigation(page);
+        navigation = page->navigationController();
+        driver.advance(1);
+        return page;
+    }
+    std::shared_ptr<QxPingVC> showReviews(std::vector<Value> rows, int nowPage = 1, int totalPage = 1) {
+        setReplies({{"Sdkcomments/get", listReply(std::move(rows), nowPage, totalPage)}});
+        return show(std::make_shared<QxPingVC>());
+    }
+    // The list's cell showing row `row` now.
+    QxPingCell* cellAt(QxPingVC& page, int row) {
+        return static_cast<QxPingCell*>(page.tableView()->cellForRowAtIndexPath(NSIndexPath{0, row}));
+    }
+    std::string fieldText(const Value& entry, const char* key) { return field(entry, key).asString(); }
+
+    UINavigationController* navigation = nullptr;
+};
+
+TEST_F(ReviewsTest, TheListAsksByHeatFirstThenAsChosenAndLoadsThePageAfterTheLast) {
+    std::vector<Value> rows;
+    for (int i = 1; i <= 6; ++i)
+        rows.push_back(review(i, "第" + std::to_string(i) + "条"));
+    std::shared_ptr<QxPingVC> page = showReviews(rows, 1, 3);
+    ASSERT_EQ(page->models().size(), 6u);
+    // Choosing "按时间" in the menu reloads by time; the load-more asks for the next page with it.
+    ASSERT_TRUE(driver.tap(page->menu()->titleArea())) << driver.lastFailure();
+    ASSERT_TRUE(driver.tapText("按时间")) << driver.lastFailure();
+    driver.advance(1);
+    setReplies({{"Sdkcomments/get", listReply({review(7, "下一页")}, 2, 3)}});
+    page->tableViewDidTriggerFooterRefresh();
+    driver.advance(1);
+    struct Expected {
+        const char* px;
+        const char* pagecode;
+    };
+    const Expected expected[] = {{"1", "1"}, {"0", "1"}, {"0", "2"}};
+    std::vector<Value> asked = requestsTo(QxPingVC::kListPath);
+    ASSERT_EQ(asked.size(), std::size(expected));
+    for (size_t i = 0; i < asked.size(); ++i) {
+        EXPECT_EQ(fieldText(asked[i], "px"), expected[i].px) << i;
+        EXPECT_EQ(fieldText(asked[i], "pagecode"), expected[i].pagecode) << i;
+        EXPECT_EQ(fieldText(asked[i], "appid"), "101") << i;
+        EXPECT_EQ(fieldText(asked[i], "gid"), "1001") << i;
+        EXPECT_EQ(fieldText(asked[i], "username"), "player01") << i;
+    }
+    EXPECT_EQ(page->menu()->title(), "按时间");
+    EXPECT_EQ(page->models().size(), 7u);
+}
+
+TEST_F(ReviewsTest, AReviewIsPostedAsTypedAndNoReloadFollows) {
+    std::shared_ptr<QxPingVC> page = showReviews({review(1, "好")});
+    setReplies({{QxPingVC::kCommitPath, Value(Value::Dictionary{{"a", Value(1.0)}, {"b", Value("评论成功，审核后显示")}})}});
+    ASSERT_TRUE(driver.tap(page->inputView()->textView())) << driver.lastFailure();
+    ASSERT_TRUE(driver.type(page->inputView()->textView(), "<b>好玩</b> ")) << driver.lastFailure();
+    ASSERT_TRUE(driver.tap(page->inputView()->emojiBtn())) << driver.lastFailure();
+    driver.advance(0.5);
+    ASSERT_TRUE(driver.tap(*page->inputView()->stickerKeyboard().emojiKey(0))) << driver.lastFailure();
+    ASSERT_TRUE(driver.tap(*page->inputView()->stickerKeyboard().emojiKey(2))) << driver.lastFailure();
+    std::string shown = page->inputView()->textView().text();
+    EXPECT_EQ(shown, "<b>好玩</b> 😠😲");
+    ASSERT_TRUE(driver.tap(page->inputView()->stickerKeyboard().sendKey())) << driver.lastFailure();
+    driver.advance(1);
+    std::vector<Value> posted = requestsTo(QxPingVC::kCommitPath);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(fieldText(posted[0], "content"), shown);
+    EXPECT_TRUE(field(posted[0], "pid").isNull()) << "a review is no reply";
+    EXPECT_EQ(driver.toasts().back(), "评论成功，审核后显示");
+    EXPECT_EQ(requestsTo(QxPingVC::kListPath).size(), 1u) << "posting reloads nothing";
+    EXPECT_EQ(page->inputView()->plainText(), "");
+    // A reply that is no JSON takes the failure's toast.
+    setReplies({{QxPingVC::kCommitPath, Value(Value::Dictionary{{"raw", Value("<html>")}})}});
+    page->doCommitWithText("再来");
+    driver.advance(1);
+    EXPECT_EQ(driver.toasts().back(), "服务器错误");
+}
+
+TEST_F(ReviewsTest, ALikeAddsOneOnceAndARefusalChangesNothing) {
+    std::shared_ptr<QxPingVC> page = showReviews({review(11, "一"), review(12, "二")});
+    setReplies({{"Sdkcomments/good", Value::Array{Value(Value::Dictionary{{"a", Value(0.0)}, {"b", Value("no")}}),
+                                                  Value(Value::Dictionary{{"a", Value(1.0)}, {"b", Value("ok")}})}}});
+    QxPingCell* cell = cellAt(*page, 0);
+    ASSERT_NE(cell, nullptr);
+    // Refused: count, icon and button as they were, the button on again.
+    ASSERT_TRUE(driver.tap(*cell->goodBtn.lock())) << driver.lastFailure();
+    driver.advance(1);
+    EXPECT_EQ(cell->numberL.lock()->text(), "3");
+    EXPECT_TRUE(showsImage(cell->goodIcon.lock()->image(), "qx_tab_ping_good0.png"));
+    EXPECT_TRUE(cell->goodBtn.lock()->isEnabled());
+    // Two quick taps: one request, one more like.
+    ASSERT_TRUE(driver.tap(*cell->goodBtn.lock())) << driver.lastFailure();
+    EXPECT_FALSE(cell->goodBtn.lock()->isEnabled()) << "off while the request runs";
+    EXPECT_FALSE(driver.tap(*cell->goodBtn.lock()));
+    driver.advance(1);
+    std::vector<Value> likes = requestsTo("Sdkcomments/good");
+    ASSERT_EQ(likes.size(), 2u);
+    EXPECT_EQ(fieldText(likes[1], "comments_id"), "11");
+    EXPECT_EQ(cell->numberL.lock()->text(), "4");
+    EXPECT_TRUE(showsImage(cell->goodIcon.lock()->image(), "qx_tab_ping_good1.png"));
+    EXPECT_FALSE(cell->goodBtn.lock()->isEnabled());
+    EXPECT_EQ(page->models()[0]->likes(), 4);
+    // Reused for the row again, the cell keeps the button off.
+    page->tableView()->reloadData();
+    driver.advance(0.2);
+    QxPingCell* again = cellAt(*page, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_FALSE(again->goodBtn.lock()->isEnabled());
+    EXPECT_EQ(again->numberL.lock()->text(), "4");
+}
+
+TEST_F(ReviewsTest, RibbonsAndBadgesFollowTheLevelAndTheBadgesShown) {
+    struct Case {
+        const char* what;
+        Value::Dictionary fields;
+        const char* ribbon;  // "" none
+        const char* color;
+        bool vip, title;
+        float titleLeft;
+    };
+    Value pay(Value::Dictionary{{"pic", Value("http://127.0.0.1:9/badge.png")}});
+    const Case table[] = {
+        {"level 0", {{"level", Value(0.0)}}, "", "", false, false, 5},
+        {"level 1", {{"level", Value(1.0)}, {"goldcoin", Value(10.0)}}, "qx_tab_ping_gold1.png", "#6137E7", false, false, 5},
+        {"level 2", {{"level", Value(2.0)}, {"goldcoin", Value(20.0)}}, "qx_tab_ping_gold2.png", "#e6a04d", false, false, 5},
+        {"level 7 shows the highest shipped", {{"level", Value(7.0)}}, "qx_tab_ping_gold3.png", "#e6a04d", false, false, 5},
+        {"a level that is no number", {{"level", Value("../../x")}}, "", "", false, false, 5},
+        {"a title badge alone", {{"paypic", pay}}, "", "", false, true, 5},
+        {"a title badge after a VIP badge", {{"paypic", pay}, {"vippic", Value("http://127.0.0.1:9/v.png")}}, "", "", true, true, 60},
+        {"a paypic that is no object", {{"paypic", Value("x")}}, "", "", false, false, 5},
+        {"good and isgood that are no numbers", {{"good", Value("many")}, {"isgood", Value(Value::Array{})}}, "", "", false, false, 5},
+    };
+    std::vector<Value> rows;
+    for (size_t i = 0; i < std::size(table); ++i)
+        rows.push_back(review(int(i + 1), table[i].what, table[i].fields));
+    rows.push_back(Value("not a row"));
+    std::shared_ptr<QxPingVC> page = showReviews(rows);
+    ASSERT_EQ(page->models().size(), std::size(table)) << "rows that are not objects are skipped";
+    for (size_t i = 0; i < std::size(table); ++i) {
+        const Case& c = table[i];
+        page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, int(i)}, false);
+        driver.advance(0.1);
+        QxPingCell* cell = cellAt(*page, int(i));
+        ASSERT_NE(cell, nullptr) << c.what;
+        bool ribbon = *c.ribbon != 0;
+        EXPECT_EQ(!cell->goldView.lock()->isHidden(), ribbon) << c.what;
+        if (ribbon) {
+            EXPECT_TRUE(showsImage(cell->goldPicView.lock()->image(), c.ribbon)) << c.what;
+            EXPECT_EQ(cell->goldL.lock()->textColor(), sdk::colorWithHexString(c.color)) << c.what;
+        }
+        EXPECT_EQ(!cell->vipPic.lock()->isHidden(), c.vip) << c.what;
+        EXPECT_EQ(!cell->payPic.lock()->isHidden(), c.title) << c.what;
+        if (c.title) {
+            EXPECT_FLOAT_EQ(cell->payPicLeft, c.titleLeft) << c.what;
+        }
+    }
+    page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, 1}, false);
+    driver.advance(0.1);
+    EXPECT_EQ(cellAt(*page, 1)->goldL.lock()->text(), "奖励10金币");
+    page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, 8}, false);
+    driver.advance(0.1);
+    EXPECT_EQ(cellAt(*page, 8)->numberL.lock()->text(), "0");
+}
+
+TEST_F(ReviewsTest, ARefusedReloadStopsTheHeaderAndKeepsTheRows) {
+    std::shared_ptr<QxPingVC> page = showReviews({review(1, "留着")}, 1, 1);
+    setReplies({{"Sdkcomments/get", Value(Value::Dictionary{{"a", Value(0.0)}, {"b", Value("维护中")}})}});
+    ASSERT_NE(page->tableView()->refreshHeader(), nullptr);
+    page->tableView()->refreshHeader()->beginRefreshing();
+    driver.advance(1);
+    EXPECT_EQ(requestsTo(QxPingVC::kListPath).size(), 2u);
+    EXPECT_FALSE(page->isHeaderRefreshing()) << "the header stops turning";
+    EXPECT_EQ(page->models().size(), 1u);
+    EXPECT_EQ(page->page, 1);
+    EXPECT_EQ(driver.toasts().back(), "维护中");
+}
+
+TEST_F(ReviewsTest, RepliesAskForTheReviewAndAReplyCarriesItsId) {
+    std::shared_ptr<QxPingVC> list = showReviews({review(42, "原评论")});
+    setReplies({{QxPingTwoVC::kListPath, listReply({review(100, "回复一")})}});
+    ASSERT_TRUE(driver.tapRow(*list->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+    driver.advance(1);
+    auto* replies = static_cast<QxPingTwoVC*>(navigation->topViewController());
+    ASSERT_NE(static_cast<UIViewController*>(replies), static_cast<UIViewController*>(list.get()));
+    EXPECT_EQ(replies->headModel, list->models()[0]) << "the list's own review object";
+    std::vector<Value> asked = requestsTo(QxPingTwoVC::kListPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(fieldText(asked[0], "comments_id"), "42");
+    EXPECT_EQ(fieldText(asked[0], "pagecode"), "1");
+    EXPECT_EQ(replies->models().size(), 1u);
+    replies->doCommitWithText("同意");
+    driver.advance(1);
+    std::vector<Value> posted = requestsTo(QxPingVC::kCommitPath);
+    ASSERT_EQ(posted.size(), 1u);
+    EXPECT_EQ(fieldText(posted[0], "pid"), "42");
+    EXPECT_EQ(fieldText(posted[0], "content"), "同意");
+    EXPECT_EQ(requestsTo(QxPingTwoVC::kListPath).size(), 1u);
+}
+
+TEST_F(ReviewsTest, TheHeaderIsTheTextsHeightAndMore147AndAHundredKilobytesAreMeasuredOnce) {
+    auto model = QxPingModel::fromReply(review(5, std::string(100 * 1024, 'a')));
+    ASSERT_TRUE(model);
+    float width = UIScreen::mainBounds().size.width - 32;
+    double expected = double(sdk::getHeightWithText(model->content, width, 13)) + 147.5;
+    EXPECT_DOUBLE_EQ(model->headH(), expected);
+    EXPECT_DOUBLE_EQ(model->headH(), expected);
+    EXPECT_EQ(model->headHMeasures(), 1);
+    auto replies = std::make_shared<QxPingTwoVC>();
+    replies->headModel = model;
+    show(replies);
+    EXPECT_FLOAT_EQ(replies->headView()->frame().size.height, float(expected));
+    EXPECT_EQ(model->headHMeasures(), 1);
+}
+
+class TallReviewsTest : public ReviewsTest {
+protected:
+    CGSize screenSize() const override { return CGSize{375, 812}; }
+};
+
+TEST_F(TallReviewsTest, WithAHomeIndicatorTheTableStartsAt88AndTheBarStands34AboveTheBottom) {
+    auto replies = std::make_shared<QxPingTwoVC>();
+    replies->headModel = QxPingModel::fromReply(review(7, "短"));
+    show(replies);
+    CGSize size = replies->view()->bounds().size;
+    EXPECT_FLOAT_EQ(replies->tableView()->frame().origin.y, 88);
+    EXPECT_FLOAT_EQ(replies->inputView()->frame().origin.y + replies->inputView()->frame().size.height,
+                    size.height - 34);
+}
+
+TEST_F(ReviewsTest, AnEmptyStrategyListShowsItsPlaceholder) {
+    setReplies({{"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(Value::Array{})},
+                                                               {"now_page", Value(1.0)},
+                                                               {"total_page", Value(1.0)}})}});
+    auto page = show(std::make_shared<sdk::QxStrategyVC>());
+    EXPECT_NE(driver.byText(sdk::QxStrategyVC::kEmptyText), nullptr);
+    EXPECT_EQ(page->tempView()->superview(), page->view().get());
+    std::vector<Value> asked = requestsTo(sdk::QxStrategyVC::kListPath);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(fieldText(asked[0], "type"), "ios");
+    EXPECT_EQ(fieldText(asked[0], "pagecode"), "1");
+}
+
+TEST_F(ReviewsTest, AnArticleOpensInTheUserCentresWebPageForWebAddressesOnly) {
+    std::vector<std::string> opened;
+    sdk::UserCentrePages::setMaker("QxSuWebVC", [&opened](const sdk::PageArguments& arguments) {
+        opened.push_back(arguments.values.at("url").asString() + " " + arguments.values.at("name").asString());
+        return std::make_shared<UIViewController>();
+    });
+    const char* urls[] = {"https://127.0.0.1:1/gonglue/1", "javascript:alert(1)", "file:///etc/passwd", "http://127.0.0.1:1/2"};
+    std::vector<Value> articles;
+    for (const char* url : urls)
+        articles.push_back(Value(Value::Dictionary{{"post_title", Value(url)}, {"openurl", Value(url)}}));
+    setReplies({{"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(articles)}})}});
+    auto page = show(std::make_shared<sdk::QxStrategyVC>());
+    for (int row = 0; row < 4; ++row) {
+        page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, row}, false);
+        driver.advance(0.1);
+        ASSERT_TRUE(driver.tapRow(*page->tableView(), NSIndexPath{0, row})) << driver.lastFailure();
+        driver.advance(1);
+        if (navigation->topViewController() != page.get())
+            navigation->popViewControllerAnimated(false);
+        driver.advance(0.5);
+    }
+    EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1:1/gonglue/1 ", "http://127.0.0.1:1/2 "}));
+    EXPECT_EQ(log.count("is no web address"), 2u);
+    sdk::UserCentrePages::reset();
+}
+
+TEST_F(ReviewsTest, TheThreePagesLookAsDrawn) {
+    // Badge pictures come from URLs (none is served here): the badges' places are the table's.
+    std::shared_ptr<QxPingVC> list = showReviews({
+        review(1, "画面精致，剧情也不错，推荐大家来玩！", {{"level", Value(1.0)}, {"goldcoin", Value(10.0)}}),
+        review(2, "每天签到领奖励 😄", {{"level", Value(2.0)}, {"goldcoin", Value(50.0)}, {"isgood", Value(1.0)}, {"good", Value(12.0)}}),
+        review(3, "一般般", {{"level", Value(3.0)}, {"goldcoin", Value(100.0)}}),
+    });
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_reviews.png", 2));
+
+    setReplies({{QxPingTwoVC::kListPath, listReply({review(100, "同意楼上"), review(101, "👍👍")})}});
+    ASSERT_TRUE(driver.tapRow(*list->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+    driver.advance(1);
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_replies.png", 2));
+
+    std::vector<Value> articles;
+    for (int i = 1; i <= 2; ++i)
+        articles.push_back(Value(Value::Dictionary{{"post_title", Value("新手攻略第" + std::to_string(i) + "篇")},
+                                                   {"post_date", Value("2026-12-0" + std::to_string(i))},
+                                                   {"pic1", Value("")},
+                                                   {"openurl", Value("https://example.invalid/a")}}));
+    setReplies({{"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(articles)},
+                                                               {"now_page", Value(1.0)},
+                                                               {"total_page", Value(1.0)}})}});
+    show(std::make_shared<sdk::QxStrategyVC>());
+    EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_strategy.png", 2));
+}
+
+}  // namespace
+}  // namespace velmo::test
