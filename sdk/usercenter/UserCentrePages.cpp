@@ -2,14 +2,12 @@
 
 #include <vector>
 
+#include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/usercenter/QxSuWebVC.h"
-#include "sdk/usercenter/comments/CommentPages.h"
-#include "sdk/usercenter/lists/ListScreens.h"
 
 namespace velmo::sdk {
 
@@ -17,56 +15,23 @@ using namespace platform;
 
 namespace {
 
-struct PageRow {
-    const char* name;
-    PageMaker (*maker)();
+// The start's entries and the entries as they stand (a test may replace some).
+struct PageTable {
+    std::map<std::string, PageMaker> registered;
+    std::map<std::string, PageMaker> current;
 };
 
-// The web page from its scene, given "name", "url", "isShowSuperVc" and "isShowMore".
-PageMaker webPageMaker() {
-    return [](const PageArguments& arguments) -> std::shared_ptr<UIViewController> {
-        std::shared_ptr<QxSuWebVC> page = tabBarScene<QxSuWebVC>("QxSuWebVC");
-        if (!page)
-            return nullptr;
-        auto value = [&arguments](const char* key) {
-            auto found = arguments.values.find(key);
-            return found == arguments.values.end() ? Value() : found->second;
-        };
-        page->name = value("name").asString();
-        page->url = value("url").asString();
-        page->isShowSuperVc = value("isShowSuperVc").asBool();
-        page->isShowMore = value("isShowMore").asBool();
-        return page;
-    };
+PageTable& pages() {
+    static PageTable table;
+    static const bool registered = ProcessReset::add([] { table = PageTable(); });
+    (void)registered;
+    return table;
 }
 
-// The pages by name; an entry without a maker is a page not built yet.
-const PageRow kPageRows[] = {
-    // The web page the mine page, the lists and the comment pages push.
-    {"QxSuWebVC", &webPageMaker},
-    // Opened from the mine page.
-    {"QxUserMsgVC", &messagesPageMaker},
-    {"QxSuOrderVC", &bookingsPageMaker},
-    {"QxSuCouponVC", &couponCentrePageMaker},
-    {"QxSuBillVC", &billsPageMaker},
-    // The welfare tab's pages.
-    {"QxWelfareVC", &welfarePageMaker},
-    {"QxActivityVC", &activitiesPageMaker},
-    {"QxGiftVC", &giftsPageMaker},
-    {"QxServerVC", &serversPageMaker},
-    // The strategy tab's pages.
-    {"QxStrategyVC", strategyPageMaker},
-    {"QxPingVC", pingPageMaker},
-};
-
-std::map<std::string, PageMaker>& table() {
-    static std::map<std::string, PageMaker> makers = [] {
-        std::map<std::string, PageMaker> built;
-        for (const PageRow& row : kPageRows)
-            built[row.name] = row.maker ? row.maker() : PageMaker();
-        return built;
-    }();
-    return makers;
+// The maker of that name; empty when it has none.
+PageMaker makerOf(const std::string& name) {
+    auto found = pages().current.find(name);
+    return found == pages().current.end() ? PageMaker() : found->second;
 }
 
 // A page that is not built yet: an empty white page.
@@ -90,25 +55,25 @@ std::vector<std::weak_ptr<UIViewController>>& placeholders() {
 
 std::shared_ptr<UIViewController> UserCentrePages::make(const std::string& name, const PageArguments& arguments,
                                                         const char* opener) {
-    auto found = table().find(name);
-    if (found == table().end() || !found->second) {
+    PageMaker maker = makerOf(name);
+    if (!maker) {
         systemLog("%s: the page %s is not built yet; nothing is opened", opener, name.c_str());
         return nullptr;
     }
-    return found->second(arguments);
+    return maker(arguments);
 }
 
 std::shared_ptr<UIViewController> UserCentrePages::makeOrPlaceholder(const std::string& name,
                                                                      const PageArguments& arguments,
                                                                      const char* opener) {
-    auto found = table().find(name);
-    if (found == table().end() || !found->second) {
+    PageMaker maker = makerOf(name);
+    if (!maker) {
         systemLog("%s: the page %s is not built yet; a placeholder stands for it", opener, name.c_str());
         auto page = std::make_shared<PlaceholderPage>();
         placeholders().push_back(page);
         return page;
     }
-    return found->second(arguments);
+    return maker(arguments);
 }
 
 bool UserCentrePages::isPlaceholder(const UIViewController& page) {
@@ -121,13 +86,14 @@ bool UserCentrePages::isPlaceholder(const UIViewController& page) {
     return false;
 }
 
-void UserCentrePages::setMaker(const std::string& name, PageMaker maker) { table()[name] = std::move(maker); }
-
-void UserCentrePages::reset() {
-    table().clear();
-    for (const PageRow& row : kPageRows)
-        table()[row.name] = row.maker ? row.maker() : PageMaker();
+void UserCentrePages::registerPage(const std::string& name, PageMaker maker) {
+    pages().registered[name] = maker;
+    pages().current[name] = std::move(maker);
 }
+
+void UserCentrePages::setMaker(const std::string& name, PageMaker maker) { pages().current[name] = std::move(maker); }
+
+void UserCentrePages::reset() { pages().current = pages().registered; }
 
 void openUserCentreWebPage(UIViewController* from, const std::string& name, const std::string& url,
                            const char* opener) {

@@ -1,10 +1,11 @@
 #pragma once
 // The user centre's pages that other parts of it build (the web page, the lists, the welfare and
-// strategy pages, the reviews), made by name from one table of makers. A maker gets the values and
-// blocks its opener hands on (the bills' "isPtb", the messages' "refreshBlock", the web page's
-// "name" and "url") and sets them on the page it makes. A name without a maker (every entry has
-// one; a test may empty it) makes nothing and says so in one log line; in the containers a plain
-// placeholder page stands for it. Main thread only.
+// strategy pages, the reviews), made by name from one table of makers. The table knows none of its
+// pages: the user centre's start hands it every maker (UserCentreScreens), and a process reset
+// empties it. A maker gets the values and blocks its opener hands on (the bills' "isPtb", the
+// messages' "refreshBlock", the web page's "name" and "url") and sets them on the page it makes. A
+// name without a maker (none before the start; a test may empty one) makes nothing and says so in
+// one log line; in the containers a plain placeholder page stands for it. Main thread only.
 
 #include <functional>
 #include <map>
@@ -36,8 +37,10 @@ public:
                                                                          const PageArguments& arguments,
                                                                          const char* opener);
     static bool isPlaceholder(const platform::UIViewController& page);
+    // The start's entry for a name: what `make` builds and what `reset` brings back.
+    static void registerPage(const std::string& name, PageMaker maker);
     // Replaces the maker of a name (tests; a null maker empties the entry). `reset` brings the
-    // table back to its built entries.
+    // table back to the start's entries.
     static void setMaker(const std::string& name, PageMaker maker);
     static void reset();
 };

@@ -1,8 +1,9 @@
 #pragma once
-// The user centre's start: its classes, its lists' and its comment pages' join the layout
-// registry (the storyboard and layout files name them), the emoji keyboard's data manager is
-// registered, and the tab bar is installed as the user-centre part of the SDK's screens, so the
-// floating button's tap presents it. Main thread, at the SDK's start.
+// The user centre's start, the one place its library registers what it offers: its classes, its
+// lists' and its comment pages' join the layout registry (the storyboard and layout files name
+// them), the emoji keyboard's data manager is registered, the pages made by name are handed to the
+// table of pages, and the tab bar is installed as the user-centre part of the SDK's screens, so
+// the floating button's tap presents it. Main thread, at the SDK's start.
 
 #include <functional>
 

@@ -1,14 +1,11 @@
 #pragma once
-// The comment pages' start: their views join the layout registry (the layout files name them)
-// and the built-in emoji's data manager is registered for the kit's emoji keyboard; the strategy
-// tab's two pages are made by name through the user centre's page makers. Main thread, at the
-// SDK's start.
+// The comment pages' makers, which the user centre's start hands to its table of pages (the
+// strategy tab makes its two pages by name). Main thread.
 
 #include "sdk/usercenter/UserCentrePages.h"
 
 namespace velmo::sdk {
 
-void registerCommentClasses();
 // The makers of "QxStrategyVC" and "QxPingVC".
 PageMaker strategyPageMaker();
 PageMaker pingPageMaker();

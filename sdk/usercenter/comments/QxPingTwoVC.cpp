@@ -1,7 +1,7 @@
 #include "sdk/usercenter/comments/QxPingTwoVC.h"
 
 #include "sdk/core/views/PqExtention.h"
-#include "sdk/usercenter/comments/QxPingVC.h"
+#include "sdk/usercenter/comments/CommentRequests.h"
 
 namespace velmo::sdk {
 

@@ -2,13 +2,11 @@
 
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
-#include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/SdkApiPathTable.h"
-#include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
-#include "sdk/ui/ReplyCheck.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentrePages.h"
+#include "sdk/usercenter/comments/CommentRequests.h"
 #include "sdk/usercenter/comments/QxPingTwoVC.h"
 #include "sdk/usercenter/comments/QxPingViews.h"
 
@@ -101,18 +99,6 @@ void QxPingVC::viewDidAppear(bool animated) {
     tableView()->setFrame(CGRect{0, tableTop, size.width, size.height - h - tableTop});
 }
 
-QxRefreshViewController::ListQuery commentListQuery(const char* path) {
-    QxRefreshViewController::ListQuery q{path, {}, ListReplyLayout::wrappedLists()};
-    SdkRequest::putPlayer(q.parameters);
-    return q;
-}
-
-void sendFromBar(QxInputView& bar, const std::function<void(const std::string&)>& commit) {
-    std::string text = bar.plainText();
-    bar.clearText();
-    commit(text);
-}
-
 QxRefreshViewController::ListQuery QxPingVC::query() const {
     ListQuery q = commentListQuery(kListPath);
     q.parameters["px"] = Value(int64_t(flag));
@@ -168,26 +154,5 @@ void QxPingVC::inputViewDidClickSendButton(QxInputView& view) {
 }
 
 void QxPingVC::doCommitWithText(const std::string& text) { postComment(*this, text, ReplyField()); }
-
-void postComment(UIViewController& page, const std::string& text, const ReplyField& pid) {
-    Value::Dictionary parameters;
-    SdkRequest::putPlayer(parameters);
-    parameters["content"] = Value(text);
-    SdkRequest::put(parameters, "pid", pid);
-    // The page is kept until the reply, as the toast shows over it.
-    auto kept = page.shared_from_this();
-    auto toast = [kept](const OptionalText& message) {
-        if (const std::shared_ptr<UIView>& shown = kept->view())
-            BVMMessage::showMessage(message, *shown);
-    };
-    BVMTmxNetTool::sharedTool().PostWithURLString(
-        QxPingVC::kCommitPath, parameters,
-        [toast](const ReplyField& reply) {
-            if (!replyObject(reply))
-                return toast(OptionalText(SdkRequest::kServerError));
-            toast(ReplyValue::text(ReplyValue::field(reply, "b")));
-        },
-        [toast](const URLError&) { toast(OptionalText(SdkRequest::kServerError)); });
-}
 
 }  // namespace velmo::sdk

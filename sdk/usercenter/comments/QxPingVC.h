@@ -13,6 +13,7 @@
 #include "platform/uikit/UIDropdownMenu.h"
 #include "platform/uikit/UIImageView.h"
 #include "sdk/usercenter/QxRefreshViewController.h"
+#include "sdk/usercenter/comments/CommentRequests.h"
 #include "sdk/usercenter/comments/QxInputView.h"
 #include "sdk/usercenter/comments/QxPingModel.h"
 
@@ -24,7 +25,7 @@ class QxPingVC : public QxRefreshViewController,
                  public platform::UIDropdownMenuDelegate {
 public:
     static constexpr const char* kListPath = "Sdkcomments/get";
-    static constexpr const char* kCommitPath = "Sdkcomments/commit";
+    static constexpr const char* kCommitPath = kCommentCommitPath;
 
     // Made on first access.
     const std::shared_ptr<QxInputView>& inputView();
@@ -67,15 +68,5 @@ private:
     std::shared_ptr<platform::UIImageView> banner;
     std::vector<std::shared_ptr<QxPingModel>> reviews;
 };
-
-// The keys both comment lists send ("appid", "gid", "username", "cpsId") on the wrapped-lists
-// layout; "pagecode" is the base's.
-QxRefreshViewController::ListQuery commentListQuery(const char* path);
-// The bar's text as shown, the bar cleared, then the text committed.
-void sendFromBar(QxInputView& bar, const std::function<void(const std::string&)>& commit);
-
-// Posts a review or, with `pid`, a reply to review `pid`; the reply's "b" (or "服务器错误" for a
-// failure or a reply that is no object) shows as a toast over `page`. Nothing is reloaded.
-void postComment(platform::UIViewController& page, const std::string& text, const ReplyField& pid);
 
 }  // namespace velmo::sdk

@@ -2,24 +2,14 @@
 
 #include "platform/uikit/UILayoutFile.h"
 #include "sdk/core/URLEncode.h"
-#include "sdk/usercenter/lists/QxActivityCell.h"
 #include "sdk/usercenter/lists/QxActivityVC.h"
-#include "sdk/usercenter/lists/QxGiftCell.h"
 #include "sdk/usercenter/lists/QxGiftVC.h"
-#include "sdk/usercenter/lists/QxServerCell.h"
 #include "sdk/usercenter/lists/QxServerVC.h"
-#include "sdk/usercenter/lists/QxSuBillCell.h"
 #include "sdk/usercenter/lists/QxSuBillVC.h"
-#include "sdk/usercenter/lists/QxSuCouponCell.h"
-#include "sdk/usercenter/lists/QxSuCouponSubView.h"
 #include "sdk/usercenter/lists/QxSuCouponVC.h"
-#include "sdk/usercenter/lists/QxSuMyCouponCell.h"
-#include "sdk/usercenter/lists/QxSuOrderCell.h"
 #include "sdk/usercenter/lists/QxSuOrderVC.h"
-#include "sdk/usercenter/lists/QxUserMsgCell.h"
 #include "sdk/usercenter/lists/QxUserMsgVC.h"
 #include "sdk/usercenter/lists/QxWelfareVC.h"
-#include "sdk/usercenter/lists/QxWelfareVipCell.h"
 
 namespace velmo::sdk {
 
@@ -43,25 +33,6 @@ bool flagOf(const PageArguments& arguments, const char* key) {
 }
 
 }  // namespace
-
-void registerListClasses() {
-    QxSuMyCouponCell::registerLayoutClass();
-    QxSuCouponCell::registerLayoutClass();
-    QxSuCouponSubViewCol::registerLayoutClass();
-    QxSuCouponSubView::registerLayoutClass();
-    QxSuCouponVC::registerLayoutClass();
-    QxSuBillCell::registerLayoutClass();
-    QxSuBillVC::registerLayoutClass();
-    QxUserMsgCell::registerLayoutClass();
-    QxWelfareVipCell::registerLayoutClass();
-    QxWelfareVC::registerLayoutClass();
-    QxActivityCell::registerLayoutClass();
-    QxGiftCell::registerLayoutClass();
-    QxGiftVC::registerLayoutClass();
-    QxServerCell::registerLayoutClass();
-    QxServerVC::registerLayoutClass();
-    QxSuOrderCell::registerLayoutClass();
-}
 
 PageMaker messagesPageMaker() {
     return [](const PageArguments& arguments) -> std::shared_ptr<UIViewController> {

@@ -1,13 +1,10 @@
 #pragma once
-// The user centre's list screens: their classes join the layout registry (the layout files name
-// them), and the page makers the user centre's table of pages names them by. Main thread, at the
-// SDK's start.
+// The list screens' page makers, which the user centre's start hands to its table of pages (the
+// mine page and the welfare container open the lists by name). Main thread.
 
 #include "sdk/usercenter/UserCentrePages.h"
 
 namespace velmo::sdk {
-
-void registerListClasses();
 
 // The makers. Bills take "isPtb" and "isStars"; messages take the block "refreshBlock".
 PageMaker messagesPageMaker();

@@ -79,7 +79,6 @@ void PrintTo(const PagedListRow& row, std::ostream* out) { *out << row.name; }
 
 // A list of the user centre made by its name in the table of pages.
 std::shared_ptr<sdk::QxRefreshViewController> listPage(const char* name) {
-    sdk::registerListClasses();
     return std::static_pointer_cast<sdk::QxRefreshViewController>(sdk::UserCentrePages::make(name, {}, "the paging suite"));
 }
 
@@ -103,20 +102,13 @@ std::vector<PagedListRow> pagedListRows() {
         {"Bookings", "Sdkhome/bookinglist", Wire::TopLevelLists, "", false, [] { return listPage("QxSuOrderVC"); }},
         {"MyBookings", "Sdkhome/mybookinglist", Wire::TopLevelLists, "", false,
          [] { return std::make_shared<sdk::QxSuMyOrderVC>(); }},
-        // The comment pages (their cells' classes registered as the SDK's start registers them).
+        // The comment pages (their cells' classes registered by the user centre's start, which the
+        // fixture runs).
         {"QxStrategyVC", "Sdkdetail/gonglue", Wire::TopLevelLists, "", false,
-         [] {
-             sdk::registerCommentClasses();
-             return std::make_shared<sdk::QxStrategyVC>();
-         }},
-        {"QxPingVC", "Sdkcomments/get", Wire::WrappedLists, "", false,
-         [] {
-             sdk::registerCommentClasses();
-             return std::make_shared<sdk::QxPingVC>();
-         }},
+         [] { return std::make_shared<sdk::QxStrategyVC>(); }},
+        {"QxPingVC", "Sdkcomments/get", Wire::WrappedLists, "", false, [] { return std::make_shared<sdk::QxPingVC>(); }},
         {"QxPingTwoVC", "Sdkcomments/listscomments", Wire::WrappedLists, "", false,
          [] {
-             sdk::registerCommentClasses();
              auto replies = std::make_shared<sdk::QxPingTwoVC>();
              replies->headModel = sdk::QxPingModel::fromReply(Value(Dict{{"id", Value(9)}, {"content", Value("评论")}}));
              return replies;

@@ -51,10 +51,6 @@ Value listReply(std::vector<Value> rows, int nowPage = 1, int totalPage = 1) {
 
 class ReviewsTest : public CommentScreenFixture {
 protected:
-    void SetUp() override {
-        CommentScreenFixture::SetUp();
-        sdk::registerCommentClasses();
-    }
     // The page at the root of a navigation controller in the game's window, its first load done.
     template <typename T>
     std::shared_ptr<T> show(std::shared_ptr<T> page) {

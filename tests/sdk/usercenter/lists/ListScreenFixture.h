@@ -21,7 +21,6 @@ class ListScreenFixture : public UserCentreFixture {
 protected:
     void SetUp() override {
         UserCentreFixture::SetUp();
-        sdk::registerListClasses();
         cellHost = std::make_shared<platform::UIViewController>();
         cellHost->loadViewIfNeeded();
         game->setRootViewController(cellHost);
