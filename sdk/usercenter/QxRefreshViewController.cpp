@@ -121,10 +121,6 @@ void QxRefreshViewController::tableViewDidFinishTriggerHeader(bool isHeader, boo
     });
 }
 
-std::shared_ptr<UITableViewCell> QxRefreshViewController::cellForRowAtIndexPath(UITableView& shown, NSIndexPath path) {
-    return shown.dequeueReusableCellWithIdentifier("UITableViewCell", path);
-}
-
 void QxRefreshViewController::startGeneration() {
     ++requestGeneration;
     // The load-more of the earlier generation is given up: its reply will be dropped.

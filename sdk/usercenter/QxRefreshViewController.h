@@ -12,8 +12,10 @@
 // one are dropped and leave rows, counters and footer as they were, and a load-more still
 // running is ended then. Every reply of the current generation ends the refreshing it started.
 // A refusal (the reply's code is not 1, or the reply is no object) shows its message as a toast.
-// Subclasses override the two trigger hooks to call reloadList and loadMoreList with their path,
-// parameters and reply layout, and the table's rows and cells. Main thread only.
+// The rows (dataSource) are the replies' objects in display order. Subclasses override the two
+// trigger hooks to call reloadList and loadMoreList with their path, parameters and reply layout;
+// a list of one kind of cell names it (useRowCell) and fills it (configureCell), as ListTable has
+// it, and a list of its own rows overrides the table's two calls instead. Main thread only.
 
 #include <cstdint>
 #include <memory>
@@ -25,18 +27,17 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "sdk/usercenter/ListReplyLayout.h"
+#include "sdk/usercenter/ListTable.h"
 
 namespace velmo::sdk {
 
 class QxRefreshViewController : public platform::UIViewController,
-                                public platform::UITableViewDataSource,
+                                public ListTable<platform::Value>,
                                 public platform::UITableViewDelegate {
 public:
     static constexpr const char* kNoMoreData = "已全部加载完毕";
 
     std::shared_ptr<platform::UILabel> navTitleL;
-    // The rows in display order, as the replies gave them (objects only).
-    std::vector<platform::Value> dataSource;
     int32_t page = 0;
     int32_t totalPage = 0;
 
@@ -60,9 +61,6 @@ public:
     void tableViewDidFinishTriggerHeader(bool isHeader, bool reload);
 
     int numberOfSectionsInTableView(platform::UITableView&) override { return 1; }
-    int numberOfRowsInSection(platform::UITableView&, int) override { return 0; }
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
 
     // ---- The paging contract.
     struct ListQuery {

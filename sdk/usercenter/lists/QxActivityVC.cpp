@@ -35,7 +35,7 @@ void QxActivityVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
     view()->layer().setBackgroundColor(UIColor::clearColor());
     tableView()->layer().setBackgroundColor(UIColor::clearColor());
-    tableView()->registerNib(ActivityTexts::kCell, layoutPathOf(ActivityTexts::kCell));
+    useRowCell(*tableView(), ActivityTexts::kCell);
     tableView()->setRowHeight(UITableViewAutomaticDimension);
     setShowRefreshHeader(true);
     layOut();
@@ -70,16 +70,10 @@ void QxActivityVC::listDidLoad(bool isHeader) {
     }
 }
 
-int QxActivityVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxActivityVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(ActivityTexts::kCell, path);
-    auto* activity = layoutViewAs<QxActivityCell>(cell.get());
-    if (activity && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        if (const ListRow* row = dataSource[size_t(path.row)].dictionary())
-            activity->setDic(*row);
-    }
-    return cell;
+void QxActivityVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {
+    auto* activity = layoutViewAs<QxActivityCell>(&cell);
+    if (activity && row.dictionary())
+        activity->setDic(*row.dictionary());
 }
 
 void QxActivityVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {

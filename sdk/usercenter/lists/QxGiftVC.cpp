@@ -36,7 +36,7 @@ void QxGiftVC::viewDidLoad() {
     if (auto table = tableView.lock()) {
         table->setDataSource(this);
         table->setTableDelegate(this);
-        table->registerNib(GiftTexts::kCell, layoutPathOf(GiftTexts::kCell));
+        useRowCell(*table, GiftTexts::kCell);
         table->setRowHeight(GiftTexts::kRowHeight);
     }
     layOut();
@@ -100,16 +100,11 @@ void QxGiftVC::loadData() {
         }));
 }
 
-int QxGiftVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxGiftVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(GiftTexts::kCell, path);
-    auto* gift = layoutViewAs<QxGiftCell>(cell.get());
-    if (gift && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        gift->setDic(dataSource[size_t(path.row)]);
+void QxGiftVC::configureCell(UITableViewCell& cell, const ListRow& row, size_t) {
+    if (auto* gift = layoutViewAs<QxGiftCell>(&cell)) {
+        gift->setDic(row);
         gift->doRefrsh = weakly(*this, [](QxGiftVC& self) { self.loadData(); });
     }
-    return cell;
 }
 
 void QxGiftVC::registerLayoutClass() {

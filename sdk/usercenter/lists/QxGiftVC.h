@@ -10,13 +10,12 @@
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
+#include "sdk/usercenter/ListTable.h"
 #include "sdk/usercenter/lists/ListRows.h"
 
 namespace velmo::sdk {
 
-class QxGiftVC : public platform::UIViewController,
-                 public platform::UITableViewDataSource,
-                 public platform::UITableViewDelegate {
+class QxGiftVC : public platform::UIViewController, public ListTable<ListRow>, public platform::UITableViewDelegate {
 public:
     std::weak_ptr<platform::UIView> giftView;
     std::weak_ptr<platform::UIView> btnsView;
@@ -25,7 +24,6 @@ public:
     platform::UIButton* nowBtn = nullptr;
     // The list's height: rows × 120.
     float tableViewH = 0;
-    std::vector<ListRow> dataSource;
 
     void viewDidLoad() override;
     // Frames from the view's bounds; tables follow the view's size afterwards.
@@ -33,11 +31,10 @@ public:
     void doBtnClick(platform::UIControl& button);
     void loadData();
 
-    int numberOfRowsInSection(platform::UITableView& table, int section) override;
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
-
     static void registerLayoutClass();
+
+protected:
+    void configureCell(platform::UITableViewCell& cell, const ListRow& row, size_t index) override;
 
 private:
     // Replies to an earlier type are dropped.

@@ -38,7 +38,7 @@ void QxServerVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
     view()->layer().setBackgroundColor(UIColor::clearColor());
     tableView()->layer().setBackgroundColor(UIColor::clearColor());
-    tableView()->registerNib(ServerTexts::kCell, layoutPathOf(ServerTexts::kCell));
+    useRowCell(*tableView(), ServerTexts::kCell);
     tableView()->setRowHeight(ServerTexts::kRowHeight);
     layOut();
     tableViewDidTriggerHeaderRefresh();
@@ -65,16 +65,10 @@ void QxServerVC::listReplyArrived(bool isHeader, const ReplyField& reply) {
     tableView()->setTableHeaderView(dynamic ? headView() : nullptr);
 }
 
-int QxServerVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxServerVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(ServerTexts::kCell, path);
-    auto* server = layoutViewAs<QxServerCell>(cell.get());
-    if (server && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        if (const ListRow* row = dataSource[size_t(path.row)].dictionary())
-            server->setDic(*row);
-    }
-    return cell;
+void QxServerVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {
+    auto* server = layoutViewAs<QxServerCell>(&cell);
+    if (server && row.dictionary())
+        server->setDic(*row.dictionary());
 }
 
 void QxServerVC::registerLayoutClass() {

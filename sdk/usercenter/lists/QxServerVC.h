@@ -18,13 +18,12 @@ public:
     void layOut();
     void tableViewDidTriggerHeaderRefresh() override;
     void tableViewDidTriggerFooterRefresh() override;
-    int numberOfRowsInSection(platform::UITableView& table, int section) override;
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
 
     static void registerLayoutClass();
 
 protected:
+    void configureCell(platform::UITableViewCell& cell, const platform::Value& row, size_t index) override;
+
     void listReplyArrived(bool isHeader, const ReplyField& reply) override;
 
 private:

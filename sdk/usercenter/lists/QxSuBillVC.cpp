@@ -55,7 +55,7 @@ void QxSuBillVC::viewDidLoad() {
             strip->addSubview(menu());
     }
     tableView()->layer().setBackgroundColor(UIColor::clearColor());
-    tableView()->registerNib(BillTexts::kCell, layoutPathOf(BillTexts::kCell));
+    useRowCell(*tableView(), BillTexts::kCell);
     tableView()->setRowHeight(BillTexts::kRowHeight);
     layOut();
     tableViewDidTriggerHeaderRefresh();
@@ -123,17 +123,12 @@ void QxSuBillVC::listDidLoad(bool isHeader) {
         listedIncome = askedIncome;
 }
 
-int QxSuBillVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxSuBillVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(BillTexts::kCell, path);
-    auto* bill = layoutViewAs<QxSuBillCell>(cell.get());
-    if (bill && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        if (const ListRow* row = dataSource[size_t(path.row)].dictionary())
-            bill->setDic(*row);
+void QxSuBillVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {
+    if (auto* bill = layoutViewAs<QxSuBillCell>(&cell)) {
+        if (row.dictionary())
+            bill->setDic(*row.dictionary());
         bill->setIsGet(listedIncome);
     }
-    return cell;
 }
 
 int QxSuBillVC::numberOfOptionsInDropdownMenu(UIDropdownMenu&) { return int(menuArr.size()); }

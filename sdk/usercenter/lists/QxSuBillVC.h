@@ -39,9 +39,6 @@ public:
 
     void tableViewDidTriggerHeaderRefresh() override;
     void tableViewDidTriggerFooterRefresh() override;
-    int numberOfRowsInSection(platform::UITableView& table, int section) override;
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
 
     int numberOfOptionsInDropdownMenu(platform::UIDropdownMenu& menu) override;
     float heightForOptionAtIndex(platform::UIDropdownMenu& menu, int index) override;
@@ -51,6 +48,8 @@ public:
     static void registerLayoutClass();
 
 protected:
+    void configureCell(platform::UITableViewCell& cell, const platform::Value& row, size_t index) override;
+
     void listDidLoad(bool isHeader) override;
 
 private:

@@ -65,7 +65,7 @@ void QxSuCouponVC::viewDidLoad() {
                           {CouponTexts::kBoxTag, CouponTexts::kBoxCaption}});
     float grey = 245.0f / 255;
     tableView()->layer().setBackgroundColor(UIColor{grey, grey, grey, 1});
-    tableView()->registerNib(CouponTexts::kCentreCell, layoutPathOf(CouponTexts::kCentreCell));
+    useRowCell(*tableView(), CouponTexts::kCentreCell);
     layOut();
     tableViewDidTriggerHeaderRefresh();
 }
@@ -143,23 +143,19 @@ QxSuCouponModel QxSuCouponVC::couponAt(NSIndexPath path) const {
     return row ? QxSuCouponModel::modelWithDictionary(*row) : QxSuCouponModel();
 }
 
-int QxSuCouponVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
 float QxSuCouponVC::heightForRowAtIndexPath(UITableView&, NSIndexPath path) {
     return couponAt(path).isGot() ? 0 : CouponTexts::kCentreRowHeight;
 }
 
-std::shared_ptr<UITableViewCell> QxSuCouponVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(CouponTexts::kCentreCell, path);
-    QxSuCouponModel coupon = couponAt(path);
-    cell->setHidden(coupon.isGot());
-    if (auto* shown = layoutViewAs<QxSuCouponCell>(cell.get()); shown && !coupon.isGot()) {
+void QxSuCouponVC::configureCell(UITableViewCell& cell, const Value&, size_t index) {
+    QxSuCouponModel coupon = couponAt(NSIndexPath::indexPathForRow(int(index), 0));
+    cell.setHidden(coupon.isGot());
+    if (auto* shown = layoutViewAs<QxSuCouponCell>(&cell); shown && !coupon.isGot()) {
         shown->setModel(coupon);
         shown->pickBlock = weakly(*this, [](QxSuCouponVC& self, const QxSuCouponModel& picked) {
             self.showPicker(ReplyValue::description(picked.cid));
         });
     }
-    return cell;
 }
 
 void QxSuCouponVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {

@@ -30,13 +30,13 @@ public:
     void pickForAll();
 
     void tableViewDidTriggerHeaderRefresh() override;
-    int numberOfRowsInSection(platform::UITableView& table, int section) override;
     float heightForRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
     void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
 
     static void registerLayoutClass();
+
+protected:
+    void configureCell(platform::UITableViewCell& cell, const platform::Value& row, size_t index) override;
 
 private:
     QxSuCouponModel couponAt(platform::NSIndexPath path) const;

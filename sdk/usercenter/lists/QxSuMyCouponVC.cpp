@@ -22,7 +22,7 @@ void QxSuMyCouponVC::viewDidLoad() {
     const std::shared_ptr<UITableView>& table = tableView();
     float grey = 245.0f / 255;
     table->layer().setBackgroundColor(UIColor{grey, grey, grey, 1});
-    table->registerNib(CouponTexts::kMyCell, layoutPathOf(CouponTexts::kMyCell));
+    useRowCell(*table, CouponTexts::kMyCell);
     table->setRowHeight(CouponTexts::kMyRowHeight);
     layOut();
     tableViewDidTriggerHeaderRefresh();
@@ -108,17 +108,12 @@ void QxSuMyCouponVC::listDidLoad(bool isHeader) {
 }
 void QxSuMyCouponVC::tableViewDidTriggerFooterRefresh() { loadMoreList(query()); }
 
-int QxSuMyCouponVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxSuMyCouponVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(CouponTexts::kMyCell, path);
-    auto* coupon = layoutViewAs<QxSuMyCouponCell>(cell.get());
-    if (coupon && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        if (const ListRow* row = dataSource[size_t(path.row)].dictionary())
-            coupon->setModel(QxSuCouponModel::modelWithDictionary(*row));
+void QxSuMyCouponVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {
+    if (auto* coupon = layoutViewAs<QxSuMyCouponCell>(&cell)) {
+        if (row.dictionary())
+            coupon->setModel(QxSuCouponModel::modelWithDictionary(*row.dictionary()));
         coupon->setStatus(listedStatus);
     }
-    return cell;
 }
 
 }  // namespace velmo::sdk

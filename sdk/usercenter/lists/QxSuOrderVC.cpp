@@ -19,7 +19,7 @@ void QxSuMyOrderVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
     navTitleL->setText(listTitle());
     navTitleL->sizeToFit();
-    tableView()->registerNib(BookingTexts::kCell, layoutPathOf(BookingTexts::kCell));
+    useRowCell(*tableView(), BookingTexts::kCell);
     tableView()->setRowHeight(BookingTexts::kRowHeight);
     layOut();
     tableViewDidTriggerHeaderRefresh();
@@ -46,16 +46,10 @@ QxRefreshViewController::ListQuery QxSuMyOrderVC::query() const {
 void QxSuMyOrderVC::tableViewDidTriggerHeaderRefresh() { reloadList(query()); }
 void QxSuMyOrderVC::tableViewDidTriggerFooterRefresh() { loadMoreList(query()); }
 
-int QxSuMyOrderVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxSuMyOrderVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(BookingTexts::kCell, path);
-    auto* game = layoutViewAs<QxSuOrderCell>(cell.get());
-    if (game && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        if (const ListRow* row = dataSource[size_t(path.row)].dictionary())
-            game->setModel(QxSuOrderModel::modelWithDictionary(*row));
-    }
-    return cell;
+void QxSuMyOrderVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {
+    auto* game = layoutViewAs<QxSuOrderCell>(&cell);
+    if (game && row.dictionary())
+        game->setModel(QxSuOrderModel::modelWithDictionary(*row.dictionary()));
 }
 
 void QxSuMyOrderVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath) {

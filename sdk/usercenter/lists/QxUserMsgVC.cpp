@@ -22,7 +22,7 @@ void QxUserMsgVC::viewDidLoad() {
     float top = listTop();
     CGSize size = view()->bounds().size;
     tableView()->setFrame(CGRectMake(0, top, size.width, size.height - top));
-    tableView()->registerNib(MessageTexts::kCell, layoutPathOf(MessageTexts::kCell));
+    useRowCell(*tableView(), MessageTexts::kCell);
     tableView()->setRowHeight(MessageTexts::kRowHeight);
     tableViewDidTriggerHeaderRefresh();
 }
@@ -38,8 +38,6 @@ QxRefreshViewController::ListQuery QxUserMsgVC::query() const {
 void QxUserMsgVC::tableViewDidTriggerHeaderRefresh() { reloadList(query()); }
 void QxUserMsgVC::tableViewDidTriggerFooterRefresh() { loadMoreList(query()); }
 
-int QxUserMsgVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
 namespace {
 
 QxUserMsgModel messageAt(const std::vector<Value>& rows, NSIndexPath path) {
@@ -49,11 +47,9 @@ QxUserMsgModel messageAt(const std::vector<Value>& rows, NSIndexPath path) {
 
 }  // namespace
 
-std::shared_ptr<UITableViewCell> QxUserMsgVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(MessageTexts::kCell, path);
-    if (auto* message = layoutViewAs<QxUserMsgCell>(cell.get()))
-        message->setModel(messageAt(dataSource, path));
-    return cell;
+void QxUserMsgVC::configureCell(UITableViewCell& cell, const Value&, size_t index) {
+    if (auto* message = layoutViewAs<QxUserMsgCell>(&cell))
+        message->setModel(messageAt(dataSource, NSIndexPath::indexPathForRow(int(index), 0)));
 }
 
 void QxUserMsgVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {

@@ -19,11 +19,11 @@ public:
     void viewDidLoad() override;
     void tableViewDidTriggerHeaderRefresh() override;
     void tableViewDidTriggerFooterRefresh() override;
-    int numberOfRowsInSection(platform::UITableView& table, int section) override;
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
     void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
     void readNewsWithModel(const QxUserMsgModel& model, platform::NSIndexPath path);
+
+protected:
+    void configureCell(platform::UITableViewCell& cell, const platform::Value& row, size_t index) override;
 
 private:
     ListQuery query() const;

@@ -53,7 +53,7 @@ void QxWelfareVC::viewDidLoad() {
     if (auto table = tableView.lock()) {
         table->setDataSource(this);
         table->setTableDelegate(this);
-        table->registerNib(WelfareTexts::kVipCell, layoutPathOf(WelfareTexts::kVipCell));
+        useRowCell(*table, WelfareTexts::kVipCell);
         table->setRowHeight(WelfareTexts::kVipRowHeight);
     }
     // Folded text and unfolded table until a reply says otherwise.
@@ -186,16 +186,11 @@ void QxWelfareVC::doVipBtnClick(UIControl& button) {
     layOut();
 }
 
-int QxWelfareVC::numberOfRowsInSection(UITableView&, int) { return int(dataSource.size()); }
-
-std::shared_ptr<UITableViewCell> QxWelfareVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(WelfareTexts::kVipCell, path);
-    auto* level = layoutViewAs<QxWelfareVipCell>(cell.get());
-    if (level && path.row >= 0 && size_t(path.row) < dataSource.size()) {
-        level->setIsFirst(path.row == 0);
-        level->setDic(dataSource[size_t(path.row)]);
+void QxWelfareVC::configureCell(UITableViewCell& cell, const ListRow& row, size_t index) {
+    if (auto* level = layoutViewAs<QxWelfareVipCell>(&cell)) {
+        level->setIsFirst(index == 0);
+        level->setDic(row);
     }
-    return cell;
 }
 
 void QxWelfareVC::registerLayoutClass() {

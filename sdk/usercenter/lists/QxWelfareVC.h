@@ -12,12 +12,14 @@
 #include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIViewController.h"
 #include "sdk/usercenter/QxShowLabel.h"
+#include "sdk/usercenter/ListTable.h"
 #include "sdk/usercenter/lists/ListRows.h"
 
 namespace velmo::sdk {
 
+// The rows (dataSource): the header row, then the levels.
 class QxWelfareVC : public platform::UIViewController,
-                    public platform::UITableViewDataSource,
+                    public ListTable<ListRow>,
                     public platform::UITableViewDelegate {
 public:
     std::weak_ptr<platform::UIScrollView> scrollView;
@@ -35,8 +37,6 @@ public:
     float fuliBottom = 0;
     float tableViewH = 0;
     float tableViewBottom = 0;
-    // The header row, then the levels.
-    std::vector<ListRow> dataSource;
 
     void viewDidLoad() override;
     // Frames from the view's bounds; tables follow the view's size afterwards.
@@ -46,11 +46,10 @@ public:
     void showFuliOrClose(platform::UIControl& button);
     void doVipBtnClick(platform::UIControl& button);
 
-    int numberOfRowsInSection(platform::UITableView& table, int section) override;
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
-
     static void registerLayoutClass();
+
+protected:
+    void configureCell(platform::UITableViewCell& cell, const ListRow& row, size_t index) override;
 
 private:
     void showReply(const ReplyField& c);
