@@ -40,8 +40,7 @@ TreeResult runCase(const TreeCase& test) {
 
 TEST(Html5libTree, MatchesTheSuiteExceptListedDeviations) {
     std::string dir = html5libDirectory();
-    if (dir.empty())
-        GTEST_SKIP() << "html5lib suite not found (set VELMO_HTML5LIB_DIR or place it at ../shared/testdata)";
+    ASSERT_FALSE(dir.empty()) << "html5lib suite not found: it belongs in tests/data/html5lib-tests";
     auto expectedFailures = loadExpectedFailures();
     std::vector<std::string> files;
     for (const auto& entry : std::filesystem::directory_iterator(dir + "/tree-construction")) {

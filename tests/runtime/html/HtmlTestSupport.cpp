@@ -160,20 +160,12 @@ std::string serializeHtml5libTree(const HtmlParseOutput* output, bool fragment) 
 }
 
 std::string html5libDirectory() {
-    std::string dir;
-    if (const char* env = std::getenv("VELMO_HTML5LIB_DIR"); env && *env) {
-        dir = env;
-    } else if (const char* source = std::getenv("VELMO_SOURCE_DIR"); source && *source) {
-        std::error_code ec;
-        auto path = std::filesystem::weakly_canonical(std::filesystem::path(source) / ".." / "shared" / "testdata" /
-                                                          "html5lib-tests",
-                                                      ec);
-        dir = path.string();
-    }
-    std::error_code ec;
-    if (dir.empty() || !std::filesystem::is_directory(dir, ec))
+    const char* data = std::getenv("VELMO_TEST_DATA");
+    if (!data || !*data)
         return "";
-    return dir;
+    std::string dir = std::string(data) + "/html5lib-tests";
+    std::error_code ec;
+    return std::filesystem::is_directory(dir, ec) ? dir : "";
 }
 
 std::string readFile(const std::string& path) {

@@ -89,8 +89,8 @@ std::string serializeHtml5libTree(const HtmlParseOutput* output, bool fragment);
 // lower-cased (ASCII), since unknown names live only in the source text.
 std::string elementName(const HtmlNode* node);
 
-// The html5lib suite folder: $VELMO_HTML5LIB_DIR, else <repo>/../shared/testdata/html5lib-tests.
-// Empty when it does not exist.
+// The html5lib suite folder, kept in the repository with its licence:
+// $VELMO_TEST_DATA/html5lib-tests. Empty when it does not exist, which fails the conformance cases.
 std::string html5libDirectory();
 
 // Case key -> deviation name, from tests/runtime/html/html5lib-expected-failures.txt.
