@@ -89,7 +89,7 @@ void QxPayVC::reportSuccess(const OptionalText& status) {
     s.paying = false;
     // The block may open the next payment: it gets its own copy.
     PayCentreSuccess block = s.order.success;
-    callBlock(block, status, s.order.money);
+    callBlock(block, status, s.order.aliPayMoney);
 }
 
 void QxPayVC::reportFailure(const OptionalText& message, const OptionalText& code) {
@@ -98,7 +98,7 @@ void QxPayVC::reportFailure(const OptionalText& message, const OptionalText& cod
         return;
     s.paying = false;
     PayCentreFailed block = s.order.failed;
-    callBlock(block, message, code, s.order.money);
+    callBlock(block, message, code, s.order.aliPayMoney);
 }
 
 void QxPayVC::noteRefusal(const OptionalText& message, const OptionalText& code) {
@@ -108,10 +108,9 @@ void QxPayVC::noteRefusal(const OptionalText& message, const OptionalText& code)
 
 // ---- Opening ------------------------------------------------------------------------------------
 
-void QxPayVC::loadToPayVCWithroleid(const OptionalText& roleId, const OptionalText& serviceId,
-                                    const OptionalText& aliPayMoney, const OptionalText& cpExtend,
-                                    const OptionalText& productName, const OptionalText& productDesc,
-                                    PayCentreSuccess success, PayCentreFailed faild) {
+void QxPayVC::loadToPayVCWithroleid(const PayCentreRequest& request, PayCentreSuccess success,
+                                    PayCentreFailed faild) {
+    const OptionalText& aliPayMoney = request.aliPayMoney;
     PayCentreState& s = state();
     if (s.paying) {
         // The open payment keeps its order and blocks; this one ends at once.
@@ -119,8 +118,7 @@ void QxPayVC::loadToPayVCWithroleid(const OptionalText& roleId, const OptionalTe
         callBlock(faild, OptionalText(PayTexts::kCancelled), OptionalText(PayTexts::kCancelledCode), aliPayMoney);
         return;
     }
-    s.order = QxPayOrder{roleId, serviceId, aliPayMoney, cpExtend, productName, productDesc,
-                         aliPayMoney, aliPayMoney, std::nullopt, std::move(success), std::move(faild)};
+    s.order = QxPayOrder{request, aliPayMoney, aliPayMoney, std::nullopt, std::move(success), std::move(faild)};
     s.paying = true;
     s.refusalMessage.reset();
     s.refusalCode.reset();
@@ -157,8 +155,7 @@ void PayCentreScreens::setAlipayResultDic(const Value::Dictionary& result) {
 }
 
 void PayCentreScreens::loadToPayVC(const PayCentreRequest& r, PayCentreSuccess success, PayCentreFailed failed) {
-    QxPayVC::loadToPayVCWithroleid(r.roleId, r.serviceId, r.aliPayMoney, r.cpExtend, r.productName, r.productDesc,
-                                   std::move(success), std::move(failed));
+    QxPayVC::loadToPayVCWithroleid(r, std::move(success), std::move(failed));
 }
 
 // ---- Loading ------------------------------------------------------------------------------------
@@ -190,8 +187,8 @@ void QxPayVC::initUI() {
     QxPayOrder& o = state().order;
     setText(productNameL, o.productName.value_or(""));
     if (auto label = moneyL.lock())
-        label->setText(PayMoney::formatted(PayTexts::kYuan, o.money.value_or("").c_str()));
-    o.due = PayMoney::due(o.money.value_or(""), discount);
+        label->setText(PayMoney::formatted(PayTexts::kYuan, o.aliPayMoney.value_or("").c_str()));
+    o.due = PayMoney::due(o.aliPayMoney.value_or(""), discount);
     setText(realMoneyL, PayMoney::formatted(PayTexts::kYuan, o.due->c_str()));
     setText(discountL, PayMoney::discountLabel(discount));
 }
@@ -316,7 +313,7 @@ void QxPayVC::setPayViewWithPayStyle(int64_t payStyle, bool isSupprotBillion) {
             }
             if (o.cid) {
                 o.cid.reset();
-                o.afterCoupon = o.money;
+                o.afterCoupon = o.aliPayMoney;
             }
         }
     } else {
@@ -328,7 +325,7 @@ void QxPayVC::setPayViewWithPayStyle(int64_t payStyle, bool isSupprotBillion) {
         coupon->setTitleColor(colorWithHexString(PayTexts::kBrand), UIControlStateNormal);
     }
     const PayStyle& way = PayStyle::of(payStyle);
-    std::string money = o.money.value_or("");
+    std::string money = o.aliPayMoney.value_or("");
     setLinePrice(way.wholeCoins() ? PayMoney::formatted(PayTexts::kCoins, PayMoney::coins(money).c_str())
                                   : PayMoney::formatted(PayTexts::kYuan, money.c_str()));
     showDue();
@@ -337,7 +334,7 @@ void QxPayVC::setPayViewWithPayStyle(int64_t payStyle, bool isSupprotBillion) {
 
 void QxPayVC::showDue() {
     QxPayOrder& o = state().order;
-    o.due = PayMoney::due(o.afterCoupon.value_or(o.money.value_or("")), finalFactor);
+    o.due = PayMoney::due(o.afterCoupon.value_or(o.aliPayMoney.value_or("")), finalFactor);
     setText(realMoneyL, dueLabel(PayStyle::of(style), *o.due));
 }
 
@@ -376,7 +373,7 @@ void QxPayVC::goToCoupons(UIControl&) {
         storyboard ? storyboard->instantiate<QxCouponsVC>(PayTexts::kCouponsScene) : nullptr;
     if (!picker)
         return;  // the storyboard said why
-    picker->money = state().order.money.value_or("");
+    picker->money = state().order.aliPayMoney.value_or("");
     picker->couponsBlock = weakly(*this, [](QxPayVC& self, const QxCouponsModel& coupon) { self.couponChosen(coupon); });
     picker->modalPresentationStyle = UIModalPresentationStyle::Custom;
     picker->modalTransitionStyle = UIModalTransitionStyle::CrossDissolve;
@@ -393,7 +390,7 @@ void QxPayVC::couponChosen(const QxCouponsModel& coupon) {
         button->setTitle(PayMoney::formatted(PayTexts::kCouponChosen, coupon.pay_money->c_str(),
                                              coupon.coupon_money->c_str()),
                          UIControlStateNormal);
-    o.afterCoupon = PayMoney::afterCoupon(o.money.value_or(""), *coupon.coupon_money);
+    o.afterCoupon = PayMoney::afterCoupon(o.aliPayMoney.value_or(""), *coupon.coupon_money);
     showDue();
 }
 
@@ -401,7 +398,7 @@ void QxPayVC::couponChosen(const QxCouponsModel& coupon) {
 
 QxPayAPI::PayOrder QxPayVC::payArguments(const PayStyle& way) const {
     const QxPayOrder& o = state().order;
-    std::string money = o.money.value_or("");
+    std::string money = o.aliPayMoney.value_or("");
     std::string due = o.due.value_or(money);
     QxPayAPI::PayOrder a;
     a.money = way.wholeCoins() ? PayMoney::coins(money) : money;
@@ -413,7 +410,7 @@ QxPayAPI::PayOrder QxPayVC::payArguments(const PayStyle& way) const {
         a.orderNumber = URLEncode::getOrderNumber();
     a.discount = PayMoney::discountArgument(finalFactor);
     a.roleId = o.roleId;
-    a.serverId = o.serverId;
+    a.serverId = o.serviceId;
     a.productName = o.productName;
     a.productDesc = o.productDesc;
     a.cpExtend = o.cpExtend;

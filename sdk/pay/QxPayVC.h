@@ -27,9 +27,9 @@ namespace velmo::sdk {
 
 class QxWebPayVC;
 
-// The order of the payment that is open.
-struct QxPayOrder {
-    OptionalText roleId, serverId, money, cpExtend, productName, productDesc;
+// The order of the payment that is open: what the game asked for, as the facade handed it on,
+// and what the screen works out of it.
+struct QxPayOrder : PayCentreRequest {
     // Recomputed while the screen is open; cleared when it closes.
     OptionalText afterCoupon, due, cid;
     PayCentreSuccess success;
@@ -38,10 +38,8 @@ struct QxPayOrder {
 
 class QxPayVC : public QxBaseVC, public platform::UITableViewDataSource, public platform::UITableViewDelegate {
 public:
-    static void loadToPayVCWithroleid(const OptionalText& roleId, const OptionalText& serviceId,
-                                      const OptionalText& aliPayMoney, const OptionalText& cpExtend,
-                                      const OptionalText& productName, const OptionalText& productDesc,
-                                      PayCentreSuccess success, PayCentreFailed faild);
+    static void loadToPayVCWithroleid(const PayCentreRequest& request, PayCentreSuccess success,
+                                      PayCentreFailed faild);
     static const QxPayOrder& order();
     // Whether an opening waits for its result.
     static bool isPaying();

@@ -74,8 +74,8 @@ protected:
     }
     void openOnly(const std::optional<std::string>& money, const char* product = "60 钻石") {
         sdk::QxPayVC::loadToPayVCWithroleid(
-            std::string("role-7"), std::string("s-3"), money, std::string("cp-order-1"), std::string(product),
-            std::string("钻石礼包"),
+            sdk::PayCentreRequest{std::string("role-7"), std::string("s-3"), money, std::string("cp-order-1"),
+                                  std::string(product), std::string("钻石礼包")},
             [this](const sdk::OptionalText& status, const sdk::OptionalText& m) {
                 driver.blocks().push_back("success " + status.value_or("(null)") + " " + m.value_or("(null)"));
             },
