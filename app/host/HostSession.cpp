@@ -139,12 +139,7 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         platform::Settings::getString(platform::ChannelAggregationClient::kSetting) ==
             platform::ChannelAggregationClient::kSettingValue) {
         sdk::registerChannelAdapter();
-        // The login window the adapter's login opens, and the pay centre its pay opens.
-        sdk::installAccountScreens();
-        sdk::installPayScreens();
-        // The user centre the floating button opens, with its pages' views and the emoji
-        // keyboard's data manager.
-        sdk::installUserCentre();
+        installSdkScreens();
         platform::AggregationClient::install(std::make_unique<platform::ChannelAggregationClient>());
     }
     if (!options.entryUrl.empty())
@@ -430,6 +425,12 @@ bool HostSession::stop() {
     }
     setUpGeneration = 0;
     return written;
+}
+
+void installSdkScreens() {
+    sdk::installAccountScreens();
+    sdk::installPayScreens();
+    sdk::installUserCentre();
 }
 
 }  // namespace velmo::host

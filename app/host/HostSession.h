@@ -104,4 +104,10 @@ private:
 // A message to the shell that reports a script error ("@onJSError"), and its text.
 bool isScriptErrorReport(const platform::Notification& notification, std::string* text = nullptr);
 
+// The SDK's screens the program offers, installed where the channel adapter registers: the login
+// window the adapter's login opens, the pay centre its pay opens, and the user centre the floating
+// button opens, with its pages' views and the emoji keyboard's data manager. Their classes join
+// the layout registry here, and only here (the layout-loading test loads the bundle with them).
+void installSdkScreens();
+
 }  // namespace velmo::host
