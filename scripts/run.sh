@@ -13,7 +13,9 @@ Usage: scripts/run.sh [--sdk] [velmo arguments]
   scripts/run.sh
       The sample game (examples/sample) with the SDK: the loopback SDK server starts on a free
       port of 127.0.0.1 and stops when the game ends; the login window comes up over the game
-      and takes any account and password (the server's replies: examples/sample/sdk-replies.json).
+      and takes any account and password (the server's replies: examples/sample/sdk-replies.json);
+      its pay button opens the pay centre with every pay way, each answered as paid (Alipay by a
+      stand-in that answers a second later).
       A window when there is a display, else headless for 180 frames (said when it starts).
   scripts/run.sh --sdk [velmo arguments]
       The same with more arguments for velmo, e.g. --headless --frames 600 --dump-frame 600:f.png
@@ -91,8 +93,10 @@ fi
 port=${line##*:}
 echo "run.sh: the SDK server listens on 127.0.0.1:$port (pid $server_pid); journal: curl http://127.0.0.1:$port/__velmo/journal"
 
+# No Alipay app is here: its stand-in answers every order with "9000" a second later, so the
+# sample's Alipay way can be paid (the server then confirms the order).
 args=(--game "$root/examples/sample" --option sample.sdk=1 --setting aggregation.client=channel
-      --setting "sdk.baseUrl=http://127.0.0.1:$port/")
+      --setting "sdk.baseUrl=http://127.0.0.1:$port/" --setting alipay.fakeResult=9000)
 case " $* " in
   *" --headless "*|*" --desktop "*) ;;
   *)

@@ -45,16 +45,17 @@ AlipayClient& AlipayClient::defaultService() { return InstalledClient::get(); }
 
 void AlipayClient::install(std::unique_ptr<AlipayClient> client) { InstalledClient::install(std::move(client)); }
 
-void AlipayClient::payOrder(const std::string& order, const std::string& fromScheme, ResultCallback) {
+bool AlipayClient::payOrder(const std::string& order, const std::string& fromScheme, ResultCallback) {
     handed.push_back(Order{order, fromScheme});
     systemLog("AlipayClient: no Alipay app is here; the order (%zu characters) was not paid", order.size());
+    return false;
 }
 
 std::string AlipayClient::returnURL(const std::string& fromScheme, const Value::Dictionary& result) {
     return fromScheme + "://safepay/?result=" + URLComponents::percentEncodingValue(Value(result).toJson());
 }
 
-void ScriptedAlipayClient::payOrder(const std::string& order, const std::string& fromScheme, ResultCallback) {
+bool ScriptedAlipayClient::payOrder(const std::string& order, const std::string& fromScheme, ResultCallback) {
     handed.push_back(Order{order, fromScheme});
     std::string url = returnURL(fromScheme, result);
     std::string from = source;
@@ -68,6 +69,7 @@ void ScriptedAlipayClient::payOrder(const std::string& order, const std::string&
         Dispatch::after(std::llround(delay * 1e9), DispatchQueue::Main, std::move(answer));
     else
         MainQueue::post(std::move(answer));
+    return true;
 }
 
 bool AlipayClient::processOrderWithPaymentResult(const std::string& url, const ResultCallback& callback) const {

@@ -3,8 +3,8 @@
 // Alipay app (payOrder:fromScheme:callback:) and processing the URL with which the Alipay app
 // returns to the game after a payment, handing the result dictionary to a callback.
 //
-// No Alipay app exists here: the default client records each order and logs that nothing was
-// paid; it never reports a result it did not see. A scripted client (tests, demonstrations)
+// No Alipay app exists here: the default client records each order, logs that nothing was paid
+// and says so to its caller (payOrder answers false); it never reports a result it did not see. A scripted client (tests, demonstrations)
 // answers each order by opening the return URL through the application's delegate, the road a
 // real return takes. The real client's return format is its own and closed; this stand-in reads
 // and writes a format of ours: the URL's query item "result" holds the result dictionary as JSON
@@ -39,8 +39,9 @@ public:
 
     // payOrder:fromScheme:callback: the order string as the server signed it, and the scheme the
     // Alipay app returns through. The callback is for a payment finished without the app (in a
-    // page), which does not happen here; results come back as URLs.
-    virtual void payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback);
+    // page), which does not happen here; results come back as URLs. True when an Alipay app took
+    // the order and its return is to be waited for; false when none did (nothing will come back).
+    virtual bool payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback);
     struct Order {
         std::string order;
         std::string fromScheme;
@@ -65,7 +66,7 @@ public:
     explicit ScriptedAlipayClient(Value::Dictionary result, std::string sourceApplication = "com.alipay.iphoneclient",
                                   double delaySeconds = 0)
         : result(std::move(result)), source(std::move(sourceApplication)), delay(delaySeconds) {}
-    void payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback) override;
+    bool payOrder(const std::string& order, const std::string& fromScheme, ResultCallback callback) override;
 
 private:
     Value::Dictionary result;

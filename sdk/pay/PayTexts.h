@@ -45,6 +45,9 @@ struct PayTexts {
     static constexpr const char* kRechargeFailed = "充值失败";
     static constexpr const char* kCancelledDomain = "支付失败,用户取消支付";
     static constexpr const char* kFailedDomain = "支付失败";
+    // The pay button's title while the Alipay app has the order, and the toast when no app took it.
+    static constexpr const char* kAwaitingAlipay = "等待支付宝支付结果...";
+    static constexpr const char* kNoAlipayApp = "本机没有支付宝应用，无法支付";
 
     // ---- The payment page and the result poll --------------------------------------------------
     static constexpr const char* kWeChatTitle = "微信支付";

@@ -28,20 +28,29 @@ QxPayPlug& QxPayPlug::sharedInstance() {
     return plug;
 }
 
-void QxPayPlug::doPay(Block value) {
+bool QxPayPlug::doPay(Block value) {
     block = std::move(value);
     if (payWay != 0)
-        return;
-    Alipay();
+        return false;
+    return Alipay();
 }
 
-void QxPayPlug::Alipay() {
+bool QxPayPlug::Alipay() {
     OptionalText order = ReplyValue::text(alipayInfo.signStr);
     std::string scheme = std::string(PayTexts::kAlipayScheme) + ShareVale::sharedInstance()->gameID().value_or("");
-    pending = true;
-    AlipayClient::defaultService().payOrder(order.value_or(""), scheme, [](const Value::Dictionary& result) {
+    pending = AlipayClient::defaultService().payOrder(order.value_or(""), scheme, [](const Value::Dictionary& result) {
         systemLog("回调 = %s", Value(result).toJson().c_str());
     });
+    if (!pending)
+        block = nullptr;
+    return pending;
+}
+
+void QxPayPlug::drop() {
+    if (pending)
+        systemLog("QxPayPlug: the pending Alipay payment is dropped; its screen went");
+    pending = false;
+    block = nullptr;
 }
 
 std::string QxPayPlug::statusOf(const Value::Dictionary& result, std::optional<PayError>& error) {

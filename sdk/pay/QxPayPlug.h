@@ -2,8 +2,9 @@
 // Alipay app payment: hands the order string the server signed to the Alipay client, and turns
 // the result that comes back through the application's URL into a status text and an error.
 // A result is taken only while a payment this plug started is pending, and the payment's block
-// is dropped after its first result: a return with nothing pending (forged, late, or the same
-// return again) is logged and ignored. A "9000" is still only the client's word: the screens
+// is dropped after its first result, or when the screen that waited for it goes: a return with
+// nothing pending (forged, late, or the same return again) is logged and ignored. With no Alipay
+// app to take the order nothing is pending, and the caller hears so at once. A "9000" is still only the client's word: the screens
 // confirm it with the server before they report success. One plug for the process; main thread.
 
 #include <cstdint>
@@ -36,9 +37,14 @@ public:
     bool isPending() const { return pending; }
 
     // Keeps the block; with payWay 0 hands the order to the client and waits for its result.
-    void doPay(Block block);
-    void Alipay();
+    // True when a result is waited for; false when no Alipay app took the order (the block is
+    // dropped: it will never be called).
+    bool doPay(Block block);
+    bool Alipay();
     void setAlipayResultDic(const platform::Value::Dictionary& result);
+    // The screen that waited for the pending payment went: its block goes, and a later return
+    // finds nothing pending.
+    void drop();
 
     // The status text and error of a result.
     static std::string statusOf(const platform::Value::Dictionary& result, std::optional<PayError>& error);

@@ -438,12 +438,24 @@ void QxPayVC::doPay() {
     }
 }
 
-void QxPayVC::payFromWallet(const PayStyle& way) {
+void QxPayVC::requestRunning(bool running) {
     if (auto button = payBtn.lock())
-        button->setEnabled(false);
+        button->setEnabled(!running);
+    // Back while the server takes the order would tell the game "取消充值" for an order it charges.
+    if (running)
+        hiddenLeftBtn();
+    else
+        createLeftItem();
+}
+
+void QxPayVC::payFromWallet(const PayStyle& way) {
+    requestRunning(true);
     auto paid = weakly(*this, [](QxPayVC& self, const QxBaseResponse& reply) {
-        reportSuccess(ReplyValue::text(reply.mesage));
+        OptionalText status = ReplyValue::text(reply.mesage);
         self.closeScreen();
+        // The screen is gone at once: the player reads the server's word over the game.
+        BVMMessage::showMessage(status && !status->empty() ? *status : std::string(PayTexts::kPaid));
+        reportSuccess(status);
     });
     auto refused = weakly(*this, [](QxPayVC& self, const OptionalText& message, const OptionalText& code) {
         self.orderRefused(failureMessage(message), failureCode(code));
@@ -459,14 +471,12 @@ void QxPayVC::payFromWallet(const PayStyle& way) {
 
 void QxPayVC::orderRefused(const OptionalText& message, const OptionalText& code) {
     BVMMessage::showMessage(message, *view());
-    if (auto button = payBtn.lock())
-        button->setEnabled(true);
+    requestRunning(false);
     noteRefusal(message, code);
 }
 
 void QxPayVC::orderNotTaken(const OptionalText& text) {
-    if (auto button = payBtn.lock())
-        button->setEnabled(true);
+    requestRunning(false);
     if (text == PayTexts::kNothingToPay) {
         payWithFree();
         return;
@@ -476,8 +486,7 @@ void QxPayVC::orderNotTaken(const OptionalText& text) {
 }
 
 void QxPayVC::goToAlipayAppPayWithUrl(const PayStyle& way) {
-    if (auto button = payBtn.lock())
-        button->setEnabled(false);
+    requestRunning(true);
     QxPayAPI::PayOrder arguments = payArguments(way);
     orderNumber = arguments.orderNumber.value_or("");
     QxPayAPI::doAlipayAppPayWithMoney(
@@ -493,13 +502,42 @@ void QxPayVC::goToAlipayAppPayWithUrl(const PayStyle& way) {
                    QxPayPlug& plug = QxPayPlug::sharedInstance();
                    plug.alipayInfo = info;
                    plug.payWay = 0;
-                   plug.doPay(weakly(self, [](QxPayVC& vc, unsigned, const std::string& status,
-                                              const std::optional<PayError>& error) { vc.alipayReturned(status, error); }));
+                   if (!plug.doPay(weakly(self, [](QxPayVC& vc, unsigned, const std::string& status,
+                                                   const std::optional<PayError>& error) {
+                           vc.alipayReturned(status, error);
+                       }))) {
+                       self.alipayNotTaken();
+                       return;
+                   }
+                   self.awaitAlipay(true);
                }),
         weakly(*this, [](QxPayVC& self, const OptionalText& text) { self.orderNotTaken(text); }));
 }
 
+void QxPayVC::alipayNotTaken() {
+    BVMMessage::showMessage(std::string(PayTexts::kNoAlipayApp), *view());
+    requestRunning(false);
+    noteRefusal(std::string(PayTexts::kNoAlipayApp), std::string(PayTexts::kFailedCode));
+}
+
+void QxPayVC::awaitAlipay(bool waiting) {
+    alipayWaiting = waiting;
+    auto button = payBtn.lock();
+    if (!button)
+        return;
+    if (waiting) {
+        // The pay button stays off and says what the screen waits for; back lets the player stop
+        // waiting (the payment then ends once, and the plug forgets it).
+        createLeftItem();
+        payTitle = button->titleForState(UIControlStateNormal);
+        button->setTitle(PayTexts::kAwaitingAlipay, UIControlStateNormal);
+    } else if (!payTitle.empty()) {
+        button->setTitle(payTitle, UIControlStateNormal);
+    }
+}
+
 void QxPayVC::alipayReturned(const std::string& status, const std::optional<PayError>& error) {
+    awaitAlipay(false);
     if (error) {
         showNotice(error, status, status);
         return;
@@ -509,8 +547,7 @@ void QxPayVC::alipayReturned(const std::string& status, const std::optional<PayE
 }
 
 void QxPayVC::goToGFWxPayWithUrl(const PayStyle& way) {
-    if (auto button = payBtn.lock())
-        button->setEnabled(false);
+    requestRunning(true);
     QxPayAPI::PayOrder arguments = payArguments(way);
     orderNumber = arguments.orderNumber.value_or("");
     QxPayAPI::doWxPayWithMoney(
@@ -519,8 +556,12 @@ void QxPayVC::goToGFWxPayWithUrl(const PayStyle& way) {
                [](QxPayVC& self, const NotifyServer& server) {
                    if (!QxWebPayVC::pushWeChatPage(
                            self.navigationController(), ReplyValue::text(server.url).value_or(""),
-                           weakly(self, [](QxPayVC& vc, QxWebPayVC& shown) { vc.weChatReturned(shown); })))
+                           weakly(self, [](QxPayVC& vc, QxWebPayVC& shown) { vc.weChatReturned(shown); }))) {
                        self.orderNotTaken(std::nullopt);
+                       return;
+                   }
+                   // Back for when the page has gone; the pay button waits for the return.
+                   self.createLeftItem();
                }),
         weakly(*this, [](QxPayVC& self, const OptionalText& text) { self.orderNotTaken(text); }));
 }
@@ -597,7 +638,7 @@ const std::shared_ptr<QxPayNoticeView>& QxPayVC::noticeView() {
         notice = ViewFromXib<QxPayNoticeView>(PayTexts::kNoticeView);
         if (!notice)
             return notice;  // the layout said why
-        CGRect bounds = view()->bounds();
+        CGRect bounds = coverView()->bounds();
         notice->setCenter(CGPoint{bounds.size.width / 2, bounds.size.height / 2});
         notice->goToGameBlock = weakly(*this, [](QxPayVC& self, const std::optional<PayError>& error,
                                                  const std::string& status) { self.noticeClosed(error, status, false); });
@@ -609,7 +650,10 @@ const std::shared_ptr<QxPayNoticeView>& QxPayVC::noticeView() {
 
 const std::shared_ptr<UIView>& QxPayVC::coverView() {
     if (!cover) {
-        cover = std::make_shared<UIView>(view()->frame());
+        // The whole window, the navigation bar too: while the notice shows, its buttons alone end
+        // the payment (back under it would end it a second way, with another result).
+        UIWindow* top = BVMWindowManager::topWindow();
+        cover = std::make_shared<UIView>(top ? top->bounds() : view()->frame());
         cover->layer().setBackgroundColor(UIColor{0, 0, 0, PayTexts::kCoverAlpha});
     }
     return cover;
@@ -631,13 +675,11 @@ void QxPayVC::showNotice(const std::optional<PayError>& error, const std::string
 
 void QxPayVC::noticeClosed(const std::optional<PayError>& error, const std::string& status, bool rebate) {
     std::shared_ptr<UIViewController> keep = shared_from_this();
-    if (cover)
-        cover->removeFromSuperview();
+    closeScreen();
     if (error)
         reportFailure(status, std::string(PayTexts::kFailedCode));
     else
         reportSuccess(status);
-    closeScreen();
     if (rebate)
         openRebatePage();
 }
@@ -688,16 +730,21 @@ void QxPayVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
 
 void QxPayVC::popAction() {
     PayCentreState& s = state();
-    if (s.refusalMessage || s.refusalCode)
-        reportFailure(s.refusalMessage, s.refusalCode);
-    else
-        reportFailure(std::string(PayTexts::kCancelled), std::string(PayTexts::kCancelledCode));
+    bool refused = s.refusalMessage || s.refusalCode;
+    OptionalText message = refused ? s.refusalMessage : OptionalText(PayTexts::kCancelled);
+    OptionalText code = refused ? s.refusalCode : OptionalText(PayTexts::kCancelledCode);
+    std::shared_ptr<UIViewController> keep = shared_from_this();
     closeScreen();
+    reportFailure(message, code);
 }
 
 void QxPayVC::closeScreen() {
     std::shared_ptr<UIViewController> keep = shared_from_this();
     pause();
+    if (alipayWaiting) {
+        QxPayPlug::sharedInstance().drop();
+        awaitAlipay(false);
+    }
     if (cover)
         cover->removeFromSuperview();
     UIProgressHUD::hideHUDForView(*view(), true);

@@ -5,7 +5,9 @@
 // exactly one call of one of its blocks: a payment that ends well calls the success block; one
 // that ends badly, or the screen closed without a result, the failure block, with the last
 // refusal's message and code or ("取消充值", "1") when nothing was refused. A refused order only
-// toasts and keeps the screen for another try. Main thread only.
+// toasts and keeps the screen for another try. The screen closes before the block runs, so a
+// block may open the next payment. While a pay request runs back is hidden; while the result
+// notice shows, its cover takes every touch of the window. Main thread only.
 
 #include <memory>
 #include <string>
@@ -100,7 +102,7 @@ public:
     // Made on first use.
     const std::shared_ptr<QxPayNoticeView>& noticeView();
     const std::shared_ptr<platform::UIView>& coverView();
-    // The back button: the payment ends without a result (reported once), the screen closes.
+    // The back button: the screen closes, then the payment ends without a result (reported once).
     void popAction() override;
 
     int numberOfRowsInSection(platform::UITableView& table, int section) override;
@@ -130,8 +132,14 @@ private:
     void showNotice(const std::optional<PayError>& error, const std::string& status, const std::string& shown);
     void noticeClosed(const std::optional<PayError>& error, const std::string& status, bool rebate);
     void openRebatePage();
-    // A refused order: toasted, the pay button back, the refusal kept for the close.
+    // A refused order: toasted, the pay button and back back, the refusal kept for the close.
     void orderRefused(const OptionalText& message, const OptionalText& code);
+    // A pay request starts (the pay button off, back hidden) or has its answer.
+    void requestRunning(bool running);
+    // No Alipay app took the order: the player is told, the screen is as before the tap.
+    void alipayNotTaken();
+    // The Alipay app has the order: the pay button says so until the return, back stays.
+    void awaitAlipay(bool waiting);
     void selectFirstWay();
     // The selected record, or null.
     const platform::Value::Dictionary* selectedRecord() const;
@@ -153,6 +161,8 @@ private:
     bool showCoupon = true;
     std::string orderNumber;
     std::string confirmedStatus;
+    bool alipayWaiting = false;
+    std::string payTitle;
     std::shared_ptr<QxPayNoticeView> notice;
     std::shared_ptr<platform::UIView> cover;
     std::shared_ptr<platform::DispatchTimerSource> timer;

@@ -174,13 +174,15 @@ void QxSuPtbVC::payByAlipay() {
                    QxPayPlug& plug = QxPayPlug::sharedInstance();
                    plug.payWay = 0;
                    plug.alipayInfo = info;
-                   plug.doPay(weakly(self, [](QxSuPtbVC& vc, unsigned, const std::string& status,
-                                              const std::optional<PayError>&) {
+                   bool waiting = plug.doPay(weakly(self, [](QxSuPtbVC& vc, unsigned, const std::string& status,
+                                                             const std::optional<PayError>&) {
                        BVMMessage::showMessage(status, *vc.view());
                        // The balance the server reloads is the confirmation.
                        if (status == PayTexts::kRecharged)
                            vc.paySuccess();
                    }));
+                   if (!waiting)
+                       BVMMessage::showMessage(std::string(PayTexts::kNoAlipayApp), *self.view());
                }),
         weakly(*this, [](QxSuPtbVC& self, const OptionalText& message) {
             UIProgressHUD::hideHUDForView(*self.view(), true);

@@ -30,8 +30,9 @@ TEST(AlipayClientTest, TheDefaultKeepsTheOrderSaysNothingWasPaidAndNeverAnswers)
     AlipayClient::install(nullptr);
     LogCapture log;
     bool answered = false;
-    AlipayClient::defaultService().payOrder("app_id=1&sign=x", "QuorixAliPayScheme1001",
-                                            [&](const Value::Dictionary&) { answered = true; });
+    EXPECT_FALSE(AlipayClient::defaultService().payOrder("app_id=1&sign=x", "QuorixAliPayScheme1001",
+                                                         [&](const Value::Dictionary&) { answered = true; }))
+        << "the caller hears that no app took the order";
     driver.advance(1);
     EXPECT_FALSE(answered);
     EXPECT_TRUE(delegate.opened.empty());
@@ -46,7 +47,7 @@ TEST(AlipayClientTest, TheScriptedClientReturnsThroughTheDelegateWithAURLTheClie
     UIApplication::shared().setDelegate(&delegate);
     Value::Dictionary result{{"resultStatus", Value("6001")}, {"memo", Value("用户中途取消 & more=1?")}};
     AlipayClient::install(std::make_unique<ScriptedAlipayClient>(result));
-    AlipayClient::defaultService().payOrder("order", "QuorixAliPayScheme1001", nullptr);
+    EXPECT_TRUE(AlipayClient::defaultService().payOrder("order", "QuorixAliPayScheme1001", nullptr));
     EXPECT_TRUE(delegate.opened.empty()) << "the return comes on a later turn, as an app switch does";
     driver.runDue();
     ASSERT_EQ(delegate.opened.size(), 1u);
@@ -83,7 +84,9 @@ TEST(AlipayClientTest, TheFakeResultSettingAnswersEveryOrderASecondLater) {
         AlipayClient::install(nullptr);
         LogCapture log;
         for (int order = 0; order < 2; ++order) {
-            AlipayClient::defaultService().payOrder("order", "QuorixAliPayScheme1001", nullptr);
+            EXPECT_EQ(AlipayClient::defaultService().payOrder("order", "QuorixAliPayScheme1001", nullptr),
+                      c.status != nullptr)
+                << c.setting << ": an answer is to be waited for only when one comes";
             driver.advance(0.9);
             EXPECT_EQ(delegate.opened.size(), c.status ? size_t(order) : 0u) << c.setting << ": not before a second";
             driver.advance(0.2);

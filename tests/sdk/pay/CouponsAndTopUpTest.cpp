@@ -233,6 +233,7 @@ TEST_F(TopUpTest, PresetsAndATypedAmountChooseWhatIsBought) {
 
 TEST_F(TopUpTest, AlipayTakesOnlyThePendingResultAndReloadsTheBalanceAfterSuccess) {
     setReplies({{"Alipay/alipay", Value(Dict{{"z", Value(1)}, {"c", Value("ptb-order")}})}});
+    AlipayClient::install(std::make_unique<WaitingAlipayApp>());
     show();
     alipayReturns("9000");
     EXPECT_EQ(requestsTo("Ttbpay/getRUD").size(), 1u) << "nothing pending: ignored";
@@ -248,6 +249,13 @@ TEST_F(TopUpTest, AlipayTakesOnlyThePendingResultAndReloadsTheBalanceAfterSucces
     EXPECT_EQ(requestsTo("Ttbpay/getRUD").size(), 2u) << "the server's balance after the payment";
     alipayReturns("9000");
     EXPECT_EQ(requestsTo("Ttbpay/getRUD").size(), 2u) << "the same return again is ignored";
+
+    // With no Alipay app the player is told at once, and nothing waits for a return.
+    AlipayClient::install(nullptr);
+    tapPayButton();
+    EXPECT_EQ(lastToast(), "本机没有支付宝应用，无法支付");
+    alipayReturns("9000");
+    EXPECT_EQ(requestsTo("Ttbpay/getRUD").size(), 2u);
 }
 
 TEST_F(TopUpTest, TheWeChatPageReturnsToAReloadedBalance) {

@@ -101,6 +101,8 @@ TEST_F(PayAmountsTest, WhatTheLabelsShowIsWhatThePayRequestCharges) {
     } cases[] = {
         {"coins", "9.99", "0.95", "1", false, nullptr, 1, "100平台币", "95平台币", "（9.5折）",
          "TtbpayBillion/ttbnew", "100", "95", "0.95", "0", ""},
+        {"a list price in coins rounded up as it is charged", "9.91", "1", "1", false, nullptr, 1, "100平台币",
+         "100平台币", "（10.0折）", "TtbpayBillion/ttbnew", "100", "100", "1.00", "0", ""},
         {"a tenth of a yuan is one coin", "0.10", "1", "1", false, nullptr, 1, "1平台币", "1平台币", "（10.0折）",
          "TtbpayBillion/ttbnew", "1", "1", "1.00", "0", ""},
         {"vouchers in whole yuan", "9.99", "0.95", "1", false, nullptr, 4, "9.99元", "10元", "（9.5折）",

@@ -1,7 +1,8 @@
 // The pay centre's opening and its list: the pay-way request, the rows and their balances, the
 // replies it cannot use, the subsidy and coupon rules with their toasts and colours, the one
-// result per opening (a refusal kept for the close, the back button, a second opening), a long
-// list, its picture, and a payment driven from the channel adapter to its pay notice.
+// result per opening (a refusal kept for the close, the back button, a second opening, back away
+// while a wallet order is with the server, a payment opened from a result block), a long list,
+// its picture, and a payment driven from the channel adapter to its pay notice.
 
 #include <gtest/gtest.h>
 
@@ -194,6 +195,78 @@ TEST_F(PayCentreTest, EveryOpeningEndsInExactlyOneBlockCall) {
     tapBack();
     EXPECT_EQ(driver.blocks(), (std::vector<std::string>{"failure 取消充值 1 30", "failure 取消充值 1 6"}));
     EXPECT_EQ(sdk::QxPayVC::order().afterCoupon, std::nullopt) << "the amounts are cleared at the close";
+}
+
+// A wallet way's server answers a second late: back is away meanwhile (a tap where it was reaches
+// nothing), so the game hears the server's answer, once, and never "取消充值" for an order the
+// server charged.
+TEST_F(PayCentreTest, AWalletPaymentKeepsBackAwayUntilTheServerAnswers) {
+    struct Case {
+        int style;
+        const char* path;
+    } cases[] = {{1, "TtbpayBillion/ttbnew"}, {4, "TtbpayBillion/djqpay"}, {10, "TtbpayBillion/starcoinpay"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        resetServer();
+        driver.blocks().clear();
+        setReplies({{c.path, Value(Dict{{"delay", Value(1)},
+                                        {"reply", Value(Dict{{"z", Value(1)}, {"b", Value("o-1")}, {"c", Value("支付成功")}})}})}});
+        open("6", ways({way(c.style, "钱包")}));
+        ASSERT_NE(payVC(), nullptr);
+        ASSERT_NE(driver.byAccessibilityId("Qx_nav_back"), nullptr);
+        std::shared_ptr<UIView> back = driver.byAccessibilityId("Qx_nav_back")->shared_from_this();
+        // The taps come while the reply is on its way: the driver does not wait for it here.
+        driver.setSettle(nullptr);
+        ASSERT_TRUE(driver.tap(*pay().payBtn.lock())) << driver.lastFailure();
+        EXPECT_FALSE(driver.tap(*back)) << "back while the server takes the order";
+        EXPECT_EQ(driver.byAccessibilityId("Qx_nav_back"), nullptr);
+        ASSERT_NE(payVC(), nullptr);
+        EXPECT_FALSE(pay().payBtn.lock()->isEnabled());
+        EXPECT_TRUE(driver.blocks().empty());
+        driver.setSettle([this] { waitForReplies(); });
+        driver.advance(0.5);
+        EXPECT_EQ(payVC(), nullptr);
+        EXPECT_EQ(driver.blocks(), std::vector<std::string>{"success 支付成功 6"});
+        EXPECT_EQ(lastToast(), "支付成功") << "the player reads the server's word over the game";
+        driver.advance(3);
+        EXPECT_EQ(driver.blocks().size(), 1u);
+    }
+}
+
+// A game may ask for its next payment from inside the block of the last one: the last screen is
+// gone by then, the new one opens with its own back, ends once, and the one after opens as usual.
+TEST_F(PayCentreTest, APaymentOpenedFromAResultBlockOpensAfterTheLastScreenClosed) {
+    for (bool paid : {true, false}) {
+        SCOPED_TRACE(paid ? "from the success block" : "from the failure block");
+        resetServer();
+        driver.blocks().clear();
+        setReplies({{"PayBillion/getPayWayios", ways({way(1, "平台币")})},
+                    {"TtbpayBillion/ttbnew", Value(Dict{{"z", Value(1)}, {"b", Value("o-1")}, {"c", Value("支付成功")}})}});
+        openOnly(std::string("6"), "60 钻石", [this] { openOnly(std::string("30")); });
+        driver.advance(0.5);
+        sdk::QxPayVC* first = payVC();
+        ASSERT_NE(first, nullptr);
+        if (paid)
+            tapPay();
+        else
+            tapBack();
+        EXPECT_EQ(driver.blocks(), std::vector<std::string>{paid ? "success 支付成功 6" : "failure 取消充值 1 6"});
+        ASSERT_NE(payVC(), nullptr) << "the payment of 30 is open";
+        EXPECT_NE(payVC(), first);
+        EXPECT_EQ(payVC()->presentedViewController(), nullptr);
+        EXPECT_EQ(textOf(pay().moneyL), "300平台币") << "the list price of 30 yuan";
+        tapBack();
+        EXPECT_EQ(payVC(), nullptr);
+        ASSERT_EQ(driver.blocks().size(), 2u);
+        EXPECT_EQ(driver.blocks()[1], "failure 取消充值 1 30");
+
+        driver.blocks().clear();
+        open("8", ways({way(1, "平台币")}));
+        ASSERT_NE(payVC(), nullptr) << "the next opening is not refused";
+        tapPay();
+        EXPECT_EQ(payVC(), nullptr);
+        EXPECT_EQ(driver.blocks(), std::vector<std::string>{"success 支付成功 8"});
+    }
 }
 
 // The game may ask for a payment while the player is in the user centre (a full-screen screen

@@ -2,10 +2,12 @@
 // path and arguments, the server's "11" (nothing to pay), refused orders, the Alipay return
 // through the application's URL handler with the pending rule and the server's confirmation, the
 // payment page's request and the return from WeChat, the result poll on the stepped clock (31
-// requests naming the order, 2 s apart), and the result notice's two buttons.
+// requests naming the order, 2 s apart), the result notice's two buttons and its cover over the
+// back arrow, the wait for the Alipay app in sight, and no Alipay app at all.
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,7 @@ protected:
     void SetUp() override {
         PayScreenFixture::SetUp();
         sdk::installPayScreens();
+        AlipayClient::install(std::make_unique<WaitingAlipayApp>());
         Settings::override("sdk.referer", "pay.example.test://");
         Settings::override("sdk.boxWebPage", "https://box.example.test/");
         Settings::override("sdk.boxScheme", "quorixbox://");
@@ -212,6 +215,113 @@ TEST_F(PayResultsTest, AnAlipayReturnWithNothingPendingOrRepeatedIsIgnored) {
     EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 取消充值 1 6"});
     alipayReturns("9000");
     EXPECT_EQ(driver.blocks().size(), 1u);
+}
+
+// While the result notice shows, its buttons alone end the payment: the back arrow under its
+// cover takes no tap, whatever the notice says, and the payment ends once with the notice's result.
+TEST_F(PayResultsTest, TheResultNoticeCoversBackAndThePaymentEndsWithItsResult) {
+    struct Case {
+        const char* shown;
+        std::function<void()> payUntilTheNotice;
+        const char* block;
+    };
+    const Case cases[] = {
+        {"充值成功",
+         [this] {
+             setReplies({{"AlipayappBillion/apppay", Value(Dict{{"z", Value(1)}, {"c", Value("order-string")}})},
+                         {"Pay/getUserSuccess", Value(Dict{{"z", Value(1)}, {"x", Value("{x}")}})}});
+             open("6", ways({way(5, "支付宝")}));
+             tapPay();
+             alipayReturns("9000");
+             driver.advance(0.5);
+         },
+         "success 充值成功 6"},
+        {"支付成功",
+         [this] {
+             setReplies({{"AlipayappBillion/apppay", Value(Dict{{"z", Value(11)}})}});
+             open("6", ways({way(5, "支付宝")}));
+             tapPay();
+         },
+         "success 支付成功 6"},
+        {"支付中...",
+         [this] {
+             setReplies({{"Wxh5Billion/h5pay", Value(Dict{{"code", Value(1)}, {"data", Value(serverUrl() + "User/yinsi")}})}});
+             open("6", ways({way(6, "微信支付")}));
+             tapPay();
+             returnToGame();
+         },
+         "failure 支付失败 1 6"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.shown);
+        resetServer();
+        driver.blocks().clear();
+        c.payUntilTheNotice();
+        ASSERT_EQ(noticeText(), c.shown);
+        UIView* back = driver.byAccessibilityId("Qx_nav_back");
+        ASSERT_NE(back, nullptr) << "the arrow is there, under the cover";
+        EXPECT_FALSE(driver.tap(*back));
+        EXPECT_NE(driver.lastFailure().find("is covered by"), std::string::npos) << driver.lastFailure();
+        EXPECT_TRUE(driver.blocks().empty());
+        EXPECT_NE(payVC(), nullptr);
+        closeNotice();
+        EXPECT_EQ(payVC(), nullptr);
+        EXPECT_EQ(driver.blocks(), std::vector<std::string>{c.block});
+        driver.advance(5);
+        EXPECT_EQ(driver.blocks().size(), 1u);
+    }
+}
+
+// The Alipay app has the order: the pay button says the screen waits for it, back stays, and back
+// ends the payment once; the plug forgets it, so a return after the close is only logged.
+TEST_F(PayResultsTest, AnAlipayOrderWaitsInSightAndBackEndsItOnce) {
+    setReplies({{"AlipayappBillion/apppay", Value(Dict{{"z", Value(1)}, {"c", Value("order-string")}})},
+                {"Pay/getUserSuccess", Value(Dict{{"z", Value(1)}, {"x", Value("{x}")}})}});
+    open("6", ways({way(5, "支付宝")}));
+    tapPay();
+    ASSERT_EQ(AlipayClient::defaultService().orders().size(), 1u);
+    EXPECT_EQ(driver.textOf(*pay().payBtn.lock()), "等待支付宝支付结果...");
+    EXPECT_FALSE(pay().payBtn.lock()->isEnabled());
+    tapBack();
+    EXPECT_EQ(payVC(), nullptr);
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 取消充值 1 6"});
+    EXPECT_FALSE(sdk::QxPayPlug::sharedInstance().isPending());
+    size_t asked = journal().size();
+    alipayReturns("9000");
+    driver.advance(5);
+    EXPECT_TRUE(log.contains("no payment pending"));
+    EXPECT_EQ(driver.byClassName("QxPayNoticeView"), nullptr);
+    EXPECT_EQ(journal().size(), asked) << "no poll for a closed payment";
+    EXPECT_EQ(driver.blocks().size(), 1u);
+
+    // The next Alipay payment waits for its own return, which ends it.
+    driver.blocks().clear();
+    open("8", ways({way(5, "支付宝")}));
+    tapPay();
+    alipayReturns("6001");
+    EXPECT_EQ(noticeText(), "取消充值");
+    EXPECT_EQ(driver.textOf(*pay().payBtn.lock()), "立即支付");
+    closeNotice();
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 取消充值 1 8"});
+}
+
+// The default client, with no Alipay app and no result setting: the player is told on the
+// screen, which is as it was before the tap; the game hears why when the player closes it.
+TEST_F(PayResultsTest, WithNoAlipayAppThePlayerIsToldAndThePayButtonWorksAgain) {
+    AlipayClient::install(nullptr);
+    setReplies({{"AlipayappBillion/apppay", Value(Dict{{"z", Value(1)}, {"c", Value("order-string")}})}});
+    open("6", ways({way(5, "支付宝")}));
+    for (size_t tries = 1; tries <= 2; ++tries) {
+        tapPay();
+        EXPECT_EQ(lastToast(), "本机没有支付宝应用，无法支付");
+        EXPECT_EQ(requestsTo("AlipayappBillion/apppay").size(), tries);
+        EXPECT_TRUE(pay().payBtn.lock()->isEnabled());
+        EXPECT_EQ(driver.textOf(*pay().payBtn.lock()), "立即支付");
+        EXPECT_FALSE(sdk::QxPayPlug::sharedInstance().isPending());
+    }
+    EXPECT_TRUE(driver.blocks().empty());
+    tapBack();
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"failure 本机没有支付宝应用，无法支付 1 6"});
 }
 
 TEST_F(PayResultsTest, AnAlipayOrderWithoutItsOrderStringIsARefusal) {

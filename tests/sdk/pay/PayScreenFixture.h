@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,14 @@ struct ForwardingDelegate : platform::UIApplicationDelegate {
     bool didFinishLaunching(const platform::Value::Dictionary&) override { return true; }
     bool openURL(const std::string& url, const std::string& source, const platform::Value::Dictionary&) override {
         sdk::QxplSDK::openURL(url, source);
+        return true;
+    }
+};
+
+// An Alipay app that takes every order and returns only when the test opens its return URL.
+struct WaitingAlipayApp : platform::AlipayClient {
+    bool payOrder(const std::string& order, const std::string& fromScheme, ResultCallback) override {
+        handed.push_back(Order{order, fromScheme});
         return true;
     }
 };
@@ -72,16 +81,22 @@ protected:
         openOnly(money, product);
         driver.advance(0.5);
     }
-    void openOnly(const std::optional<std::string>& money, const char* product = "60 钻石") {
+    // `then` runs inside either block, after it is recorded (a game that asks for its next payment).
+    void openOnly(const std::optional<std::string>& money, const char* product = "60 钻石",
+                  std::function<void()> then = nullptr) {
         sdk::QxPayVC::loadToPayVCWithroleid(
             sdk::PayCentreRequest{std::string("role-7"), std::string("s-3"), money, std::string("cp-order-1"),
                                   std::string(product), std::string("钻石礼包")},
-            [this](const sdk::OptionalText& status, const sdk::OptionalText& m) {
+            [this, then](const sdk::OptionalText& status, const sdk::OptionalText& m) {
                 driver.blocks().push_back("success " + status.value_or("(null)") + " " + m.value_or("(null)"));
+                if (then)
+                    then();
             },
-            [this](const sdk::OptionalText& message, const sdk::OptionalText& code, const sdk::OptionalText& m) {
+            [this, then](const sdk::OptionalText& message, const sdk::OptionalText& code, const sdk::OptionalText& m) {
                 driver.blocks().push_back("failure " + message.value_or("(null)") + " " + code.value_or("(null)") + " " +
                                           m.value_or("(null)"));
+                if (then)
+                    then();
             });
     }
 

@@ -160,7 +160,10 @@ protected:
                                          "--await-transfers", "--input", inputPath, "--transcript",
                                          home / "transcript.jsonl", "--setting", "aggregation.client=channel",
                                          "--setting", "sdk.baseUrl=" + server.baseUrl(), "--setting",
-                                         "sdk.boxWebPage=https://box.velmo.invalid/fanli"};
+                                         "sdk.boxWebPage=https://box.velmo.invalid/fanli",
+                                         // The Alipay stand-in answers a second after the order, as
+                                         // a player coming back from the Alipay app.
+                                         "--setting", "alipay.fakeResult=9000"};
         for (const Walk::Shot& shot : walk.pictures) {
             args.push_back("--dump-frame");
             args.push_back(std::to_string(shot.frame) + ":" + home / (shot.name + ".png"));
