@@ -141,6 +141,7 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             for (const auto& [n, path] : pictures) {
                 if (n != frame)
                     continue;
+                session.catchUpScreen(screen);
                 session.composeScreen(screen, picture, width, height);
                 if (!platform::writeRGBAPNG(path, width, height, picture.data())) {
                     fprintf(stderr, "velmo: frame %d: cannot write the picture to %s\n", frame,

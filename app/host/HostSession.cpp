@@ -377,6 +377,11 @@ void HostSession::runFrame(int frame, double timestamp) {
     platform::CADisplayLink::displayDidRefresh(timestamp);
 }
 
+void HostSession::catchUpScreen(platform::EAGLCaptureBuffer& screen) {
+    if (player() && player()->getGLView())
+        screen.catchUp(player()->getGLView()->getLayer());
+}
+
 void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, std::vector<uint8_t>& rgba,
                                 int& width, int& height) const {
     if (presented.width() > 0 && presented.height() > 0) {

@@ -47,6 +47,9 @@ public:
     // One display frame at `timestamp` seconds: the main queue, the input of this frame, then
     // the display link.
     void runFrame(int frame, double timestamp);
+    // Makes `screen` hold the picture the game view shows: in a frame without a present that is
+    // still the last present's, which a screen capturing only some frames may have skipped.
+    void catchUpScreen(platform::EAGLCaptureBuffer& screen);
     // The screen as the user sees it: the game view's last captured picture (black before the
     // first) with the application's own views (the loading image) drawn over it, `width` ×
     // `height` pixels of 8-bit RGBA, top row first.

@@ -4,8 +4,10 @@
 // where its presented pictures go: a present target that the host gives (the headless capture
 // buffer, or the desktop window that draws the captured picture). It leaves out compositing,
 // animation and every other layer property; the only colour format is 8-bit RGBA and retained
-// backing is not offered (the drawable's contents after a present are undefined, as on iOS with
-// retained backing off).
+// backing is not offered (what a game draws after a present starts from undefined contents, as on
+// iOS with retained backing off). The layer shows the picture presented last until the next
+// present, as Core Animation keeps a layer's contents; a screen that did not read that picture
+// when it was presented reads it again with EAGLContext::readShownPicture.
 
 #include <cstdint>
 #include <memory>

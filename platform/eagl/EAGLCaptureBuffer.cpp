@@ -6,12 +6,30 @@
 #include <cstdio>
 #include <vector>
 
+#include "platform/eagl/EAGLContext.h"
+
 namespace velmo::platform {
 
 void EAGLCaptureBuffer::layerDidPresent(const CAEAGLLayer&, const EAGLPresentedFrame& frame) {
     ++presents;
-    if (!capturing)
-        return;
+    if (capturing)
+        keep(frame);
+}
+
+bool EAGLCaptureBuffer::catchUp(const CAEAGLLayer& layer) {
+    if (heldPresent == presents)
+        return true;
+    bool read = EAGLContext::readShownPicture(layer, [this](const EAGLPresentedFrame& frame) { keep(frame); });
+    if (!read) {
+        rgba.clear();
+        pictureWidth = pictureHeight = 0;
+    }
+    heldPresent = presents;
+    return read && pictureWidth > 0;
+}
+
+void EAGLCaptureBuffer::keep(const EAGLPresentedFrame& frame) {
+    heldPresent = presents;
     bool sized = frame.width > 0 && frame.height > 0;
     if (sized)
         rgba.resize(size_t(frame.width) * size_t(frame.height) * 4);

@@ -19,6 +19,11 @@ public:
 
     void setCapturing(bool on) { capturing = on; }
     bool isCapturing() const { return capturing; }
+    // Makes the held picture the one the layer shows: when the last present was not captured,
+    // it is read from the layer now (EAGLContext::readShownPicture). A host that captures only
+    // some frames calls it for a frame in which nothing was presented, whose screen still shows
+    // the last present. False when that read fails; then no picture is held.
+    bool catchUp(const CAEAGLLayer& layer);
 
     // Presents seen, captured or not.
     uint64_t presentCount() const { return presents; }
@@ -34,8 +39,11 @@ public:
     bool writePNG(const std::string& path) const;
 
 private:
+    void keep(const EAGLPresentedFrame& frame);
+
     bool capturing = true;
     uint64_t presents = 0;
+    uint64_t heldPresent = 0;  // the present whose picture is held (0: none)
     int pictureWidth = 0;
     int pictureHeight = 0;
     std::vector<uint8_t> rgba;

@@ -352,6 +352,39 @@ bool EAGLContext::renderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* 
     return true;
 }
 
+namespace {
+
+// Hands `use` the renderbuffer's picture through this context's read framebuffer (made on first
+// use); the caller's framebuffer binding and pack alignment are as they were after. False when the
+// renderbuffer cannot be read as a colour attachment.
+bool readRenderbuffer(GLuint renderbuffer, GLuint& readFramebuffer,
+                      const std::function<void(const EAGLPresentedFrame&)>& use) {
+    RenderbufferReader frame;
+    GLint savedRenderbuffer = glInteger(GL_RENDERBUFFER_BINDING);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &frame.width);
+    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &frame.height);
+    glBindRenderbuffer(GL_RENDERBUFFER, GLuint(savedRenderbuffer));
+    GLint savedFramebuffer = glInteger(GL_FRAMEBUFFER_BINDING);
+    GLint savedPackAlignment = glInteger(GL_PACK_ALIGNMENT);
+    if (readFramebuffer == 0)
+        glGenFramebuffers(1, &readFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (complete) {
+        glPixelStorei(GL_PACK_ALIGNMENT, 4);
+        use(frame);
+        glPixelStorei(GL_PACK_ALIGNMENT, savedPackAlignment);
+    }
+    // Detached so that the layer's storage is not kept alive by this framebuffer.
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(savedFramebuffer));
+    return complete;
+}
+
+}  // namespace
+
 bool EAGLContext::presentRenderbuffer(uint32_t target) {
     if (host || tCurrent.get() != this || target != GL_RENDERBUFFER)
         return false;
@@ -368,26 +401,43 @@ bool EAGLContext::presentRenderbuffer(uint32_t target) {
     EAGLPresentTarget* screen = layer->getPresentTarget();
     if (!screen)
         return true;  // a layer on no screen: the picture goes nowhere, as offscreen on iOS
+    return readRenderbuffer(renderbuffer, readFramebuffer,
+                            [&](const EAGLPresentedFrame& frame) { screen->layerDidPresent(*layer, frame); });
+}
 
-    RenderbufferReader frame;
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &frame.width);
-    glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &frame.height);
-    GLint savedFramebuffer = glInteger(GL_FRAMEBUFFER_BINDING);
-    GLint savedPackAlignment = glInteger(GL_PACK_ALIGNMENT);
-    if (readFramebuffer == 0)
-        glGenFramebuffers(1, &readFramebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, readFramebuffer);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
-    bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
-    if (complete) {
-        glPixelStorei(GL_PACK_ALIGNMENT, 4);
-        screen->layerDidPresent(*layer, frame);
-        glPixelStorei(GL_PACK_ALIGNMENT, savedPackAlignment);
+bool EAGLContext::readShownPicture(const CAEAGLLayer& layer,
+                                   const std::function<void(const EAGLPresentedFrame&)>& use) {
+    std::shared_ptr<EAGLShareState> state = layer.storageGroup.lock();
+    if (!state || layer.storageRenderbuffer == 0 || state->members.empty())
+        return false;
+    // Read with the thread's context when it is of the layer's group; otherwise with a member of
+    // the group for the read only, and the thread's context (or none) current again after.
+    std::shared_ptr<EAGLContext> kept = tCurrent;
+    bool member = kept && !kept->host && kept->group.shareState() == state;
+    const EGLSetup& setup = eglSetup();
+    EGLContext reader = member ? EGLContext(kept->eglContext) : state->members.front();
+    if (!member) {
+        if (kept && kept->host)
+            kept->host->releaseCurrent();
+        if (!eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, reader)) {
+            systemLog("EAGL: eglMakeCurrent for a read of the layer failed (0x%X)", eglGetError());
+            tCurrent.reset();
+            setCurrentContext(kept);
+            return false;
+        }
     }
-    // Detached so that the layer's storage is not kept alive by this framebuffer.
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, GLuint(savedFramebuffer));
-    return complete;
+    // A framebuffer of its own for the one read: framebuffers are not shared, and the member
+    // context's objects belong to its owner.
+    GLuint framebuffer = 0;
+    bool read = readRenderbuffer(GLuint(layer.storageRenderbuffer), framebuffer, use);
+    glDeleteFramebuffers(1, &framebuffer);
+    if (!member) {
+        eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+        // Made current again from scratch: the thread's record said it was current all along.
+        tCurrent.reset();
+        setCurrentContext(kept);
+    }
+    return read;
 }
 
 void EAGLContext::forgetLayer(CAEAGLLayer* layer) {

@@ -19,6 +19,7 @@
 namespace velmo::platform {
 
 class CAEAGLLayer;
+class EAGLPresentedFrame;
 struct EAGLShareState;
 
 enum EAGLRenderingAPI : int {
@@ -96,6 +97,15 @@ public:
     // current): the layer's present target receives the picture. False when the bound
     // renderbuffer has no layer storage or cannot be read. GL bindings are as they were after.
     bool presentRenderbuffer(uint32_t target);
+    // Hands `use` the picture the layer shows, read from its drawable: the picture presented last,
+    // which the drawable holds until something draws into it again (the runtime draws into the
+    // window only in frames it presents). For a screen that keeps only the presents it was asked
+    // to read (the headless capture) and is asked for the picture of a frame without a present.
+    // Reads with the thread's context when it is of the layer's group, else with a member of the
+    // group for the read only; the thread's current context is the same after. False when the
+    // layer has no storage or the read fails.
+    static bool readShownPicture(const CAEAGLLayer& layer,
+                                 const std::function<void(const EAGLPresentedFrame&)>& use);
 
     // The EGL context handle, for tests and hosts that need it; null for a host context.
     void* eglContextHandle() const { return eglContext; }

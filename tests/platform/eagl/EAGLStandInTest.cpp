@@ -173,6 +173,80 @@ TEST(EAGLStandIn, PresentHandsTheFramesCommandsOnEvenUnread) {
     EAGLContext::setCurrentContext(nullptr);
 }
 
+// A screen that reads only the presents it is asked for still shows the last one: asked for the
+// picture of a frame without a present, it reads the layer's drawable, from any thread state.
+TEST(EAGLStandIn, AnUncapturedPresentIsReadWhenTheScreenCatchesUp) {
+    velmo::test::keepMesaDriverLoaded();
+    auto context = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    auto stranger = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(context && stranger);
+    velmo::platform::EAGLCaptureBuffer screen;
+    CAEAGLLayer layer;
+    layer.setBounds(8, 4);
+    layer.setPresentTarget(&screen);
+    EXPECT_TRUE(screen.catchUp(layer)) << "nothing presented: nothing to read";
+    EXPECT_EQ(screen.width(), 0);
+
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+    GLuint renderbuffer = 0, framebuffer = 0;
+    glGenRenderbuffers(1, &renderbuffer);
+    glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
+    ASSERT_TRUE(context->renderbufferStorageFromDrawable(GL_RENDERBUFFER, &layer));
+    glGenFramebuffers(1, &framebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffer);
+    glClearColor(1, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    screen.setCapturing(false);
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_EQ(screen.width(), 0);
+
+    struct Case {
+        const char* current;
+        std::shared_ptr<EAGLContext> context;
+    };
+    for (const Case& c : {Case{"the layer's own", context}, Case{"none", nullptr},
+                          Case{"another group's", stranger}}) {
+        SCOPED_TRACE(c.current);
+        velmo::platform::EAGLCaptureBuffer fresh;
+        fresh.setCapturing(false);
+        layer.setPresentTarget(&fresh);
+        ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+        ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+        ASSERT_TRUE(EAGLContext::setCurrentContext(c.context));
+        EXPECT_TRUE(fresh.catchUp(layer));
+        EXPECT_EQ(fresh.width(), 8);
+        EXPECT_EQ(fresh.height(), 4);
+        EXPECT_EQ(fresh.pixel(7, 3), 0xFF0000FFu);
+        EXPECT_EQ(EAGLContext::currentContext(), c.context) << "the thread's context is kept";
+        if (c.context == context) {
+            GLint bound = 0;
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+            EXPECT_EQ(GLuint(bound), framebuffer) << "the caller's binding is kept";
+        }
+    }
+    layer.setPresentTarget(&screen);
+
+    // A present that was captured is not read again: the held picture is that present's.
+    ASSERT_TRUE(EAGLContext::setCurrentContext(context));
+    screen.setCapturing(true);
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    glClearColor(0, 0, 1, 1);
+    glClear(GL_COLOR_BUFFER_BIT);  // drawn after the present, never presented
+    EXPECT_TRUE(screen.catchUp(layer));
+    EXPECT_EQ(screen.pixel(0, 0), 0xFF0000FFu);
+
+    CAEAGLLayer bare;
+    bare.setPresentTarget(&screen);
+    screen.setCapturing(false);
+    ASSERT_TRUE(context->presentRenderbuffer(GL_RENDERBUFFER));
+    EXPECT_FALSE(screen.catchUp(bare)) << "a layer without storage";
+    EXPECT_EQ(screen.width(), 0);
+    glDeleteFramebuffers(1, &framebuffer);
+    glDeleteRenderbuffers(1, &renderbuffer);
+    EAGLContext::setCurrentContext(nullptr);
+}
+
 struct RefusingHost : velmo::platform::EAGLHostContext {
     bool makeCurrent() override { return false; }
     void releaseCurrent() override {}
