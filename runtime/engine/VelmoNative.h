@@ -143,7 +143,8 @@ public:
     static bool screenCutout(float& offset, float& size);
 
     // ---- canvases, image encoding and fonts (VelmoNativeCanvas.cpp)
-    // A new canvas element (one reference for the caller), or null while canvases do not exist.
+    // A new canvas element (one reference for the caller), or null while canvases do not exist;
+    // 300 × 150, or as the main canvas (main true) the window's size.
     static CoreObject* createCanvas(bool main);
     // The canvas's drawing context of the type, made on first request; undefined when none.
     // A canvas argument that is not a canvas element reads as none.

@@ -4,6 +4,7 @@
 // saveToFile does nothing.
 
 #include "runtime/context/Seams.h"
+#include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/HTMLCanvasElement.h"
 #include "runtime/engine/ScriptEngineOwner.h"
 #include "runtime/engine/VelmoNative.h"
@@ -13,8 +14,15 @@ namespace velmo {
 CoreObject* VelmoNative::createCanvas(bool main) {
     auto* canvas = new HTMLCanvasElement();
     ScriptEngineOwner* owner = ScriptEngineOwner::current();
-    if (main && owner)
+    if (main && owner) {
         owner->makeMainCanvas(canvas);
+        // A mini-game's main canvas covers the window from its first frame: a context made on it
+        // at once has a drawing buffer, and a viewport, of the window's size.
+        if (ScreenMetrics::getWindowWidth() > 0 && ScreenMetrics::getWindowHeight() > 0) {
+            HTMLCanvasElement::setWidth(canvas, ScreenMetrics::getWindowWidth());
+            HTMLCanvasElement::setHeight(canvas, ScreenMetrics::getWindowHeight());
+        }
+    }
     return canvas;
 }
 

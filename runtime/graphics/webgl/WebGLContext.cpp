@@ -62,8 +62,9 @@ WebGLContext::TextureUnits reportedTextureUnits() {
 WebGLContext::WebGLContext(HTMLCanvasElement* canvas, uint32_t attributes)
     : ScriptClass(canvas, kTypeWebGL), attributes(attributes) {
     if (canvas && canvas->isMain) {
-        createGLContext(nullptr);
+        // Sized first: the boxes start as the drawing buffer the context is made with.
         resize(canvas->width, canvas->height);
+        createGLContext(nullptr);
     } else if (canvas) {
         resize(canvas->width, canvas->height);
     } else {
@@ -128,8 +129,14 @@ void WebGLContext::createGLContext(GLContext* given) {
     textureUnits = reportedTextureUnits();
     defaultFramebuffer = glContext->getFramebuffer();
     premultiplyAlpha = false;
-    viewportRect = scissorRect = {0, 0, ScreenMetrics::getSurfaceWidth(),
-                          ScreenMetrics::getSurfaceHeight()};
+    clampToMaxTextureSize();
+    // The boxes start as the whole drawing buffer, in its own pixels, as a browser's do: the
+    // canvas's size, or the window's for a context without a canvas (it draws into the window).
+    // Mapping them onto the window's pixels is applyViewport's alone, so the script reads back
+    // what it set at any screen scale.
+    viewportRect = scissorRect = canvas() ? GLBox{0, 0, int32_t(width), int32_t(height)}
+                                          : GLBox{0, 0, ScreenMetrics::getSurfaceWidth(),
+                                                  ScreenMetrics::getSurfaceHeight()};
     initVertexState();
 
     // GL holds the boxes the context draws with from the start, not its own unset ones, so that
@@ -176,26 +183,31 @@ void WebGLContext::resize(int32_t newWidth, int32_t newHeight) {
         return;
     if (uint32_t(newWidth) == width && uint32_t(newHeight) == height)
         return;
-    if (!glContext) {
-        width = uint32_t(newWidth);
-        height = uint32_t(newHeight);
-        return;
-    }
-    int32_t limit = maxTextureSize;
-    if (newWidth > limit || newHeight > limit) {
-        VELMO_LOGW("CanvasResize(%d, %d) exceeds the limitted size(%d) of this device.", newWidth,
-                   newHeight, limit);
-        newWidth = std::min(newWidth, limit);
-        newHeight = std::min(newHeight, limit);
-    }
     width = uint32_t(newWidth);
     height = uint32_t(newHeight);
+    // Without a GL context the limit is not known yet: createGLContext clamps.
+    if (!glContext)
+        return;
+    clampToMaxTextureSize();
     if (!ownsGLContext)
         return;
     glContext->makeCurrent();
     glContext->setBufferSize(width, height);
     attachColorStorage();
-    glContext->resizeStencilBuffer(newWidth, newHeight);
+    glContext->resizeStencilBuffer(int(width), int(height));
+    // A new drawing buffer keeps the boxes the script set, as a browser's canvas does: GL gets
+    // them back over the whole-buffer viewport the stencil resize left.
+    glContext->applyViewport(true);
+}
+
+void WebGLContext::clampToMaxTextureSize() {
+    uint32_t limit = uint32_t(std::max(maxTextureSize, 0));
+    if (width <= limit && height <= limit)
+        return;
+    VELMO_LOGW("CanvasResize(%d, %d) exceeds the limitted size(%d) of this device.", int(width), int(height),
+               int(limit));
+    width = std::min(width, limit);
+    height = std::min(height, limit);
 }
 
 void WebGLContext::setCanvasWidth(int32_t value) {

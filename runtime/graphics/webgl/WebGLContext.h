@@ -384,6 +384,8 @@ private:
     void readFramebuffer(int32_t x, int32_t y, int32_t width, int32_t height, GLenum format, GLenum type,
                          uint64_t bytesPerPixel, void* destination);
     void clearWindowBeforeDrawing();
+    // Clamps the size to the largest texture, with the device's warning when it was larger.
+    void clampToMaxTextureSize();
     // Maps a box in canvas pixels to window pixels when drawing into the window's own
     // framebuffer; false (box unchanged) otherwise.
     bool mapToWindow(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;

@@ -166,7 +166,8 @@ namespace {
 // How getParameter answers for a name: from the context's own records, or by asking GL in the
 // type WebGL gives that name's value.
 enum class ParameterKind : uint8_t {
-    Viewport,           // the state shadow's viewport box, an Int32Array
+    Viewport,           // the viewport the script set, an Int32Array
+    ScissorBox,         // the scissor box the script set, an Int32Array
     Int32Array4,        // GL's four integers, an Int32Array
     Int32Array2,        // GL's two integers, an Int32Array
     Float32Array4,      // GL's four floats, a Float32Array
@@ -198,7 +199,7 @@ struct ParameterQuery {
 
 constexpr ParameterQuery kParameterQueries[] = {
     {GL_VIEWPORT, ParameterKind::Viewport},
-    {GL_SCISSOR_BOX, ParameterKind::Int32Array4},
+    {GL_SCISSOR_BOX, ParameterKind::ScissorBox},
     {GL_MAX_VIEWPORT_DIMS, ParameterKind::Int32Array2},
     {GL_COLOR_CLEAR_VALUE, ParameterKind::Float32Array4},
     {GL_BLEND_COLOR, ParameterKind::Float32Array4},
@@ -351,8 +352,12 @@ ScriptValue WebGLContext::getParameter(GLenum pname) {
         return ScriptValue();
     const GLStateShadow& record = *glContext->getStateShadow();
     switch (query->kind) {
-    case ParameterKind::Viewport: {
-        const GLStateShadow::Box& b = record.viewportBox;
+    // The boxes as the script set them, in the drawing buffer's pixels: what GL holds for the
+    // window is mapped onto its pixels, and a page that puts a box back through the getter must
+    // not see it grow with the screen's scale.
+    case ParameterKind::Viewport:
+    case ParameterKind::ScissorBox: {
+        const GLBox& b = query->kind == ParameterKind::Viewport ? viewportRect : scissorRect;
         int32_t v[4] = {b.x, b.y, b.width, b.height};
         return arrayValue<int32_t, kScriptInt32Array>(v);
     }

@@ -229,6 +229,22 @@ TEST_F(WebGLTest, ResizeClampsToTheMaxTextureSizeWithAWarning) {
     EXPECT_EQ(child->checkFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
 }
 
+std::vector<int32_t> boxOf(WebGLContext& gl, GLenum pname) {
+    ScriptValue v = gl.getParameter(pname);
+    std::vector<int32_t> box(4, -2);
+    if (v.tag() == kScriptInt32Array && v.byteLength() == 16)
+        std::memcpy(box.data(), v.bytes(), 16);
+    return box;
+}
+
+std::vector<int32_t> glBox(GLenum pname) {
+    GLint box[4] = {-3, -3, -3, -3};
+    glGetIntegerv(pname, box);
+    return std::vector<int32_t>(box, box + 4);
+}
+
+// The script's boxes are in its drawing buffer's pixels, whatever framebuffer is bound; GL gets
+// them mapped onto the window's pixels only while the window's own framebuffer is bound.
 TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer) {
     // A 100 × 50 canvas stretched to 200 × 100 points, 40 points from the top of a 200 × 140
     // view: scale 2, offset (0, 40).
@@ -238,54 +254,70 @@ TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer)
     ASSERT_FLOAT_EQ(ScreenMetrics::getOffsetY(), 40);
     auto canvas = makeCanvas(true, 100, 50);
     auto gl = makeContext(canvas.get());
-    auto viewportOf = [&] {
-        ScriptValue v = gl->getParameter(GL_VIEWPORT);
-        EXPECT_EQ(v.tag(), uint32_t(kScriptInt32Array));
-        std::vector<int32_t> box(4, -1);
-        if (v.bytes() && v.byteLength() == 16)
-            std::memcpy(box.data(), v.bytes(), 16);
-        return box;
-    };
     gl->viewport(0, 0, 100, 50);
-    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 40, 200, 100}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 40, 200, 100}));
+    EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 100, 50}));
     gl->scissor(10, 5, 20, 10);
-    GLint scissorBox[4] = {0, 0, 0, 0};
-    glGetIntegerv(GL_SCISSOR_BOX, scissorBox);
-    EXPECT_EQ(std::vector<GLint>(scissorBox, scissorBox + 4), (std::vector<GLint>{20, 50, 40, 20}));
+    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{20, 50, 40, 20}));
+    EXPECT_EQ(boxOf(*gl, GL_SCISSOR_BOX), (std::vector<int32_t>{10, 5, 20, 10}));
 
     auto fb = gl->createFramebuffer();
     gl->bindFramebuffer(GL_FRAMEBUFFER, fb.get());
-    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 0, 100, 50}))
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 0, 100, 50}))
         << "binding a framebuffer re-applies the box as given";
-    gl->viewport(0, 0, 100, 50);
-    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 0, 100, 50}));
+    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{10, 5, 20, 10}));
+    gl->viewport(0, 0, 50, 25);
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 0, 50, 25}));
+    EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 50, 25}));
     gl->bindFramebuffer(GL_RENDERBUFFER, nullptr);  // another target: nothing
     EXPECT_EQ(gl->getFramebuffer(), fb.get());
     gl->deleteFramebuffer(fb.get());  // the bound one: the window's framebuffer again, mapped
     EXPECT_EQ(gl->getFramebuffer(), nullptr);
-    EXPECT_EQ(viewportOf(), (std::vector<int32_t>{0, 40, 200, 100}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 40, 100, 50}));
+    EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 50, 25}));
 }
 
-// Before anything sets them, the boxes are those the context draws with: the window's mapped
-// surface box, a child's whole buffer (not GL's unset or empty defaults).
-TEST_F(WebGLTest, ViewportAndScissorAreTheContextsFromTheStart) {
-    auto boxOf = [](WebGLContext& gl, GLenum pname) {
-        ScriptValue v = gl.getParameter(pname);
-        std::vector<int32_t> box(4, -2);
-        if (v.tag() == kScriptInt32Array && v.byteLength() == 16)
-            std::memcpy(box.data(), v.bytes(), 16);
-        return box;
-    };
-    auto canvas = makeCanvas(true);
-    auto gl = makeContext(canvas.get());
-    EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, kWidth, kHeight}));
-    EXPECT_EQ(boxOf(*gl, GL_SCISSOR_BOX), (std::vector<int32_t>{0, 0, kWidth, kHeight}));
+// Before anything sets them, the boxes are the whole drawing buffer in its own pixels, at any
+// screen scale: the canvas's size for a canvas drawing into the window (GL then holds the
+// window's whole picture) and for a child; a page that puts the viewport back through the getter
+// each frame draws at the same size every time.
+TEST_F(WebGLTest, ViewportAndScissorAreTheDrawingBuffersFromTheStart) {
+    for (float scale : {1.0f, 2.0f, 3.0f}) {
+        SCOPED_TRACE(scale);
+        const int side = int(float(kWidth) / scale);
+        ScreenMetrics::setViewSize(1, kWidth, kHeight);
+        setCanvasBox(side, side, kWidth, kHeight, 0, 0);
+        ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), float(kWidth) / float(side));
+        auto canvas = makeCanvas(true, side, side);
+        auto gl = makeContext(canvas.get());
+        EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, side, side}));
+        EXPECT_EQ(boxOf(*gl, GL_SCISSOR_BOX), (std::vector<int32_t>{0, 0, side, side}));
+        const std::vector<int32_t> whole = {0, 0, kWidth, kHeight};
+        EXPECT_EQ(glBox(GL_VIEWPORT), whole);
+        for (int frame = 0; frame < 3; ++frame) {
+            std::vector<int32_t> saved = boxOf(*gl, GL_VIEWPORT);
+            gl->viewport(saved[0], saved[1], saved[2], saved[3]);
+        }
+        EXPECT_EQ(glBox(GL_VIEWPORT), whole);
+        EXPECT_EQ(glBox(GL_SCISSOR_BOX), whole);
+        gl = nullptr;
+        host->window->setAttached(nullptr);
+        host->mainCanvas = nullptr;
+    }
+    auto onscreen = makeCanvas(true);
+    auto main = makeContext(onscreen.get());
     auto offscreen = makeCanvas(false, 20, 10);
     auto child = makeContext(offscreen.get());
     child->makeCurrent();
     ASSERT_NE(child->getGLContext(), host->window.get());
     EXPECT_EQ(boxOf(*child, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 20, 10}));
     EXPECT_EQ(boxOf(*child, GL_SCISSOR_BOX), (std::vector<int32_t>{0, 0, 20, 10}));
+    // A new drawing buffer keeps the boxes the script set, in GL too.
+    child->viewport(1, 1, 8, 4);
+    HTMLCanvasElement::setWidth(offscreen.get(), 40);
+    EXPECT_EQ(boxOf(*child, GL_VIEWPORT), (std::vector<int32_t>{1, 1, 8, 4}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{1, 1, 8, 4}));
+    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{0, 0, 20, 10}));
 }
 
 // ---- getParameter ---------------------------------------------------------------------------
