@@ -37,7 +37,10 @@ public:
                            [c](const auto& range) { return c >= range.first && c <= range.second; });
     }
 
-    FontMetrics metrics(float size) const override { return {traits.ascent * size, traits.descent * size}; }
+    FontMetrics metrics(float size) const override {
+        float share = emAscentShare(traits.ascent, traits.descent, 0.8f);
+        return {traits.ascent * size, traits.descent * size, share * size, (1 - share) * size};
+    }
 
     void shape(std::string_view text, size_t begin, size_t end, float size,
                std::vector<ShapedGlyph>& glyphs) const override {

@@ -26,11 +26,25 @@ inline constexpr float kObliqueShear = 0.17632698f;
 // only cost memory (a 16384 px glyph already takes 256 MiB of coverage).
 inline constexpr float kMaxGlyphSize = 16384;
 
-// At a pixel size; both positive (descent is the depth below the baseline).
+// At a pixel size; all positive (descents are depths below the baseline). ascent and descent
+// bound the face's lines; emAscent and emDescent split the em box (they add up to the size) as
+// the face's typographic ascender and descender divide it, or as ascent and descent do when the
+// face names none: where text set by the top, middle or bottom of its em box sits.
 struct FontMetrics {
     float ascent = 0;
     float descent = 0;
+    float emAscent = 0;
+    float emDescent = 0;
 };
+
+// The share of the em above the baseline when ascent and descent (any unit, descent positive)
+// divide it; `fallback` when they cannot (not both usable, or the ascent outside the sum).
+inline float emAscentShare(float ascent, float descent, float fallback) {
+    float height = ascent + descent;
+    if (!(height > 0) || !(ascent >= 0) || ascent > height)
+        return fallback;
+    return ascent / height;
+}
 
 // One glyph of shaped text. Positions are in pixels, x to the right and y down.
 struct ShapedGlyph {

@@ -114,8 +114,13 @@ FreeTypeFace::FreeTypeFace(std::shared_ptr<FreeTypeLibrary> lib, FT_Face ftFace,
     const char* name = FT_Get_Postscript_Name(face);
     postScript = name ? name : "";
     auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
-    bold = os2 && os2->version != 0xFFFF ? os2->usWeightClass >= kBoldWeightClass
-                                         : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    bool hasOS2 = os2 && os2->version != 0xFFFF;
+    bold = hasOS2 ? os2->usWeightClass >= kBoldWeightClass : (face->style_flags & FT_STYLE_FLAG_BOLD) != 0;
+    // Browsers set the em box by the typographic ascender and descender, normalised to the em
+    // (most fonts' add up to less or more than it), and by the line's ascent and descent without.
+    float lineShare = emAscentShare(ascentPerEm, descentPerEm, 0.8f);
+    emAscentPerEm = hasOS2 ? emAscentShare(float(os2->sTypoAscender), -float(os2->sTypoDescender), lineShare)
+                           : lineShare;
 }
 
 FreeTypeFace::~FreeTypeFace() {
@@ -129,7 +134,7 @@ bool FreeTypeFace::covers(char32_t codePoint) const {
 }
 
 FontMetrics FreeTypeFace::metrics(float size) const {
-    return {ascentPerEm * size, descentPerEm * size};
+    return {ascentPerEm * size, descentPerEm * size, emAscentPerEm * size, (1 - emAscentPerEm) * size};
 }
 
 void FreeTypeFace::shape(std::string_view text, size_t begin, size_t end, float size,

@@ -68,6 +68,7 @@ private:
     float unitsPerEm;
     float ascentPerEm = 0;
     float descentPerEm = 0;
+    float emAscentPerEm = 0;  // of the em box, above the baseline
     std::string family;
     std::string postScript;
     bool bold = false;

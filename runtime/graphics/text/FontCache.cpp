@@ -184,6 +184,8 @@ std::shared_ptr<CachedFont> FontCache::makeFont(const FontKey& key) {
         platform::FontMetrics metrics = font->face->metrics(key.size);
         font->ascent = metrics.ascent;
         font->descent = metrics.descent;
+        font->emAscent = metrics.emAscent;
+        font->emDescent = metrics.emDescent;
         font->lineHeight = metrics.ascent + metrics.descent;
     }
     return font;

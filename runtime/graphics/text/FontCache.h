@@ -93,6 +93,8 @@ struct CachedFont {
     float lineHeight = 0;      // ascent + descent
     float ascent = 0;
     float descent = 0;         // positive
+    float emAscent = 0;        // the em box's split (platform::FontMetrics)
+    float emDescent = 0;
     uint8_t bold = 0;
     uint8_t italic = 0;
     uint64_t serial = 0;       // names the font in the shaped-line cache

@@ -63,6 +63,39 @@ std::unique_ptr<TextDrawCommand> makeTextCommand(const char* operation, const Fo
     return command;
 }
 
+// How far the baseline lies below y for the baseline code, in the text's own units (the
+// font's metrics are at `scale` times its size). Placed as browsers place canvas text: top and
+// bottom at the em box's edges, middle at its middle, hanging at 80 % of the ascent and
+// ideographic at the descent.
+double baselineShift(const CachedFont* font, uint32_t baseline, double scale) {
+    if (!font || !(scale > 0))
+        return 0;
+    // The font's line ascent and descent in whole pixels, as browsers keep them (fractional only
+    // for tiny fonts, whose baselines would otherwise meet).
+    double ascent = font->ascent / scale;
+    double descent = font->descent / scale;
+    if (ascent >= 3) {
+        ascent = std::round(ascent);
+        descent = std::round(descent);
+    }
+    double emAscent = font->emAscent / scale;
+    double emDescent = font->emDescent / scale;
+    switch (baseline) {
+        case kTop:
+            return emAscent;
+        case kHanging:
+            return ascent * 0.8;
+        case kMiddle:
+            return (emAscent - emDescent) * 0.5;
+        case kIdeographic:
+            return -descent;
+        case kBottom:
+            return -emDescent;
+        default:
+            return 0;
+    }
+}
+
 }  // namespace
 
 std::unique_ptr<TextDrawCommand> makeFillTextCommand(const FontInfo& info, const std::string& text, uint32_t colour,
@@ -92,24 +125,7 @@ TextQuad placeTextBitmap(const TextDrawCommand& command, const TextBitmap& bitma
         left -= w * 0.5;
     // The distance from the quad's top to y.
     double offset = bitmap.baselineOffset / s;
-    double ascent = command.font ? command.font->ascent / s : 0;
-    double descent = command.font ? command.font->descent / s : 0;
-    double d = offset;
-    switch (command.baseline) {
-        case kIdeographic:
-        case kBottom:
-            d = offset + descent;
-            break;
-        case kMiddle:
-            d = offset + (descent - ascent) * 0.5;
-            break;
-        case kTop:
-        case kHanging:
-            d = offset - ascent;
-            break;
-        default:
-            break;
-    }
+    double d = offset - baselineShift(command.font.get(), command.baseline, s);
     double top = command.y - d;
     double bottom = top + h;
     double right = left + w;

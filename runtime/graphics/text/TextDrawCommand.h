@@ -7,9 +7,11 @@
 // least 1: text under a scaling transform stays sharp, while rotation and skew do not change
 // the scale), uploads the bitmap into the one text texture, and draws it as a quad 1 / scale of
 // its pixel size, placed by the baseline and alignment codes and mapped by the transform.
-// Baseline codes: 0 alphabetic, 1 top, 2 hanging, 3 middle, 4 ideographic, 5 bottom ("top" and
-// "hanging" put the ascent's top at y, "ideographic" and "bottom" the descent's bottom, "middle"
-// the middle of the ascent and descent). Align codes: 0 left (and start), 1 center, 2 right.
+// Baseline codes: 0 alphabetic, 1 top, 2 hanging, 3 middle, 4 ideographic, 5 bottom, placed as
+// browsers place them: "top" and "bottom" put the em box's top or bottom at y, "middle" its
+// middle (the em box split as the font's typographic ascender and descender split it),
+// "hanging" 80 % of the ascent above the baseline, "ideographic" the descent below it. Align
+// codes: 0 left (and start), 1 center, 2 right.
 //
 // The command holds its font, so the font cache keeps it while the command waits.
 

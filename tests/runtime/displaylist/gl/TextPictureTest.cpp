@@ -1,8 +1,8 @@
 // Pictures of text nodes: each fixture is laid out and painted by the renderer's text canvas.
 // - Against headless chromium's canvas drawing the same canvas calls (which a recording canvas
 //   in front of the real one keeps in text_calls.json): both find "Arial" and the Chinese faces
-//   through fontconfig, so the same faces draw, but the two rasterise glyph edges differently
-//   and chromium puts the middle baseline about a pixel higher, so every glyph edge differs.
+//   through fontconfig, so the same faces draw and sit on the same middle baseline, but the two
+//   rasterise glyph edges differently, so every glyph edge differs.
 //   What must agree is where the ink lies (each side of its box within 2 pixels) and how much
 //   there is (within 6 %): a lost, doubled, misplaced or wrongly sized run shows there.
 // - Against our own reviewed pictures (tests/golden/dltext_*.png, looked at beside chromium's;

@@ -170,9 +170,16 @@ TEST_F(TextCommand, BitmapSizesAreCountedIn64BitsAndTheStorageNeverShrinks) {
 }
 
 TEST_F(TextCommand, TheQuadIsPlacedByBaselineAndAlignmentThroughTheTransform) {
-    // Fake Latin at 20 px: ascent 15, descent 5; a bitmap 40 x 20 with its baseline 15 rows down.
+    // Fake Latin at 20 px splits its em box 15 above and 5 below the baseline; its lines are
+    // given taller here (ascent 17.6, descent 6.3, kept as whole pixels 18 and 6), as most
+    // fonts' are, so that each baseline shows which of the two it follows. A bitmap 40 x 20
+    // with its baseline 15 rows down.
     auto command = makeFillTextCommand(info, "Hi", 0, false, false, 0, 0, kNoTransform, 100, 50, 20, 0);
     ASSERT_TRUE(command);
+    ASSERT_FLOAT_EQ(command->font->emAscent, 15);
+    ASSERT_FLOAT_EQ(command->font->emDescent, 5);
+    command->font->ascent = 17.6f;
+    command->font->descent = 6.3f;
     bitmap.resize(40, 20);
     bitmap.baselineOffset = 15;
     struct Case {
@@ -180,14 +187,14 @@ TEST_F(TextCommand, TheQuadIsPlacedByBaselineAndAlignmentThroughTheTransform) {
         float left, top;
     };
     const Case cases[] = {
-        {0, 0, 100, 35},  // alphabetic: the baseline at y
-        {1, 0, 100, 50},  // top: the ascent's top at y
-        {2, 0, 100, 50},  // hanging as top
-        {3, 0, 100, 40},  // middle: halfway between the ascent's top and the descent's bottom
-        {4, 0, 100, 30},  // ideographic: the descent's bottom at y
-        {5, 0, 100, 30},  // bottom
-        {0, 1, 80, 35},   // center
-        {0, 2, 60, 35},   // right: ends at x
+        {0, 0, 100, 35},    // alphabetic: the baseline at y
+        {1, 0, 100, 50},    // top: the em box's top at y
+        {2, 0, 100, 49.4f}, // hanging: 80 % of the (whole) ascent above the baseline
+        {3, 0, 100, 40},    // middle: the em box's middle at y
+        {4, 0, 100, 29},    // ideographic: the (whole) descent's bottom at y
+        {5, 0, 100, 30},    // bottom: the em box's bottom at y
+        {0, 1, 80, 35},     // center
+        {0, 2, 60, 35},     // right: ends at x
     };
     for (const Case& c : cases) {
         command->baseline = c.baseline;

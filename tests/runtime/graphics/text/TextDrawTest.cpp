@@ -27,7 +27,7 @@ protected:
     std::shared_ptr<CachedFont> fontOf(const Text& t) { return command(t)->font; }
 };
 
-TEST_F(TextDraw, EachBaselineCodePlacesTheTextFromTheFontsAscentAndDescent) {
+TEST_F(TextDraw, EachBaselineCodePlacesTheTextFromTheFontsEmBoxAndLine) {
     Text text{"Hg中"};
     InkBox alphabetic = inkBox(draw(text));
     ASSERT_FALSE(alphabetic.empty());
@@ -41,12 +41,15 @@ TEST_F(TextDraw, EachBaselineCodePlacesTheTextFromTheFontsAscentAndDescent) {
         const char* name;
         double shift;  // down from the alphabetic placement
     };
+    // The em box is split as the font's typographic ascender and descender split it, and the
+    // line's ascent and descent are kept as whole pixels, as browsers keep them.
+    ASSERT_NEAR(font->emAscent + font->emDescent, text.size, 1e-3);
     const Case cases[] = {
-        {1, "top", font->ascent},  // the ascent's top at y
-        {2, "hanging", font->ascent},
-        {3, "middle", (font->ascent - font->descent) * 0.5},
-        {4, "ideographic", -font->descent},  // the descent's bottom at y
-        {5, "bottom", -font->descent},
+        {1, "top", font->emAscent},  // the em box's top at y
+        {2, "hanging", std::round(font->ascent) * 0.8},
+        {3, "middle", (font->emAscent - font->emDescent) * 0.5},
+        {4, "ideographic", -std::round(font->descent)},  // the descent's bottom at y
+        {5, "bottom", -font->emDescent},
     };
     for (const Case& c : cases) {
         text.baseline = c.baseline;
@@ -56,7 +59,7 @@ TEST_F(TextDraw, EachBaselineCodePlacesTheTextFromTheFontsAscentAndDescent) {
         EXPECT_EQ(box.left, alphabetic.left) << c.name;
     }
     h.baseline = 1;
-    EXPECT_NEAR(inkBox(draw(h)).bottom, h.y + font->ascent, 1) << "top: the baseline an ascent below y";
+    EXPECT_NEAR(inkBox(draw(h)).bottom, h.y + font->emAscent, 1) << "top: the baseline the em box's ascent below y";
 }
 
 TEST_F(TextDraw, AlignmentMovesTheTextByItsBitmapWidth) {

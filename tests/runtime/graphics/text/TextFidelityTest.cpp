@@ -1,8 +1,8 @@
 // [Text] Canvas text against a reference drawing library over the same font files
 // (reference.json, made by make_reference.mjs beside this file): measured widths of Latin
 // strings with kerning pairs, Chinese and mixed strings within 0.5 px; ink boxes within 1 px of
-// the reference's alphabetic ink box moved by this runtime's baseline rule with the reference's
-// ascent and descent, for every baseline code. And the measured width is HarfBuzz's advance with
+// the reference's alphabetic ink box moved by browsers' baseline rule (the reference's ascent
+// and descent, the font's em box), for every baseline code. And the measured width is HarfBuzz's advance with
 // kerning, computed here on its own.
 
 #include <gtest/gtest.h>
@@ -95,21 +95,29 @@ TEST_F(TextFidelity, InkBoxesMatchTheReferenceForEveryBaseline) {
     double largest = 0;
     for (const ReferenceCase& c : reference.cases) {
         for (const Baseline& baseline : baselines) {
-            // This runtime's rule, with the reference's ascent and descent.
-            double shift = 0;
-            if (baseline.code == 1 || baseline.code == 2)
-                shift = c.ascent;
-            else if (baseline.code == 3)
-                shift = (c.ascent - c.descent) * 0.5;
-            else if (baseline.code >= 4)
-                shift = -c.descent;
+            // Browsers' rule: the reference's (whole-pixel) ascent and descent for "hanging" and
+            // "ideographic", the em box for "top", "middle" and "bottom", split as the font's
+            // typographic ascender and descender split it (the reference does not report it).
+            FontKey key;
+            key.size = c.size;
+            key.typeface = c.font;
+            std::shared_ptr<CachedFont> font = FontCache::shared().getFont(key);
+            ASSERT_TRUE(font && font->face) << describe(c);
+            const double shifts[] = {0,
+                                     font->emAscent,
+                                     c.ascent * 0.8,
+                                     (font->emAscent - font->emDescent) * 0.5,
+                                     -c.descent,
+                                     -font->emDescent};
+            double shift = shifts[baseline.code];
             Text text{c.text, c.font, c.size, float(reference.x), float(reference.y)};
             text.baseline = baseline.code;
             InkBox box = inkBox(draw(text), reference.inkAlpha);
             std::string what = describe(c) + " " + baseline.name;
             // A box lies on whole pixels: a moved edge between two rows ("middle" moves by half
-            // of ascent - descent) may land on either, then 1 px more.
-            double rows = 1 + std::fabs(shift - std::round(shift));
+            // the em box, "hanging" by 80 % of the ascent) may land on either, then 1 px more,
+            // and a hair for the sums' rounding (an edge 1.4 px away is within 1 + 0.4).
+            double rows = 1 + std::fabs(shift - std::round(shift)) + 1e-9;
             EXPECT_NEAR(box.left, c.ink.left, 1) << what;
             EXPECT_NEAR(box.right, c.ink.right, 1) << what;
             EXPECT_NEAR(box.top, c.ink.top + shift, rows) << what;

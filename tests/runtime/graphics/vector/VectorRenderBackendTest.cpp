@@ -596,22 +596,25 @@ TEST_F(VectorRenderBackendTest, CanvasTextDrawsThroughTheRenderer) {
     FontInfo info;
     info.setTypeface("DejaVu Sans");
     const float identity[6] = {1, 0, 0, 1, 0, 0};
-    // A full block, its ascent's top at y = 100 ("top"), red.
+    // A full block, red, its em box's top at y = 100 ("top"): the block reaches the line's
+    // ascent, above that.
     auto text = makeFillTextCommand(info, "\u2588\u2588", 0xFF0000FF, false, false, 1, 0, identity, 100, 100, 40, 0);
     ASSERT_TRUE(text);
-    float ascent = text->font->ascent;
+    float baseline = 100 + text->font->emAscent;
+    float blockTop = baseline - text->font->ascent;
     frame([&](VectorRenderer& r) {
         r.drawImage(image(10));
         r.setFillColor(0x00000080);  // half the alpha
         r.drawText(std::move(text));
         r.drawImage(image(60));
     });
-    uint32_t ink = target->pixel(120, int(100 + ascent) - 10);
+    uint32_t ink = target->pixel(120, int(baseline) - 10);
     EXPECT_NEAR(red(ink), 128, 2);
     EXPECT_EQ(green(ink), 0);
     EXPECT_EQ(blue(ink), 0);
     EXPECT_NEAR(alpha(ink), 128, 2);
-    EXPECT_EQ(target->pixel(120, 95), 0u) << "nothing above the ascent's top";
+    EXPECT_EQ(target->pixel(120, int(blockTop) - 2), 0u) << "nothing above the block's top";
+    EXPECT_NE(target->pixel(120, int(blockTop) + 2), 0u) << "the block above the em box's top";
     EXPECT_EQ(target->pixel(30, 30), 0x0000FFFFu) << "the image before the text";
     EXPECT_NEAR(blue(target->pixel(80, 30)), 128, 2) << "the image after, with its own texture, at the fill's alpha";
     EXPECT_EQ(red(target->pixel(80, 30)), 0);
