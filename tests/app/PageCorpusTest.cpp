@@ -3,8 +3,9 @@
 // drawing; two canvases; a 2D canvas as a WebGL texture; scissored clears; images drawn once
 // loaded; text baselines), each run by the program from a loopback server as a player would
 // start it, and its frame compared with the picture headless Chromium drew of the same page
-// (tests/tools/pageCorpusGoldens.mjs, committed under tests/golden/pages_<name>.png). The window
-// is 320 x 240 points at scale 1, or the size the page's <meta name="window" content="WxH"> names.
+// (tests/tools/pageCorpusGoldens.mjs, committed under tests/golden/pages_<name>.png at device
+// scale 1 and pages_<name>_scale2.png at scale 2, as phones run). The window is 320 x 240 points,
+// or the size the page's <meta name="window" content="WxH"> names, at both scales.
 //
 // The runtime shows the main canvas over the whole screen, as a game's canvas is on a phone, where
 // a browser shows it at its CSS size: the pages size or style their canvas to the window.
@@ -13,6 +14,7 @@
 
 #include <regex>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "FaultServer.h"
@@ -23,51 +25,67 @@
 namespace velmo::test {
 namespace {
 
-// Each page's tolerance: a frame passes at `minPsnr` dB or better, or with at most `share` of
-// its pixels beyond `tolerance` in some channel.
-struct Page {
-    const char* name;
+// A frame passes at `minPsnr` dB or better, or with at most `share` of its pixels beyond
+// `tolerance` in some channel.
+struct Tolerance {
     double minPsnr;
     int tolerance;
     double share;
 };
 
 // Flat colours in whole pixels: the two rasterisers agree but for rounding.
-constexpr double kFlatPsnr = 40;
-constexpr int kFlatTolerance = 4;
-constexpr double kFlatShare = 0.001;
+constexpr Tolerance kFlat = {40, 4, 0.001};
+// A WebGL canvas at scale 2: the browser draws it at its own size and scales the picture up
+// with filtering, the runtime draws it at the window's pixels, so every edge of a flat area
+// differs over a device pixel (a box drawn at the wrong size or place stays below 20 dB).
+constexpr Tolerance kFlatScaledWebGL = {32, 4, 0.001};
+// Scaled pictures: the filters differ along the blocks' edges.
+constexpr Tolerance kScaledPictures = {30, 16, 0.05};
+// Slanted edges (a rotated square, a triangle, round caps) cover their pixels differently.
+constexpr Tolerance kSlanted = {30, 16, 0.01};
+// Another glyph rasteriser: only where the words sit is compared closely.
+constexpr Tolerance kText = {22, 16, 0.03};
 
-const Page kPages[] = {
-    {"markup_size_2d", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"markup_size_webgl", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"markup_and_style", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"set_attribute_size", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"set_attribute_after_context", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"script_size", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"style_size", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"default_size_webgl", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"default_size_2d", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"draw_once_frame", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"draw_once_timer", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"draw_once_2d_timer", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"timers_in_turn", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"resize_after_draw", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"two_canvases", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"canvas_as_texture", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"scissored_clears", kFlatPsnr, kFlatTolerance, kFlatShare},
-    {"save_restore_styles", kFlatPsnr, kFlatTolerance, kFlatShare},
-    // Scaled pictures: the filters differ along the blocks' edges.
-    {"image_onload_order", 30, 16, 0.05},
-    {"image_source_rect", 30, 16, 0.05},
-    // Slanted edges (a rotated square, a triangle, round caps) cover their pixels differently.
-    {"transforms_2d", 30, 16, 0.01},
-    {"webgl_triangle_once", 30, 16, 0.01},
-    {"alpha_and_lines", 30, 16, 0.01},
-    // Another font and another glyph rasteriser: only where the words sit is compared closely.
-    {"text_baselines", 22, 16, 0.03},
+// Each page and its tolerance at scale 1 and at scale 2.
+struct Page {
+    const char* name;
+    Tolerance atScale1;
+    Tolerance atScale2;
 };
 
-class PageCorpusTest : public ::testing::TestWithParam<Page> {
+const Page kPages[] = {
+    {"markup_size_2d", kFlat, kFlat},
+    {"markup_size_webgl", kFlat, kFlatScaledWebGL},
+    {"markup_and_style", kFlat, kFlat},
+    {"set_attribute_size", kFlat, kFlat},
+    {"set_attribute_after_context", kFlat, kFlat},
+    {"script_size", kFlat, kFlat},
+    {"style_size", kFlat, kFlat},
+    {"default_size_webgl", kFlat, kFlatScaledWebGL},
+    {"default_size_2d", kFlat, kFlat},
+    {"draw_once_frame", kFlat, kFlatScaledWebGL},
+    {"draw_once_timer", kFlat, kFlatScaledWebGL},
+    {"draw_once_2d_timer", kFlat, kFlat},
+    {"timers_in_turn", kFlat, kFlat},
+    {"resize_after_draw", kFlat, kFlat},
+    {"two_canvases", kFlat, kFlat},
+    {"canvas_as_texture", kFlat, kFlatScaledWebGL},
+    {"scissored_clears", kFlat, kFlatScaledWebGL},
+    {"save_restore_styles", kFlat, kFlat},
+    {"idle_loop_webgl", kFlat, kFlatScaledWebGL},
+    {"idle_loop_2d", kFlat, kFlat},
+    {"webgl_default_viewport", kFlat, kFlatScaledWebGL},
+    {"webgl_viewport_getter", kFlat, kFlatScaledWebGL},
+    {"image_onload_order", kScaledPictures, kScaledPictures},
+    {"image_source_rect", kScaledPictures, kScaledPictures},
+    {"transforms_2d", kSlanted, kSlanted},
+    {"webgl_triangle_once", kSlanted, kSlanted},
+    {"alpha_and_lines", kSlanted, kSlanted},
+    {"text_baselines", kText, kText},
+    {"text_baselines_all", kText, kText},
+};
+
+class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {
 protected:
     static void SetUpTestSuite() {
         server = new FaultServer(false, std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/data/pages");
@@ -92,14 +110,15 @@ std::string windowOf(const std::string& pagePath) {
 }
 
 TEST_P(PageCorpusTest, TheFrameMatchesTheBrowsersPicture) {
-    const Page& page = GetParam();
+    const Page& page = std::get<0>(GetParam());
+    const int scale = std::get<1>(GetParam());
     ASSERT_TRUE(server->ok()) << server->error();
     const std::string pages = std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/data/pages/";
     const std::string frame = home / "frame.png";
     // Frames enough for the timers (game time) and the picture loads (real time).
     const int frames = 300;
     std::vector<std::string> args = {VELMO_PROGRAM, "--headless", "--frames", std::to_string(frames),
-                                     "--size", windowOf(pages + page.name + ".html"), "--scale", "1",
+                                     "--size", windowOf(pages + page.name + ".html"), "--scale", std::to_string(scale),
                                      "--entry", server->url(std::string("/static/") + page.name + ".html"),
                                      "--option", "runtime.mode=0",
                                      "--dump-frame", std::to_string(frames) + ":" + frame};
@@ -108,14 +127,18 @@ TEST_P(PageCorpusTest, TheFrameMatchesTheBrowsersPicture) {
     ASSERT_EQ(status, 0) << fileContents(home / "stderr.txt");
     Picture picture;
     ASSERT_TRUE(loadPNG(frame, picture));
-    ::testing::AssertionResult matched = matchesBrowserFrame(picture, std::string("pages_") + page.name + ".png",
-                                                             page.minPsnr, page.tolerance, page.share);
-    printf("%s: %s\n", page.name, matched.message());
+    const std::string golden = std::string("pages_") + page.name + (scale == 1 ? "" : "_scale2") + ".png";
+    const Tolerance& t = scale == 1 ? page.atScale1 : page.atScale2;
+    ::testing::AssertionResult matched = matchesBrowserFrame(picture, golden, t.minPsnr, t.tolerance, t.share);
+    printf("%s at scale %d: %s\n", page.name, scale, matched.message());
     EXPECT_TRUE(matched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PageCorpusTest, ::testing::ValuesIn(kPages),
-                         [](const ::testing::TestParamInfo<Page>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Pages, PageCorpusTest, ::testing::Combine(::testing::ValuesIn(kPages), ::testing::Values(1, 2)),
+                         [](const ::testing::TestParamInfo<std::tuple<Page, int>>& info) {
+                             return std::string(std::get<0>(info.param).name) + "_scale" +
+                                    std::to_string(std::get<1>(info.param));
+                         });
 
 }  // namespace
 }  // namespace velmo::test

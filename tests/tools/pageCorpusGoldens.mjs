@@ -1,12 +1,13 @@
 // Draws the reference pictures of the page corpus (tests/data/pages) with headless Chromium (a
 // developer's tool, not a build or CI dependency: `apt-get install chromium`) and writes them
-// under tests/golden/ as pages_<name>.png, where the page corpus test compares the runtime's
-// frame dumps with them. Each page is served from a loopback server started here, as the test
-// serves it to the runtime, in a 320 x 240 window (or the size a page's <meta name="window"
-// content="WxH"> names) at device scale 1 with WebGL on the software rasteriser; the screenshot is taken once the page has had its virtual time for its timers and
-// loads. Look at the pictures before committing them.
+// under tests/golden/ as pages_<name>.png (device scale 1) and pages_<name>_scale2.png (device
+// scale 2), where the page corpus test compares the runtime's frame dumps with them. Each page is
+// served from a loopback server started here, as the test serves it to the runtime, in a 320 x 240
+// window (or the size a page's <meta name="window" content="WxH"> names) with WebGL on the
+// software rasteriser; the screenshot is taken once the page has had its virtual time for its
+// timers and loads. Look at the pictures before committing them.
 //
-//   node tests/tools/pageCorpusGoldens.mjs [chromium] [page names...]
+//   node tests/tools/pageCorpusGoldens.mjs [--scale 1|2] [chromium] [page names...]
 
 import { execFile } from 'node:child_process';
 import fs from 'node:fs';
@@ -19,8 +20,16 @@ import { promisify } from 'node:util';
 const here = path.dirname(fileURLToPath(import.meta.url));
 const pages = path.join(here, '..', 'data', 'pages');
 const goldens = path.join(here, '..', 'golden');
-const chromium = process.argv[2] || 'chromium';
-const only = process.argv.slice(3);
+const args = process.argv.slice(2);
+let scale = 1;
+if (args[0] === '--scale') {
+    scale = Number(args[1]);
+    args.splice(0, 2);
+}
+if (scale !== 1 && scale !== 2)
+    throw new Error('--scale takes 1 or 2');
+const chromium = args[0] || 'chromium';
+const only = args.slice(1);
 
 const types = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png' };
 
@@ -53,11 +62,11 @@ try {
                 '--headless', '--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run',
                 '--disable-background-networking', '--disable-component-update', '--disable-sync',
                 '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--hide-scrollbars',
-                `--window-size=${windowSize}`, '--force-device-scale-factor=1', `--user-data-dir=${profile}`,
+                `--window-size=${windowSize}`, `--force-device-scale-factor=${scale}`, `--user-data-dir=${profile}`,
                 '--virtual-time-budget=3000', `--screenshot=${shot}`,
                 `http://127.0.0.1:${port}/static/${name}.html`,
             ]);
-            const golden = path.join(goldens, `pages_${name}.png`);
+            const golden = path.join(goldens, `pages_${name}${scale === 1 ? '' : '_scale2'}.png`);
             fs.copyFileSync(shot, golden);
             console.log(`wrote ${path.relative(process.cwd(), golden)}`);
         } finally {
