@@ -149,7 +149,8 @@ void Canvas2dContext::prepareFrame() {
 void Canvas2dContext::save() {
     savedStates.push_back(SavedState{{matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]},
                                      fillStyle, strokeStyle, fillColour, strokeColour, lineWidth, lineCap,
-                                     globalAlpha, composite, baseline, align});
+                                     globalAlpha, composite, baseline, align, fontSize, bold, italic,
+                                     font ? *font : FontInfo{}});
     if (frameOpen)
         renderer->save();
 }
@@ -169,6 +170,10 @@ void Canvas2dContext::restore() {
     composite = saved.composite;
     baseline = saved.baseline;
     align = saved.align;
+    fontSize = saved.fontSize;
+    bold = saved.bold;
+    italic = saved.italic;
+    fontInfo() = std::move(saved.font);
     savedStates.pop_back();
     if (!frameOpen)
         return;

@@ -10,10 +10,10 @@
 // any canvas when it is read back, resized with a frame open, copied into a texture or flushed to
 // one. The context keeps its own copy of the drawing state that outlives a frame: the transform,
 // global alpha, composite operation, text settings, and the fill and stroke styles (a colour or a
-// copy of the gradient data), line width and cap, and a save stack that keeps all of them but
-// the font. Opening a frame hands all
-// of them to the renderer, whose own state starts from its defaults in every frame, so a style set
-// in one frame still applies in the next (the fill and stroke start black, as in HTML).
+// copy of the gradient data), line width and cap, and a save stack that keeps all of them, the
+// font included. Opening a frame hands all of them to the renderer, whose own state starts from
+// its defaults in every frame, so a style set in one frame still applies in the next (the fill
+// and stroke start black, as in HTML).
 //
 // Pixels. putImageData replaces the pixels it covers (no transform, blending, clip or alpha):
 // the pending drawing is rendered first, the bytes are premultiplied and written into the surface
@@ -35,6 +35,7 @@
 
 #include "runtime/graphics/RenderContext.h"
 #include "runtime/graphics/Shared2dContext.h"
+#include "runtime/graphics/text/FontInfo.h"
 #include "runtime/graphics/vector/VectorRenderer.h"
 #include "runtime/script/ScriptClass.h"
 
@@ -42,7 +43,6 @@ namespace velmo {
 
 class NativeTexture;
 class WebGLTexture;
-struct FontInfo;
 
 class Canvas2dContext : public ScriptClass<Canvas2dContext, RenderContext> {
     VELMO_NATIVE_CLASS(Canvas2dContext, RenderContext)
@@ -220,6 +220,9 @@ private:
         float globalAlpha;
         uint32_t composite;
         uint32_t baseline, align;
+        float fontSize;
+        bool bold, italic;
+        FontInfo font;
     };
 
     float matrix[6] = {1, 0, 0, 1, 0, 0};

@@ -158,6 +158,7 @@ function stateOf(ctx) {
             fillStyle: '#000', font: '10px sans-serif', typeface: '', globalAlpha: 1,
             globalCompositeOperation: 'source-over', lineCap: 'butt', lineWidth: 1,
             textAlign: 'left', textBaseline: 'alphabetic', strokeStyle: '#000',
+            shadowColor: 'rgba(0, 0, 0, 0)', shadowBlur: 0, shadowOffsetX: 0, shadowOffsetY: 0,
         };
         states.set(ctx, state);
     }
@@ -233,8 +234,9 @@ function sizeOr(value, fallback) {
     return n === 0 || isNaN(n) ? fallback : n;
 }
 
-// save and restore keep the properties' values as the native context keeps its own: a style set
-// between them reads as before once restored, and is sent again when set to the restored value.
+// save and restore keep the properties' values, the font and the shadow included, as the native
+// context keeps its own: a style set between them reads as before once restored, and is sent
+// again when set to the restored value.
 const savedStates = new WeakMap();
 
 function keepStateAcrossSaveAndRestore(proto) {
@@ -253,15 +255,8 @@ function keepStateAcrossSaveAndRestore(proto) {
     };
     proto.restore = function (...args) {
         const stack = savedStates.get(this);
-        if (stack && stack.length > 0) {
-            const state = stateOf(this);
-            const saved = stack.pop();
-            // The font is not kept by save: it stays as set.
-            for (const name of Object.keys(saved)) {
-                if (name !== 'font' && name !== 'typeface')
-                    state[name] = saved[name];
-            }
-        }
+        if (stack && stack.length > 0)
+            Object.assign(stateOf(this), stack.pop());
         return restore.apply(this, args);
     };
 }
@@ -311,6 +306,26 @@ function installContext() {
         set(value) { setFont(this, value); },
         configurable: true,
     });
+    // Shadows are kept, read back, saved and restored, but not drawn.
+    Object.defineProperty(proto, 'shadowColor', {
+        get() { return stateOf(this).shadowColor; },
+        set(value) {
+            if (typeof value === 'string')
+                stateOf(this).shadowColor = value;
+        },
+        configurable: true,
+    });
+    for (const name of ['shadowBlur', 'shadowOffsetX', 'shadowOffsetY']) {
+        Object.defineProperty(proto, name, {
+            get() { return stateOf(this)[name]; },
+            set(value) {
+                const n = +value;
+                if (isFinite(n) && (name !== 'shadowBlur' || n >= 0))
+                    stateOf(this)[name] = n;
+            },
+            configurable: true,
+        });
+    }
     Object.defineProperty(proto, 'textBaseline', changedProperty('textBaseline', 'nativeSetTextBaseline'));
     Object.defineProperty(proto, 'textAlign', changedProperty('textAlign', 'nativeSetTextAlign'));
     Object.defineProperty(proto, 'globalAlpha', changedProperty('globalAlpha', 'nativeSetGlobalAlpha'));

@@ -156,12 +156,57 @@
         ctx.restore();
         T.same([ctx.fillStyle, ctx.strokeStyle, ctx.lineWidth, ctx.lineCap, ctx.globalAlpha, ctx.textAlign],
             ['#0000ff', '#000', 2, 'butt', 1, 'center']);
-        T.eq(ctx.font, '20px serif', 'the font stays as set');
         var alpha = record(ctx, 'nativeSetGlobalAlpha');
         ctx.globalAlpha = 0.5;
         T.same(alpha, [[0.5]], 'the value before the restore is a change again');
         ctx.restore();
         T.eq(ctx.fillStyle, '#0000ff', 'a restore with nothing saved changes nothing');
+    });
+
+    T.test('save and restore keep the text settings and the shadow, nested', function () {
+        var cases = [
+            ['font', '12px "DejaVu Sans"', 'bold 30px serif', '10px sans-serif'],
+            ['textAlign', 'center', 'right', 'left'],
+            ['textBaseline', 'top', 'middle', 'alphabetic'],
+            ['shadowColor', '#ff0000', 'rgba(0, 0, 255, 0.5)', 'rgba(0, 0, 0, 0)'],
+            ['shadowBlur', 4, 12, 0],
+            ['shadowOffsetX', 3, -7, 0],
+        ];
+        cases.forEach(function (c) {
+            var name = c[0], outer = c[1], inner = c[2], initial = c[3];
+            var ctx = canvas2d();
+            T.eq(ctx[name], initial, name + ' at first');
+            ctx.save();
+            ctx[name] = outer;
+            ctx.save();
+            ctx[name] = inner;
+            T.eq(ctx[name], inner, name + ' as set');
+            ctx.restore();
+            T.eq(ctx[name], outer, name + ' restored once');
+            ctx.restore();
+            T.eq(ctx[name], initial, name + ' restored twice');
+        });
+        var ctx = canvas2d();
+        ctx.shadowBlur = 4;
+        ctx.shadowBlur = -1;
+        ctx.shadowBlur = NaN;
+        ctx.shadowColor = 5;
+        T.same([ctx.shadowBlur, ctx.shadowColor], [4, 'rgba(0, 0, 0, 0)'], 'values a browser ignores');
+    });
+
+    T.test('the font restored is the one text is measured and drawn with', function () {
+        var ctx = canvas2d();
+        ctx.font = '10px "DejaVu Sans"';
+        var before = ctx.measureText('Velmo measures').width;
+        ctx.save();
+        ctx.font = 'bold 30px serif';
+        var inner = ctx.measureText('Velmo measures').width;
+        ctx.restore();
+        T.ok(inner > before * 2, 'the inner font is larger');
+        T.eq(ctx.measureText('Velmo measures').width, before, 'measured with the restored font');
+        var sizes = record(ctx, 'nativeSetFontInfo');
+        ctx.font = 'bold 30px serif';
+        T.same(sizes, [[30, true, false]], 'the inner font is a change again');
     });
 
     T.test('toTempFilePathSync saves the canvas\'s own context and makes none', function () {
