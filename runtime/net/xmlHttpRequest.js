@@ -151,6 +151,16 @@ function bodyOf(state, body) {
     return body.toString();
 }
 
+// The key under which `headers` holds the header `name`, whatever the case of either (header
+// names have none); undefined when it holds none.
+function headerNamed(headers, name) {
+    name = String(name);
+    if (Object.prototype.hasOwnProperty.call(headers, name))
+        return name;
+    const lower = name.toLowerCase();
+    return Object.keys(headers).find((key) => key.toLowerCase() === lower);
+}
+
 export class XMLHttpRequest {
     constructor() {
         this.response = null;
@@ -167,7 +177,11 @@ export class XMLHttpRequest {
     setRequestHeader(name, value) {
         const state = privates.get(this);
         const headers = state.requestHeaders || (state.requestHeaders = {});
-        headers[name] = name in headers ? headers[name] + ', ' + value : String(value);
+        const known = headerNamed(headers, name);
+        if (known !== undefined)
+            headers[known] = headers[known] + ', ' + value;
+        else
+            headers[name] = String(value);
     }
 
     open(method, url, async) {
@@ -226,7 +240,9 @@ export class XMLHttpRequest {
     }
 
     getResponseHeader(name) {
-        return privates.get(this).responseHeaders[name];
+        const headers = privates.get(this).responseHeaders;
+        const known = headerNamed(headers, name);
+        return known === undefined ? undefined : headers[known];
     }
 
     getAllResponseHeaders() {

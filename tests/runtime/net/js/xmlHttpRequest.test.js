@@ -96,6 +96,36 @@
         T.eq(r.xhr.getResponseHeader('ETag'), '"xh-v1"');
     });
 
+    T.test('header names have no case, from the server or from the cache', function () {
+        var fresh = recorded();
+        fresh.xhr.open('GET', url('/res/xcase?size=4'), false);
+        fresh.xhr.send();
+        var cached = recorded();
+        cached.xhr.open('GET', url('/res/xcase?size=4'), false);
+        cached.xhr.send();
+        T.eq(hits('/res/xcase'), 1, 'the second is the cached copy');
+        [fresh, cached].forEach(function (r, i) {
+            var which = i === 0 ? 'fresh' : 'cached';
+            ['ETag', 'etag', 'ETAG', 'eTaG'].forEach(function (name) {
+                T.eq(r.xhr.getResponseHeader(name), '"xcase-v1"', which + ' ' + name);
+            });
+            T.eq(r.xhr.getResponseHeader('content-length'), r.xhr.getResponseHeader('Content-Length'), which);
+            T.eq(r.xhr.getResponseHeader('X-Not-Sent'), undefined, which + ': a header not sent');
+        });
+    });
+
+    T.test('a request header set twice in two cases is one header', function () {
+        var r = recorded();
+        r.xhr.open('POST', url('/echo'), false);
+        r.xhr.setRequestHeader('X-Velmo-Twice', 'a');
+        r.xhr.setRequestHeader('x-velmo-twice', 'b');
+        r.xhr.send('body');
+        var sent = JSON.parse(r.xhr.responseText).headers.filter(function (h) {
+            return h[0].toLowerCase() === 'x-velmo-twice';
+        });
+        T.same(sent, [['X-Velmo-Twice', 'a, b']]);
+    });
+
     T.test('a synchronous GET answered by the cache hears 200 and the stored headers', function () {
         var first = recorded();
         first.xhr.open('GET', url('/res/xsc?size=6'), false);
