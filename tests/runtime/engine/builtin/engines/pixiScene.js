@@ -1,5 +1,5 @@
-// A still scene drawn by pixi.js: filled shapes, a line of text and a sprite whose texture was
-// drawn on a 2D canvas. No asset loader; no antialiasing.
+// A still scene drawn by pixi.js, once, while its ticker idles: filled shapes, a line of text
+// and a sprite whose texture was drawn on a 2D canvas. No asset loader; no antialiasing.
 (async function () {
     var app = new PIXI.Application();
     await app.init({
@@ -25,5 +25,10 @@
     var sprite = new PIXI.Sprite(PIXI.Texture.from(makeCheckerCanvas()));
     sprite.position.set(220, 150);
     app.stage.addChild(sprite);
+    // A still scene is drawn once: the ticker runs on with nothing to draw, as a game's loop
+    // idles, so the frames after this one present nothing new and show this picture.
+    app.ticker.remove(app.render, app);
+    app.ticker.add(function () {});
+    app.render();
     sceneDrawn();
 })();
