@@ -12,9 +12,12 @@
     }
 
     // Runs frames until `done` answers true; the socket's events arrive on the frames' drains.
-    // The bound only keeps a broken socket from hanging the run.
+    // The bound, in real time, only keeps a broken socket from hanging the run: stepped frames
+    // take no game time to speak of, and a loaded machine ran 20,000 of them before a socket had
+    // opened.
     function waitFor(done, what) {
-        for (var frame = 0; frame < 20000 && !done(); frame++)
+        var limit = Date.now() + 60000;
+        while (!done() && Date.now() < limit)
             T.advance();
         if (!done())
             throw new Error('gave up waiting for ' + what);
@@ -164,9 +167,10 @@
     // socket.io-client (npm), evaluated before this file, as a real client of the class.
     T.test('socket.io-client connects, emits with an acknowledgement and gets a binary event', function () {
         // The run's clock is stepped: socket.io's own 20 s connect timeout passed in 1,200 frames,
-        // before a loaded machine had opened the socket; the frames waitFor allows are the bound.
+        // before a loaded machine had opened the socket; waitFor's real-time bound is the bound
+        // (the longest delay a timer takes here).
         var socket = io('http://127.0.0.1:' + port('socketIo'),
-            { transports: ['websocket'], reconnection: false, timeout: 400000 });
+            { transports: ['websocket'], reconnection: false, timeout: 2147483647 });
         var got = {};
         socket.on('connect', function () { got.connected = true; });
         socket.on('connect_error', function (error) { got.error = String(error && error.message); });
