@@ -90,7 +90,7 @@ const char* hostUsage() {
            "             [--entry URL] [--fake-aggregation file.json]\n"
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
-           "             [--record-adapter-messages] [--await-transfers]\n"
+           "             [--record-adapter-messages] [--await-transfers] [--startup-marks file]\n"
            "             [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
@@ -154,7 +154,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.networkState = v;
         } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
                    arg == "--entry" || arg == "--game" || arg == "--fake-aggregation" ||
-                   arg == "--js-test" || arg == "--audio-out") {
+                   arg == "--js-test" || arg == "--audio-out" || arg == "--startup-marks") {
             const char* v = next("a value");
             if (!v)
                 return false;
@@ -164,6 +164,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 options.jsTests.push_back(v);
             else if (arg == "--audio-out")
                 options.audioOutPath = v;
+            else if (arg == "--startup-marks")
+                options.startupMarksPath = v;
             else if (arg == "--input")
                 options.inputPath = v;
             else if (arg == "--transcript")

@@ -36,6 +36,8 @@ struct HostOptions {
     // headless only. With tests, --frames counts the frames run after them (default none).
     std::vector<std::string> jsTests;
     std::string audioOutPath;  // headless: the sound mix as a WAV file
+    // headless: the moments of the start (platform/foundation/StartupMarks.h), written at the end
+    std::string startupMarksPath;
     // The mini-game adapter's messages to the shell reach recording handlers, so the transcript
     // holds them (this shell handles none of them).
     bool recordAdapterMessages = false;

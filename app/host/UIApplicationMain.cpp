@@ -8,6 +8,7 @@
 #include "platform/eagl/RasterThreads.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/BackgroundPreparation.h"
+#include "platform/foundation/StartupMarks.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIGraphicsContext.h"
 #include "runtime/engine/ScriptEngine.h"
@@ -89,6 +90,7 @@ bool readGameFolder(HostOptions& options, std::string& error) {
 }  // namespace
 
 int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& makeDelegate) {
+    platform::markStartup(platform::StartupMark::Main);
     HostOptions options;
     std::string error;
     if (!parseHostOptions(argc, argv, options, error)) {
@@ -162,6 +164,10 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // A run that ends before anything used them (a bad argument found late, say) still has them
     // running: they finish here, while the libraries they are inside are whole.
     platform::BackgroundPreparation::awaitAll();
+    if (!options.startupMarksPath.empty() && !platform::writeStartupMarks(options.startupMarksPath)) {
+        fprintf(stderr, "velmo: cannot write the start-up marks %s\n", options.startupMarksPath.c_str());
+        status = status ? status : 1;
+    }
     return status;
 }
 

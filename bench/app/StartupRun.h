@@ -2,7 +2,9 @@
 // What the start-up benchmarks share: one headless run of the program as a child process, timed
 // from the fork until the runtime reports "running" (the shell's transcript line of "@onState"
 // running, read from a pipe as it is written), with the processor time, the peak resident memory
-// (VmHWM) and the anonymous resident memory (RssAnon) at that moment, and the whole run until exit.
+// (VmHWM) and the anonymous resident memory (RssAnon) at that moment, and the whole run until exit;
+// and the spans between the moments the program marks on its way (`--startup-marks`,
+// platform/foundation/StartupMarks.h), on the same monotonic clock as the fork's time.
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -15,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -66,15 +69,67 @@ inline double median(std::vector<double> v) {
     return v.empty() ? 0 : v[v.size() / 2];
 }
 
+// The spans of a start, from the fork (ms): each the time between two marks the program wrote.
+struct StartSpan {
+    const char* label;
+    const char* from;  // a mark's name, or "" for the fork
+    const char* to;
+};
+inline constexpr StartSpan kStartSpans[] = {
+    {"exec to main", "", "main"},
+    {"main to engine", "main", "engine-ready"},
+    {"built-in scripts", "engine-ready", "builtins-done"},
+    {"to first GL", "builtins-done", "gl-asked"},
+    {"GL wait", "gl-asked", "gl-ready"},
+    {"to first frame", "gl-ready", "first-frame"},
+    {"driver: main to loaded", "main", "driver-loaded"},
+    {"driver: loaded to ready", "driver-loaded", "driver-ready"},
+};
+
 struct Figures {
     std::vector<double> toRunning, cpuAtRunning, peakAtRunning, anonAtRunning, toExit;
+    std::map<std::string, std::vector<double>> spans;  // by StartSpan label
 };
+
+// Whether the program takes --startup-marks (its usage names it): a build from before it would
+// refuse the argument. Asked once per program.
+inline bool knowsStartupMarks(const std::string& program) {
+    static std::map<std::string, bool> known;
+    auto found = known.find(program);
+    if (found != known.end())
+        return found->second;
+    std::string command = "'" + program + "' --help 2>/dev/null";
+    FILE* usage = popen(command.c_str(), "r");
+    bool knows = false;
+    char line[512];
+    while (usage && fgets(line, sizeof line, usage))
+        knows = knows || strstr(line, "--startup-marks") != nullptr;
+    if (usage)
+        pclose(usage);
+    return known[program] = knows;
+}
+
+// The marks file's "<name> <nanoseconds>" lines by name.
+inline std::map<std::string, long long> readStartMarks(const std::string& path) {
+    std::map<std::string, long long> marks;
+    FILE* f = fopen(path.c_str(), "r");
+    char name[64];
+    long long nanos = 0;
+    while (f && fscanf(f, "%63s %lld", name, &nanos) == 2)
+        marks[name] = nanos;
+    if (f)
+        fclose(f);
+    return marks;
+}
 
 // One headless run of `program` with `args` after "--headless", `home` as its home folder and
 // its transcript into the pipe `fifo`; false (reported) when it fails. `keepShaderCache`: the
 // environment's MESA_SHADER_CACHE_DIR stays (else the application's caches folder, in home).
 inline bool runOnce(const std::string& program, const std::vector<std::string>& args, const std::string& home,
                     const std::string& fifo, Figures* figures, bool keepShaderCache = false) {
+    const std::string marksPath = fifo + ".marks";
+    std::remove(marksPath.c_str());
+    const bool marking = knowsStartupMarks(program);
     StartClock::time_point start = StartClock::now();
     pid_t child = fork();
     if (child == 0) {
@@ -85,6 +140,8 @@ inline bool runOnce(const std::string& program, const std::vector<std::string>& 
             unsetenv("MESA_SHADER_CACHE_DIR");  // the application's caches folder, inside home
         unsetenv("DISPLAY");
         std::vector<std::string> all = {program, "--headless", "--transcript", fifo};
+        if (marking)
+            all.insert(all.end(), {"--startup-marks", marksPath});
         all.insert(all.end(), args.begin(), args.end());
         std::vector<char*> argv;
         for (std::string& a : all)
@@ -125,6 +182,15 @@ inline bool runOnce(const std::string& program, const std::vector<std::string>& 
         figures->peakAtRunning.push_back(peak);
         figures->anonAtRunning.push_back(anon);
         figures->toExit.push_back(exited);
+        std::map<std::string, long long> marks = readStartMarks(marksPath);
+        long long forked = std::chrono::duration_cast<std::chrono::nanoseconds>(start.time_since_epoch()).count();
+        for (const StartSpan& span : kStartSpans) {
+            auto from = marks.find(span.from);
+            auto to = marks.find(span.to);
+            long long begin = *span.from ? (from == marks.end() ? 0 : from->second) : forked;
+            if (begin && to != marks.end())
+                figures->spans[span.label].push_back(double(to->second - begin) / 1e6);
+        }
     }
     return true;
 }
@@ -137,6 +203,18 @@ inline void printFigures(const std::string& label, const Figures& f) {
            *std::min_element(f.toRunning.begin(), f.toRunning.end()),
            *std::max_element(f.toRunning.begin(), f.toRunning.end()), median(f.cpuAtRunning),
            median(f.peakAtRunning), median(f.anonAtRunning), median(f.toExit));
+    if (f.spans.empty())
+        return;
+    printf("  spans (medians, ms):");
+    const char* separator = " ";
+    for (const StartSpan& span : kStartSpans) {
+        auto found = f.spans.find(span.label);
+        if (found != f.spans.end()) {
+            printf("%s%s %.1f", separator, span.label, median(found->second));
+            separator = "; ";
+        }
+    }
+    printf("\n");
 }
 
 }  // namespace velmo::bench

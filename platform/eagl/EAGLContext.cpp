@@ -16,6 +16,7 @@
 
 #include "platform/eagl/CAEAGLLayer.h"
 #include "platform/foundation/BackgroundPreparation.h"
+#include "platform/foundation/StartupMarks.h"
 #include "platform/foundation/SystemLog.h"
 
 namespace velmo::platform {
@@ -90,6 +91,7 @@ const EGLSetup& eglSetup() {
             systemLog("EAGL: eglInitialize failed (0x%X)", eglGetError());
             return s;
         }
+        markStartup(StartupMark::DriverLoaded);
         if (!glExtensionListHas(eglQueryString(s.display, EGL_EXTENSIONS),
                                 "EGL_KHR_surfaceless_context")) {
             systemLog("EAGL: the EGL display cannot make contexts current without a surface");
@@ -155,7 +157,9 @@ std::atomic<EGLContext> gPreparedContext{EGL_NO_CONTEXT};
 // The display of the process, ready or not, once any preparation has finished. The bound API is
 // the thread's own: each thread that makes contexts binds ES once.
 const EGLSetup& preparedSetup() {
+    markStartup(StartupMark::GLAsked);
     driverPreparation().await();
+    markStartup(StartupMark::GLReady);
     requestES2();
     const EGLSetup& setup = eglSetup();
     thread_local bool boundES = false;
@@ -270,6 +274,7 @@ void EAGLContext::prepareInBackground(std::function<void(void* eglContextHandle)
             }
         }
         gPreparedContext = context;
+        markStartup(StartupMark::DriverReady);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/ProcessReset.h"
+#include "platform/foundation/StartupMarks.h"
 #include "runtime/context/AsyncTaskSystem.h"
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/ImageSystem.h"
@@ -264,6 +265,7 @@ void NativeContext::setState(RuntimeState newState, const std::string& failureJs
     state = newState;
     switch (newState) {
     case kStateRunning:
+        platform::markStartup(platform::StartupMark::FirstFrame);
         ExternalInterface::notifyState("running");
         break;
     case kStateStarting:

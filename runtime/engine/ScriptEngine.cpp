@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/foundation/BackgroundPreparation.h"
+#include "platform/foundation/StartupMarks.h"
 #include "runtime/context/NativeContextFactories.h"
 #include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/ExternalInterface.h"
@@ -194,6 +195,7 @@ void ScriptEngine::init() {
                 nativeObject.setProperty("DomParser", document);
         }
     }
+    platform::markStartup(platform::StartupMark::EngineReady);
 }
 
 void ScriptEngine::destroyContext() {

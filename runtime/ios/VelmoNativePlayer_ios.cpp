@@ -6,6 +6,7 @@
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/StartupMarks.h"
 #include "platform/uikit/UIApplication.h"
 #include "runtime/context/DocumentHost.h"
 #include "runtime/context/TouchSystem.h"
@@ -234,6 +235,7 @@ void VelmoNativePlayer_ios::bootScripts() {
     }
     context->getTickCounter().reset();
     context->getPresentCounter().reset();
+    platform::markStartup(platform::StartupMark::BuiltinsDone);
 }
 
 void VelmoNativePlayer_ios::evaluateScript(const std::string& code, const std::string& sourceURL) {
