@@ -8,13 +8,16 @@
 #include "platform/eagl/RasterThreads.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/BackgroundPreparation.h"
+#include "platform/foundation/ReservedThreads.h"
 #include "platform/foundation/StartupMarks.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIGraphicsContext.h"
+#include "runtime/context/AsyncTaskSystem.h"
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/graphics/DrawingBuffer.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/core/FileHelpers.h"
+#include "runtime/core/Logger.h"
 #include "runtime/core/ZipArchive.h"
 
 namespace velmo::host {
@@ -141,8 +144,24 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // A headless run mixes its sound in memory and opens no sound card: OpenAL need not look for
     // sound servers as it loads (it would try JACK and PulseAudio, each costing a library and a
     // connection), only its back end without a device. A value the user set stays. Set here,
-    // before the driver's worker starts reading the environment.
+    // before any worker starts reading the environment (setenv beside a reading thread may free
+    // the table the reader walks), as is what the driver reads.
     setenv("ALSOFT_DRIVERS", "null", 0);
+    platform::EAGLContext::setDriverEnvironment();
+    // The driver's load holds glibc's loader lock for tens of milliseconds (mapping and
+    // relocating Mesa and LLVM, then their constructors), and on this thread whatever needs the
+    // lock waits for all of it: starting a thread, dlsym, the first use of a thread-local with
+    // a destructor. So what this thread's start needs of the loader comes first: the script
+    // engine's process-wide set-up on its worker (its start looks up the web pages' hook by
+    // name), the system font for the text input's first measure on another, this thread's slots
+    // of the current GL context and of the log's thread number, and the task pool's workers
+    // (platform/foundation/ReservedThreads.h); the driver's worker starts last and its load
+    // overlaps the runtime's set-up.
+    ScriptEngine::prepareInBackground();
+    platform::prepareTextInBackground();
+    platform::EAGLContext::currentContext();
+    Logger::prepareThread();
+    platform::reserveThreads(AsyncTaskSystem::kWorkerCount);
     // The driver loads while the host and the runtime set up, and does its first compile and
     // draw there, and the window's buffers are made at the screen's size; the first GL context
     // waits for it. (The desktop host opens its own window's GL first, on this thread: it is left
@@ -154,16 +173,11 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
         if (screenFits)
             IOSWindowGLContext::prepareBuffers(context, int(wide), int(high));
     });
-    // The script engine's process-wide set-up runs beside it. It reads the environment too, so it
-    // starts only once the last variable above is set: setenv beside a reading thread may free
-    // the table the reader walks.
-    ScriptEngine::prepareInBackground();
-    // And the system font for the text input's first measure, which the context's start makes.
-    platform::prepareTextInBackground();
     int status = runHeadless(options, makeDelegate);
     // A run that ends before anything used them (a bad argument found late, say) still has them
     // running: they finish here, while the libraries they are inside are whole.
     platform::BackgroundPreparation::awaitAll();
+    platform::releaseReservedThreads();
     if (!options.startupMarksPath.empty() && !platform::writeStartupMarks(options.startupMarksPath)) {
         fprintf(stderr, "velmo: cannot write the start-up marks %s\n", options.startupMarksPath.c_str());
         status = status ? status : 1;

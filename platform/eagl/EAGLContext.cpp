@@ -278,6 +278,10 @@ void EAGLContext::prepareInBackground(std::function<void(void* eglContextHandle)
     });
 }
 
+void EAGLContext::setDriverEnvironment() {
+    requestES2();
+}
+
 int EAGLContext::earlyDriverWaits() {
     return driverPreparation().earlyWaits();
 }

@@ -70,6 +70,11 @@ public:
     // after the environment the driver reads is set (its shader cache folder); later calls do
     // nothing.
     static void prepareInBackground(std::function<void(void* eglContextHandle)> withContext = {});
+    // Sets the environment the driver reads (contexts of ES 2.0 unless the user chose): done by
+    // prepareInBackground and the first `create` too, but a program that starts other threads
+    // reading the environment before the driver's worker calls it first (setenv beside a reading
+    // thread may free the table the reader walks).
+    static void setDriverEnvironment();
     // How many times a thread asked for a context before the worker was done, and waited.
     static int earlyDriverWaits();
     // Sets the process's allocator so the software driver's per-upload stores stay in the heap

@@ -82,6 +82,10 @@ int Logger::threadNumber() {
     return tSlot.number;
 }
 
+void Logger::prepareThread() {
+    static_cast<void>(tSlot);
+}
+
 void Logger::writeToConsole(int threadNumber, const char* tag, const char* text) {
     platform::systemLog(":%d:%s:%s", threadNumber, tag, text);
 }

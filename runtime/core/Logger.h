@@ -58,6 +58,11 @@ public:
     static void writeToConsole(int threadNumber, const char* tag, const char* text);
     // The calling thread's number, taken on its first call (1, 2, ...).
     static int threadNumber();
+    // Sets up the calling thread's slot for its number without taking one (nothing is written).
+    // The slot's first use registers its end-of-thread report, which takes the loader's lock: a
+    // thread that must not wait for that lock later (the main thread while the GL driver loads)
+    // calls this first.
+    static void prepareThread();
 };
 
 }  // namespace velmo

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/ReservedThreads.h"
 #include "runtime/core/DeviceHelpers.h"
 #include "runtime/core/Logger.h"
 
@@ -50,7 +51,9 @@ bool TaskWorker::create(NativeContext* context) {
 bool TaskWorker::start() {
     if (started)
         return true;
-    int rc = pthread_create(&thread, nullptr, &TaskWorker::threadMain, this);
+    // A thread the program's start reserved, while any is left: the pool is made while the GL
+    // driver loads, and a new thread would wait for the loader's lock.
+    int rc = platform::startThread(&thread, &TaskWorker::threadMain, this);
     if (rc != 0) {
         VELMO_LOGE("TaskWorker: cannot start a worker thread: %s", strerror(rc));
         return false;

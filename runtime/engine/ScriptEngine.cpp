@@ -115,7 +115,10 @@ ScriptEngine* ScriptEngine::fromContext(JSContextRef context) {
 }
 
 void ScriptEngine::prepareInBackground() {
+    // What the engine's start looks up by name, done while the loader's lock is free (the GL
+    // driver's worker starts after this).
     claimMainThreadForWebPages();
+    prepareScriptTurns();
     // Making a string is the lightest call of the public interface that runs the set-up.
     processPreparation().start({}, [] { JSStringRelease(JSStringCreateWithUTF8CString("")); });
 }

@@ -136,6 +136,10 @@ void setScriptTurnLimit(JSGlobalContextRef context, double seconds) {
     setEngineLimit(group);
 }
 
+void prepareScriptTurns() {
+    jobHoldCalls();
+}
+
 void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
     if (tDepth > 0 || !context || gLimit <= 0 || !jobHoldCalls().start) {
         ++tDepth;

@@ -30,6 +30,10 @@ constexpr double kDefaultScriptTurnLimitSeconds = 10;
 // "A script turn ran longer than <seconds> s and was stopped" with the stack as the next lines.
 void setScriptTurnLimit(JSGlobalContextRef context, double seconds);
 
+// Looks up the engine's calls the turns use (by name, under the loader's lock), which the first
+// turn does otherwise: a start calls it before the GL driver's load holds that lock.
+void prepareScriptTurns();
+
 // Runs `body`, which calls into script, as one turn on this thread with the promise jobs it
 // queues. Every place that calls into script from native code does it through here; a turn begun
 // inside another is part of it.
