@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <vector>
 
@@ -205,6 +206,7 @@ void ScriptEngine::destroyContext() {
     if (!globalContext)
         return;
     releaseScriptObjectsForTeardown();
+    firstUseScripts.clear();
     if (consoleRecord)
         consoleRecord->unhook();
     consoleRecord.reset();
@@ -241,6 +243,67 @@ void ScriptEngine::dispatchTouch(int type, int count, const uint64_t* ids, const
     ScriptValue args[4] = {ScriptValue::number(type), ScriptValue::raw(idArray),
                            ScriptValue::raw(xArray), ScriptValue::raw(yArray)};
     callScriptMethod(native, kScriptUndefined, "onTouch", 4, args);
+}
+
+// The accessor that stands for a global until its script is evaluated: reading or writing it
+// deletes it, evaluates the script (which makes the real global) and reads or writes that.
+constexpr const char kFirstUseAccessor[] = R"JS((function (global, name, index, evaluate) {
+    'use strict';
+    function load() {
+        delete global[name];
+        evaluate(index);
+    }
+    Object.defineProperty(global, name, {
+        configurable: true,
+        enumerable: true,
+        get: function () { load(); return global[name]; },
+        set: function (value) { load(); global[name] = value; }
+    });
+}))JS";
+
+bool ScriptEngine::evaluateOnFirstUse(const char* name, std::function<std::string()> source,
+                                      const std::string& sourceURL) {
+    if (!globalContext || !name || !source)
+        return false;
+    JSValueRef install = nullptr;
+    if (!evaluateScript(kFirstUseAccessor, sizeof kFirstUseAccessor - 1, "velmo://native/firstUse.js", 0, &install) ||
+        !install || !JSValueIsObject(globalContext, install))
+        return false;
+    size_t index = firstUseScripts.size();
+    firstUseScripts.push_back({name, std::move(source), sourceURL});
+    JsString functionName(std::string_view("evaluate"));
+    JSValueRef arguments[] = {
+        JSContextGetGlobalObject(globalContext),
+        makeJsStringValue(globalContext, name, strlen(name)),
+        JSValueMakeNumber(globalContext, double(index)),
+        JSObjectMakeFunctionWithCallback(globalContext, functionName.get(), &ScriptEngine::evaluateFirstUse),
+    };
+    JSValueRef exception = nullptr;
+    runScriptTurn(globalContext, [&] {
+        JSObjectCallAsFunction(globalContext, JSValueToObject(globalContext, install, nullptr), nullptr, 4,
+                               arguments, &exception);
+    });
+    if (exception) {
+        onUncaughtException(exception);
+        return false;
+    }
+    return true;
+}
+
+JSValueRef ScriptEngine::evaluateFirstUse(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argumentCount,
+                                          const JSValueRef arguments[], JSValueRef*) {
+    ScriptEngine* engine = fromContext(ctx);
+    double index = argumentCount > 0 ? JSValueToNumber(ctx, arguments[0], nullptr) : -1;
+    if (engine && index >= 0 && index < double(engine->firstUseScripts.size())) {
+        FirstUseScript& script = engine->firstUseScripts[size_t(index)];
+        if (script.source) {
+            std::function<std::string()> source = std::move(script.source);
+            script.source = nullptr;
+            std::string url = script.sourceURL;
+            engine->evaluate(source(), url.c_str());
+        }
+    }
+    return JSValueMakeUndefined(ctx);
 }
 
 ScriptValue ScriptEngine::evaluateWithResult(const char* code, size_t length, const char* sourceURL) {

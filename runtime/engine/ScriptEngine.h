@@ -24,8 +24,10 @@
 #include <JavaScriptCore/JavaScript.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "runtime/script/ScriptContextHost.h"
 #include "runtime/script/ScriptValue.h"
@@ -70,6 +72,12 @@ public:
     bool evaluate(const std::string& code, const char* sourceURL, int startingLine = 0) {
         return evaluate(code.data(), code.size(), sourceURL, startingLine);
     }
+    // A script whose only effect is the global `name`, evaluated (the text `source` gives, under
+    // sourceURL) when a script first reads or writes that global: until then the global is an
+    // accessor that evaluates it and then reads or writes the global the script made. Checking
+    // for the name ('DOMParser' in window) does not evaluate it. Errors are reported as any
+    // script's. False without a context.
+    bool evaluateOnFirstUse(const char* name, std::function<std::string()> source, const std::string& sourceURL);
     // The scripts' report of a rejection nobody handled: script console, FPS board and
     // "Uncaught (in promise): %s" at ERROR. The promise is not used.
     virtual void onUnhandledRejection(JSValueRef promise, JSValueRef value);
@@ -103,8 +111,19 @@ private:
     // Lines for the script console: {"type":"error","args":[prefix + " " + text],"stack":...}.
     void reportToScriptConsole(const char* prefix, JSValueRef exception);
 
+    // Evaluates the waiting script of the global `name` (once; later calls find it done).
+    static JSValueRef evaluateFirstUse(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argumentCount,
+                                       const JSValueRef arguments[], JSValueRef* exception);
+
+    struct FirstUseScript {
+        std::string name;
+        std::function<std::string()> source;  // emptied once evaluated
+        std::string sourceURL;
+    };
+
     ScriptEngineOwner* engineOwner;
     JSGlobalContextRef globalContext = nullptr;
+    std::vector<FirstUseScript> firstUseScripts;
     std::unique_ptr<ScriptConsole> consoleRecord;
     bool reportingError = false;
 };

@@ -35,6 +35,11 @@ void ScriptEngineSystem::evaluate(std::string_view code, const std::string& sour
     jsEngine.evaluate(code.data(), code.size(), sourceURL.c_str(), startingLine);
 }
 
+void ScriptEngineSystem::evaluateOnFirstUse(const char* globalName, const std::function<std::string()>& source,
+                                            const std::string& sourceURL) {
+    jsEngine.evaluateOnFirstUse(globalName, source, sourceURL);
+}
+
 void ScriptEngineSystem::runScriptFile(const std::string& url) {
     jsEngine.runScriptFile(url);
 }

@@ -39,6 +39,8 @@ public:
     void init() override;
     void destroyContext() override;
     void evaluate(std::string_view code, const std::string& sourceURL, int startingLine) override;
+    void evaluateOnFirstUse(const char* globalName, const std::function<std::string()>& source,
+                            const std::string& sourceURL) override;
     void runScriptFile(const std::string& url) override;
     void dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
                        const float* ys) override;

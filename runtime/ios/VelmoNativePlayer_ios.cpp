@@ -217,7 +217,17 @@ void VelmoNativePlayer_ios::bootScripts() {
                              BuiltinScripts::sourceName(id), 0);
         };
         if (hasBrowserEnvironment(mode)) {
-            evaluate(BuiltinScriptId::ZXMLParser);
+            // The XML parser's script only makes DOMParser, which most games never touch: it is
+            // evaluated when a script first uses that name (its text inflated again then).
+            engine->evaluateOnFirstUse(
+                "DOMParser",
+                [] {
+                    BuiltinScripts again;
+                    return again.inflate() ? std::string(again.text(BuiltinScriptId::ZXMLParser),
+                                                         again.length(BuiltinScriptId::ZXMLParser))
+                                           : std::string();
+                },
+                BuiltinScripts::sourceName(BuiltinScriptId::ZXMLParser));
             evaluate(BuiltinScriptId::WebGame);
         }
         if (hasMiniGameAdapter(mode)) {

@@ -4,6 +4,7 @@
 // GL context scope.
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -23,6 +24,13 @@ public:
     virtual void destroyContext() {}
     // Evaluates a script; errors are reported by the engine, never returned.
     virtual void evaluate(std::string_view code, const std::string& sourceURL, int startingLine) {}
+    // A script whose only effect is the global `globalName` (the XML parser's DOMParser): the
+    // engine evaluates the text `source` gives when a script first reads or writes that global.
+    // Without an engine that can wait, it is evaluated at once.
+    virtual void evaluateOnFirstUse(const char* globalName, const std::function<std::string()>& source,
+                                    const std::string& sourceURL) {
+        evaluate(source(), sourceURL, 0);
+    }
     // Resolves a URL to its local file, reads and evaluates it ("%s does not exist.",
     // "%s is empty." otherwise).
     virtual void runScriptFile(const std::string& url) {}

@@ -207,6 +207,48 @@ TEST_F(ScriptEngineTest, AThrownErrorIsReportedOnceWithItsPlace) {
     EXPECT_EQ(host->shell[0].second, "plain\n");
 }
 
+// A script evaluated on first use of its global: not before, once, whether the first use reads
+// or writes it; checking for the name does not evaluate it; its errors take the usual path.
+TEST_F(ScriptEngineTest, AScriptWaitingForItsGlobalIsEvaluatedOnceOnFirstUse) {
+    struct Case {
+        const char* use;       // the first use, then the global's value as text
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"typeof Lazy", "function|1"},
+        {"new Lazy().kind", "made|1"},
+        {"Lazy = 5, Lazy", "5|1"},
+        {"window.Lazy.name", "Lazy|1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.use);
+        start();
+        ASSERT_TRUE(host->eval("var window = this; var evaluations = 0;"));
+        int sourced = 0;
+        ASSERT_TRUE(host->engine->evaluateOnFirstUse(
+            "Lazy",
+            [&sourced] {
+                ++sourced;
+                return std::string("evaluations++; this.Lazy = function Lazy() { this.kind = 'made'; };");
+            },
+            "velmo://test/lazy.js"));
+        EXPECT_EQ(run("('Lazy' in window) + ' ' + evaluations"), "true 0") << "asked for, not yet evaluated";
+        EXPECT_EQ(sourced, 0);
+        EXPECT_EQ(run("(" + std::string(c.use) + ") + '|' + evaluations"), c.expected);
+        EXPECT_EQ(run("typeof Lazy; Lazy; evaluations"), "1") << "evaluated once";
+        EXPECT_EQ(sourced, 1);
+        host.reset();
+    }
+    // A script that throws is reported as any script is, under its own name.
+    start();
+    ASSERT_TRUE(host->engine->evaluateOnFirstUse("Broken", [] { return std::string("throw new Error('lazy');"); },
+                                                 "velmo://test/broken.js"));
+    EXPECT_EQ(host->shellCount("@onJSError"), 0u);
+    EXPECT_EQ(run("typeof Broken"), "undefined");
+    EXPECT_EQ(host->shellCount("@onJSError"), 1u);
+    EXPECT_EQ(linesWith("load velmo://test/broken.js error"), 1u);
+}
+
 TEST_F(ScriptEngineTest, ErrorsFromCallsIntoScriptsTakeTheSamePath) {
     start();
     ASSERT_TRUE(host->eval("velmo_native.onTick = function () { throw new TypeError('in tick'); };"));

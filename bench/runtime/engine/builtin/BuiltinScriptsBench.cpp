@@ -1,5 +1,7 @@
-// Start-up figures of the built-in scripts: inflating the packed stream, and evaluating the XML
-// parser and the browser environment in a new JavaScriptCore context (what a page start pays).
+// Start-up figures of the built-in scripts: inflating the packed stream, and evaluating the
+// browser environment in a new JavaScriptCore context (what a page start pays), with the XML
+// parser's script before it (argument 1: as the start did before it waited for first use) and
+// without (0: as the start does now; a game that uses DOMParser pays the difference then).
 // Run: build/bench/runtime/engine/builtin/builtin_scripts_bench
 #include <JavaScriptCore/JavaScript.h>
 #include <benchmark/benchmark.h>
@@ -43,11 +45,13 @@ bool evaluate(JSGlobalContextRef context, const char* code, const char* name) {
 void BM_EvaluatePageScripts(benchmark::State& state) {
     BuiltinScripts scripts;
     scripts.inflate();
+    bool withXmlParser = state.range(0) != 0;
     for (auto _ : state) {
         JSGlobalContextRef context = JSGlobalContextCreate(nullptr);
         bool ok = evaluate(context, kNative, "native.js");
-        ok = evaluate(context, scripts.text(BuiltinScriptId::ZXMLParser),
-                      BuiltinScripts::sourceName(BuiltinScriptId::ZXMLParser)) && ok;
+        if (withXmlParser)
+            ok = evaluate(context, scripts.text(BuiltinScriptId::ZXMLParser),
+                          BuiltinScripts::sourceName(BuiltinScriptId::ZXMLParser)) && ok;
         ok = evaluate(context, scripts.text(BuiltinScriptId::WebGame),
                       BuiltinScripts::sourceName(BuiltinScriptId::WebGame)) && ok;
         if (!ok)
@@ -55,7 +59,7 @@ void BM_EvaluatePageScripts(benchmark::State& state) {
         JSGlobalContextRelease(context);
     }
 }
-BENCHMARK(BM_EvaluatePageScripts)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EvaluatePageScripts)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond);
 
 void BM_EmptyContext(benchmark::State& state) {
     for (auto _ : state) {
