@@ -59,6 +59,8 @@ void ScriptLoadCallback::onAbort() {
 // ---- The parser
 
 DocumentParser::DocumentParser() : options(kHtmlDefaultOptions), self(std::make_shared<DocumentParser*>(this)) {
+    options.allocator = &DocumentParser::allocateInArena;
+    options.deallocator = &DocumentParser::deallocateInArena;
     options.userData = this;
     options.detachedSubtree = &DocumentParser::takeDetachedSubtree;
     context.options = &options;
@@ -94,6 +96,14 @@ DocumentParser::~DocumentParser() {
         html_parser_state_destroy(&context);
     if (context.tokenizerState)
         html_tokenizer_state_destroy(&context);
+}
+
+void* DocumentParser::allocateInArena(void* self, size_t size) {
+    return static_cast<DocumentParser*>(self)->arena.allocate(size);
+}
+
+void DocumentParser::deallocateInArena(void* self, void* block) {
+    static_cast<DocumentParser*>(self)->arena.deallocate(block);
 }
 
 void DocumentParser::takeDetachedSubtree(void* self, HtmlNode* subtree) {

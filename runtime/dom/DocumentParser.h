@@ -39,6 +39,7 @@
 #include <vector>
 
 #include "runtime/core/ByteBuffer.h"
+#include "runtime/html/HtmlArena.h"
 #include "runtime/html/HtmlParser.h"
 
 namespace velmo {
@@ -183,10 +184,15 @@ private:
     void finish();
     void resumeAfterScript(uint64_t request, const std::string* loadedUrl);
     static void takeDetachedSubtree(void* self, HtmlNode* subtree);
+    // The parser's and the DOM's memory for this document: its arena (the options' user data
+    // is the parser, for the detached-subtree hook).
+    static void* allocateInArena(void* self, size_t size);
+    static void deallocateInArena(void* self, void* block);
 
     friend class ScriptLoadCallback;
 
     DocumentParserHost* host = nullptr;
+    HtmlArena arena;  // every node, attribute, text and record of the document; goes with it
     HtmlParserOptions options;
     HtmlParser context{};
     HtmlParserState* treeState = nullptr;

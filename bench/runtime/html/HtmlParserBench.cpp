@@ -1,7 +1,9 @@
 // Parsing speed of the runtime's HTML5 parser against Debian's libgumbo on the same page in the
 // same run, and the cost of 50,000 unclosed <div> elements. Prints MB/s per parser and, for the
 // divs, time and peak parser memory; and stray end tags under 20,000 open elements (shapes 0:
-// unknown names, 1: inside SVG, 2: foster-parented out of a table).
+// unknown names, 1: inside SVG, 2: foster-parented out of a table). BM_PageSideBySide parses the
+// page in turn through the document's arena (as the runtime's document parser does), through
+// malloc and through gumbo, and prints gumbo's median time over each of ours (above 1: faster).
 //
 // The page is generated here, deterministically: about 1 MB of the markup a game portal's pages
 // carry (head with meta, link, style and script; navigation, article text with inline formatting
@@ -11,10 +13,14 @@
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
+#include "runtime/html/HtmlArena.h"
 #include "runtime/html/HtmlParser.h"
 
 namespace {
@@ -199,6 +205,54 @@ void BM_GumboParsePage(benchmark::State& state) {
     setThroughput(state, text.size());
 }
 BENCHMARK(BM_GumboParsePage)->Unit(benchmark::kMillisecond);
+
+double medianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+// One parse timed (ms); freeing the result is not.
+template <typename Parse, typename Free>
+double timedParse(Parse parse, Free release) {
+    auto start = std::chrono::steady_clock::now();
+    auto* output = parse();
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    benchmark::DoNotOptimize(output);
+    release(output);
+    return ms;
+}
+
+void BM_PageSideBySide(benchmark::State& state) {
+    const std::string& text = page();
+    std::vector<double> arenaMs, mallocMs, gumboMs;
+    for (auto _ : state) {
+        {
+            velmo::HtmlArena arena;
+            velmo::HtmlParserOptions options = velmo::kHtmlDefaultOptions;
+            options.allocator = &velmo::HtmlArena::allocateHook;
+            options.deallocator = &velmo::HtmlArena::deallocateHook;
+            options.userData = &arena;
+            // The document goes with its arena: nothing is freed node by node.
+            arenaMs.push_back(timedParse([&] { return velmo::html_parse(&options, text.data(), text.size()); },
+                                         [](velmo::HtmlParseOutput*) {}));
+        }
+        mallocMs.push_back(
+            timedParse([&] { return velmo::html_parse(&velmo::kHtmlDefaultOptions, text.data(), text.size()); },
+                       [](velmo::HtmlParseOutput* output) {
+                           velmo::html_destroy_output(&velmo::kHtmlDefaultOptions, output);
+                       }));
+        gumboMs.push_back(timedParse(
+            [&] { return gumbo_parse_with_options(&kGumboDefaultOptions, text.data(), text.size()); },
+            [](GumboOutput* output) { gumbo_destroy_output(&kGumboDefaultOptions, output); }));
+    }
+    double arena = medianOf(arenaMs), malloced = medianOf(mallocMs), gumbo = medianOf(gumboMs);
+    state.counters["arena_ms"] = arena;
+    state.counters["malloc_ms"] = malloced;
+    state.counters["gumbo_ms"] = gumbo;
+    state.counters["gumbo/arena"] = arena > 0 ? gumbo / arena : 0;
+    state.counters["gumbo/malloc"] = malloced > 0 ? gumbo / malloced : 0;
+}
+BENCHMARK(BM_PageSideBySide)->Unit(benchmark::kMillisecond)->Iterations(15);
 
 void BM_VelmoUnclosedDivs(benchmark::State& state) {
     std::string text = unclosedDivs(static_cast<int>(state.range(0)));
