@@ -21,6 +21,7 @@
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
+#include "platform/uikit/UrlPolicy.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/core/TrustedUrl.h"
 #include "runtime/media/AudioDevice.h"
@@ -100,8 +101,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         // The line names the URL without its query and fragment: pages carry signs and tokens
         // there (the user centre's task page does), which are never logged.
         platform::UIApplication::shared().setURLOpener([](const std::string& url) {
-            std::string shown = url.substr(0, url.find_first_of("?#"));
-            platform::systemLog("openURL refused: a headless run opens no other program (%s)", shown.c_str());
+            platform::systemLog("openURL refused: a headless run opens no other program (%s)",
+                                platform::UrlPolicy::shownInLog(url).c_str());
             return false;
         });
         std::vector<uint8_t> picture;

@@ -27,9 +27,11 @@ int64_t nowMicros() { return Clock::current().steadyNanos() / 1000; }
 
 }  // namespace
 
-// The page's events, each arriving on the main thread from the pump.
+// The page's events, each arriving on the main thread from the pump. The delegate may close the
+// view from any of them: nothing of the view is touched after a call into the delegate or the URL
+// opener unless the view is still there (alive).
 struct UIWebView::PageCallbacks {
-    static bool shouldStart(void* owner, const char* url, int kind, bool redirect, bool newWindow) {
+    static bool shouldStart(void* owner, const char* url, int kind, bool redirect, bool tapped, bool newWindow) {
         UIWebView& view = *static_cast<UIWebView*>(owner);
         NSURLRequest request;
         // The page asking about the owner's own load carries the owner's request (headers too).
@@ -40,15 +42,20 @@ struct UIWebView::PageCallbacks {
         view.pending.reset();
         view.asked = request;
         UIWebViewNavigationType type = UIWebViewNavigationType(std::clamp(kind, 0, 5));
+        std::weak_ptr<void> alive = view.lifetime;
         if (UIWebViewDelegate* d = view.delegate; d && !d->shouldStartLoadWithRequest(view, request, type))
             return false;
+        if (alive.expired())
+            return false;
         if (!UrlPolicy::mayLoad(request.url)) {
-            UrlPolicy::shared().open(request.url);
+            handOn(request.url, tapped);
             return false;
         }
-        // A new window is refused by the page itself, which logs it.
-        if (!newWindow)
-            view.started = request;
+        if (newWindow) {
+            systemLog("web view: a page's new window was refused: %s", UrlPolicy::shownInLog(request.url).c_str());
+            return false;
+        }
+        view.started = request;
         return true;
     }
     static void started(void* owner) {
@@ -95,6 +102,21 @@ struct UIWebView::PageCallbacks {
         }
         view.setNeedsDisplay();
     }
+    static void downloadRefused(void*, const char* url) {
+        systemLog("web view: a download was refused: %s", UrlPolicy::shownInLog(url).c_str());
+    }
+    // A URL that is not loaded here (another application's scheme) goes to the URL opener only
+    // from a link the user tapped: a frame, a timer or a page's script could otherwise start
+    // other programs without the user, as often as it liked.
+    static void handOn(const std::string& url, bool tapped) {
+        if (tapped) {
+            UrlPolicy::shared().open(url);
+            return;
+        }
+        systemLog("web view: a page's navigation to scheme \"%s\" was refused: only a tapped link opens another "
+                  "application",
+                  UrlPolicy::schemeOf(url).c_str());
+    }
 };
 
 UIWebView::UIWebView(CGRect frame) : UIView(frame) {}
@@ -124,7 +146,8 @@ bool UIWebView::openPage() {
                                              PageCallbacks::started,
                                              PageCallbacks::finished,
                                              PageCallbacks::failed,
-                                             PageCallbacks::redrawn};
+                                             PageCallbacks::redrawn,
+                                             PageCallbacks::downloadRefused};
     webpages::PageEvents mine = events;
     mine.owner = this;
     page = module->createPage(&mine, width, height, scale);
@@ -147,10 +170,12 @@ void UIWebView::loadRequest(const NSURLRequest& request) {
     if (!request.method.empty() && strcasecmp(request.method.c_str(), "GET") != 0) {
         asked = request;
         NSURLRequest kept = request;
+        std::weak_ptr<void> alive = lifetime;
         if (UIWebViewDelegate* d = delegate; d && !d->shouldStartLoadWithRequest(*this, kept, UIWebViewNavigationType::Other))
             return;
-        systemLog("web view: a %s request is not loaded here (GET only): %s", kept.method.c_str(), kept.url.c_str());
-        if (delegate)
+        systemLog("web view: a %s request is not loaded here (GET only): %s", kept.method.c_str(),
+                  UrlPolicy::shownInLog(kept.url).c_str());
+        if (!alive.expired() && delegate)
             delegate->didFailLoadWithError(*this, kWebViewGetOnly);
         return;
     }
@@ -199,7 +224,8 @@ void UIWebView::stopForTimeOut(int64_t now) {
     loading = false;
     stopped = true;
     openedWebPageModule()->stopLoading(page);
-    systemLog("web view: the page did not finish within %.0f s: %s", loadTimeout, started ? started->url.c_str() : "");
+    systemLog("web view: the page did not finish within %.0f s: %s", loadTimeout,
+              started ? UrlPolicy::shownInLog(started->url).c_str() : "");
     if (delegate)
         delegate->didFailLoadWithError(*this, "The request timed out.");
 }
@@ -242,21 +268,25 @@ void UIWebView::touchesEnded(const UITouchSet& touches) {
 
 void UIWebView::navigate(const NSURLRequest& request, UIWebViewNavigationType type) {
     asked = request;
-    // The delegate may go away or load again from its hook: ask through a copy of the pointer
-    // and keep our own copy of the request.
+    // The delegate may close the view or load again from its hook: keep our own copy of the
+    // request, and touch nothing of the view once it is gone.
     NSURLRequest kept = request;
+    std::weak_ptr<void> alive = lifetime;
     if (UIWebViewDelegate* d = delegate; d && !d->shouldStartLoadWithRequest(*this, kept, type))
         return;
+    if (alive.expired())
+        return;
     if (!UrlPolicy::mayLoad(kept.url)) {
-        // Never loaded; an application's scheme goes on only where the policy allows it.
-        UrlPolicy::shared().open(kept.url);
+        // Never loaded; an application's scheme goes on from a tapped link only, and only where
+        // the policy allows it.
+        PageCallbacks::handOn(kept.url, type == UIWebViewNavigationType::LinkClicked);
         return;
     }
     started = kept;
     if (delegate)
         delegate->webViewDidStartLoad(*this);
     UrlPolicy::shared().open(kept.url);
-    if (delegate)
+    if (!alive.expired() && delegate)
         delegate->didFailLoadWithError(*this, kWebViewPageNotShown);
 }
 

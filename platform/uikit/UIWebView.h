@@ -3,18 +3,21 @@
 // size of the view; the view shows the page's latest picture, and its touches reach the page as
 // pointer presses. Every navigation (the first load, links, scripts, redirects, new windows) asks
 // the delegate's should-start hook before any request is made, and NO ignores it. The URL policy
-// stands in front of the engine: only http(s) URLs are loaded; another scheme a page or the hook
-// lets through goes to UrlPolicy::open (a companion scheme) or is refused, never loaded ("file:",
-// "data:"). Pages' new windows, downloads and permission requests are refused and logged; pages
-// get no bridge to the program. A load that has not finished when the request's time-out has
-// passed on the process clock is stopped and fails; a web process that ends fails the load and
-// the view shows the stand-in panel.
+// stands in front of the engine: only http(s) URLs are loaded; another scheme the hook lets
+// through is never loaded ("file:", "data:"): from a link the user tapped it goes to
+// UrlPolicy::open (a companion scheme), from anything else (a frame, a timer, a page's script,
+// the owner's own load) it is refused with a line naming the scheme. Pages' new windows,
+// downloads and permission requests are refused and logged; pages get no bridge to the program.
+// A load that has not finished when the request's time-out has passed on the process clock is
+// stopped and fails; a web process that ends fails the load and the view shows the stand-in
+// panel. Log lines name URLs without their query and fragment (UrlPolicy::shownInLog). The
+// delegate may close the view from any of its calls.
 //
 // Without a display (or when WebKit cannot start) the view is the recorded stand-in: the hook is
 // still asked and the request recorded; an http(s) URL it lets through goes to the user's browser
 // through UrlPolicy (xdg-open on the desktop) and the load is reported failed, never finished;
-// other schemes are handed on only when UrlPolicy allows it. The stand-in panel shows the URL and
-// "page not shown here" on white. Main thread.
+// other schemes are handed on from a simulated link tap only, where UrlPolicy allows it. The
+// stand-in panel shows the URL and "page not shown here" on white. Main thread.
 
 #include <map>
 #include <memory>
@@ -134,6 +137,9 @@ private:
     bool stopped = false;
     int64_t loadStartMicros = 0;
     double loadTimeout = 60;
+    // Lives as long as the view: what calls out (the delegate, the URL opener) watches it, as
+    // the callee may have closed the view.
+    std::shared_ptr<void> lifetime = std::make_shared<char>(0);
 };
 
 }  // namespace velmo::platform

@@ -45,6 +45,8 @@ bool UrlPolicy::mayLoad(std::string_view url) {
     return rest.size() > 2 && rest.substr(0, 2) == "//" && rest[2] != '/' && rest[2] != '?' && rest[2] != '#';
 }
 
+std::string UrlPolicy::shownInLog(std::string_view url) { return std::string(url.substr(0, url.find_first_of("?#"))); }
+
 void UrlPolicy::setCompanionSchemes(std::vector<std::string> schemes) {
     companions.clear();
     for (const std::string& scheme : schemes) {

@@ -20,6 +20,9 @@ public:
     static std::string schemeOf(std::string_view url);
     // An http(s) URL with a host: the only URLs loaded.
     static bool mayLoad(std::string_view url);
+    // The URL as a log line names it: without its query and fragment, where pages and replies
+    // carry signs and tokens (the user centre's task page carries the player's name and sign).
+    static std::string shownInLog(std::string_view url);
 
     // Schemes opened besides http(s) (compared without case); replaces the earlier list.
     void setCompanionSchemes(std::vector<std::string> schemes);

@@ -13,6 +13,7 @@
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/uikit/UrlPolicy.h"
 
 extern char** environ;
 
@@ -50,7 +51,7 @@ int reapXdgOpenLaunches(bool wait) {
 bool openURLWithXdgOpen(const std::string& url) {
     reapXdgOpenLaunches(false);
     if (url.empty() || url[0] == '-') {
-        systemLog("openURL refused: \"%s\" is no URL", url.c_str());
+        systemLog("openURL refused: \"%s\" is no URL", UrlPolicy::shownInLog(url).c_str());
         return false;
     }
     std::string program = "xdg-open";
@@ -58,7 +59,8 @@ bool openURLWithXdgOpen(const std::string& url) {
     pid_t pid = 0;
     int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (error == ENOENT) {
-        systemLog("openURL refused: xdg-open is not installed, so no program can open %s", url.c_str());
+        systemLog("openURL refused: xdg-open is not installed, so no program can open %s",
+                  UrlPolicy::shownInLog(url).c_str());
         return false;
     }
     if (error != 0) {

@@ -30,6 +30,10 @@ struct Page {
     gint64 lastShot = 0;  // GLib's monotonic microseconds
     // Cleared when the page goes while a picture is being taken.
     bool* alive = nullptr;
+    // How many of the page's events are running, and whether the owner destroyed the page from
+    // inside one: it is freed when the outermost returns.
+    int inEvents = 0;
+    bool destroyed = false;
 };
 
 namespace {
@@ -50,14 +54,28 @@ std::vector<Page*> pages;
 
 void takeShots();
 
+// Runs one of the owner's events; false when the owner destroyed the page from inside it, after
+// which the caller touches neither page nor owner (the page is freed here, or by an outer event).
+template <typename Event>
+bool tell(Page& page, Event&& event) {
+    ++page.inEvents;
+    event(page.events);
+    if (--page.inEvents == 0 && page.destroyed) {
+        delete &page;
+        return false;
+    }
+    return !page.destroyed;
+}
+
 gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer data) {
     Page& page = *static_cast<Page*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         if (!webkit_response_policy_decision_is_mime_type_supported(response)) {
-            WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
-            WEBPAGES_LOG("web view: a download was refused: %s", webkit_uri_request_get_uri(request));
             webkit_policy_decision_ignore(decision);
+            WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+            const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+            tell(page, [&](const PageEvents& e) { e.downloadRefused(e.owner, uri ? uri : ""); });
             return TRUE;
         }
         webkit_policy_decision_use(decision);
@@ -68,12 +86,15 @@ gboolean decidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPoli
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     bool newWindow = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION;
-    bool allowed = page.events.shouldStart(page.events.owner, uri ? uri : "",
-                                           int(webkit_navigation_action_get_navigation_type(action)),
-                                           webkit_navigation_action_is_redirect(action), newWindow);
-    if (allowed && newWindow)
-        WEBPAGES_LOG("web view: a page's new window was refused: %s", uri ? uri : "");
-    if (allowed && !newWindow)
+    WebKitNavigationType kind = webkit_navigation_action_get_navigation_type(action);
+    bool tapped = kind == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED && webkit_navigation_action_is_user_gesture(action);
+    bool allowed = false;
+    // Answered whatever the owner did meanwhile: the decision is WebKit's, not the page's.
+    bool here = tell(page, [&](const PageEvents& e) {
+        allowed = e.shouldStart(e.owner, uri ? uri : "", int(kind), webkit_navigation_action_is_redirect(action), tapped,
+                                newWindow);
+    });
+    if (here && allowed && !newWindow)
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
@@ -85,13 +106,13 @@ void loadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     if (event == WEBKIT_LOAD_STARTED) {
         page.started = true;
         page.failed = false;
-        page.events.started(page.events.owner);
+        tell(page, [](const PageEvents& e) { e.started(e.owner); });
     } else if (event == WEBKIT_LOAD_FINISHED) {
         page.wantShot = true;
         bool report = page.started && !page.failed;
         page.started = false;
         if (report)
-            page.events.finished(page.events.owner);
+            tell(page, [](const PageEvents& e) { e.finished(e.owner); });
     }
 }
 
@@ -103,7 +124,8 @@ gboolean loadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, 
         return TRUE;
     page.failed = true;
     page.wantShot = true;
-    page.events.failed(page.events.owner, error && error->message ? error->message : "the page failed to load");
+    const char* why = error && error->message ? error->message : "the page failed to load";
+    tell(page, [&](const PageEvents& e) { e.failed(e.owner, why); });
     return TRUE;
 }
 
@@ -118,8 +140,9 @@ void processEnded(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpoi
         cairo_surface_destroy(page.shot);
         page.shot = nullptr;
     }
-    page.events.failed(page.events.owner, "the web process ended");
-    page.events.redrawn(page.events.owner);
+    // An owner told of the failure may close the page: then there is no picture to take away.
+    if (tell(page, [](const PageEvents& e) { e.failed(e.owner, "the web process ended"); }))
+        tell(page, [](const PageEvents& e) { e.redrawn(e.owner); });
 }
 
 gboolean permissionAsked(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
@@ -134,9 +157,16 @@ GtkWidget* windowAsked(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 }
 
 void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    WEBPAGES_LOG("web view: a download was refused: %s", request ? webkit_uri_request_get_uri(request) : "");
     webkit_download_cancel(download);
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request ? webkit_uri_request_get_uri(request) : nullptr;
+    WebKitWebView* view = webkit_download_get_web_view(download);
+    auto found = std::find_if(pages.begin(), pages.end(), [&](Page* p) { return p->view == view && !p->destroyed; });
+    if (found == pages.end()) {
+        WEBPAGES_LOG("web view: a download was refused");
+        return;
+    }
+    tell(**found, [&](const PageEvents& e) { e.downloadRefused(e.owner, uri ? uri : ""); });
 }
 
 bool start(void (*log)(const char*), const char** why) {
@@ -206,16 +236,20 @@ Page* createPage(const PageEvents* events, int width, int height, float scale) {
 }
 
 void destroyPage(Page* page) {
-    if (!page)
+    if (!page || page->destroyed)
         return;
+    page->destroyed = true;
     if (page->alive)
         *page->alive = false;
     g_signal_handlers_disconnect_by_data(page->view, page);
     gtk_widget_destroy(page->window);
     if (page->shot)
         cairo_surface_destroy(page->shot);
+    page->shot = nullptr;
     pages.erase(std::remove(pages.begin(), pages.end(), page), pages.end());
-    delete page;
+    // From inside one of its events, the page is freed when the event returns (tell).
+    if (page->inEvents == 0)
+        delete page;
 }
 
 void resizePage(Page* page, int width, int height, float scale) { sizeWindow(*page, width, height, scale); }
@@ -286,7 +320,7 @@ void shotTaken(GObject* source, GAsyncResult* result, gpointer data) {
     if (page.shot)
         cairo_surface_destroy(page.shot);
     page.shot = image;
-    page.events.redrawn(page.events.owner);
+    tell(page, [](const PageEvents& e) { e.redrawn(e.owner); });
 }
 
 void takeShot(Page& page) {

@@ -21,18 +21,23 @@ enum NavigationKind : int {
     kOther = 5,
 };
 
-// What a page tells its owner. `owner` is the value given to createPage.
+// What a page tells its owner. `owner` is the value given to createPage. The owner may destroy
+// the page from inside any of them: the module touches neither page nor owner after that.
 struct PageEvents {
     void* owner;
     // Every navigation before any request is made (the first load, links, scripts, redirects,
-    // new windows); false ignores it. `newWindow` marks a page's request for a window of its
-    // own, which is refused whatever the answer.
-    bool (*shouldStart)(void* owner, const char* url, int kind, bool redirect, bool newWindow);
+    // new windows, a frame's own loads); false ignores it. `tapped`: a link the user tapped
+    // (WebKit's link-clicked type from a user gesture); no script, timer or frame load is.
+    // `newWindow` marks a page's request for a window of its own, which is refused whatever the
+    // answer.
+    bool (*shouldStart)(void* owner, const char* url, int kind, bool redirect, bool tapped, bool newWindow);
     void (*started)(void* owner);
     void (*finished)(void* owner);
     void (*failed)(void* owner, const char* error);
     // A newer picture of the page is ready (picture).
     void (*redrawn)(void* owner);
+    // A response the page would have downloaded (not a page WebKit shows) was refused.
+    void (*downloadRefused)(void* owner, const char* url);
 };
 
 struct Page;
@@ -42,10 +47,12 @@ enum PointerPhase : int { kPointerDown = 0, kPointerMove = 1, kPointerUp = 2 };
 
 struct Module {
     // Opens the display and sets WebKit up; false, with the reason in `why`, when it cannot.
-    // The module's log lines go to `log` (the program's system log).
+    // The module's log lines go to `log` (the program's system log); they name no URL: what a
+    // page did is told to its owner, who logs it.
     bool (*start)(void (*log)(const char* line), const char** why);
     // A page `width` × `height` points drawn at `scale` pixels a point. Null when it cannot be made.
     Page* (*createPage)(const PageEvents* events, int width, int height, float scale);
+    // Also from inside one of the page's events: the page goes once the event returns.
     void (*destroyPage)(Page* page);
     void (*resizePage)(Page* page, int width, int height, float scale);
     // `headers`: name, value, name, value..., ending with a null name.

@@ -132,11 +132,20 @@ TEST_F(UIWebViewTest, TheHookDecidesAndNothingButHttpIsEverStarted) {
     EXPECT_EQ(view.lastStartedRequest()->url, "https://pay.example.com/h5");
     EXPECT_EQ(log.lines().size(), 2u);
 
-    // A configured companion scheme is handed on, still without a load.
+    // A configured companion scheme is handed on from a tapped link, still without a load; from
+    // anything else (a script, the owner's own load) it is refused with one line naming it.
     UrlPolicy::shared().setCompanionSchemes({"weixin"});
-    view.simulateNavigation("weixin://pay", UIWebViewNavigationType::Other);
+    view.simulateNavigation("weixin://pay", UIWebViewNavigationType::LinkClicked);
     EXPECT_EQ(opened, (std::vector<std::string>{"weixin://pay"}));
     EXPECT_EQ(view.lastStartedRequest()->url, "https://pay.example.com/h5");
+    for (UIWebViewNavigationType type : {UIWebViewNavigationType::Other, UIWebViewNavigationType::FormSubmitted}) {
+        LogCapture refused;
+        view.simulateNavigation("weixin://pay?again=1", type);
+        EXPECT_EQ(refused.lines().size(), 1u);
+        EXPECT_TRUE(refused.contains("scheme \"weixin\" was refused")) << ::testing::PrintToString(refused.lines());
+    }
+    view.loadRequest(NSURLRequest{"weixin://pay?own=1", "GET", {}, 60});
+    EXPECT_EQ(opened, (std::vector<std::string>{"weixin://pay"}));
 }
 
 // Without a display the stand-in stays, said in one log line, and nothing of WebKit is mapped.

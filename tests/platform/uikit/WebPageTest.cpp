@@ -139,6 +139,12 @@ protected:
         return waitUntil([&] { return showsColour(point, rgb); });
     }
 
+    // A URL's query and fragment hold signs and tokens ("sign=secret" here): no log line names them.
+    static void expectNothingSecret(LogCapture& log) {
+        for (const std::string& line : log.lines())
+            EXPECT_EQ(line.find("secret"), std::string::npos) << line;
+    }
+
     ScreenDriver driver{375, 667, 2, {"http", "https", "quorix"}};
     TempDir pages;
     std::unique_ptr<FaultServer> server;
@@ -218,11 +224,14 @@ TEST_F(WebPageTest, ARedirectReachesTheHookBeforeItsTargetLoads) {
 }
 
 TEST_F(WebPageTest, AnotherMethodThanGetIsNeverSentAsAGet) {
+    LogCapture log;
     NSURLRequest request;
-    request.url = server->url("/echo");
+    request.url = server->url("/echo?sign=secret");
     request.method = "POST";
     web->loadRequest(request);
     EXPECT_EQ(delegate.calls, (std::vector<std::string>{"should " + request.url + " 5", std::string("fail ") + kWebViewGetOnly}));
+    EXPECT_TRUE(log.contains("a POST request is not loaded here (GET only): " + server->url("/echo")));
+    expectNothingSecret(log);
     pumpFor(300);
     EXPECT_EQ(server->hits("/echo"), 0);
     // GET, in any case, is sent.
@@ -288,17 +297,16 @@ TEST_F(WebPageTest, OtherSchemesAPageOffersAreNeverLoaded) {
 }
 
 TEST_F(WebPageTest, NewWindowsAreRefused) {
-    writePage(pages.path(), "window.html", wholePageLink("/static/blue.html?window=1", "target='_blank'"));
+    writePage(pages.path(), "window.html", wholePageLink("/static/blue.html?window=1&sign=secret#secret", "target='_blank'"));
     ASSERT_TRUE(loadAndWait("/static/window.html"));
     LogCapture log;
     ASSERT_TRUE(driver.tap(*web)) << driver.lastFailure();
-    ASSERT_TRUE(waitUntil([&] { return delegate.asked("should " + server->url("/static/blue.html?window=1")); }));
+    ASSERT_TRUE(waitUntil([&] { return delegate.asked("should " + server->url("/static/blue.html?window=1&sign=secret")); }));
     pumpFor(300);
     EXPECT_EQ(server->hits("/static/blue.html"), 0);
-    bool said = false;
-    for (const std::string& line : log.lines())
-        said = said || line.find("new window was refused") != std::string::npos;
-    EXPECT_TRUE(said);
+    EXPECT_TRUE(log.contains("a page's new window was refused: " + server->url("/static/blue.html")))
+        << ::testing::PrintToString(log.lines());
+    expectNothingSecret(log);
 }
 
 // What a page may not do beside navigating: each is refused and said in the log.
@@ -310,7 +318,8 @@ TEST_F(WebPageTest, DownloadsAndPermissionRequestsAreRefusedAndLogged) {
         const char* line;
     };
     const Case cases[] = {
-        {"a download", "<a href='/res/blob?size=2000' style='position:absolute;left:0;top:0;width:100%;height:100%;display:block'>get</a>",
+        {"a download",
+         "<a href='/res/blob?size=2000&sign=secret' style='position:absolute;left:0;top:0;width:100%;height:100%;display:block'>get</a>",
          true, "a download was refused"},
         {"a position", "<script>navigator.geolocation.getCurrentPosition(() => {}, () => {});</script>", false,
          "permission request was refused"},
@@ -331,6 +340,7 @@ TEST_F(WebPageTest, DownloadsAndPermissionRequestsAreRefusedAndLogged) {
             return false;
         });
         EXPECT_TRUE(said) << ::testing::PrintToString(log.lines());
+        expectNothingSecret(log);
     }
 }
 
@@ -358,8 +368,9 @@ TEST_F(WebPageTest, TypedTextReachesThePagesFieldAfterATap) {
 }
 
 TEST_F(WebPageTest, APageThatNeverFinishesFailsAtItsTimeOut) {
+    LogCapture log;
     NSURLRequest request;
-    request.url = server->url("/stallhead");
+    request.url = server->url("/stallhead?sign=secret");
     request.timeoutInterval = 5;
     web->loadRequest(request);
     ASSERT_TRUE(waitUntil([&] { return web->isLoading(); }));
@@ -371,6 +382,8 @@ TEST_F(WebPageTest, APageThatNeverFinishesFailsAtItsTimeOut) {
     pumpFor(200);
     EXPECT_EQ(delegate.count("fail The request timed out."), 1);
     EXPECT_EQ(delegate.calls.back(), "fail The request timed out.") << "the stop itself reports nothing more";
+    EXPECT_TRUE(log.contains("did not finish within 5 s: " + server->url("/stallhead")));
+    expectNothingSecret(log);
 }
 
 TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {
@@ -383,6 +396,83 @@ TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {
     // The view loads again in a new web process.
     ASSERT_TRUE(loadAndWait("/static/blue.html"));
     EXPECT_TRUE(waitForColour({50, 50}, {0, 0, 255}));
+}
+
+// Another application's scheme reaches the URL opener from a tapped link only (see
+// OtherSchemesAPageOffersAreNeverLoaded): a frame's own load and a timer's navigation are asked
+// about and refused, each with a line naming the scheme, however often the page tries.
+TEST_F(WebPageTest, FramesAndTimersNeverReachTheURLOpener) {
+    UrlPolicy::shared().setCompanionSchemes({"quorix"});
+    writePage(pages.path(), "pushy.html",
+              "<iframe src='quorix://rw?frame=1'></iframe><script>"
+              "let n = 0; const t = setInterval(() => { location.href = 'quorix://rw?timer=' + ++n;"
+              " if (n == 3) clearInterval(t); }, 30);</script>");
+    LogCapture log;
+    ASSERT_TRUE(loadAndWait("/static/pushy.html"));
+    ASSERT_TRUE(waitUntil([&] { return delegate.asked("should quorix://rw?frame=1") && delegate.asked("should quorix://rw?timer=3"); }))
+        << ::testing::PrintToString(delegate.calls);
+    pumpFor(300);
+    EXPECT_EQ(driver.openedURLs(), std::vector<std::string>{});
+    EXPECT_EQ(log.count("a page's navigation to scheme \"quorix\" was refused"), 4u) << ::testing::PrintToString(log.lines());
+    EXPECT_EQ(delegate.count("start"), 1) << "nothing was loaded";
+}
+
+// An owner that closes the view from one of its delegate calls: the view and the page go at
+// once, and nothing of either is touched afterwards (a redraw after the ended process's failure
+// once ran into the freed view).
+TEST_F(WebPageTest, ADelegateMayCloseTheViewFromAnyCall) {
+    struct Closing final : UIWebViewDelegate {
+        std::string when;
+        std::shared_ptr<UIWebView> view;
+        bool finished = false;
+        bool closed = false;
+        void close(const std::string& call) {
+            if (call.rfind(when, 0) != 0 || !view)
+                return;
+            view->removeFromSuperview();
+            view.reset();
+            closed = true;
+        }
+        bool shouldStartLoadWithRequest(UIWebView&, const NSURLRequest& request, UIWebViewNavigationType) override {
+            bool blue = request.url.find("blue") != std::string::npos;
+            if (blue)
+                close("should");
+            return !blue;
+        }
+        void webViewDidFinishLoad(UIWebView&) override {
+            finished = true;
+            close("finish");
+        }
+        void didFailLoadWithError(UIWebView&, const std::string& error) override { close("fail " + error); }
+    };
+    writePage(pages.path(), "link.html", wholePageLink("/static/blue.html"));
+    const char* whens[] = {"fail the web process ended", "finish", "should"};
+    for (const char* when : whens) {
+        SCOPED_TRACE(when);
+        Closing owner;
+        owner.when = when;
+        owner.view = std::make_shared<UIWebView>(CGRectMake(0, 0, 375, 400));
+        owner.view->setDelegate(&owner);
+        window->addSubview(owner.view);
+        std::weak_ptr<UIWebView> watch = owner.view;
+        NSURLRequest request;
+        request.url = server->url(std::string("/static/link.html?") + when);
+        owner.view->loadRequest(request);
+        if (owner.when != "finish") {
+            ASSERT_TRUE(waitUntil([&] { return owner.finished && owner.view->pagePicture(); }));
+        }
+        if (owner.when == "fail the web process ended")
+            owner.view->endWebProcessForTesting();
+        if (owner.when == "should") {
+            ASSERT_TRUE(driver.tap(*owner.view)) << driver.lastFailure();
+        }
+        ASSERT_TRUE(waitUntil([&] { return owner.closed; }));
+        EXPECT_TRUE(watch.expired());
+        pumpFor(300);
+    }
+    // The pages go on for the views that stay.
+    ASSERT_TRUE(loadAndWait("/static/red.html"));
+    EXPECT_TRUE(waitForColour({50, 50}, {255, 0, 0}));
 }
 
 // The game's GL contexts, made before the first page, draw on after pages were shown: WebKit's
