@@ -117,6 +117,8 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // Set before the first EGL call; a value the user set stays.
     if (!getenv("MESA_SHADER_CACHE_DIR") && !getenv("MESA_GLSL_CACHE_DIR"))
         setenv("MESA_SHADER_CACHE_DIR", (platform::AppFolders::caches() + "/mesa").c_str(), 0);
+    // So do GTK's, WebKit's and its web processes' files, once a page is shown (~/.cache else).
+    platform::AppFolders::keepLibraryFilesInHome();
     platform::EAGLContext::keepDriverStoresInHeap();
     // The software rasteriser's workers: one per core the process may use, its affinity and its
     // container's CPU quota, unless the option rasterThreads names a count (LP_NUM_THREADS in the

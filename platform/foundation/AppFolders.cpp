@@ -1,15 +1,21 @@
 #include "platform/foundation/AppFolders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <mutex>
+#include <optional>
+#include <utility>
 
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/SystemLog.h"
+
+extern char** environ;
 
 namespace velmo::platform {
 
@@ -75,6 +81,54 @@ void AppFolders::useHome(const std::string& path) {
     std::lock_guard<std::mutex> lock(gMutex);
     gChosenHome = path;
     gHome.clear();
+}
+
+namespace {
+
+// The user's values of the variables keepLibraryFilesInHome set (absent: unset).
+std::vector<std::pair<std::string, std::optional<std::string>>> gUserValues;
+
+void setForLibraries(const char* name, const std::string& value) {
+    const char* user = getenv(name);
+    gUserValues.emplace_back(name, user ? std::optional<std::string>(user) : std::nullopt);
+    setenv(name, value.c_str(), 1);
+}
+
+}  // namespace
+
+void AppFolders::keepLibraryFilesInHome() {
+    if (!gUserValues.empty())
+        return;
+    setForLibraries("XDG_CACHE_HOME", caches());
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime)
+        return;
+    std::string run = temporary() + "/run";
+    std::error_code ec;
+    std::filesystem::remove_all(run, ec);
+    std::filesystem::create_directories(run, ec);
+    if (ec || chmod(run.c_str(), 0700) != 0) {
+        systemLog("AppFolders: cannot make %s: the libraries' files of this run go to the caches folder", run.c_str());
+        return;
+    }
+    setForLibraries("XDG_RUNTIME_DIR", run);
+}
+
+std::vector<std::string> AppFolders::userEnvironment() {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        bool changed = std::any_of(gUserValues.begin(), gUserValues.end(), [&](const auto& v) {
+            return entry.compare(0, v.first.size() + 1, v.first + "=") == 0;
+        });
+        if (!changed)
+            out.push_back(std::move(entry));
+    }
+    for (const auto& [name, value] : gUserValues) {
+        if (value)
+            out.push_back(name + "=" + *value);
+    }
+    return out;
 }
 
 }  // namespace velmo::platform

@@ -13,6 +13,7 @@
 // Callable from any thread.
 
 #include <string>
+#include <vector>
 
 namespace velmo::platform {
 
@@ -29,6 +30,17 @@ public:
     // Replaces the home folder (an absolute path; a relative one is taken from the current
     // folder). An empty path goes back to the environment's choice.
     static void useHome(const std::string& path);
+
+    // Keeps what the libraries under the application write (GLib's and GTK's caches and
+    // settings file, WebKit's and its web processes' files, fontconfig's and GStreamer's caches)
+    // under the home: XDG_CACHE_HOME becomes the caches folder, and where the session has no
+    // runtime folder (XDG_RUNTIME_DIR, where they keep what lives for one run) tmp/run becomes
+    // it, emptied here, private to the user. Sets the environment: call once at start, before
+    // any other thread reads it.
+    static void keepLibraryFilesInHome();
+    // The environment for a program started for the user (xdg-open and what it opens): the
+    // process's own, with the user's values of what keepLibraryFilesInHome changed.
+    static std::vector<std::string> userEnvironment();
 };
 
 }  // namespace velmo::platform

@@ -11,11 +11,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UrlPolicy.h"
-
-extern char** environ;
 
 namespace velmo::platform {
 
@@ -56,8 +55,14 @@ bool openURLWithXdgOpen(const std::string& url) {
     }
     std::string program = "xdg-open";
     char* argv[] = {program.data(), const_cast<char*>(url.c_str()), nullptr};
+    // The user's browser keeps its files where the user's other programs keep theirs.
+    std::vector<std::string> environment = AppFolders::userEnvironment();
+    std::vector<char*> envp;
+    for (std::string& entry : environment)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
     pid_t pid = 0;
-    int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
+    int error = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, envp.data());
     if (error == ENOENT) {
         systemLog("openURL refused: xdg-open is not installed, so no program can open %s",
                   UrlPolicy::shownInLog(url).c_str());

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "TestTempDir.h"
 #include "platform/foundation/AppFolders.h"
@@ -70,6 +74,43 @@ TEST(AppFolders, HomeComesFromTheEnvironment) {
     setenv("VELMO_HOME", savedHome.c_str(), 1);
     setenv("HOME", savedUserHome.c_str(), 1);
     unsetenv("XDG_DATA_HOME");
+}
+
+// GTK, WebKit and the other libraries keep their files under the home; a program started for the
+// user gets the user's own folders back. Once a process (the environment is the process's).
+TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
+    test::TempDir tmp;
+    HomeGuard guard;
+    AppFolders::useHome(tmp / "home");
+    setenv("XDG_CACHE_HOME", "/user/cache", 1);
+    const char* runtime = getenv("XDG_RUNTIME_DIR");
+    std::string savedRuntime = runtime ? runtime : "";
+    unsetenv("XDG_RUNTIME_DIR");
+    std::string run = AppFolders::temporary() + "/run";
+    ASSERT_TRUE(writeFileMakingFolder(run + "/webkit-1/bwrapinfo.json", "{}", 2));
+
+    AppFolders::keepLibraryFilesInHome();
+    EXPECT_EQ(std::string(getenv("XDG_CACHE_HOME")), tmp / "home/Library/Caches");
+    EXPECT_EQ(std::string(getenv("XDG_RUNTIME_DIR")), run);
+    EXPECT_FALSE(isDirectoryPath(run + "/webkit-1")) << "a run's files are the run's";
+    struct stat info {};
+    ASSERT_EQ(stat(run.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+
+    std::vector<std::string> user = AppFolders::userEnvironment();
+    EXPECT_EQ(std::count(user.begin(), user.end(), "XDG_CACHE_HOME=/user/cache"), 1);
+    for (const std::string& entry : user) {
+        EXPECT_NE(entry.rfind("XDG_RUNTIME_DIR=", 0), 0u) << "it had none";
+        EXPECT_NE(entry.rfind("XDG_CACHE_HOME=" + tmp.path(), 0), 0u);
+    }
+    EXPECT_NE(std::find(user.begin(), user.end(), "VELMO_HOME=" + std::string(getenv("VELMO_HOME"))), user.end())
+        << "the rest stays";
+
+    unsetenv("XDG_CACHE_HOME");
+    if (savedRuntime.empty())
+        unsetenv("XDG_RUNTIME_DIR");
+    else
+        setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
 }
 
 TEST(AppFolders, UnsafeIdentifiersNeverLeaveTheDataFolder) {
