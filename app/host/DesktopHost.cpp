@@ -3,10 +3,12 @@
 
 #include <GLES2/gl2.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/host/DesktopStops.h"
@@ -18,6 +20,7 @@
 #include "platform/foundation/Pasteboard.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/UIAlertView.h"
+#include "platform/uikit/DisplayPacer.h"
 #include "platform/uikit/UIApplication.h"
 #include "runtime/graphics/DrawingBuffer.h"
 
@@ -45,6 +48,7 @@ namespace {
     X(SDL_GetModState) \
     X(SDL_GetTicks) \
     X(SDL_GetTicks64) \
+    X(SDL_GetWindowFlags) \
     X(SDL_HasClipboardText) \
     X(SDL_Init) \
     X(SDL_IsScreenSaverEnabled) \
@@ -278,12 +282,18 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     }
     if (std::string unwatched; !watchXDisplay(window, unwatched))
         fprintf(stderr, "velmo: the display is not watched (%s)\n", unwatched.c_str());
-    // The display link follows the display: one frame per vertical blank. A stepped clock
-    // paces the frames itself: every frame 1/60 s after the last, as fast as they are drawn.
+    // The display link follows the display: one frame per vertical blank where swapping waits for
+    // one, else one every 1/60 s of the clock (DisplayPacer.h). A stepped clock paces the frames
+    // itself: every frame 1/60 s after the last, as fast as they are drawn.
     platform::SteppedClock stepped;
     if (options.steppedClock)
         platform::Clock::setCurrent(&stepped);
     sdl.SDL_GL_SetSwapInterval(options.steppedClock ? 0 : 1);
+    platform::DisplayPacer pacer;
+    auto seconds = [] { return double(platform::Clock::system().steadyNanos()) / 1e9; };
+    FILE* frameTimes = nullptr;
+    if (!options.frameTimesPath.empty() && !(frameTimes = fopen(options.frameTimesPath.c_str(), "w")))
+        fprintf(stderr, "velmo: cannot write the frame times to %s\n", options.frameTimesPath.c_str());
     auto host = platform::EAGLContext::wrapHostContext(std::make_unique<SDLHostContext>(window, glContext));
     platform::EAGLContext::setCurrentContext(host);
     WindowCompositor compositor;
@@ -418,29 +428,47 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                 followFirstResponder(textInputOn);
                 // Back in the window's context: show what the runtime presented (or the last
                 // picture again) with the application's own views over it, then wait for the
-                // vertical blank.
-                platform::EAGLContext::setCurrentContext(host);
-                int width = 0, height = 0;
-                sdl.SDL_GL_GetDrawableSize(window, &width, &height);
-                if (platform::UIApplication::shared().hasWindowContent()) {
-                    session.composeScreen(screen, picture, pictureWidth, pictureHeight);
-                    compositor.draw(picture.data(), pictureWidth, pictureHeight, width, height);
-                } else {
-                    compositor.draw(screen.pixels().data(), screen.width(), screen.height(), width, height);
-                }
-                for (const auto& [n, path] : options.frameDumps) {
-                    if (n == frame && !writeWindowPNG(path, width, height)) {
-                        fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
-                        status = 1;
+                // vertical blank. A hidden or minimised window shows nothing.
+                bool shown = !(sdl.SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
+                double presentBegan = seconds();
+                if (shown) {
+                    platform::EAGLContext::setCurrentContext(host);
+                    int width = 0, height = 0;
+                    sdl.SDL_GL_GetDrawableSize(window, &width, &height);
+                    if (platform::UIApplication::shared().hasWindowContent()) {
+                        session.composeScreen(screen, picture, pictureWidth, pictureHeight);
+                        compositor.draw(picture.data(), pictureWidth, pictureHeight, width, height);
+                    } else {
+                        compositor.draw(screen.pixels().data(), screen.width(), screen.height(), width, height);
                     }
+                    for (const auto& [n, path] : options.frameDumps) {
+                        if (n == frame && !writeWindowPNG(path, width, height)) {
+                            fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
+                            status = 1;
+                        }
+                    }
+                    // The drawing is done first, so that the swap's time is the present's own:
+                    // whether it waits for the display.
+                    glFinish();
+                    presentBegan = seconds();
+                    sdl.SDL_GL_SwapWindow(window);
                 }
-                sdl.SDL_GL_SwapWindow(window);
-                if (options.steppedClock)
+                double frameEnded = seconds();
+                if (frameTimes) {
+                    fprintf(frameTimes, "%d %.6f %d\n", frame, frameEnded, shown ? 1 : 0);
+                    fflush(frameTimes);
+                }
+                if (options.steppedClock) {
                     stepped.advanceMicros(1000000 / 60);
+                } else if (double wait = pacer.framePresented(presentBegan, frameEnded); wait > 0) {
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                }
             }
         }
     }
     dropDesktopServices();
+    if (frameTimes)
+        fclose(frameTimes);
     platform::Clock::setCurrent(nullptr);
     platform::EAGLContext::setCurrentContext(nullptr);
     host.reset();

@@ -91,7 +91,7 @@ const char* hostUsage() {
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
            "             [--record-adapter-messages] [--await-transfers] [--startup-marks file]\n"
-           "             [--version] [--help]\n"
+           "             [--frame-times file] [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
 
@@ -154,7 +154,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.networkState = v;
         } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
                    arg == "--entry" || arg == "--game" || arg == "--fake-aggregation" ||
-                   arg == "--js-test" || arg == "--audio-out" || arg == "--startup-marks") {
+                   arg == "--js-test" || arg == "--audio-out" || arg == "--startup-marks" ||
+                   arg == "--frame-times") {
             const char* v = next("a value");
             if (!v)
                 return false;
@@ -170,6 +171,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 options.inputPath = v;
             else if (arg == "--transcript")
                 options.transcriptPath = v;
+            else if (arg == "--frame-times")
+                options.frameTimesPath = v;
             else if (arg == "--entry-script")
                 options.entryScript = v;
             else if (arg == "--game")

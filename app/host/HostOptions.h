@@ -24,6 +24,9 @@ struct HostOptions {
     bool awaitTransfers = false;
     std::string inputPath;       // scripted input (JSON)
     std::string transcriptPath;  // every shell message, one JSON object a line
+    // desktop: one line a frame, "<frame> <seconds> <shown>": when the frame ended on the
+    // process's monotonic clock, and 1 when it was presented to the window (0 when hidden)
+    std::string frameTimesPath;
     std::vector<std::pair<int, std::string>> frameDumps;  // after frame N, PNG at path
     std::string entryScript;  // local entry script, evaluated after the built-in scripts
     std::string entryUrl;     // the game's entry URL: the shell's setting "shell.entryUrl"

@@ -6,7 +6,8 @@
 //             dumps as PNG), a fixed 60 Hz stepped clock or the real one, scripted input,
 //             --frames N; no other program is ever started (URLs are refused) and alerts go to
 //             the log.
-//   desktop:  an SDL2 window with a GLES2 context; the display link follows vsync, the mouse is
+//   desktop:  an SDL2 window with a GLES2 context; the display link follows vsync, or the clock
+//             at 60 Hz where presenting does not wait for it or the window is hidden; the mouse is
 //             touch 0, focus is active/inactive, minimising is the background; alerts are SDL
 //             message boxes, URLs go to xdg-open, the pasteboard is the desktop's clipboard.
 // Each returns the process exit code.

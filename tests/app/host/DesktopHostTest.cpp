@@ -1,16 +1,27 @@
 // The program's desktop host in a real X window (under xvfb-run): the window shows the same
-// picture of the sample game as the headless host's frame dump.
+// picture of the sample game as the headless host's frame dump, and its frames come at the
+// display's rate.
 
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <functional>
 #include <sstream>
+#include <iostream>
 #include <string>
+#include <thread>
+#include <vector>
 
+#include "ChildProgram.h"
+#include "DesktopRun.h"
 #include "GoldenImage.h"
 #include "HostRunSupport.h"
+#include "OwnDisplay.h"
 #include "ProgramRun.h"
 #include "TestTempDir.h"
 
@@ -36,6 +47,128 @@ TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
     EXPECT_EQ(picture.width, 48);
     EXPECT_EQ(picture.height, 72);
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
+}
+
+
+// A frame as --frame-times writes it.
+struct FrameTime {
+    int frame;
+    double seconds;
+    bool shown;
+};
+std::vector<FrameTime> readFrameTimes(const std::string& path) {
+    std::vector<FrameTime> out;
+    std::ifstream in(path);
+    FrameTime f{};
+    int shown = 0;
+    while (in >> f.frame >> f.seconds >> shown) {
+        f.shown = shown != 0;
+        out.push_back(f);
+    }
+    return out;
+}
+
+// The median time between the frames of a stretch, in seconds.
+double medianInterval(const std::vector<double>& times) {
+    std::vector<double> intervals;
+    for (size_t i = 1; i < times.size(); ++i)
+        intervals.push_back(times[i] - times[i - 1]);
+    if (intervals.empty())
+        return 0;
+    std::nth_element(intervals.begin(), intervals.begin() + long(intervals.size() / 2), intervals.end());
+    return intervals[intervals.size() / 2];
+}
+
+// The sample on the SDK's login window, in a window of an X server whose presents return at once
+// (as Xvfb's do): the display link paces the frames at the display's 60 Hz from the clock, where
+// they used to follow each other as fast as they were drawn (some 300-450 a second). Measured by
+// the frames' own times over 3 s: the median interval, which a loaded machine's late frames do not
+// move, gives 57-63 frames a second, and no second holds more than 63. Hidden, the window presents
+// nothing and its frames keep that pace (xdotool unmaps it; skipped without xdotool).
+TEST(DesktopHostTest, TheSampleOnTheLoginWindowRunsAtTheDisplaysRate) {
+    if (platform::findInPath("Xvfb").empty())
+        GTEST_SKIP() << "Xvfb is absent: the desktop host is not run";
+    OwnXServer x("640x800x24");
+    ASSERT_FALSE(x.display.empty());
+    std::string source = getenv("VELMO_SOURCE_DIR");
+    ChildProgram server({"python3", source + "/tests/sdk/server/sdk_server.py", "--port", "0", "--settings",
+                         source + "/app/bundle/settings.json", "--replies", source + "/examples/sample/sdk-replies.json",
+                         "--exit-on-stdin-close"});
+    std::string listening = server.started() ? server.readLine() : std::string();
+    ASSERT_EQ(listening.rfind("listening 127.0.0.1:", 0), 0u) << listening;
+    TempDir home;
+    std::string transcript = home / "transcript.jsonl", times = home / "frames.txt";
+    DesktopRun run(x.display, home.path());
+    ASSERT_TRUE(run.start({VELMO_PROGRAM, "--desktop", "--game", source + "/examples/sample", "--option", "sample.sdk=1",
+                           "--setting", "aggregation.client=channel", "--setting",
+                           "sdk.baseUrl=http://127.0.0.1:" + listening.substr(20) + "/", "--transcript", transcript,
+                           "--frame-times", times},
+                          {"VELMO_HOME=" + home / "app", "MESA_GLES_VERSION_OVERRIDE=2.0"}));
+    // Each wait is for something the running program writes, bounded.
+    auto waitFor = [&](const std::function<bool()>& condition) {
+        for (auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             std::chrono::steady_clock::now() < limit && run.running();) {
+            if (condition())
+                return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    };
+    // The frame the login window asked for its first login on, and its time.
+    double loginShown = -1;
+    ASSERT_TRUE(waitFor([&] {
+        size_t at = fileContents(transcript).find("\"name\":\"@onClickLogin\"");
+        if (at == std::string::npos)
+            return false;
+        std::string text = fileContents(transcript);
+        size_t line = text.rfind('\n', at);
+        int frame = atoi(text.c_str() + text.find("\"frame\":", line == std::string::npos ? 0 : line) + 8);
+        for (const FrameTime& f : readFrameTimes(times))
+            if (f.frame == frame)
+                loginShown = f.seconds;
+        return loginShown > 0;
+    })) << "no login window";
+    // Half a second for the panel to come in, then 3 s of frames.
+    double from = loginShown + 0.5, to = from + 3;
+    ASSERT_TRUE(waitFor([&] {
+        std::vector<FrameTime> frames = readFrameTimes(times);
+        return !frames.empty() && frames.back().seconds > to;
+    }));
+    auto stretch = [&](double begin, double end, bool shown) {
+        std::vector<double> out;
+        for (const FrameTime& f : readFrameTimes(times))
+            if (f.seconds >= begin && f.seconds < end && f.shown == shown)
+                out.push_back(f.seconds);
+        return out;
+    };
+    std::vector<double> shown = stretch(from, to, true);
+    double median = medianInterval(shown);
+    ASSERT_GT(median, 0);
+    std::cout << "window: " << shown.size() / 3.0 << " frames a second over 3 s, median interval " << median * 1e3
+              << " ms\n";
+    EXPECT_GE(1 / median, 57);
+    EXPECT_LE(1 / median, 63);
+    for (double second = from; second + 1 <= to; second += 1)
+        EXPECT_LE(stretch(second, second + 1, true).size(), 63u) << "the second from " << second - from;
+
+    if (platform::findInPath("xdotool").empty()) {
+        EXPECT_EQ(run.stop(), 0);
+        return;
+    }
+    ASSERT_TRUE(run.findWindow());
+    run.tool({"xdotool", "windowunmap", "--sync", run.window});
+    double hiddenFrom = -1;
+    ASSERT_TRUE(waitFor([&] {
+        for (const FrameTime& f : readFrameTimes(times))
+            if (!f.shown && hiddenFrom < 0)
+                hiddenFrom = f.seconds;
+        return hiddenFrom > 0 && readFrameTimes(times).back().seconds > hiddenFrom + 1.5;
+    })) << "the hidden window's frames";
+    std::vector<double> hidden = stretch(hiddenFrom, hiddenFrom + 1.5, false);
+    std::cout << "hidden: " << hidden.size() / 1.5 << " frames a second\n";
+    EXPECT_LE(hidden.size(), 95u) << "63 a second at the most";
+    EXPECT_GE(hidden.size(), 30u) << "the frames go on";
+    EXPECT_EQ(run.stop(), 0);
 }
 
 }  // namespace

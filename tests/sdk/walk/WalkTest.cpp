@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "ChildProgram.h"
+#include "DesktopRun.h"
 #include "FaultServer.h"
 #include "GoldenImage.h"
 #include "OwnDisplay.h"
@@ -356,69 +357,6 @@ TEST_F(WalkTest, TheRefusingServersWalkEndsInOneFailurePerPayment) {
         printLog();
 }
 
-// The program in a window on that server, driven with xdotool as a user drives it.
-class DesktopRun {
-public:
-    DesktopRun(std::string display, std::string folder) : display(std::move(display)), folder(std::move(folder)) {}
-    ~DesktopRun() { stop(); }
-
-    bool start(std::vector<std::string> args, const std::vector<std::string>& env) {
-        std::vector<std::string> all = env;
-        all.push_back("DISPLAY=" + display);
-        for (char** e = environ; *e; ++e) {
-            std::string var = *e;
-            if (var.rfind("DISPLAY=", 0) != 0 && var.rfind("VELMO_BUNDLE=", 0) != 0 && var.rfind("VELMO_HOME=", 0) != 0)
-                all.push_back(var);
-        }
-        std::vector<char*> argv, envp;
-        for (std::string& a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        for (std::string& e : all)
-            envp.push_back(e.data());
-        envp.push_back(nullptr);
-        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
-            pid = -1;
-        return pid > 0;
-    }
-    // Ends the run as a window manager would (SIGTERM), once.
-    int stop() {
-        if (pid <= 0)
-            return -1;
-        kill(pid, SIGTERM);
-        int status = 0;
-        waitpid(pid, &status, 0);
-        pid = -1;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    }
-    bool running() const { return pid > 0 && kill(pid, 0) == 0; }
-
-    int tool(std::vector<std::string> args) { return runProgram(std::move(args), {"DISPLAY=" + display}); }
-    bool findWindow() {
-        std::string found = folder + "/window.txt";
-        tool({"sh", "-c", "timeout 30 xdotool search --sync --name '^velmo$' | head -n 1 > '" + found + "'"});
-        window = fileContents(found);
-        while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
-            window.pop_back();
-        return !window.empty();
-    }
-    void click(std::pair<double, double> point) {
-        tool({"xdotool", "mousemove", "--window", window, std::to_string(int(point.first)),
-              std::to_string(int(point.second)), "click", "1"});
-    }
-    void type(const std::string& text) { tool({"xdotool", "type", "--window", window, "--delay", "30", text}); }
-    // The window's pixels as the X server holds them.
-    bool shot(Picture& picture) {
-        std::string path = folder + "/shot.png";
-        return tool({VELMO_WINDOW_SHOT, window, path}) == 0 && loadPNG(path, picture);
-    }
-
-    std::string display, folder, window;
-
-private:
-    pid_t pid = -1;
-};
-
 // The largest difference of any channel of any pixel; -1 when the sizes differ.
 int largestDifference(const Picture& a, const Picture& b) {
     if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
@@ -444,7 +382,7 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
     ASSERT_FALSE(x.display.empty());
     WalkServer server(walkFolder() + "/replies.json");
     ASSERT_GT(server.port, 0);
-    DesktopRun run(x.display, home.path());
+    DesktopRun run(x.display, home.path(), VELMO_WINDOW_SHOT);
     std::string transcriptPath = home / "transcript.jsonl";
     // The game asks for no payment here: on a loaded machine its clock would reach them before
     // the sign-in is done.

@@ -1,0 +1,96 @@
+#pragma once
+// The program in a window of an X server of the test's own (OwnDisplay.h), started beside the test
+// and driven with xdotool as a user drives it; its pixels read back with the test's window-shot
+// tool. The run is ended as a window manager ends it (SIGTERM) when the object goes.
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "GoldenImage.h"
+#include "ProgramRun.h"
+#include "TestTempDir.h"
+
+extern char** environ;
+
+namespace velmo::test {
+
+class DesktopRun {
+public:
+    // `folder` holds the run's scratch files; `shotTool` is the window-shot program.
+    DesktopRun(std::string display, std::string folder, std::string shotTool = {})
+        : display(std::move(display)), folder(std::move(folder)), shotTool(std::move(shotTool)) {}
+    ~DesktopRun() { stop(); }
+
+    // `env` is added to the test's environment, less its DISPLAY, VELMO_BUNDLE and VELMO_HOME and
+    // the variables named in `dropped` (prefixes such as "XDG_CACHE_HOME=").
+    bool start(std::vector<std::string> args, const std::vector<std::string>& env,
+               const std::vector<std::string>& dropped = {}) {
+        std::vector<std::string> all = env;
+        all.push_back("DISPLAY=" + display);
+        for (char** e = environ; *e; ++e) {
+            std::string var = *e;
+            bool drop = var.rfind("DISPLAY=", 0) == 0 || var.rfind("VELMO_BUNDLE=", 0) == 0 ||
+                        var.rfind("VELMO_HOME=", 0) == 0;
+            for (const std::string& prefix : env)
+                drop = drop || var.rfind(prefix.substr(0, prefix.find('=') + 1), 0) == 0;
+            for (const std::string& prefix : dropped)
+                drop = drop || var.rfind(prefix, 0) == 0;
+            if (!drop)
+                all.push_back(var);
+        }
+        std::vector<char*> argv, envp;
+        for (std::string& a : args)
+            argv.push_back(a.data());
+        argv.push_back(nullptr);
+        for (std::string& e : all)
+            envp.push_back(e.data());
+        envp.push_back(nullptr);
+        if (posix_spawnp(&pid, argv[0], nullptr, nullptr, argv.data(), envp.data()) != 0)
+            pid = -1;
+        return pid > 0;
+    }
+    // Ends the run as a window manager would (SIGTERM), once.
+    int stop() {
+        if (pid <= 0)
+            return -1;
+        kill(pid, SIGTERM);
+        int status = 0;
+        waitpid(pid, &status, 0);
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+    bool running() const { return pid > 0 && kill(pid, 0) == 0; }
+
+    int tool(std::vector<std::string> args) { return runProgram(std::move(args), {"DISPLAY=" + display}); }
+    bool findWindow() {
+        std::string found = folder + "/window.txt";
+        tool({"sh", "-c", "timeout 30 xdotool search --sync --name '^velmo$' | head -n 1 > '" + found + "'"});
+        window = fileContents(found);
+        while (!window.empty() && (window.back() == '\n' || window.back() == ' '))
+            window.pop_back();
+        return !window.empty();
+    }
+    void click(std::pair<double, double> point) {
+        tool({"xdotool", "mousemove", "--window", window, std::to_string(int(point.first)),
+              std::to_string(int(point.second)), "click", "1"});
+    }
+    void type(const std::string& text) { tool({"xdotool", "type", "--window", window, "--delay", "30", text}); }
+    // The window's pixels as the X server holds them.
+    bool shot(Picture& picture) {
+        std::string path = folder + "/shot.png";
+        return !shotTool.empty() && tool({shotTool, window, path}) == 0 && loadPNG(path, picture);
+    }
+
+    std::string display, folder, window;
+
+private:
+    std::string shotTool;
+    pid_t pid = -1;
+};
+
+}  // namespace velmo::test
