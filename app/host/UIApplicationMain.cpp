@@ -15,6 +15,7 @@
 #include "runtime/context/AsyncTaskSystem.h"
 #include "runtime/engine/ScriptEngine.h"
 #include "runtime/graphics/DrawingBuffer.h"
+#include "runtime/graphics/text/system/FontsSystem.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
@@ -155,12 +156,14 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // lock waits for all of it: starting a thread, dlsym, the first use of a thread-local with
     // a destructor. So what this thread's start needs of the loader comes first: the script
     // engine's process-wide set-up on its worker (its start looks up the web pages' hook by
-    // name), the system font for the text input's first measure on another, this thread's slots
+    // name), the system font for the text input's first measure on another, canvas text's font
+    // configuration on a third (runtime/graphics/text/system/FontsSystem.h), this thread's slots
     // of the current GL context and of the log's thread number, and the task pool's workers
     // (platform/foundation/ReservedThreads.h); the driver's worker starts last and its load
     // overlaps the runtime's set-up.
     ScriptEngine::prepareInBackground();
     platform::prepareTextInBackground();
+    prepareFontsInBackground();
     platform::EAGLContext::currentContext();
     Logger::prepareThread();
     platform::reserveThreads(AsyncTaskSystem::kWorkerCount);

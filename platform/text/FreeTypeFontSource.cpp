@@ -4,7 +4,9 @@
 #include <unicode/uchar.h>
 #include <unicode/uscript.h>
 
+#include <condition_variable>
 #include <map>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 
@@ -55,7 +57,79 @@ FcPattern* requestPattern(FcConfig* config, FcPattern* pattern, bool bold) {
     return pattern;
 }
 
+// Reads the configuration a setup asks for. Null when it cannot be read (logged).
+FcConfig* buildConfiguration(const FreeTypeFontSource::Setup& setup) {
+    FcConfig* config = setup.systemFonts ? FcInitLoadConfig() : FcConfigCreate();
+    if (!config) {
+        systemLog("FreeTypeFontSource: fontconfig cannot load its configuration; no font is found by name");
+        return nullptr;
+    }
+    for (const std::string& file : setup.configFiles) {
+        if (!FcConfigParseAndLoad(config, fcText(file.c_str()), FcTrue))
+            systemLog("FreeTypeFontSource: the fontconfig file %s cannot be read; its rules are left out",
+                      file.c_str());
+    }
+    if (!FcConfigBuildFonts(config))
+        systemLog("FreeTypeFontSource: fontconfig cannot list the system's fonts");
+    for (const std::string& file : setup.fontFiles) {
+        if (!FcConfigAppFontAddFile(config, fcText(file.c_str())))
+            systemLog("FreeTypeFontSource: the font file %s cannot be added", file.c_str());
+    }
+    return config;
+}
+
+// The configuration prepareConfiguration's work builds, and the one source that takes it.
+struct PreparedConfiguration {
+    std::mutex mutex;
+    std::condition_variable built;
+    bool promised = false;
+    bool ready = false;
+    bool taken = false;
+    FreeTypeFontSource::Setup setup;
+    FcConfig* config = nullptr;
+};
+
+PreparedConfiguration& preparedConfiguration() {
+    static auto* prepared = new PreparedConfiguration;  // its worker may still run at exit
+    return *prepared;
+}
+
+bool sameSetup(const FreeTypeFontSource::Setup& a, const FreeTypeFontSource::Setup& b) {
+    return a.systemFonts == b.systemFonts && a.configFiles == b.configFiles && a.fontFiles == b.fontFiles;
+}
+
+// The prepared configuration for `setup`, waiting for it: true with it (null when it could not
+// be read) when one was promised for an equal setup and is not taken yet.
+bool takePreparedConfiguration(const FreeTypeFontSource::Setup& setup, FcConfig*& config) {
+    PreparedConfiguration& prepared = preparedConfiguration();
+    std::unique_lock<std::mutex> lock(prepared.mutex);
+    if (!prepared.promised || prepared.taken || !sameSetup(prepared.setup, setup))
+        return false;
+    prepared.built.wait(lock, [&] { return prepared.ready; });
+    prepared.taken = true;
+    config = prepared.config;
+    return true;
+}
+
 }  // namespace
+
+std::function<void()> FreeTypeFontSource::prepareConfiguration(const Setup& setup) {
+    PreparedConfiguration& prepared = preparedConfiguration();
+    std::lock_guard<std::mutex> lock(prepared.mutex);
+    if (prepared.promised)
+        return {};
+    prepared.promised = true;
+    prepared.setup = setup;
+    // The setup is not written again: the work reads it without the lock.
+    return [] {
+        PreparedConfiguration& target = preparedConfiguration();
+        FcConfig* config = buildConfiguration(target.setup);
+        std::lock_guard<std::mutex> done(target.mutex);
+        target.config = config;
+        target.ready = true;
+        target.built.notify_all();
+    };
+}
 
 struct FreeTypeFontSource::State {
     std::shared_ptr<FreeTypeLibrary> library;
@@ -91,28 +165,15 @@ struct FreeTypeFontSource::State {
         return made;
     }
 
-    // The configuration, read on first need: reading the system's takes tens of milliseconds,
-    // which a start that draws no text should not wait for. Null when it cannot be read.
+    // The configuration, read on first need (or taken from a start's worker that read it
+    // ahead): reading the system's takes tens of milliseconds, which a start that draws no text
+    // should not wait for. Null when it cannot be read.
     FcConfig* configuration() {
         if (configTried)
             return config;
         configTried = true;
-        config = setup.systemFonts ? FcInitLoadConfig() : FcConfigCreate();
-        if (!config) {
-            systemLog("FreeTypeFontSource: fontconfig cannot load its configuration; no font is found by name");
-            return nullptr;
-        }
-        for (const std::string& file : setup.configFiles) {
-            if (!FcConfigParseAndLoad(config, fcText(file.c_str()), FcTrue))
-                systemLog("FreeTypeFontSource: the fontconfig file %s cannot be read; its rules are left out",
-                          file.c_str());
-        }
-        if (!FcConfigBuildFonts(config))
-            systemLog("FreeTypeFontSource: fontconfig cannot list the system's fonts");
-        for (const std::string& file : setup.fontFiles) {
-            if (!FcConfigAppFontAddFile(config, fcText(file.c_str())))
-                systemLog("FreeTypeFontSource: the font file %s cannot be added", file.c_str());
-        }
+        if (!takePreparedConfiguration(setup, config))
+            config = buildConfiguration(setup);
         return config;
     }
 

@@ -30,6 +30,7 @@
 // is read at the first look-up by name or character, not at start: reading the system's takes
 // some 50 ms, which a game that draws no text would wait for at every start. Main thread only.
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -54,6 +55,12 @@ public:
     // Null, with a line in the system log, when FreeType cannot start. A configuration that cannot
     // be read is logged at the first look-up, which then finds no font.
     static std::unique_ptr<FreeTypeFontSource> create(const Setup& setup);
+    // The work that builds, ahead and on the thread that runs it (a worker of the start), the
+    // configuration a source of this setup reads at its first look-up: reading the system's
+    // takes tens of milliseconds, which the first frame that draws text would otherwise pay. A
+    // source of an equal setup takes it then, waiting for the work if it has not finished, so
+    // the caller must see that the work runs. Once per process: later calls give no work.
+    static std::function<void()> prepareConfiguration(const Setup& setup);
     ~FreeTypeFontSource() override;
 
     std::shared_ptr<FontFace> loadFile(const std::string& path) override;

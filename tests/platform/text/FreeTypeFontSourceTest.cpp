@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "LogCapture.h"
@@ -305,6 +307,47 @@ TEST_F(TextFreeType, BrokenFontFilesGiveNoFaceAndALogLine) {
             for (const ShapedGlyph& glyph : run.glyphs)
                 half->rasterizeGlyph(glyph.glyph, 20, {}, 0, 0, bitmap);
     }
+}
+
+}  // namespace
+}  // namespace velmo::platform
+
+namespace velmo::platform {
+namespace {
+
+// The configuration a start reads ahead on a worker: a source of an equal setup waits for the
+// work and takes what it read (its configuration is read once: one line for the rule file that
+// cannot be read); a source of another setup reads its own; the preparation is given once a
+// process.
+TEST(TextFreeTypePrepared, AnEqualSetupTakesTheConfigurationReadAheadAnotherReadsItsOwn) {
+    test::LogCapture log;
+    FreeTypeFontSource::Setup prepared;
+    prepared.systemFonts = false;
+    prepared.configFiles = {"/nonexistent/prepared.conf"};
+    prepared.fontFiles = {test::kLiberationSans};
+    std::function<void()> work = FreeTypeFontSource::prepareConfiguration(prepared);
+    ASSERT_TRUE(work);
+    EXPECT_FALSE(FreeTypeFontSource::prepareConfiguration(prepared)) << "once a process";
+
+    FreeTypeFontSource::Setup other = prepared;
+    other.configFiles = {"/nonexistent/other.conf"};
+    other.fontFiles = {test::kDejaVuSans};
+    auto own = FreeTypeFontSource::create(other);
+    ASSERT_TRUE(own);
+    std::shared_ptr<FontFace> dejaVu = own->match("Liberation Sans", false);
+    ASSERT_TRUE(dejaVu) << "another setup reads its own configuration, not waiting for the work";
+    EXPECT_EQ(dejaVu->familyName(), "DejaVu Sans");
+    EXPECT_EQ(log.count("other.conf cannot be read"), 1u);
+
+    // The work runs on a worker that starts only now; the source's look-up waits for it.
+    auto taking = FreeTypeFontSource::create(prepared);
+    ASSERT_TRUE(taking);
+    std::thread worker(work);
+    std::shared_ptr<FontFace> liberation = taking->match("DejaVu Sans", false);
+    worker.join();
+    ASSERT_TRUE(liberation);
+    EXPECT_EQ(liberation->familyName(), "Liberation Sans") << "the only font the prepared configuration lists";
+    EXPECT_EQ(log.count("prepared.conf cannot be read"), 1u) << "read once, by the work";
 }
 
 }  // namespace

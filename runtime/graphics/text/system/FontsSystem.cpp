@@ -3,6 +3,7 @@
 #include <rapidjson/document.h>
 #include <unistd.h>
 
+#include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/text/FreeTypeFontSource.h"
 #include "platform/text/TextServices.h"
@@ -34,16 +35,36 @@ void FontsSystem::clear() {
     FontCache::shared().clear();
 }
 
-void useFonts(NativeContextFactories& factories) {
-    factories.fonts = [](NativeContext&) { return std::make_unique<FontsSystem>(); };
+namespace {
 
+// The system's fonts with the bundle's aliases.
+platform::FreeTypeFontSource::Setup fontSourceSetup() {
     platform::FreeTypeFontSource::Setup setup;
     // A bundle without the aliases (a test's fixture) still has every system family.
     std::string aliases = platform::Bundle::resourcePath() + "/" + kBundleFontConfig;
     if (::access(aliases.c_str(), R_OK) == 0)
         setup.configFiles.push_back(aliases);
+    return setup;
+}
+
+platform::BackgroundPreparation& fontsPreparation() {
+    static platform::BackgroundPreparation preparation;
+    return preparation;
+}
+
+}  // namespace
+
+void prepareFontsInBackground() {
+    std::function<void()> work = platform::FreeTypeFontSource::prepareConfiguration(fontSourceSetup());
+    if (work)
+        fontsPreparation().start({}, std::move(work));
+}
+
+void useFonts(NativeContextFactories& factories) {
+    factories.fonts = [](NativeContext&) { return std::make_unique<FontsSystem>(); };
+
     // Without it text measures 0 and draws nothing, as the unavailable source says in the log.
-    platform::TextServices::install(platform::FreeTypeFontSource::create(setup));
+    platform::TextServices::install(platform::FreeTypeFontSource::create(fontSourceSetup()));
 
     setFontResourceResolver([](const std::string& name) {
         std::string path, charset;

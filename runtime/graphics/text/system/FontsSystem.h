@@ -31,5 +31,10 @@ public:
 inline constexpr const char* kBundleFontConfig = "fonts/fonts.conf";
 
 void useFonts(NativeContextFactories& factories);
+// Reads the configuration of the font source useFonts installs (fontconfig's, with the bundle's
+// aliases) on a worker, which the first canvas text then finds read instead of reading it on the
+// main thread (tens of milliseconds of the first frame that draws text). The start calls it
+// once, early, after the environment is set; the source waits for the worker if it comes first.
+void prepareFontsInBackground();
 
 }  // namespace velmo
