@@ -1,5 +1,6 @@
 #include "runtime/graphics/PixelRows.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -14,6 +15,14 @@ uint64_t pixelExtent(uint64_t rowBytes, uint64_t height, int alignment) {
     if (rowBytes == 0 || height == 0)
         return 0;
     return alignedRowStride(rowBytes, alignment) * (height - 1) + rowBytes;
+}
+
+void clampSpan(int64_t start, int64_t length, int64_t limit, int64_t& outStart,
+               int64_t& outLength) {
+    int64_t from = std::max<int64_t>(start, 0);
+    int64_t to = std::min<int64_t>(start + length, limit);
+    outStart = from;
+    outLength = std::max<int64_t>(to - from, 0);
 }
 
 void premultiplyAlpha(const uint8_t* source, uint8_t* destination, int width, int height,

@@ -12,6 +12,7 @@
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/GraphicsHost.h"
+#include "runtime/graphics/PixelRows.h"
 #include "runtime/graphics/canvas/Canvas2dContext.h"
 #include "runtime/graphics/canvas/CanvasImageSource.h"
 #include "runtime/graphics/image/ImageEncoder.h"
@@ -34,14 +35,6 @@ void setLinearClamp() {
     S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     S::texParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-}
-
-// The part of [start, start + length) inside [0, limit): its start and length (0: none).
-void clampSpan(int64_t start, int64_t length, int64_t limit, int64_t& outStart, int64_t& outLength) {
-    int64_t from = std::max<int64_t>(start, 0);
-    int64_t to = std::min<int64_t>(start + length, limit);
-    outStart = from;
-    outLength = std::max<int64_t>(to - from, 0);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/image/ImageRegistry.h"
 #include "runtime/graphics/image/PixelFormats.h"
+#include "runtime/script/ScriptMemory.h"
 #include "runtime/script/ScriptMethodCall.h"
 
 namespace velmo {
@@ -216,8 +217,17 @@ void NativeTexture::finishLoad(ImageLoadTask& task) {
             sourceKind = kSourceFile;
         }
         loaded = true;
+        reportNativeMemory(scriptContext(), size_t(encodedBytes.size()));
     }
     callScriptMethod(this, kScriptUndefined, task.ok ? "onload" : "onerror", 0, nullptr);
+}
+
+void NativeTexture::setGLTexture(GLuint name, int32_t texelWidth, int32_t texelHeight) {
+    if (name != kNoTexture && name != glTexture && texelWidth > 0 && texelHeight > 0)
+        reportNativeMemory(scriptContext(), size_t(texelWidth) * size_t(texelHeight) * 4);
+    glTexture = name;
+    glTextureWidth = texelWidth;
+    glTextureHeight = texelHeight;
 }
 
 }  // namespace velmo

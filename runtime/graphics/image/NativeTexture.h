@@ -77,12 +77,10 @@ class NativeTexture : public ScriptClass<NativeTexture> {
     // The GL texture its uploader made (kNoTexture for none). Setting another deletes nothing:
     // the uploader owns the switch.
     GLuint getGLTexture() const { return glTexture; }
-    // Its texels, as the uploader made it (0 x 0: not said).
-    void setGLTexture(GLuint name, int32_t texelWidth = 0, int32_t texelHeight = 0) {
-        glTexture = name;
-        glTextureWidth = texelWidth;
-        glTextureHeight = texelHeight;
-    }
+    // Its texels, as the uploader made it (0 x 0: not said). A new texture's storage is told to
+    // the collector, as a loaded picture's encoded bytes are: a page that drops its images must
+    // have them collected before their memory fills the process.
+    void setGLTexture(GLuint name, int32_t texelWidth = 0, int32_t texelHeight = 0);
     int32_t getGLTextureWidth() const { return glTextureWidth; }
     int32_t getGLTextureHeight() const { return glTextureHeight; }
 

@@ -573,6 +573,8 @@ void WebGLContext::framebufferRenderbufferName(GLenum target, GLenum attachment,
     if (!glContext || glContext->getStateShadow()->framebuffer == 0)
         return;
     glFramebufferRenderbuffer(target, attachment, GL_RENDERBUFFER, rb);
+    if (framebuffer && attachment == GL_COLOR_ATTACHMENT0)
+        framebuffer->colorTexture = nullptr;
 }
 
 void WebGLContext::framebufferTexture2D(GLenum target, GLenum attachment, GLenum textarget,
@@ -584,6 +586,11 @@ void WebGLContext::framebufferTexture2D(GLenum target, GLenum attachment, GLenum
     // Drawn into, the texture is no longer its image file's picture.
     ImageCache::forgetSource(texture);
     glFramebufferTexture2D(target, attachment, textarget, texture->name(), level);
+    if (framebuffer && attachment == GL_COLOR_ATTACHMENT0) {
+        framebuffer->colorTexture = texture;
+        framebuffer->colorFace = textarget;
+        framebuffer->colorLevel = level;
+    }
 }
 
 void WebGLContext::renderbufferStorage(GLenum target, GLenum internalformat, int32_t w,
@@ -615,6 +622,12 @@ void WebGLContext::renderbufferStorage(GLenum target, GLenum internalformat, int
         return;
     }
     glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
+    if (renderbuffer && w > 0 && h > 0) {
+        const bool wide = format == GL_DEPTH24_STENCIL8_OES || format == GL_DEPTH_COMPONENT24_OES;
+        const uint64_t bytesPerPixel = wide ? 4 : format == GL_STENCIL_INDEX8 ? 1 : 2;
+        renderbuffer->storageBytes = bytesPerPixel * uint64_t(w) * uint64_t(h);
+        reportStorage(*renderbuffer, renderbuffer->storageBytes);
+    }
 }
 
 // =============================================================================================
@@ -640,6 +653,10 @@ void WebGLContext::flush() {
 void WebGLContext::generateMipmap(GLenum target) {
     makeCurrent();
     glGenerateMipmap(target);
+    if (WebGLTexture* texture = ImageCache::boundTexture(target)) {
+        texture->defineMipmaps();
+        reportStorage(*texture, texture->storageBytes());
+    }
 }
 
 void WebGLContext::texParameterf(GLenum target, GLenum pname, float param) {

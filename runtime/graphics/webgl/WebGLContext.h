@@ -383,6 +383,32 @@ private:
     // glReadPixels of a checked rectangle into `destination`, or zeros when readsHeldBackClear().
     void readFramebuffer(int32_t x, int32_t y, int32_t width, int32_t height, GLenum format, GLenum type,
                          uint64_t bytesPerPixel, void* destination);
+    // Framebuffer source rectangles. Scripts give any integers; a driver sums them in 32 bits
+    // (Mesa wrote past its buffers for a read at x = 2^31 − 1). So every read and copy clips the
+    // rectangle to the bound framebuffer in 64-bit arithmetic first, and pixels outside read as
+    // zero, as WebGL defines them. The clip holds the part inside; `whole` says it is all of it.
+    struct SourceClip {
+        int64_t x = 0, y = 0, width = 0, height = 0;
+        bool whole = false;
+    };
+    SourceClip clipSource(int32_t x, int32_t y, int32_t width, int32_t height);
+    // The bound framebuffer's colour image size: a renderbuffer's as GL answers it, a texture
+    // image's as the runtime defined it. False when neither tells (then reads clip to the
+    // largest framebuffer GL can have and rely on GL leaving the rest unwritten).
+    bool boundFramebufferSize(int64_t& width, int64_t& height);
+    // glReadPixels of the rectangle's part inside the framebuffer, the rest of each row zeros.
+    void readClipped(int32_t x, int32_t y, int32_t width, int32_t height, GLenum format,
+                     GLenum type, uint64_t bytesPerPixel, void* destination);
+    // Zeros (in strips of rows) over a region of the image of the bound texture at
+    // (target, level), of the format and type given.
+    void zeroTextureRegion(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
+                           int32_t width, int32_t height, GLenum format, GLenum type);
+    // Records the image a definition gave the texture bound to `target` (a face for cube maps)
+    // and tells the collector what storage it added.
+    void defineBoundImage(GLenum target, int32_t level, int32_t width, int32_t height,
+                          GLenum format, GLenum type, uint64_t bytes);
+    // Tells the collector the storage `object` holds beyond what it was told of it before.
+    void reportStorage(WebGLObject& object, uint64_t held);
     void clearWindowBeforeDrawing();
     // Clamps the size to the largest texture, with the device's warning when it was larger.
     void clampToMaxTextureSize();

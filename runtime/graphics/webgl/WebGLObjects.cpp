@@ -75,6 +75,47 @@ void WebGLTexture::setUploadInfo(GLenum uploadTarget, GLint uploadLevel, GLenum 
     queued = evicted = placeholder = false;
 }
 
+void WebGLTexture::defineImage(const Image& image) {
+    for (Image& held : images) {
+        if (held.face == image.face && held.level == image.level) {
+            held = image;
+            return;
+        }
+    }
+    images.push_back(image);
+}
+
+const WebGLTexture::Image* WebGLTexture::findImage(GLenum face, int32_t imageLevel) const {
+    for (const Image& held : images)
+        if (held.face == face && held.level == imageLevel)
+            return &held;
+    return nullptr;
+}
+
+void WebGLTexture::defineMipmaps() {
+    std::vector<Image> bases;
+    for (const Image& held : images)
+        if (held.level == 0 && held.width > 0 && held.height > 0)
+            bases.push_back(held);
+    for (Image next : bases) {
+        const uint64_t bytesPerTexel = next.bytes / (uint64_t(next.width) * uint64_t(next.height));
+        while (next.width > 1 || next.height > 1) {
+            next.width = next.width > 1 ? next.width / 2 : 1;
+            next.height = next.height > 1 ? next.height / 2 : 1;
+            next.level += 1;
+            next.bytes = bytesPerTexel * uint64_t(next.width) * uint64_t(next.height);
+            defineImage(next);
+        }
+    }
+}
+
+uint64_t WebGLTexture::storageBytes() const {
+    uint64_t total = 0;
+    for (const Image& held : images)
+        total += held.bytes;
+    return total;
+}
+
 void WebGLTexture::setSource(const std::string& path) {
     sourcePath = path;
     if (!path.empty())

@@ -9,11 +9,17 @@
 //
 // WebGLTexture is also the texture record of the image cache, the 2D canvas and the display-list
 // renderer, and carries the fields they keep. Main thread only; the counts are plain.
+//
+// Storage. Buffers, textures and renderbuffers know what storage their definitions gave them
+// (a texture each of its images), and each object remembers how much of it was told to the
+// script collector (WebGLContext::reportStorage): a page that drops them without delete* must
+// have them collected before the driver's memory fills.
 
 #include <GLES2/gl2.h>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/webgl/ElementArrayShadow.h"
@@ -38,10 +44,21 @@ class WebGLObject : public CoreObject {
     // The script class "WebGLObject", parent of the six object classes.
     static JSClassRef scriptClass();
 
+    // The bytes of storage not yet told to the collector when the object now holds `held`, which
+    // count as told from then on; 0 when it held as much before.
+    uint64_t storageToReport(uint64_t held) {
+        if (held <= reportedBytes)
+            return 0;
+        uint64_t grown = held - reportedBytes;
+        reportedBytes = held;
+        return grown;
+    }
+
 protected:
     explicit WebGLObject(GLuint name) : glName(name) {}
 
     GLuint glName;
+    uint64_t reportedBytes = 0;
 };
 
 class WebGLBuffer : public ScriptClass<WebGLBuffer, WebGLObject> {
@@ -59,11 +76,19 @@ class WebGLBuffer : public ScriptClass<WebGLBuffer, WebGLObject> {
     ElementArrayShadow elements;
 };
 
+class WebGLTexture;
+
 class WebGLFramebuffer : public ScriptClass<WebGLFramebuffer, WebGLObject> {
     VELMO_NATIVE_CLASS(WebGLFramebuffer, WebGLObject)
     explicit WebGLFramebuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLFramebuffer() override;
     static JSClassRef scriptClass();
+
+    // The texture image last attached as its colour through the context (none: a renderbuffer,
+    // whose size GL answers, or nothing), so reads know the framebuffer's size.
+    ObjectRef<WebGLTexture> colorTexture;
+    GLenum colorFace = 0;
+    int32_t colorLevel = 0;
 };
 
 class WebGLRenderbuffer : public ScriptClass<WebGLRenderbuffer, WebGLObject> {
@@ -71,6 +96,9 @@ class WebGLRenderbuffer : public ScriptClass<WebGLRenderbuffer, WebGLObject> {
     explicit WebGLRenderbuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLRenderbuffer() override;
     static JSClassRef scriptClass();
+
+    // The bytes of its last renderbufferStorage.
+    uint64_t storageBytes = 0;
 };
 
 class WebGLShader : public ScriptClass<WebGLShader, WebGLObject> {
@@ -129,6 +157,25 @@ class WebGLTexture : public ScriptClass<WebGLTexture, WebGLObject>, public Count
     // Counts the new mask before releasing the old one; null clears it.
     void setAlphaMaskTexture(WebGLTexture* texture) { alphaMask = texture; }
 
+    // One image of the texture as a definition through the runtime left it: a face (or
+    // GL_TEXTURE_2D) and level, its size, the format and type a zero fill of it takes (0 when
+    // unknown, as for compressed images) and its bytes.
+    struct Image {
+        GLenum face = 0;
+        int32_t level = 0;
+        int32_t width = 0, height = 0;
+        GLenum format = 0, type = 0;
+        uint64_t bytes = 0;
+    };
+    // Records `image`, replacing the earlier image of its face and level.
+    void defineImage(const Image& image);
+    // The image of (face, level); null when the runtime never defined it.
+    const Image* findImage(GLenum face, int32_t level) const;
+    // What generateMipmap makes: every level below each face's level 0, halving down to 1 × 1.
+    void defineMipmaps();
+    // The bytes of all its images.
+    uint64_t storageBytes() const;
+
     GLenum target = 0;
     GLenum internalFormat = 0;
     GLint level = 0;
@@ -145,6 +192,9 @@ class WebGLTexture : public ScriptClass<WebGLTexture, WebGLObject>, public Count
     std::string sourcePath;
     bool filterFlag = true;
     ObjectRef<WebGLTexture> alphaMask;
+
+private:
+    std::vector<Image> images;
 };
 
 }  // namespace velmo

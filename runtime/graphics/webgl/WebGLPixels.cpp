@@ -22,6 +22,7 @@
 #include "runtime/graphics/image/PixelFormats.h"
 #include "runtime/graphics/webgl/ImageCache.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
+#include "runtime/script/ScriptMemory.h"
 
 namespace velmo {
 
@@ -71,6 +72,15 @@ uint64_t readExtent(uint64_t bytesPerPixel, int32_t width, int32_t height) {
     GLStateShadow* record = GLStateShadow::current();
     return pixelExtent(bytesPerPixel * uint64_t(width), uint64_t(height),
                        record ? record->packAlignment : 4);
+}
+
+// Zeros each row of a w × h read-back at the record's pack alignment; the padding between rows
+// stays as it was, as GL leaves it.
+void zeroRows(void* destination, uint64_t bytesPerPixel, int32_t w, int32_t h) {
+    const uint64_t row = bytesPerPixel * uint64_t(w);
+    const uint64_t stride = readExtent(bytesPerPixel, w, 2) - row;
+    for (int32_t i = 0; i < h; ++i)
+        memset(static_cast<uint8_t*>(destination) + uint64_t(i) * stride, 0, size_t(row));
 }
 
 // Restores a pack or unpack alignment the runtime changed for its own transfer.
@@ -228,6 +238,8 @@ void WebGLContext::texImage2DSized(GLenum target, int32_t level, GLenum internal
     if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
         return;
     glTexImage2D(target, level, GLint(internalformat), w, h, border, format, type, pixels);
+    defineBoundImage(target, level, w, h, format, type,
+                     uint64_t(uploadBytesPerPixel(format, type)) * uint64_t(w) * uint64_t(h));
 }
 
 void WebGLContext::texSubImage2D(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
@@ -257,6 +269,7 @@ void WebGLContext::compressedTexImage2D(GLenum target, int32_t level, GLenum int
         return;
     forgetImageSource(target);
     glCompressedTexImage2D(target, level, internalformat, w, h, border, GLsizei(byteLength), data);
+    defineBoundImage(target, level, w, h, 0, 0, byteLength);
 }
 
 void WebGLContext::compressedTexSubImage2D(GLenum target, int32_t level, int32_t xoffset,
@@ -304,15 +317,21 @@ void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum inte
             logWebGLError("texImage2D", "GL_INVALID_ENUM", "type must be matched with format");
             return;
         }
-        if (ImageCache* cache = ImageCache::current())
+        if (ImageCache* cache = ImageCache::current()) {
             cache->uploadImage(target, level, internalformat, type, image, premultiplyAlpha,
                                flipY);
+            const int32_t w = image->getWidth(), h = image->getHeight();
+            defineBoundImage(target, level, w, h, format, type,
+                             uint64_t(uploadBytesPerPixel(format, type)) * uint64_t(std::max(w, 0)) *
+                                 uint64_t(std::max(h, 0)));
+        }
         return;
     }
     forgetImageSource(target);
     // GL reads one whole pixel of the format and type asked: up to four 32-bit floats.
     static const uint8_t kPlaceholder[16] = {};
     glTexImage2D(target, level, GLint(internalformat), 1, 1, 0, format, type, kPlaceholder);
+    defineBoundImage(target, level, 1, 1, format, type, uint64_t(uploadBytesPerPixel(format, type)));
 }
 
 void WebGLContext::texSubImage2DFromImage(GLenum target, int32_t level, int32_t xoffset,
@@ -343,6 +362,9 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
                                                           : 0,
                                                       target);
         picture->copyToTexture(bound, target, level, internalformat, flipY);
+        if (source->width > 0 && source->height > 0)
+            defineBoundImage(target, level, source->width, source->height, GL_RGBA,
+                             GL_UNSIGNED_BYTE, uint64_t(source->width) * uint64_t(source->height) * 4);
         return;
     }
     makeCurrent();
@@ -352,6 +374,8 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
         return;
     forgetImageSource(target);
     glTexImage2D(target, level, GLint(internalformat), w, h, 0, format, type, nullptr);
+    defineBoundImage(target, level, w, h, format, type,
+                     uint64_t(uploadBytesPerPixel(format, type)) * uint64_t(w) * uint64_t(h));
 }
 
 void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t xoffset,
@@ -378,7 +402,28 @@ void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalf
         return;
     forgetImageSource(target);
     mapToWindow(x, y, w, h);
-    glCopyTexImage2D(target, level, internalformat, x, y, w, h, border);
+    const int bytesPerPixel = channelsOfFormat(internalformat);
+    if (bytesPerPixel > 0)
+        defineBoundImage(target, level, w, h, internalformat, GL_UNSIGNED_BYTE,
+                         uint64_t(bytesPerPixel) * uint64_t(w) * uint64_t(h));
+    SourceClip inside = clipSource(x, y, w, h);
+    if (inside.whole) {
+        glCopyTexImage2D(target, level, internalformat, x, y, w, h, border);
+        return;
+    }
+    if (bytesPerPixel == 0) {
+        // GL refuses the format before it reads; the origin is moved where no sum can wrap.
+        glCopyTexImage2D(target, level, internalformat, 0, 0, w, h, border);
+        return;
+    }
+    // The image made of zeros, then what of it lies inside the framebuffer copied over them.
+    glTexImage2D(target, level, GLint(internalformat), w, h, border, internalformat,
+                 GL_UNSIGNED_BYTE, nullptr);
+    zeroTextureRegion(target, level, 0, 0, w, h, internalformat, GL_UNSIGNED_BYTE);
+    if (inside.width > 0 && inside.height > 0)
+        glCopyTexSubImage2D(target, level, GLint(inside.x - x), GLint(inside.y - y),
+                            GLint(inside.x), GLint(inside.y), GLsizei(inside.width),
+                            GLsizei(inside.height));
 }
 
 void WebGLContext::copyTexSubImage2D(GLenum target, int32_t level, int32_t xoffset,
@@ -391,7 +436,22 @@ void WebGLContext::copyTexSubImage2D(GLenum target, int32_t level, int32_t xoffs
         return;
     forgetImageSource(target);
     mapToWindow(x, y, w, h);
-    glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, w, h);
+    SourceClip inside = clipSource(x, y, w, h);
+    if (inside.whole) {
+        glCopyTexSubImage2D(target, level, xoffset, yoffset, x, y, w, h);
+        return;
+    }
+    // Zeros where the source lies outside the framebuffer: of the image's own format, when the
+    // runtime made the image and knows it.
+    WebGLTexture* texture = ImageCache::boundTexture(target);
+    const WebGLTexture::Image* image = texture ? texture->findImage(target, level) : nullptr;
+    if (image && image->format != 0 && int64_t(xoffset) + w <= image->width &&
+        int64_t(yoffset) + h <= image->height)
+        zeroTextureRegion(target, level, xoffset, yoffset, w, h, image->format, image->type);
+    if (inside.width > 0 && inside.height > 0)
+        glCopyTexSubImage2D(target, level, GLint(xoffset + (inside.x - x)),
+                            GLint(yoffset + (inside.y - y)), GLint(inside.x), GLint(inside.y),
+                            GLsizei(inside.width), GLsizei(inside.height));
 }
 
 // ---- Read-back -------------------------------------------------------------------------------
@@ -466,17 +526,12 @@ void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum
 void WebGLContext::readFramebuffer(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format, GLenum type,
                                    uint64_t bytesPerPixel, void* destination) {
     if (!readsHeldBackClear()) {
-        glFlush();
-        glReadPixels(x, y, w, h, format, type, destination);
+        readClipped(x, y, w, h, format, type, bytesPerPixel, destination);
         return;
     }
     if (w <= 0 || h <= 0)
         return;
-    // Each row's pixels, the pack alignment's padding between rows left as it was.
-    const uint64_t row = bytesPerPixel * uint64_t(w);
-    const uint64_t stride = readExtent(bytesPerPixel, w, 2) - row;
-    for (int32_t i = 0; i < h; ++i)
-        memset(static_cast<uint8_t*>(destination) + uint64_t(i) * stride, 0, size_t(row));
+    zeroRows(destination, bytesPerPixel, w, h);
 }
 
 std::vector<uint8_t> WebGLContext::readRGBA(int32_t x, int32_t y, int32_t w, int32_t h) {
@@ -485,9 +540,140 @@ std::vector<uint8_t> WebGLContext::readRGBA(int32_t x, int32_t y, int32_t w, int
         return pixels;
     pixels.assign(size_t(w) * size_t(h) * 4, 0);
     AlignmentScope pack(GL_PACK_ALIGNMENT, 4);
-    glFlush();
-    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    readClipped(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, 4, pixels.data());
     return pixels;
+}
+
+// ---- Source rectangles -----------------------------------------------------------------------
+
+bool WebGLContext::boundFramebufferSize(int64_t& w, int64_t& h) {
+    GLStateShadow* record = glContext ? glContext->getStateShadow() : nullptr;
+    if (!record || record->framebuffer == 0)
+        return false;
+    GLint type = GL_NONE, name = 0;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_TYPE, &type);
+    if (type == GL_NONE)
+        return false;
+    glGetFramebufferAttachmentParameteriv(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0,
+                                          GL_FRAMEBUFFER_ATTACHMENT_OBJECT_NAME, &name);
+    if (type == GL_RENDERBUFFER) {
+        GLint rw = 0, rh = 0;
+        glBindRenderbuffer(GL_RENDERBUFFER, GLuint(name));
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_WIDTH, &rw);
+        glGetRenderbufferParameteriv(GL_RENDERBUFFER, GL_RENDERBUFFER_HEIGHT, &rh);
+        glBindRenderbuffer(GL_RENDERBUFFER, record->renderbuffer);
+        w = rw;
+        h = rh;
+        return true;
+    }
+    if (type != GL_TEXTURE)
+        return false;
+    // The context's own colour texture behind its default framebuffer, or the texture image a
+    // script attached to its framebuffer.
+    const bool ownDefault = record->framebuffer == defaultFramebuffer;
+    WebGLTexture* texture = ownDefault ? colorTexture.get()
+                                       : framebuffer ? framebuffer->colorTexture.get() : nullptr;
+    if (!texture || texture->name() != GLuint(name))
+        return false;
+    const WebGLTexture::Image* image =
+        ownDefault ? texture->findImage(GL_TEXTURE_2D, 0)
+                   : texture->findImage(framebuffer->colorFace, framebuffer->colorLevel);
+    if (!image)
+        return false;
+    w = image->width;
+    h = image->height;
+    return true;
+}
+
+WebGLContext::SourceClip WebGLContext::clipSource(int32_t x, int32_t y, int32_t w, int32_t h) {
+    int64_t fw = 0, fh = 0;
+    bool known = boundFramebufferSize(fw, fh);
+    if (!known) {
+        // No framebuffer is larger than the largest texture or renderbuffer: clipped to that,
+        // no coordinate GL sees can wrap, and GL itself leaves pixels past the real edge alone.
+        GLint renderbufferMax = 0;
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &renderbufferMax);
+        fw = fh = std::max<int64_t>({int64_t(maxTextureSize), int64_t(renderbufferMax), 1});
+    }
+    SourceClip clip;
+    clampSpan(x, w, fw, clip.x, clip.width);
+    clampSpan(y, h, fh, clip.y, clip.height);
+    clip.whole = known && clip.x == x && clip.y == y && clip.width == w && clip.height == h;
+    return clip;
+}
+
+void WebGLContext::readClipped(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format,
+                               GLenum type, uint64_t bytesPerPixel, void* destination) {
+    glFlush();
+    // An empty or negative side is GL's to answer (nothing, or its INVALID_VALUE).
+    if (w <= 0 || h <= 0) {
+        glReadPixels(x, y, w, h, format, type, destination);
+        return;
+    }
+    SourceClip inside = clipSource(x, y, w, h);
+    if (inside.whole) {
+        glReadPixels(x, y, w, h, format, type, destination);
+        return;
+    }
+    zeroRows(destination, bytesPerPixel, w, h);
+    if (inside.width == 0 || inside.height == 0)
+        return;
+    // Read tightly into a buffer of zeros, then row by row into place.
+    const uint64_t insideRow = bytesPerPixel * uint64_t(inside.width);
+    std::vector<uint8_t> pixels(size_t(insideRow * uint64_t(inside.height)), 0);
+    {
+        AlignmentScope pack(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(GLint(inside.x), GLint(inside.y), GLsizei(inside.width),
+                     GLsizei(inside.height), format, type, pixels.data());
+    }
+    const uint64_t stride = readExtent(bytesPerPixel, w, 2) - bytesPerPixel * uint64_t(w);
+    uint8_t* to = static_cast<uint8_t*>(destination) + uint64_t(inside.y - y) * stride +
+                  uint64_t(inside.x - x) * bytesPerPixel;
+    for (int64_t row = 0; row < inside.height; ++row)
+        memcpy(to + uint64_t(row) * stride, pixels.data() + uint64_t(row) * insideRow,
+               size_t(insideRow));
+}
+
+void WebGLContext::zeroTextureRegion(GLenum target, int32_t level, int32_t xoffset,
+                                     int32_t yoffset, int32_t w, int32_t h, GLenum format,
+                                     GLenum type) {
+    const int bytesPerPixel = uploadBytesPerPixel(format, type);
+    if (bytesPerPixel == 0 || w <= 0 || h <= 0)
+        return;
+    // A strip of about a mebibyte at a time: a copy of a large region needs no large buffer.
+    const uint64_t row = uint64_t(bytesPerPixel) * uint64_t(w);
+    const int32_t rows = int32_t(std::clamp<uint64_t>((uint64_t(1) << 20) / row, 1, uint64_t(h)));
+    std::vector<uint8_t> zeros(size_t(row * uint64_t(rows)), 0);
+    AlignmentScope unpack(GL_UNPACK_ALIGNMENT, 1);
+    for (int32_t done = 0; done < h; done += rows)
+        glTexSubImage2D(target, level, xoffset, yoffset + done, w, std::min(rows, h - done),
+                        format, type, zeros.data());
+}
+
+// ---- Storage told to the collector -----------------------------------------------------------
+
+void WebGLContext::defineBoundImage(GLenum target, int32_t level, int32_t w, int32_t h,
+                                    GLenum format, GLenum type, uint64_t bytes) {
+    WebGLTexture* texture = ImageCache::boundTexture(target);
+    if (!texture || w < 0 || h < 0)
+        return;
+    WebGLTexture::Image image;
+    image.face = target;
+    image.level = level;
+    image.width = w;
+    image.height = h;
+    image.format = format;
+    image.type = type;
+    // A kind GL alone knows the size of counts four bytes a texel.
+    image.bytes = bytes > 0 || format == 0 ? bytes : uint64_t(w) * uint64_t(h) * 4;
+    texture->defineImage(image);
+    reportStorage(*texture, texture->storageBytes());
+}
+
+void WebGLContext::reportStorage(WebGLObject& object, uint64_t held) {
+    if (uint64_t grown = object.storageToReport(held))
+        reportNativeMemory(scriptContext(), size_t(grown));
 }
 
 // ---- Export ----------------------------------------------------------------------------------

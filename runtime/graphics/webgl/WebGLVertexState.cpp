@@ -202,6 +202,7 @@ void WebGLContext::storeBufferData(WebGLBuffer* buffer, GLenum target, int64_t s
         return;
     }
     buffer->byteLength = size;
+    reportStorage(*buffer, uint64_t(size));
 }
 
 void WebGLContext::bufferData(GLenum target, const ScriptValue& value, GLenum usage) {
