@@ -191,8 +191,11 @@ std::shared_ptr<URLSessionDataTask> URLSession::dataTaskWithRequest(URLRequest r
         request.timeoutInterval = configuration.timeoutIntervalForRequest > 0
                                       ? configuration.timeoutIntervalForRequest
                                       : kDefaultTimeoutSeconds;
-    return std::make_shared<URLSessionDataTask>(URLSessionDataTask::Key(), shared_from_this(), std::move(request),
-                                                nextTaskIdentifier++);
+    auto task = std::make_shared<URLSessionDataTask>(URLSessionDataTask::Key(), shared_from_this(),
+                                                     std::move(request), nextTaskIdentifier++);
+    if (configuration.timeoutIntervalForResource > 0)
+        task->resourceTimeout = configuration.timeoutIntervalForResource;
+    return task;
 }
 
 void URLSession::addOperation(std::function<void()> fn) {

@@ -117,6 +117,10 @@ struct URLError {
 
 struct URLSessionConfiguration {
     double timeoutIntervalForRequest = 60;  // for requests without their own; 0: 86,400 s
+    // The longest one data task may take from its start to its end, however steadily its bytes
+    // move (a server dripping a byte a second never meets the idle time-out above); past it the
+    // task ends with URLErrorTimedOut. 7 days when 0 or less, as the platform's default.
+    double timeoutIntervalForResource = 7 * 86400;
 };
 
 class URLSession;
@@ -149,6 +153,8 @@ public:
 
     uint64_t taskIdentifier() const { return identifier; }
     const URLRequest& currentRequest() const { return request; }
+    // The session configuration's resource time-out, in seconds (always above 0).
+    double timeoutIntervalForResource() const { return resourceTimeout; }
 
     // Starts the transfer; a second call, or one after cancel, does nothing. Any thread.
     void resume();
@@ -176,6 +182,7 @@ private:
     std::shared_ptr<URLSession> session;
     URLRequest request;
     uint64_t identifier;
+    double resourceTimeout = 7 * 86400;
     // Queue thread only.
     bool started = false;
     bool finished = false;

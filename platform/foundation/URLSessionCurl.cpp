@@ -14,7 +14,9 @@
 // The request time-out is idle time, as the platform had it: no byte either way for that long.
 // curl's low-speed check (one byte per second over the time-out) stays as a backstop, but curl
 // averages the speed over its last few seconds, so after a burst it fires seconds late; the
-// worker therefore keeps each transfer's time of last progress and ends the transfer itself.
+// worker therefore keeps each transfer's time of last progress and ends the transfer itself. It
+// ends it too at the task's resource deadline (its start plus the configuration's resource
+// time-out), which a server that keeps a transfer barely moving meets.
 //
 // The worker's state lives in a Loader shared with the thread: when the last owner lets the
 // queue go on the worker itself (an operation held the last reference), the thread is detached
@@ -122,6 +124,7 @@ struct Transfer {
     std::shared_ptr<URLSessionDataTask> task;
     SteadyClock::duration idleLimit{};
     SteadyClock::time_point lastProgress;
+    SteadyClock::time_point deadline;
     curl_off_t progressSeen = 0;  // bytes sent and received so far
     CURL* easy = nullptr;
     curl_slist* headerList = nullptr;
@@ -199,8 +202,9 @@ private:
     static size_t onHeader(char* buffer, size_t size, size_t count, void* self);
     static size_t onBody(char* buffer, size_t size, size_t count, void* self);
     static int onProgress(void* self, curl_off_t dlTotal, curl_off_t dlNow, curl_off_t ulTotal, curl_off_t ulNow);
-    // Ends transfers idle for longer than their time-out; the time until the next one would be.
-    SteadyClock::duration endIdleTransfers();
+    // Ends transfers idle for longer than their time-out or past their deadline; the time until
+    // the next one would end.
+    SteadyClock::duration endTimedOutTransfers();
     bool configure(Transfer& t, const URLRequest& request);
     // A handle with no options set: a kept one (reset) or a new one; null when none can be made.
     CURL* takeHandle();
@@ -270,7 +274,7 @@ void Loader::run() {
         insideCurl = false;
         collectFinished();
         removeStopped();
-        SteadyClock::duration untilIdle = endIdleTransfers();
+        SteadyClock::duration untilIdle = endTimedOutTransfers();
         if (more)
             continue;
         {
@@ -353,6 +357,8 @@ void Loader::start(const std::shared_ptr<URLSessionDataTask>& task) {
     }
     task->loaderData = t;
     t->lastProgress = SteadyClock::now();
+    t->deadline = t->lastProgress + std::chrono::duration_cast<SteadyClock::duration>(
+                                         std::chrono::duration<double>(task->timeoutIntervalForResource()));
     transfers.insert(t);
 }
 
@@ -411,23 +417,26 @@ void Loader::removeStopped() {
             remove(t);
 }
 
-SteadyClock::duration Loader::endIdleTransfers() {
+SteadyClock::duration Loader::endTimedOutTransfers() {
     SteadyClock::time_point now = SteadyClock::now();
     SteadyClock::duration next = std::chrono::milliseconds(kMaxPollMillis);
-    std::vector<Transfer*> idle;
+    std::vector<std::pair<Transfer*, const char*>> ended;
     for (Transfer* t : transfers) {
         if (t->stopping)
             continue;
-        SteadyClock::duration left = t->lastProgress + t->idleLimit - now;
-        if (left <= SteadyClock::duration::zero())
-            idle.push_back(t);
+        SteadyClock::duration idleLeft = t->lastProgress + t->idleLimit - now;
+        SteadyClock::duration deadlineLeft = t->deadline - now;
+        if (idleLeft <= SteadyClock::duration::zero())
+            ended.emplace_back(t, "no progress within the time-out");
+        else if (deadlineLeft <= SteadyClock::duration::zero())
+            ended.emplace_back(t, "the transfer outlasted its resource time-out");
         else
-            next = std::min(next, left);
+            next = std::min({next, idleLeft, deadlineLeft});
     }
-    for (Transfer* t : idle) {
+    for (const auto& [t, why] : ended) {
         std::shared_ptr<URLSessionDataTask> task = t->task;
         remove(t);
-        URLError error{URLErrorTimedOut, "no progress within the time-out"};
+        URLError error{URLErrorTimedOut, why};
         task->deliverCompletion(&error);
     }
     return next;

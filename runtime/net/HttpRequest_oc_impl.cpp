@@ -6,6 +6,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 
 #include "platform/foundation/AsciiText.h"
@@ -158,6 +160,12 @@ void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<pla
     double seconds = double(info.timeout) * 0.001;
     platform::URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = seconds > 0 ? seconds : kDayInSeconds;
+    const auto now = std::chrono::steady_clock::now();
+    if (httpTask->deadline == std::chrono::steady_clock::time_point{})
+        httpTask->deadline = now + std::chrono::milliseconds(info.deadline > 0 ? info.deadline : kDefaultRequestDeadlineMs);
+    // At least a millisecond: a restart past the deadline still ends, at once, as timed out.
+    configuration.timeoutIntervalForResource =
+        std::max(0.001, std::chrono::duration<double>(httpTask->deadline - now).count());
     session = platform::URLSession::make(configuration, this, queue);
     if (!session) {
         VELMO_LOGE("HTTP: no URL session for %s", info.url.c_str());

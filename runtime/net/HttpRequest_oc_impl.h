@@ -10,7 +10,10 @@
 // multipart/form-data POST of the file; header lines split at the first ":" and trimmed, a
 // later line replacing an earlier one of the same name, and a line holding CR, LF or NUL (or a
 // name that is no token) refused with a log line. The time-out is idle time: the record's
-// milliseconds, 0 meaning 86,400 s.
+// milliseconds, 0 meaning 86,400 s. Beside it the whole request has a deadline, set as its first
+// transfer starts (the record's deadline, kDefaultRequestDeadlineMs for 0): each transfer,
+// restarts included, gets what is left of it, so a server dripping bytes cannot hold a request
+// past it.
 //
 // Pause cancels the data task without an outcome. Resume continues from the bytes received
 // with "Range: bytes=N-" and "If-Range" (the first response's strong ETag, else its

@@ -25,6 +25,7 @@
 // the main thread go through postHttpTaskStep, which drops them once the task is gone.
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -118,6 +119,8 @@ public:
     int file = -1;          // the open temporary file
     int32_t redirects = 0;  // restarts so far, kind-6 restarts of the manager included
     bool code = false;      // the body is code to run: every URL it moves to must be trusted
+    // When the request must be over, set as its first transfer starts (info->deadline from then).
+    std::chrono::steady_clock::time_point deadline{};
 
 private:
     friend void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step);

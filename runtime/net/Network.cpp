@@ -34,6 +34,8 @@ Network::Network(int32_t mode, NativeContext* owner, bool entryPage)
     int timeout = Options::shared().getInt("defaultTimeout", 0);
     defaultTimeout = timeout > 0 ? static_cast<uint32_t>(timeout) : 0;
     VELMO_LOGD("Network defaultTimeout: %u", defaultTimeout);
+    int deadline = Options::shared().getInt("requestDeadline", 0);
+    defaultDeadline = deadline > 0 ? uint64_t(deadline) * 1000 : kDefaultRequestDeadlineMs;
 }
 
 Network::~Network() { stop(); }
@@ -108,6 +110,8 @@ RequestId Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<I
     RequestInfo* info = owned.get();
     if (info->timeout == 0)
         info->timeout = defaultTimeout;
+    if (info->deadline == 0)
+        info->deadline = defaultDeadline;
     auto made = std::make_unique<NetworkTaskCallback>(this, async, listener.release(), info->headerLines);
     NetworkTaskCallback* callback = made.get();
     auto* task = new HttpTask(std::move(owned), std::move(made));

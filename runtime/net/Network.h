@@ -42,7 +42,10 @@ class NetworkTaskCallback;
 
 class Network final : public ContextNetwork {
 public:
-    // Reads the option "defaultTimeout" (milliseconds, 0 when absent). Not running until init.
+    // Reads the options "defaultTimeout" (milliseconds without progress, 0 when absent) and
+    // "requestDeadline" (seconds a whole request may take, 120 when absent: a download of a few
+    // tens of megabytes on a slow line still fits, and no server holds a request, or the game
+    // through a synchronous one, longer). Not running until init.
     // `owner` is the context that made it (null in tests of the network alone): the launch
     // reports to it. entryPage false: loadEntryPage does nothing (a host that stands in for the
     // page).
@@ -132,6 +135,7 @@ private:
     std::condition_variable waitCondition;
     std::set<HttpTask*> localTasks;  // answered locally or failed at once, delivery pending
     uint32_t defaultTimeout = 0;
+    uint64_t defaultDeadline = kDefaultRequestDeadlineMs;
     bool stopped = false;
     bool entryPage = true;
 };

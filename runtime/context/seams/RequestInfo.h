@@ -16,6 +16,8 @@ using RequestId = int64_t;
 
 // Method codes. Codes 0 and 1 keep their response body in a file (the cache's or filePath);
 // every other code keeps it in memory.
+inline constexpr uint64_t kDefaultRequestDeadlineMs = 120000;
+
 enum RequestMethod : uint32_t {
     kMethodGet = 0,          // GET; may be answered from a local copy
     kMethodDownload = 1,     // GET of a file download
@@ -35,7 +37,11 @@ struct RequestInfo {
     std::vector<std::string> headerLines;  // each "name: value"
     ByteBuffer body;                        // sent with every method but GET and HEAD
     bool binary = false;                    // results in memory: bytes (true) or text
-    uint64_t timeout = 0;                   // milliseconds; 0: the default
+    uint64_t timeout = 0;                   // milliseconds without progress; 0: the default
+    // Milliseconds the whole request may take, its restarts included, however steadily its bytes
+    // move; 0: the default (the option "requestDeadline" through the network manager, else
+    // kDefaultRequestDeadlineMs).
+    uint64_t deadline = 0;
     std::string filePath;                   // download target or upload source; no cache then
     std::string formFieldName;
 

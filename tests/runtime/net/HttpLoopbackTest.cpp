@@ -8,6 +8,7 @@
 #include <sys/time.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
 #include <string>
@@ -234,6 +235,13 @@ TEST_F(HttpLoopbackTest, AStallTimesOutWhileASteadyBodyCompletes) {
     EXPECT_EQ(result, kResultCompleted);
     EXPECT_EQ(sha256Hex(fileContents(task->path)), sum("steady", 30));
     registry.remove(task);
+    // A byte every half second is never idle for a second, but the whole request has a deadline.
+    RequestInfo* drip = getRequest(url("/res/drip?size=1000&chunk=1&delay=500"), kMethodGetNoCache);
+    drip->timeout = 1000;
+    drip->deadline = 1500;
+    auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(runAndRemove(drip), kResultTimeout);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30)) << "the body needs 500 s";
 }
 
 TEST_F(HttpLoopbackTest, BrokenAnswersLeaveTheCachedBodyAlone) {
