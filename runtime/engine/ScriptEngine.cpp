@@ -134,6 +134,12 @@ void ScriptEngine::init() {
     // A turn that never ends would hold the main thread for ever; "scriptTurnLimitMs" (0: none).
     setScriptTurnLimit(globalContext,
                        Options::shared().getInt("scriptTurnLimitMs", int(kDefaultScriptTurnLimitSeconds * 1000)) / 1000.0);
+    // A turn that allocates without end would have the system kill the game first;
+    // "scriptTurnMemoryMiB" is how much a turn may grow the process by (0: no ceiling).
+    setScriptTurnMemoryCeiling(globalContext,
+                               size_t(std::max(0, Options::shared().getInt("scriptTurnMemoryMiB",
+                                                                           int(kDefaultScriptTurnMemoryMiB))))
+                                   << 20);
     engines().push_back(this);
     setScriptContextHost(globalContext, this);
 

@@ -2,8 +2,10 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <string>
 
+#include "platform/foundation/DeviceInfo.h"
 #include "runtime/core/Logger.h"
 #include "runtime/script/JsString.h"
 
@@ -36,26 +38,68 @@ namespace {
 // The deepest stack the log line shows.
 constexpr unsigned kLoggedFrames = 32;
 
-// The engine keeps a pointer to it: one value per process, which the latest setting overwrites
-// (every context here shares the setting).
+// One value each per process, which the latest setting overwrites (every context here shares the
+// settings).
 double gLimit = 0;
+size_t gCeiling = 0;
 
-bool stopTurn(JSContextRef context, void* limit);
+// The outermost turn on this thread: its polls so far (each one poll period of processor time;
+// calls outside any turn count on since the last turn began), and the resident memory at its
+// first poll. A turn begins by setting the count to 0 and nothing more: turns come by the
+// hundred a frame, and a turn that reaches a poll is already a long one.
+thread_local int tDepth = 0;
+thread_local int tPolls = 0;
+thread_local size_t tTurnResident = 0;
 
-// The engine's limit per call, reporting to stopTurn.
-void setEngineLimit(JSContextGroupRef group) {
-    JSContextGroupSetExecutionTimeLimit(group, gLimit, &stopTurn, &gLimit);
+bool stopTurn(JSContextRef context, void*);
+
+// The processor time between polls while a ceiling is set.
+double pollSeconds() {
+    return gLimit > 0 ? std::min(gLimit, kTurnPollSeconds) : kTurnPollSeconds;
 }
 
-// Called by the engine on the script's thread, inside the call that ran too long.
-bool stopTurn(JSContextRef context, void* limit) {
+// The engine's limit per call, reporting to stopTurn: the turn limit itself, or the poll while a
+// ceiling is set.
+void setEngineLimit(JSContextGroupRef group) {
+    if (gCeiling > 0)
+        JSContextGroupSetExecutionTimeLimit(group, pollSeconds(), &stopTurn, nullptr);
+    else if (gLimit > 0)
+        JSContextGroupSetExecutionTimeLimit(group, gLimit, &stopTurn, nullptr);
+    else
+        JSContextGroupClearExecutionTimeLimit(group);
+}
+
+std::string stackOf(JSContextRef context) {
     std::string stack;
     if (JSStringRef trace = JSContextCreateBacktrace(context, kLoggedFrames)) {
         stack = jsStringToUtf8(trace);
         JSStringRelease(trace);
     }
-    VELMO_LOGE("A script turn ran longer than %g s and was stopped\n%s", *static_cast<const double*>(limit),
-               stack.c_str());
+    return stack;
+}
+
+// Called by the engine on the script's thread, inside a call that has run for the engine's limit:
+// true stops the turn. Without a ceiling the limit is the turn limit, and the turn is stopped.
+bool stopTurn(JSContextRef context, void*) {
+    if (gCeiling > 0) {
+        const int polls = ++tPolls;
+        const size_t resident = size_t(platform::DeviceInfo::residentMemoryBytes());
+        if (polls == 1) {
+            tTurnResident = resident;
+        } else if (resident > tTurnResident && resident - tTurnResident > gCeiling) {
+            VELMO_LOGE("A script turn grew the process by %zu MiB, past its ceiling of %zu MiB, and was stopped\n%s",
+                       (resident - tTurnResident) >> 20, gCeiling >> 20, stackOf(context).c_str());
+            setEngineLimit(JSContextGetGroup(context));
+            return true;
+        }
+        // Going on, the poll is set again: the engine does not run its limit twice in one call by
+        // itself.
+        if (gLimit <= 0 || polls * pollSeconds() < gLimit * (1 - 1e-9)) {
+            setEngineLimit(JSContextGetGroup(context));
+            return false;
+        }
+    }
+    VELMO_LOGE("A script turn ran longer than %g s and was stopped\n%s", gLimit, stackOf(context).c_str());
     // What the turn still runs after the stopped call (its promise jobs) gets a limit of its own.
     setEngineLimit(JSContextGetGroup(context));
     return true;
@@ -98,7 +142,6 @@ struct TurnBody {
     void* data;
     bool ran = false;
 };
-thread_local int tDepth = 0;
 thread_local TurnBody* tBody = nullptr;
 thread_local JobHold tHold;
 thread_local bool tHolding = false;
@@ -126,14 +169,15 @@ JSValueRef runTurn(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const
 void setScriptTurnLimit(JSGlobalContextRef context, double seconds) {
     if (!context)
         return;
-    JSContextGroupRef group = JSContextGetGroup(context);
-    if (seconds <= 0) {
-        gLimit = 0;
-        JSContextGroupClearExecutionTimeLimit(group);
+    gLimit = seconds > 0 ? seconds : 0;
+    setEngineLimit(JSContextGetGroup(context));
+}
+
+void setScriptTurnMemoryCeiling(JSGlobalContextRef context, size_t bytes) {
+    if (!context)
         return;
-    }
-    gLimit = seconds;
-    setEngineLimit(group);
+    gCeiling = bytes;
+    setEngineLimit(JSContextGetGroup(context));
 }
 
 void prepareScriptTurns() {
@@ -141,13 +185,16 @@ void prepareScriptTurns() {
 }
 
 void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
-    if (tDepth > 0 || !context || gLimit <= 0 || !jobHoldCalls().start) {
+    if (tDepth > 0 || !context || (gLimit <= 0 && gCeiling == 0) || !jobHoldCalls().start) {
+        if (tDepth == 0)
+            tPolls = 0;
         ++tDepth;
         run(data);
         --tDepth;
         return;
     }
     tDepth = 1;
+    tPolls = 0;
     // The group of a context is its engine.
     jobHoldCalls().start(&tHold, const_cast<OpaqueJSContextGroup*>(JSContextGetGroup(context)));
     tHolding = true;

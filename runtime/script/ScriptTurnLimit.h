@@ -16,19 +16,37 @@
 // the same log line, and the rest of the queue is dropped. Where the engine does not offer that
 // hold (it is not part of its public interface) one log line says so and the jobs run as the
 // engine runs them.
+//
+// A turn is bounded in memory too: one that allocates without end (a loop pushing onto an array,
+// a promise chain keeping every value) grows the process by gigabytes before its time is up, and
+// on a phone the system kills the game first. While a memory ceiling is set, the engine's limit
+// becomes a short poll: every kTurnPollSeconds of a turn's processor time the process's resident
+// memory is compared with what it was at the turn's first poll, and a turn that grew it past the
+// ceiling is stopped as a long one is, with the line "A script turn grew the process by <n> MiB,
+// past its ceiling of <m> MiB, and was stopped" and the stack. The time limit is then counted in
+// polls (a turn's several calls into the engine together).
 
 #include <JavaScriptCore/JavaScript.h>
 
+#include <cstddef>
 #include <type_traits>
 
 namespace velmo {
 
 // The limit of a turn when none is set: far past any frame, short of a hang a player waits out.
 constexpr double kDefaultScriptTurnLimitSeconds = 10;
+// The memory a turn may add when no ceiling is set: a game's heaviest turn (a level's data
+// decoded at once) adds tens of megabytes; a phone gives a game one to two gigabytes in all.
+constexpr size_t kDefaultScriptTurnMemoryMiB = 512;
+// How often, in processor seconds of a turn, the ceiling is checked.
+constexpr double kTurnPollSeconds = 0.05;
 
 // Sets the limit on `context`'s group; 0 or less removes it. The log line is
 // "A script turn ran longer than <seconds> s and was stopped" with the stack as the next lines.
 void setScriptTurnLimit(JSGlobalContextRef context, double seconds);
+// Sets the memory ceiling of a turn, in bytes the process's resident memory may grow by during
+// it; 0 removes it. The time limit, when set, stays as it was.
+void setScriptTurnMemoryCeiling(JSGlobalContextRef context, size_t bytes);
 
 // Looks up the engine's calls the turns use (by name, under the loader's lock), which the first
 // turn does otherwise: a start calls it before the GL driver's load holds that lock.

@@ -329,6 +329,52 @@ TEST_F(ScriptEngineTest, AChainOfPromiseJobsPastTheLimitIsStoppedAndTheNextTickR
     }
 }
 
+// A turn that allocates without end is stopped once it has grown the process past the ceiling
+// (64 MiB here), long before its time is up, with one line naming the growth and the stack; what
+// it kept goes with it, and the next tick runs. A loop of the engine's promise jobs is one turn and
+// is stopped the same way.
+TEST_F(ScriptEngineTest, ATurnGrowingTheProcessPastItsMemoryCeilingIsStoppedAndTheNextTickRuns) {
+    struct Case {
+        const char* kind;
+        const char* grow;   // defines growForEver, which counts what it kept in `made`
+        const char* frame;  // a function the logged stack names
+    };
+    const Case cases[] = {
+        {"loop", "function growForEver() { var kept = []; for (;;) { kept.push(new Array(4096).fill(made++)); } }",
+         "growForEver"},
+        {"promise chain", "function growForEver() { var kept = [];\n"
+                          "  (function next() { kept.push(new Array(4096).fill(made++)); Promise.resolve().then(next); })(); }",
+         "promiseReactionJob"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        Options::shared().set("scriptTurnLimitMs", "10000");
+        Options::shared().set("scriptTurnMemoryMiB", "64");
+        start();
+        ASSERT_TRUE(host->eval(std::string("var ticks = 0, made = 0;\n") + c.grow +
+                               "\nvelmo_native.onTick = function () { if (++ticks === 1) growForEver(); };"));
+        lines.clear();
+        host->tick(1.0 / 60);
+        ASSERT_EQ(linesWith("ERROR:A script turn grew the process by "), 1u);
+        EXPECT_EQ(linesWith("past its ceiling of 64 MiB, and was stopped"), 1u);
+        EXPECT_EQ(linesWith(c.frame), 1u) << "the stack is in the line";
+        // The line says by how much: past the ceiling, by no more than a poll's allocations.
+        for (const std::string& line : lines) {
+            size_t at = line.find("grew the process by ");
+            if (at == std::string::npos)
+                continue;
+            int grown = std::stoi(line.substr(at + 20));
+            EXPECT_GT(grown, 64);
+            EXPECT_LT(grown, 64 * 4);
+        }
+        EXPECT_EQ(linesWith("ran longer than"), 0u) << "stopped well before its time";
+        host->tick(1.0 / 60);
+        EXPECT_EQ(run("ticks"), "2");
+        EXPECT_EQ(linesWith("was stopped"), 1u);
+        host.reset();
+    }
+}
+
 // The engine's own promise jobs run as the turn that queued them ends, in order and before the
 // next turn, with the turn limit on (the jobs are held back and run inside the turn's call) and off.
 TEST_F(ScriptEngineTest, TheEnginesPromiseJobsRunInOrderAtTheEndOfTheirTurn) {
