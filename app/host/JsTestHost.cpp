@@ -121,6 +121,25 @@ JSValueRef residentKiBFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_
     return JSValueMakeNumber(ctx, double(resident) * double(sysconf(_SC_PAGESIZE)) / 1024);
 }
 
+// The kernel's high-water mark of resident memory (VmHWM), then set back to the resident memory
+// now (clear_refs 5), so the next call sees the peak of what ran between the two.
+JSValueRef peakResidentKiBFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
+                                   JSValueRef*) {
+    unsigned long long peak = 0;
+    if (FILE* status = fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (fgets(line, sizeof(line), status))
+            if (sscanf(line, "VmHWM: %llu kB", &peak) == 1)
+                break;
+        fclose(status);
+    }
+    if (FILE* reset = fopen("/proc/self/clear_refs", "w")) {
+        fputs("5", reset);
+        fclose(reset);
+    }
+    return JSValueMakeNumber(ctx, double(peak));
+}
+
 JSValueRef renderContextsFunction(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[],
                                   JSValueRef*) {
     return JSValueMakeNumber(ctx, double(RenderContext::liveCount()));
@@ -197,6 +216,7 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         {"displayListCounts", &displayListCountsFunction},
         {"displayListBuildMs", &displayListBuildMsFunction},
         {"residentKiB", &residentKiBFunction},
+        {"peakResidentKiB", &peakResidentKiBFunction},
         {"renderContexts", &renderContextsFunction},
     };
     host.defineFunctions(functions, std::size(functions));

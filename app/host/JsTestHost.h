@@ -17,6 +17,8 @@
 //                     display list holds now
 //   displayListBuildMs()  the main thread's processor ms of the display list's last frame build
 //   residentKiB()     the process's resident memory in KiB
+//   peakResidentKiB() the most resident memory the process had since the last call (or its start),
+//                     in KiB; each call starts the count again from the memory resident now
 //   renderContexts()  how many canvas contexts (2D and WebGL) exist now
 // The run passes only when the built-in scripts and every file evaluated without a script error
 // and finish reported at least one pass and no failure. One run per process, on the main thread.

@@ -42,6 +42,7 @@ class HTMLCanvasElement;
 
 class CoreObject;
 class ScriptFunctionHolder;
+struct ScriptCall;
 
 // A script file as `require` and the page's script elements load it (VelmoNativeFiles.cpp): the
 // local path a URL resolves to, whether a file is there, and its text as UTF-8 (converted from
@@ -172,13 +173,15 @@ public:
 
     // ---- storage (VelmoNativeStorage.cpp)
     static std::string localStorageGetItemKeyList();
-    // False when the item was not stored: the window's localStorage then throws the quota error.
-    static bool localStorageSetItem(const std::string& key, const std::string& value);
+    // Key and value (their text); false when the item was not stored: the window's localStorage
+    // then throws the quota error. Text past the storage limit is refused before it is copied.
+    static bool localStorageSetItem(const ScriptCall& call);
     // The stored string, or null when the key is absent.
     static ScriptValue localStorageGetItem(const std::string& key);
     static void localStorageRemoveItem(const std::string& key);
     static void localStorageClear();
-    static void sessionStorageSetItem(const std::string& key, const std::string& value);
+    // As localStorageSetItem, for the sessionStorage map.
+    static bool sessionStorageSetItem(const ScriptCall& call);
     static ScriptValue sessionStorageGetItem(const std::string& key);
     static void sessionStorageRemoveItem(const std::string& key);
     static void sessionStorageClear();

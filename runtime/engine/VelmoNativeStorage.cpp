@@ -2,15 +2,35 @@
 // system (its seam's do-nothing form stores nothing and finds nothing).
 
 #include "runtime/context/Seams.h"
+#include "runtime/core/Logger.h"
 #include "runtime/engine/VelmoNative.h"
+#include "runtime/script/ScriptBinding.h"
 
 namespace velmo {
+
+namespace {
+
+// The item a setItem call names, as text, unless key and value alone have more characters than the
+// storage's limit has bytes: then the call is refused with the storage's WARNING line before
+// either is copied (a 100 MB value would otherwise become several hundred megabytes of copies).
+bool readItem(const ScriptCall& call, const char* storage, std::string& key, std::string& value) {
+    const size_t limit = size_t(kStorageLimitBytes);
+    if (jsValueToUtf8Within(call.context, call.arg(0), limit, key) && key.size() <= limit &&
+        jsValueToUtf8Within(call.context, call.arg(1), limit - key.size(), value))
+        return true;
+    Logger::log(LOG_WARNING, "%s: setItem would take more than the limit of %d KiB; not stored", storage,
+                kStorageLimitKiB);
+    return false;
+}
+
+}  // namespace
 
 std::string VelmoNative::localStorageGetItemKeyList() {
     return seams::storage().localStorageGetItemKeyList();
 }
-bool VelmoNative::localStorageSetItem(const std::string& key, const std::string& value) {
-    return seams::storage().localStorageSetItem(key, value);
+bool VelmoNative::localStorageSetItem(const ScriptCall& call) {
+    std::string key, value;
+    return readItem(call, "localStorage", key, value) && seams::storage().localStorageSetItem(key, value);
 }
 ScriptValue VelmoNative::localStorageGetItem(const std::string& key) {
     return seams::storage().localStorageGetItem(key);
@@ -19,8 +39,9 @@ void VelmoNative::localStorageRemoveItem(const std::string& key) {
     seams::storage().localStorageRemoveItem(key);
 }
 void VelmoNative::localStorageClear() { seams::storage().localStorageClear(); }
-void VelmoNative::sessionStorageSetItem(const std::string& key, const std::string& value) {
-    seams::storage().sessionStorageSetItem(key, value);
+bool VelmoNative::sessionStorageSetItem(const ScriptCall& call) {
+    std::string key, value;
+    return readItem(call, "sessionStorage", key, value) && seams::storage().sessionStorageSetItem(key, value);
 }
 ScriptValue VelmoNative::sessionStorageGetItem(const std::string& key) {
     return seams::storage().sessionStorageGetItem(key);

@@ -138,19 +138,30 @@ char* jsStringToMallocUtf8(JSStringRef string, size_t* length) {
     return block;
 }
 
-std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value) {
-    if (!value)
-        return "undefined";
+bool jsValueToUtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out) {
+    if (!value) {
+        out = "undefined";
+        return true;
+    }
     JSValueRef exception = nullptr;
     JSStringRef s = JSValueToStringCopy(ctx, value, &exception);
     if (!s) {
         // An object whose toString throws: the caller goes on with "", the script's author
         // learns why.
         reportFailure("Failed toString", ctx, exception);
-        return std::string();
+        out.clear();
+        return true;
     }
-    std::string out = jsStringToUtf8(s);
+    const bool within = JSStringGetLength(s) <= maxUnits;
+    if (within)
+        out = jsStringToUtf8(s);
     JSStringRelease(s);
+    return within;
+}
+
+std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value) {
+    std::string out;
+    jsValueToUtf8Within(ctx, value, SIZE_MAX, out);
     return out;
 }
 

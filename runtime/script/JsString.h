@@ -63,5 +63,9 @@ char* jsStringToMallocUtf8(JSStringRef string, size_t* length);
 // argument does; a ToString that throws prints "Failed toString" and the exception, and gives "".
 // The one conversion of script values to native text (bindings, the DOM's jsValueToString).
 std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value);
+// The same, unless the text has more than `maxUnits` UTF-16 units: then false, and nothing is
+// converted. UTF-8 takes at least a byte a unit, so a caller that keeps at most that many bytes
+// refuses a larger text before its conversion (which reserves three bytes a unit) makes a copy.
+bool jsValueToUtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out);
 
 }  // namespace velmo

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "runtime/context/seams/StorageSeam.h"
+
 namespace velmo {
 
 class LocalStorage {
@@ -34,8 +36,8 @@ public:
 };
 
 // The size a game is told it may use, in KiB, and may use: keys and values together.
-inline constexpr int kLocalStorageLimitKiB = 10240;
-inline constexpr uint64_t kLocalStorageLimitBytes = uint64_t(kLocalStorageLimitKiB) * 1024;
+inline constexpr int kLocalStorageLimitKiB = kStorageLimitKiB;
+inline constexpr uint64_t kLocalStorageLimitBytes = kStorageLimitBytes;
 
 // The key-list document for the given size and keys, keys in the given order.
 std::string makeLocalStorageKeyList(int32_t currentSizeKiB, const std::vector<std::string>& keys);

@@ -23,7 +23,7 @@ SessionStorage& SessionStorageRegistry::mapFor(const std::string& identifier) {
     std::unique_ptr<SessionStorage>& slot = sessionRegistry()[identifier];
     if (!slot) {
         slot = std::make_unique<SessionStorage>();
-        slot->max_load_factor(1.0f);
+        slot->items.max_load_factor(1.0f);
     }
     return *slot;
 }

@@ -96,6 +96,18 @@ uint64_t itemBytes(const std::string& key, const std::string& value) {
     return uint64_t(key.size()) + uint64_t(value.size());
 }
 
+// Whether the storage, holding `stored` bytes, may replace an item of `before` bytes by one of
+// `after`: a write that makes nothing larger always may; else the total must stay within the
+// limit (a WARNING line says it does not). The new total in `total`.
+bool withinLimit(const char* storage, uint64_t stored, uint64_t before, uint64_t after, uint64_t& total) {
+    total = stored - std::min(stored, before) + after;
+    if (after <= before || total <= kStorageLimitBytes)
+        return true;
+    Logger::log(LOG_WARNING, "%s: setItem would take %llu bytes, past the limit of %d KiB; not stored", storage,
+                static_cast<unsigned long long>(total), kStorageLimitKiB);
+    return false;
+}
+
 }  // namespace
 
 bool StorageSystem::localStorageSetItem(const std::string& key, const std::string& value) {
@@ -107,13 +119,9 @@ bool StorageSystem::localStorageSetItem(const std::string& key, const std::strin
     bool absent = true;
     const std::string old = backend->getItem(key, absent);
     const uint64_t before = absent ? 0 : itemBytes(key, old);
-    const uint64_t after = itemBytes(key, value);
-    const uint64_t total = *storedBytes - std::min(*storedBytes, before) + after;
-    if (after > before && total > kLocalStorageLimitBytes) {
-        Logger::log(LOG_WARNING, "localStorage: setItem would take %llu bytes, past the limit of %d KiB; not stored",
-                    static_cast<unsigned long long>(total), kLocalStorageLimitKiB);
+    uint64_t total = 0;
+    if (!withinLimit("localStorage", *storedBytes, before, itemBytes(key, value), total))
         return false;
-    }
     backend->setItem(key, value);
     storedBytes = total;
     return true;
@@ -150,27 +158,44 @@ void StorageSystem::localStorageClear() {
 
 // ---- sessionStorage -----------------------------------------------------------------------------
 
-void StorageSystem::sessionStorageSetItem(const std::string& key, const std::string& value) {
-    if (SessionStorage* map = chosenSessionMap("sessionStorageSetItem"))
-        (*map)[key] = value;
+bool StorageSystem::sessionStorageSetItem(const std::string& key, const std::string& value) {
+    SessionStorage* map = chosenSessionMap("sessionStorageSetItem");
+    if (!map)
+        return false;
+    auto found = map->items.find(key);
+    const uint64_t before = found == map->items.end() ? 0 : itemBytes(key, found->second);
+    uint64_t total = 0;
+    if (!withinLimit("sessionStorage", map->bytes, before, itemBytes(key, value), total))
+        return false;
+    map->items[key] = value;
+    map->bytes = total;
+    return true;
 }
 
 ScriptValue StorageSystem::sessionStorageGetItem(const std::string& key) {
     SessionStorage* map = chosenSessionMap("sessionStorageGetItem");
     if (!map)
         return ScriptValue::null();
-    auto found = map->find(key);
-    return found == map->end() ? ScriptValue::null() : ScriptValue::fromString(found->second);
+    auto found = map->items.find(key);
+    return found == map->items.end() ? ScriptValue::null() : ScriptValue::fromString(found->second);
 }
 
 void StorageSystem::sessionStorageRemoveItem(const std::string& key) {
-    if (SessionStorage* map = chosenSessionMap("sessionStorageRemoveItem"))
-        map->erase(key);
+    SessionStorage* map = chosenSessionMap("sessionStorageRemoveItem");
+    if (!map)
+        return;
+    auto found = map->items.find(key);
+    if (found == map->items.end())
+        return;
+    map->bytes -= std::min(map->bytes, itemBytes(key, found->second));
+    map->items.erase(found);
 }
 
 void StorageSystem::sessionStorageClear() {
-    if (SessionStorage* map = chosenSessionMap("sessionStorageClear"))
-        map->clear();
+    if (SessionStorage* map = chosenSessionMap("sessionStorageClear")) {
+        map->items.clear();
+        map->bytes = 0;
+    }
 }
 
 // ---- Start-up -----------------------------------------------------------------------------------

@@ -49,7 +49,8 @@ public:
     ScriptValue localStorageGetItem(const std::string& key) override;
     void localStorageRemoveItem(const std::string& key) override;
     void localStorageClear() override;
-    void sessionStorageSetItem(const std::string& key, const std::string& value) override;
+    // Refused (false, a WARNING line) as localStorageSetItem is, against the session map's items.
+    bool sessionStorageSetItem(const std::string& key, const std::string& value) override;
     ScriptValue sessionStorageGetItem(const std::string& key) override;
     void sessionStorageRemoveItem(const std::string& key) override;
     void sessionStorageClear() override;

@@ -4,11 +4,18 @@
 // runtime/storage implements it. Without it nothing is stored: every key reads as absent (null)
 // and the key list is the empty text. Main thread only.
 
+#include <cstdint>
 #include <string>
 
 #include "runtime/script/ScriptValue.h"
 
 namespace velmo {
+
+// What a game's localStorage items may take, and so may its sessionStorage items: keys and values
+// together, as UTF-8 bytes. The native API refuses an item whose text alone is larger before it
+// converts it.
+inline constexpr int kStorageLimitKiB = 10240;
+inline constexpr uint64_t kStorageLimitBytes = uint64_t(kStorageLimitKiB) * 1024;
 
 class ContextStorage {
 public:
@@ -28,7 +35,8 @@ public:
     virtual ScriptValue localStorageGetItem(const std::string& key) { return ScriptValue::null(); }
     virtual void localStorageRemoveItem(const std::string& key) {}
     virtual void localStorageClear() {}
-    virtual void sessionStorageSetItem(const std::string& key, const std::string& value) {}
+    // False when the item was not stored (no storage, or past the limit).
+    virtual bool sessionStorageSetItem(const std::string& key, const std::string& value) { return false; }
     virtual ScriptValue sessionStorageGetItem(const std::string& key) { return ScriptValue::null(); }
     virtual void sessionStorageRemoveItem(const std::string& key) {}
     virtual void sessionStorageClear() {}

@@ -72,23 +72,50 @@
     });
 
     T.test('a setItem past limitSize throws the quota error and stores nothing; clear makes room', function () {
-        localStorage.clear();
         var mib = new Array(1024 * 1024 + 1).join('x');
-        for (var i = 0; i < 9; i++)
-            localStorage.setItem('big' + i, mib);
-        var error = T.thrown(function () { localStorage.setItem('big9', mib + mib); });
-        T.eq(error.name, 'QuotaExceededError');
-        T.eq(error.code, 22);
-        T.eq(localStorage.getItem('big9'), null, 'nothing stored');
-        T.eq(localStorage.getItem('big0'), mib, 'what was there stays');
-        localStorage.setItem('big0', 'small');
-        localStorage.setItem('big9', mib);
-        T.eq(localStorage.getItem('big9'), mib, 'room made by a smaller value is used');
-        localStorage.clear();
+        [['localStorage', localStorage], ['sessionStorage', sessionStorage]].forEach(function (named) {
+            var name = named[0], storage = named[1];
+            storage.clear();
+            for (var i = 0; i < 9; i++)
+                storage.setItem('big' + i, mib);
+            var error = T.thrown(function () { storage.setItem('big9', mib + mib); }, name);
+            T.eq(error.name, 'QuotaExceededError', name);
+            T.eq(error.code, 22, name);
+            T.eq(storage.getItem('big9'), null, name + ': nothing stored');
+            T.eq(storage.getItem('big0'), mib, name + ': what was there stays');
+            storage.setItem('big0', 'small');
+            storage.setItem('big9', mib);
+            T.eq(storage.getItem('big9'), mib, name + ': room made by a smaller value is used');
+            storage.removeItem('big9');
+            storage.removeItem('big1');
+            storage.setItem('big0', mib + mib);
+            T.eq(storage.getItem('big0').length, 2 * mib.length, name + ': room made by a removal is used');
+            storage.clear();
+            storage.setItem('after', mib + mib);
+            T.eq(storage.getItem('after').length, 2 * mib.length, name + ': the whole limit again after clear');
+            storage.clear();
+        });
         T.eq(JSON.parse(N.localStorageGetItemKeyList()).currentSize, 0);
-        localStorage.setItem('after', mib + mib);
-        T.eq(localStorage.getItem('after').length, 2 * mib.length, 'the whole limit again after clear');
-        localStorage.clear();
+    });
+
+    // A text of 100 million characters (one byte each, and three bytes each as UTF-8) is refused
+    // by its length before it is copied: the process does not grow by the copies.
+    T.test('an item far past the limit is refused without copying it', function () {
+        var H = VelmoTestHost;
+        var texts = { 'Latin': 'x'.repeat(100 * 1000 * 1000), 'Chinese': '\u4e2d'.repeat(50 * 1000 * 1000) };
+        Object.keys(texts).forEach(function (kind) {
+            var text = texts[kind];
+            T.eq(text.charAt(7), kind === 'Latin' ? 'x' : '\u4e2d', 'the text is made before measuring');
+            [['localStorage', localStorage], ['sessionStorage', sessionStorage]].forEach(function (named) {
+                var before = H.residentKiB();
+                H.peakResidentKiB();
+                var error = T.thrown(function () { named[1].setItem('huge', text); }, named[0]);
+                var grown = H.peakResidentKiB() - before;
+                T.eq(error.name, 'QuotaExceededError', named[0] + ', ' + kind);
+                T.eq(named[1].getItem('huge'), null, named[0] + ', ' + kind + ': nothing stored');
+                T.ok(grown < 32 * 1024, named[0] + ', ' + kind + ': the process grew by ' + grown + ' KiB at most');
+            });
+        });
     });
 
     T.finish();

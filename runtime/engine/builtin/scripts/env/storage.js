@@ -2,8 +2,8 @@
 // has getItem, setItem, removeItem and clear, and nothing else: no key(), no length, no items as
 // properties and no storage event (the key list is velmo_native.localStorageGetItemKeyList's).
 // Arguments go to the runtime as they are; it reads a missing one as the text "undefined". A
-// setItem the runtime refuses (the items would pass the storage's limit) throws what a browser's
-// quota throws: an error named "QuotaExceededError" with code 22.
+// setItem the runtime refuses (the items would pass the storage's limit, which both storages
+// share) throws what a browser's quota throws: an error named "QuotaExceededError" with code 22.
 
 import { native } from './native.js';
 
@@ -26,7 +26,10 @@ class LocalStorage {
 
 class SessionStorage {
     getItem(key) { return native.sessionStorageGetItem(key); }
-    setItem(key, value) { native.sessionStorageSetItem(key, value); }
+    setItem(key, value) {
+        if (native.sessionStorageSetItem(key, value) === false)
+            throw quotaExceeded(key);
+    }
     removeItem(key) { native.sessionStorageRemoveItem(key); }
     clear() { native.sessionStorageClear(); }
 }
