@@ -122,7 +122,8 @@ void QxPayVC::loadToPayVCWithroleid(const PayCentreRequest& request, PayCentreSu
     s.paying = true;
     s.refusalMessage.reset();
     s.refusalCode.reset();
-    if (!PayMoney::isAmount(aliPayMoney)) {
+    // An amount under a cent ("0.001") is due as nothing: it would order a payment of 0 yuan.
+    if (!PayMoney::isAmount(aliPayMoney) || PayMoney::due(*aliPayMoney, "1") == "0") {
         BVMMessage::showMessage(std::string(PayTexts::kBadAmount));
         reportFailure(std::string(PayTexts::kBadAmount), std::string(PayTexts::kCancelledCode));
         return;

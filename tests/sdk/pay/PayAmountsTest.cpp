@@ -154,8 +154,9 @@ TEST_F(PayAmountsTest, WhatTheLabelsShowIsWhatThePayRequestCharges) {
     }
 }
 
+// So is one due as nothing: under a cent, a 0-yuan order.
 TEST_F(PayAmountsTest, AnAmountThatIsNoDecimalIsRefusedWithOneFailureAndNoScreen) {
-    for (const char* amount : {"", "1,0", "-1", "1.2.3"}) {
+    for (const char* amount : {"", "1,0", "-1", "1.2.3", "0.001", "0.009", "0", "0.00"}) {
         driver.blocks().clear();
         size_t toasts = driver.toasts().size();
         openOnly(std::string(amount));
