@@ -24,6 +24,7 @@ std::string lower(std::string text) {
 std::unique_ptr<platform::URLDataLoader> makeSdkURLLoader() {
     platform::URLSessionConfiguration configuration;
     configuration.timeoutIntervalForRequest = 60;  // the plain transport's; the encoded one sets 10 s
+    configuration.timeoutIntervalForResource = double(SdkSettings::requestDeadlineSeconds());
     return std::make_unique<platform::URLDataLoader>(platform::URLSessionQueue::makeDefault(), configuration,
                                                      SdkSettings::maxReplyBytes());
 }

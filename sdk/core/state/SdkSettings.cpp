@@ -39,4 +39,9 @@ size_t SdkSettings::maxReplyBytes() {
     return limit > 0 ? size_t(limit) : kDefaultMaxReplyBytes;
 }
 
+int64_t SdkSettings::requestDeadlineSeconds() {
+    int64_t seconds = platform::Settings::getInteger(kRequestDeadline, 0);
+    return seconds > 0 ? seconds : kDefaultRequestDeadlineSeconds;
+}
+
 }  // namespace velmo::sdk

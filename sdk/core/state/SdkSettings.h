@@ -12,6 +12,9 @@
 //                              failure, logged, instead of holding the memory and the main thread.
 //                              An encoded body's inflated text is bounded apart (64 MiB): it is
 //                              several times the JSON it carries.
+//   "sdk.requestDeadline"      the seconds one request may take in all, however steadily its reply
+//                              arrives (30 when absent): a server that drips its reply can hold
+//                              a screen's spinner no longer. The idle time-outs stay apart.
 // Their values are never logged. A missing value is said once in the log (by name) and the
 // feature that needs it does without. Any thread.
 
@@ -27,12 +30,16 @@ struct SdkSettings {
     static constexpr const char* kDeviceIdKeychainKey = "sdk.deviceIdKeychainKey";
     static constexpr const char* kMaxReplyBytes = "sdk.maxReplyBytes";
     static constexpr size_t kDefaultMaxReplyBytes = size_t(4) << 20;
+    static constexpr const char* kRequestDeadline = "sdk.requestDeadline";
+    static constexpr int64_t kDefaultRequestDeadlineSeconds = 30;
 
     // The setting's text; none (logged once while it stays missing) when absent or empty.
     static std::optional<std::string> signAppKey();
     static std::optional<std::string> deviceIdKeychainKey();
     // "sdk.maxReplyBytes" when it is a positive number, else the default.
     static size_t maxReplyBytes();
+    // "sdk.requestDeadline" when it is a positive number, else the default.
+    static int64_t requestDeadlineSeconds();
 };
 
 }  // namespace velmo::sdk

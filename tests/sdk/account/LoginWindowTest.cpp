@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@
 #include "sdk/account/QxSubView.h"
 #include "sdk/channel/ChannelAdapter.h"
 #include "sdk/core/SdkScreens.h"
+#include "sdk/core/net/SdkHTTPClient.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/ui/QxBaseVC.h"
@@ -237,6 +239,30 @@ TEST_F(LoginWindowTest, ANoticeShowsOnStatusOneOrANewIdAndNeverWithoutTextConten
         window.lock()->setRootViewController(nullptr);
         driver.runDue();
     }
+}
+
+// A notice reply a server drips (a byte every half second: never idle for the transport's 10 s)
+// ends at the request deadline, 2 s here, as a transport failure: the panel's spinner goes with the
+// notice step's failure and the sub-accounts follow, as when the server cannot be reached.
+TEST_F(LoginWindowTest, ANoticeReplyDrippingPastTheDeadlineEndsTheSpinnerAndTheSubAccountsFollow) {
+    platform::Settings::override("sdk.requestDeadline", "2");
+    sdk::SdkHTTPClient::Loader::install(sdk::makeSdkURLLoader());
+    setReplies({{"login/dologin", loginReply()},
+                {"loginxiao/xiaohao", subAccounts()},
+                {"Sdkmsg/getmsg", Value(Dict{{"drip", Value(0.5)}, {"reply", notice(Value(1), Value("9"), Value("公告"))}})}});
+    open();
+    passwordLogin();
+    EXPECT_NE(UIProgressHUD::HUDForView(panel()), nullptr) << "the spinner is up while the login goes on";
+    auto started = std::chrono::steady_clock::now();
+    advance(1.0);
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(requestsTo("Sdkmsg/getmsg").size(), 1u);
+    EXPECT_GE(waited, 1.5) << "the reply dripped until the deadline";
+    EXPECT_LT(waited, 30.0) << "and no longer (the whole reply needs minutes)";
+    EXPECT_EQ(UIProgressHUD::HUDForView(panel()), nullptr) << "the spinner ended";
+    EXPECT_TRUE(panelShows(login().subNameView().get()));
+    EXPECT_EQ(requestsTo("loginxiao/xiaohao").size(), 1u);
+    platform::Settings::override("sdk.requestDeadline", "");
 }
 
 TEST_F(LoginWindowTest, EachFailedAttemptToastsCallsTheFailedBlockOnceAndLeavesTheFormsOpen) {

@@ -15,6 +15,8 @@ answered in turn (the path's default once used up). A reply object may be a cont
     {"raw": TEXT, "status": N, "contentType": T}   answer these bytes as they are
     {"reply": OBJECT, "status": N}                 answer OBJECT with another status
     {"delay": SECONDS, ...}                        answer only after that long (at most 30 s)
+    {"drip": SECONDS, ...}                         send the answer's body a byte at a time, that long
+                                                   between bytes (for at most 120 s)
 Without an entry a path answers its family's default (codes that mean success). The pay result
 poll is answered per order first, and my coupons per tab (PER_FIELD).
 
@@ -183,7 +185,7 @@ def fill_in(value, base, fields):
 
 
 def is_control(entry):
-    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply", "delay"))
+    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply", "delay", "drip"))
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -196,12 +198,26 @@ class Handler(BaseHTTPRequestHandler):
         length = int(self.headers.get("Content-Length") or 0)
         return self.rfile.read(length) if length > 0 else b""
 
-    def answer(self, status, data, content_type):
+    def answer(self, status, data, content_type, drip=0):
         self.send_response(status)
         self.send_header("Content-Type", content_type)
         self.send_header("Content-Length", str(len(data)))
         self.end_headers()
-        self.wfile.write(data)
+        if drip <= 0:
+            self.wfile.write(data)
+            return
+        # Never idle for long, never done: until the client gives up (or 120 s have passed).
+        end = time.time() + 120
+        for i in range(len(data)):
+            if time.time() > end:
+                break
+            try:
+                self.wfile.write(data[i:i + 1])
+                self.wfile.flush()
+            except OSError:
+                break
+            time.sleep(drip)
+        self.close_connection = True
 
     def answer_json(self, obj, status=200):
         self.answer(status, json.dumps(obj, ensure_ascii=False).encode("utf-8"), "application/json")
@@ -257,7 +273,10 @@ class Handler(BaseHTTPRequestHandler):
             reply = default
         reply = fill_in(reply, "http://127.0.0.1:%d/" % self.server.server_address[1], entry["fields"])
         status = 200
+        drip = 0
         if is_control(reply):
+            if isinstance(reply.get("drip"), (int, float)):
+                drip = float(reply["drip"])
             delay = reply.get("delay")
             if isinstance(delay, (int, float)) and delay > 0:
                 time.sleep(min(float(delay), 30.0))
@@ -266,12 +285,12 @@ class Handler(BaseHTTPRequestHandler):
                 return
             status = int(reply.get("status", 200))
             if "raw" in reply:
-                return self.answer(status, reply["raw"].encode("utf-8"), reply.get("contentType", "text/html"))
+                return self.answer(status, reply["raw"].encode("utf-8"), reply.get("contentType", "text/html"), drip)
             reply = reply.get("reply")
         if transport == E:
-            self.answer(status, sdk_codec.encode_body(reply, state.codec_table), "text/html")
+            self.answer(status, sdk_codec.encode_body(reply, state.codec_table), "text/html", drip)
         else:
-            self.answer(status, json.dumps(reply, ensure_ascii=False).encode("utf-8"), "application/json")
+            self.answer(status, json.dumps(reply, ensure_ascii=False).encode("utf-8"), "application/json", drip)
 
     def control(self, method, name, data):
         state = self.server.state
