@@ -7,6 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <system_error>
 #include <string>
 #include <string_view>
 
@@ -24,9 +26,11 @@
 using namespace velmo;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // A bundle whose settings hold a shift table ('A' + k mod 26), so the reader gets past it.
-    char folder[] = "/tmp/velmo-sdk-fuzz-XXXXXX";
-    if (!mkdtemp(folder))
+    // A bundle whose settings hold a shift table ('A' + k mod 26), so the reader gets past it: made
+    // in the temporary folder (TMPDIR, else /tmp) and removed once the settings are read.
+    const char* tmp = std::getenv("TMPDIR");
+    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/velmo-sdk-fuzz-XXXXXX";
+    if (!mkdtemp(folder.data()))
         abort();
     std::string table;
     for (int k = 0; k < 64; ++k)
@@ -35,9 +39,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     std::string path = std::string(folder) + "/settings.json";
     if (!platform::writeFileAtomically(path, settings.data(), settings.size()))
         abort();
-    setenv("VELMO_BUNDLE", folder, 1);
+    setenv("VELMO_BUNDLE", folder.c_str(), 1);
     platform::Bundle::reload();
     platform::Settings::reload();
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     platform::setSystemLogSink([](std::string_view) {});  // the readers' log lines are expected
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
@@ -19,6 +20,13 @@ class FuzzGraphicsHost final : public GraphicsHost {
 public:
     GLContext* windowGLContext() override { return window.get(); }
     RuntimeMode runtimeMode() const override { return RuntimeMode::Page; }
+    // A saved picture is encoded and written, but to nowhere: runs leave no files.
+    bool makeTempFilePath(const std::string&, std::string& filePath,
+                          std::string& scriptPath) override {
+        filePath = "/dev/null";
+        scriptPath = "velmo://null";
+        return true;
+    }
     std::unique_ptr<GLContext> window;
 };
 

@@ -2,9 +2,11 @@
 // buffer or undefined behaviour: what a page script can send through nativeFlushCmd. One live
 // GLBatch for the process, with a WebGL and a 2D context on headless GL, a few batch objects and
 // two images; each input is one flush, its bytes read as words, after a select of one of the two
-// contexts. Sizes the stream may ask storage for (canvas sides, renderbuffers, texture copies)
-// are masked small: a side of 16,384 asks the driver for a gigabyte, which says nothing about
-// the executor.
+// contexts. What an input made goes with it (endInput): kept from input to input, the objects,
+// queued drawings, saved states and paths of millions of inputs filled the driver's memory.
+// Sizes the stream may ask storage for (canvas sides, renderbuffers, texture copies) are masked
+// small: a side of 16,384 asks the driver for a gigabyte, which says nothing about the executor.
+// Coordinates are not: copies read source rectangles at any integers.
 //
 //   ninja -C build-fuzz glbatch_fuzz_corpus
 //   MESA_GLES_VERSION_OVERRIDE=2.0 build-fuzz/fuzz/runtime/graphics/glbatch/glbatch_fuzz \
@@ -69,9 +71,48 @@ World& world() {
     return *made;
 }
 
-bool sizesStorage(uint32_t opcode) {
-    return opcode == 18 || opcode == 48 || opcode == 3041 || opcode == 3042 || opcode == 4004 ||
-           opcode == 4005;
+// The argument words of a command that size storage: copyTexImage2D's width and height (its
+// source x and y stay whole), renderbufferStorage's and both canvases' sides: the first word after
+// the opcode and how many.
+struct SizeWords {
+    size_t first = 0, count = 0;
+};
+SizeWords sizeWords(uint32_t opcode) {
+    switch (opcode) {
+    case 18: return {6, 2};
+    case 48: return {3, 2};
+    case 3041:
+    case 3042:
+    case 4004:
+    case 4005: return {1, 1};
+    default: return {};
+    }
+}
+
+// What an input of `words` words made goes: the 2D context draws what it queued and drops its
+// path and saved states (one a word at most); every WebGL object the batch objects hold is
+// deleted, as a page's deleteTexture would, and let go.
+void endInput(World& w, size_t words) {
+    Canvas2dContext& c2d = *w.canvas2d;
+    c2d.flushFrame();
+    c2d.beginPath();
+    for (size_t i = 0; i < words; ++i)
+        c2d.restore();
+    WebGLContext& gl = *w.gl;
+    for (BatchObject* object : w.objects) {
+        WebGLObject* held = object->object();
+        switch (object->kind()) {
+        case BatchObjectKind::Buffer: gl.deleteBuffer(static_cast<WebGLBuffer*>(held)); break;
+        case BatchObjectKind::Framebuffer: gl.deleteFramebuffer(static_cast<WebGLFramebuffer*>(held)); break;
+        case BatchObjectKind::Program: gl.deleteProgram(static_cast<WebGLProgram*>(held)); break;
+        case BatchObjectKind::Renderbuffer: gl.deleteRenderbuffer(static_cast<WebGLRenderbuffer*>(held)); break;
+        case BatchObjectKind::Shader: gl.deleteShader(static_cast<WebGLShader*>(held)); break;
+        case BatchObjectKind::Texture: gl.deleteTexture(static_cast<WebGLTexture*>(held)); break;
+        case BatchObjectKind::None: break;
+        }
+        object->store(BatchObjectKind::None, nullptr);
+    }
+    gl.getError();
 }
 
 }  // namespace
@@ -86,15 +127,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     words[1] = data[0] & 1 ? w.canvas2dId : w.glId;
     std::memcpy(words.data() + 2, data + 1, size - 1);
     for (size_t i = 2; i < words.size(); ++i) {
-        if (!sizesStorage(words[i]))
-            continue;
-        for (size_t k = i + 1; k < words.size() && k < i + 9; ++k)
+        SizeWords sized = sizeWords(words[i]);
+        for (size_t k = i + sized.first; k < words.size() && k < i + sized.first + sized.count; ++k)
             words[k] &= 63;
     }
     // An exact-size copy: the sanitizer sees any read past the stream's end.
     auto exact = std::make_unique<uint32_t[]>(words.size());
     std::memcpy(exact.get(), words.data(), words.size() * 4);
     w.batch->flushCommands(exact.get(), int32_t(words.size()), words.size());
-    w.gl->getError();
+    endInput(w, words.size());
     return 0;
 }

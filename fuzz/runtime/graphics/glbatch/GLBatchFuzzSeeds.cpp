@@ -34,6 +34,10 @@ int main(int argc, char** argv) {
                             98, 5, 0, 0x00000070}},
         {"texture", false, {95, 6, 6, 0x0DE1, 6, 96, 0x0DE1, 0, 0x1908, 0x1908, 0x1401, 1, 26, 6,
                             26, 1234}},
+        // Copies from source rectangles at the edges of an int, into a bound texture.
+        {"copy_edges", false, {95, 6, 6, 0x0DE1, 6, 18, 0x0DE1, 0, 0x1908, 0x7FFFFFFF, 0, 4, 4, 0,
+                               19, 0x0DE1, 0, 0, 0, 0x80000000, 0x80000000, 2, 2, 18, 0x0DE1, 0,
+                               0x1908, 0xFFFFFFFE, 0x7FFFFFF0, 8, 8, 0}},
         {"uniforms", false, {71, 0, f(1), f(2), f(3), f(4), 77, 0, 0, f(1), f(0), f(0), f(0), f(0),
                              f(1), f(0), f(0), f(0), f(0), f(1), f(0), f(0), f(0), f(0), f(1)}},
         {"draw", false, {33, 4, 0, 3, 34, 4, 6, 0x1403, 0}},

@@ -104,6 +104,15 @@ int32_t sideOrEdge(FuzzedDataProvider& in, int32_t small) {
                                                       : in.ConsumeIntegralInRange<int32_t>(-1, small);
 }
 
+// Source coordinates of reads and copies: mostly small, sometimes at the edges of an int, where
+// a driver's own sum of coordinate and side wraps (a read at x = 2^31 - 1 wrote past Mesa's
+// buffers), which the context clips to the framebuffer first.
+constexpr int32_t kCoordinateEdges[] = {INT32_MAX, INT32_MAX - 1, INT32_MAX - 16, INT32_MIN,
+                                        INT32_MIN + 1, -17, 1 << 30, 15, 16};
+int32_t coordinateOrEdge(FuzzedDataProvider& in) {
+    return in.ConsumeIntegralInRange<int>(0, 3) == 0 ? pick(in, kCoordinateEdges) : smallInt(in);
+}
+
 template <class T>
 struct Pool {
     std::array<ObjectRef<T>, 3> slots;
@@ -132,7 +141,7 @@ const bool kTrace = std::getenv("VELMO_FUZZ_TRACE") != nullptr;
 
 void step(World& w, FuzzedDataProvider& in) {
     WebGLContext& gl = w.gl;
-    int call = in.ConsumeIntegralInRange<int>(0, 32);
+    int call = in.ConsumeIntegralInRange<int>(0, 33);
     if (kTrace)
         std::fprintf(stderr, "call %d\n", call);
     switch (call) {
@@ -208,7 +217,7 @@ void step(World& w, FuzzedDataProvider& in) {
     }
     case 23: {
         std::vector<uint8_t> out(in.ConsumeIntegralInRange<size_t>(0, 1200));
-        gl.readPixels(smallInt(in), smallInt(in), in.ConsumeIntegralInRange<int32_t>(-1, 17),
+        gl.readPixels(coordinateOrEdge(in), coordinateOrEdge(in), in.ConsumeIntegralInRange<int32_t>(-1, 17),
                       in.ConsumeIntegralInRange<int32_t>(-1, 17), pick(in, kFormats),
                       pick(in, kTypes), out.empty() ? nullptr : out.data(),
                       in.ConsumeIntegralInRange<uint32_t>(0, 5), out.size());
@@ -235,11 +244,12 @@ void step(World& w, FuzzedDataProvider& in) {
     case 30: gl.getParameter(pick(in, kParameters)); break;
     case 31:
         if (in.ConsumeBool())
-            gl.copyTexImage2D(GL_TEXTURE_2D, 0, pick(in, kFormats), smallInt(in), smallInt(in),
-                              sideOrEdge(in, 17), sideOrEdge(in, 17), 0);
+            gl.copyTexImage2D(GL_TEXTURE_2D, 0, pick(in, kFormats), coordinateOrEdge(in),
+                              coordinateOrEdge(in), sideOrEdge(in, 17), sideOrEdge(in, 17), 0);
         else
-            gl.copyTexSubImage2D(GL_TEXTURE_2D, 0, smallInt(in), smallInt(in), smallInt(in),
-                                 smallInt(in), sideOrEdge(in, 17), sideOrEdge(in, 17));
+            gl.copyTexSubImage2D(GL_TEXTURE_2D, 0, smallInt(in), smallInt(in),
+                                 coordinateOrEdge(in), coordinateOrEdge(in), sideOrEdge(in, 17),
+                                 sideOrEdge(in, 17));
         break;
     case 32: {
         WebGLRenderbuffer* rb = w.renderbuffers.pick(in);
@@ -252,6 +262,15 @@ void step(World& w, FuzzedDataProvider& in) {
                                in.ConsumeIntegralInRange<int32_t>(-1, 17),
                                in.ConsumeIntegralInRange<int32_t>(-1, 17));
         gl.framebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, rb);
+        break;
+    }
+    case 33: {
+        // The saved picture reads the framebuffer too; the host writes it to /dev/null.
+        int32_t x = coordinateOrEdge(in), y = coordinateOrEdge(in);
+        int32_t width = in.ConsumeIntegralInRange<int32_t>(-1, 17);
+        int32_t height = in.ConsumeIntegralInRange<int32_t>(-1, 17);
+        gl.toTempFilePathSync(x, y, width, height, in.ConsumeIntegralInRange<int32_t>(0, 9),
+                              in.ConsumeIntegralInRange<int32_t>(0, 9), in.ConsumeBool(), 0.5f);
         break;
     }
     }
