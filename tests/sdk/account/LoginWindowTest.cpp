@@ -265,6 +265,25 @@ TEST_F(LoginWindowTest, ANoticeReplyDrippingPastTheDeadlineEndsTheSpinnerAndTheS
     platform::Settings::override("sdk.requestDeadline", "");
 }
 
+// The login reply itself dripping: at the deadline the login fails as an unreachable server does,
+// with its toast and the failed block's "服务器错误", and the spinner ends with the forms open.
+TEST_F(LoginWindowTest, ALoginReplyDrippingPastTheDeadlineFailsWithServerErrorAndEndsTheSpinner) {
+    platform::Settings::override("sdk.requestDeadline", "2");
+    sdk::SdkHTTPClient::Loader::install(sdk::makeSdkURLLoader());
+    setReplies({{"login/dologin", Value(Dict{{"drip", Value(0.5)}, {"reply", loginReply()}})}});
+    open();
+    auto started = std::chrono::steady_clock::now();
+    passwordLogin();
+    double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_GE(waited, 1.5) << "the reply dripped until the deadline";
+    EXPECT_LT(waited, 30.0) << "and no longer";
+    EXPECT_EQ(results, std::vector<std::string>{"failed 服务器错误|501"});
+    EXPECT_EQ(lastToast(), "服务器错误");
+    EXPECT_EQ(UIProgressHUD::HUDForView(panel()), nullptr) << "the spinner ended";
+    EXPECT_FALSE(panel().isHidden()) << "the forms stay for another try";
+    platform::Settings::override("sdk.requestDeadline", "");
+}
+
 TEST_F(LoginWindowTest, EachFailedAttemptToastsCallsTheFailedBlockOnceAndLeavesTheFormsOpen) {
     setReplies({{"login/dologin", Value(Array{Value(Dict{{"z", Value(0)}, {"x", Value("密码错误")}}),
                                               Value(Dict{{"drop", Value(true)}}),
