@@ -157,13 +157,14 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // a destructor. So what this thread's start needs of the loader comes first: the script
     // engine's process-wide set-up on its worker (its start looks up the web pages' hook by
     // name), the system font for the text input's first measure on another, canvas text's font
-    // configuration on a third (runtime/graphics/text/system/FontsSystem.h), this thread's slots
-    // of the current GL context and of the log's thread number, and the task pool's workers
-    // (platform/foundation/ReservedThreads.h); the driver's worker starts last and its load
-    // overlaps the runtime's set-up.
+    // configuration on a third once the second is done (both read fontconfig's configuration, and
+    // the main thread waits for the text input's; runtime/graphics/text/system/FontsSystem.h),
+    // this thread's slots of the current GL context and of the log's thread number, and the task
+    // pool's workers (platform/foundation/ReservedThreads.h); the driver's worker starts last and
+    // its load overlaps the runtime's set-up.
     ScriptEngine::prepareInBackground();
     platform::prepareTextInBackground();
-    prepareFontsInBackground();
+    prepareFontsInBackground(platform::awaitTextPreparation);
     platform::EAGLContext::currentContext();
     Logger::prepareThread();
     platform::reserveThreads(AsyncTaskSystem::kWorkerCount);

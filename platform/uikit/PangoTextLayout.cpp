@@ -294,6 +294,10 @@ void prepareTextInBackground() {
     });
 }
 
+void awaitTextPreparation() {
+    textPreparation().await();
+}
+
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes) {
     PangoTextLayout layout = layOutText(utf8, width, attributes);
     return layout ? shownSize(layout.get(), attributes.numberOfLines) : CGSize{};

@@ -101,6 +101,8 @@ CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttrib
 // a start makes, need not; the first layout waits for it. Call it once, early, after the
 // environment is set (fontconfig reads it); later calls do nothing.
 void prepareTextInBackground();
+// Returns once that preparation is done (at once when it was never started). Any thread.
+void awaitTextPreparation();
 // The same for an attributed text, whose runs may change the font.
 CGSize boundingSizeOfAttributedText(const NSAttributedString& text, float width, const UITextAttributes& attributes);
 // Where a caret before byte `index` of the text stands when the text is laid out as

@@ -54,10 +54,15 @@ platform::BackgroundPreparation& fontsPreparation() {
 
 }  // namespace
 
-void prepareFontsInBackground() {
+void prepareFontsInBackground(std::function<void()> first) {
     std::function<void()> work = platform::FreeTypeFontSource::prepareConfiguration(fontSourceSetup());
-    if (work)
-        fontsPreparation().start({}, std::move(work));
+    if (!work)
+        return;
+    fontsPreparation().start({}, [first = std::move(first), work = std::move(work)] {
+        if (first)
+            first();
+        work();
+    });
 }
 
 void useFonts(NativeContextFactories& factories) {

@@ -8,6 +8,7 @@
 // "fonts/fonts.conf"), and the look-up of a typeface as a game resource (the network manager's
 // resource locator). The hosts call it in their one start-up place. Main thread only.
 
+#include <functional>
 #include <string>
 
 #include "runtime/context/NativeContextFactories.h"
@@ -33,8 +34,9 @@ inline constexpr const char* kBundleFontConfig = "fonts/fonts.conf";
 void useFonts(NativeContextFactories& factories);
 // Reads the configuration of the font source useFonts installs (fontconfig's, with the bundle's
 // aliases) on a worker, which the first canvas text then finds read instead of reading it on the
-// main thread (tens of milliseconds of the first frame that draws text). The start calls it
-// once, early, after the environment is set; the source waits for the worker if it comes first.
-void prepareFontsInBackground();
+// main thread (tens of milliseconds of the first frame that draws text). `first` runs on the
+// worker before it (what the read must not compete with). The start calls it once, early, after
+// the environment is set; the source waits for the worker if it comes first.
+void prepareFontsInBackground(std::function<void()> first = {});
 
 }  // namespace velmo
