@@ -1,5 +1,6 @@
 #include "sdk/usercenter/comments/QxPingVC.h"
 
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/net/SdkApiPathTable.h"

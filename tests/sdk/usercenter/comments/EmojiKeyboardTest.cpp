@@ -10,6 +10,7 @@
 #include "LogCapture.h"
 #include "ScreenDriver.h"
 #include "platform/foundation/ProcessReset.h"
+#include "platform/foundation/Utf8.h"
 #include "platform/uikit/UIEmojiKeyboard.h"
 #include "platform/uikit/UIWindow.h"
 
