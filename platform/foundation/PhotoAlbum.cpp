@@ -1,6 +1,7 @@
 #include "platform/foundation/PhotoAlbum.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -77,14 +78,20 @@ std::string PhotoAlbum::saveImage(const void* bytes, size_t size) {
         systemLog("PhotoAlbum: the %zu bytes are not an image; nothing saved", bytes ? size : 0);
         return std::string();
     }
+    // The pictures are the player's own (a new account's password among them): the folder and
+    // each file are the user's alone.
     std::string dir = folder();
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
+    if (chmod(dir.c_str(), 0700) != 0) {
+        systemLog("PhotoAlbum: cannot keep %s private: %s; nothing saved", dir.c_str(), strerror(errno));
+        return std::string();
+    }
     for (unsigned n = 1; n < 1000000; ++n) {
         char name[32];
         snprintf(name, sizeof name, "/IMG_%04u.%s", n, extension);
         std::string path = dir + name;
-        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0) {
             if (errno == EEXIST)
                 continue;

@@ -1,7 +1,8 @@
 #pragma once
 // Stands for the saved-photos album (UIImageWriteToSavedPhotosAlbum). A desktop has no shared
 // photo library an application may write into, so the album is a folder of the application's
-// own, "Photos" in its documents folder. Images are kept as the encoded bytes they arrive in;
+// own, "Photos" in its documents folder, private to the user (0700, each picture 0600: a new
+// account's picture holds its password). Images are kept as the encoded bytes they arrive in;
 // bytes that are not a PNG, JPEG, GIF, BMP or WebP image are refused, as the platform refused
 // data it could not make an image of.
 //

@@ -340,15 +340,18 @@ void QxLoginVC::doRegisterWithName(const std::string& newName, const std::string
 }
 
 void QxLoginVC::saveRegistrationPicture() {
-    UIWindow* top = BVMWindowManager::topWindow();
+    // The picture the player agreed to is of this window, the panel with the new account and
+    // password as it stands: the top window is the game's (the login window is never made the
+    // key window), whose GL picture no view drawing holds, so it came out white.
+    UIWindow* shown = window.get();
     UIWindow* key = UIApplication::shared().keyWindow();
     std::string png;
-    if (top) {
-        CGSize size = (key ? key : top)->bounds().size;
+    if (shown) {
+        CGSize size = (key ? key : shown)->bounds().size;
         if (std::unique_ptr<UIGraphicsImageRenderer> picture = UIGraphicsImageRenderer::make(size, UIScreen::mainScale())) {
             std::unique_ptr<UIGraphicsContext> context = picture->makeContext();
             context->fillRect(CGRect{{0, 0}, size}, UIColor::whiteColor());
-            drawViewHierarchy(*top, *context);
+            drawViewHierarchy(*shown, *context);
             context.reset();
             png = picture->pngData();
         }

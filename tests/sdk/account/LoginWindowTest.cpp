@@ -361,6 +361,7 @@ TEST_F(LoginWindowTest, TheRegistrationPictureGoesToTheAlbumOnlyWhenThePlayerAgr
         std::filesystem::remove_all(PhotoAlbum::folder());
         platform::Settings::override("photos.access", c.access);
         open();
+        advance(0.6);  // the panel has dropped in, as the player sees it
         ASSERT_TRUE(driver.tapText("一键注册")) << driver.lastFailure();
         sdk::QxRandomLoginView& form = *login().randomView();
         fill(form.nameF, "newuser1");
@@ -388,6 +389,16 @@ TEST_F(LoginWindowTest, TheRegistrationPictureGoesToTheAlbumOnlyWhenThePlayerAgr
             toasted |= driver.toasts()[i] == "注册成功，已截图";
         EXPECT_EQ(toasted, c.toast) << c.what;
         EXPECT_EQ(albumFiles(), c.files) << c.what;
+        if (c.files == 1) {
+            // What the player agreed to: the panel with the new account and password as it stood
+            // (the password hidden), the user's alone.
+            std::string saved = std::filesystem::directory_iterator(PhotoAlbum::folder())->path().string();
+            Picture picture;
+            ASSERT_TRUE(loadPNG(saved, picture));
+            EXPECT_TRUE(matchesGolden(picture, "sdk_registration_picture.png", 2));
+            EXPECT_EQ(std::filesystem::status(saved).permissions(), std::filesystem::perms(0600));
+            EXPECT_EQ(std::filesystem::status(PhotoAlbum::folder()).permissions(), std::filesystem::perms(0700));
+        }
         window.lock()->setHidden(true);
         window.lock()->setRootViewController(nullptr);
         driver.runDue();
