@@ -357,22 +357,47 @@ TEST_F(WalkTest, TheRefusingServersWalkEndsInOneFailurePerPayment) {
         printLog();
 }
 
-// The largest difference of any channel of any pixel; -1 when the sizes differ.
-int largestDifference(const Picture& a, const Picture& b) {
+// The largest difference of any channel of any pixel outside the mask (x, y, width, height); -1
+// when the sizes differ.
+int largestDifference(const Picture& a, const Picture& b, const int (&mask)[4]) {
     if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
         return -1;
     int worst = 0;
-    for (size_t i = 0; i < a.rgba.size(); ++i)
-        worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (x >= mask[0] && x < mask[0] + mask[2] && y >= mask[1] && y < mask[1] + mask[3])
+                continue;
+            size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+            for (size_t c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(a.rgba[at + c]) - int(b.rgba[at + c])));
+        }
+    }
     return worst;
+}
+
+// Every file under a folder.
+std::vector<std::string> filesUnder(const std::string& folder) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = std::filesystem::recursive_directory_iterator(folder, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+        out.push_back(it->path().string());
+    return out;
 }
 
 // The same walk as a user takes it in a window: the login through the window's forms, the notice,
 // the sub-account choice, the floating button and the mine page, clicked with xdotool at the
 // walk's points. The two screens that stand still (the sub-account choice and the mine page)
-// come up as the headless walk drew them, within 3 a channel. Every wait is for a condition
-// (a line of the transcript, a still window, a screen), bounded.
-TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
+// come up as the headless walk drew them, within 3 a channel. On the way it opens every web page
+// the SDK shows, drawn by WebKit: the agreement, the task and service tabs, a message, an
+// article and the WeChat payment page (the game asks for its payment at a tap here); after each,
+// back on a screen the game shows through, the game's picture still changes (its ticker square,
+// two pictures half a second apart) and no "eglMakeCurrent failed" line was logged: WebKit's
+// start once froze the game's picture for the rest of the run. The run, in a HOME of its own,
+// leaves no file there: everything it writes is under its application home. Every wait is for a
+// condition (a line of the transcript, a request at the server, a still window, a screen),
+// bounded.
+TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreensAndOpensEveryWebPage) {
     if (platform::findInPath("xvfb-run").empty() || platform::findInPath("xdotool").empty() ||
         platform::findInPath("Xvfb").empty())
         GTEST_SKIP() << "xvfb-run or xdotool is absent: the window is not driven";
@@ -384,16 +409,20 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
     ASSERT_GT(server.port, 0);
     DesktopRun run(x.display, home.path(), VELMO_WINDOW_SHOT);
     std::string transcriptPath = home / "transcript.jsonl";
-    // The game asks for no payment here: on a loaded machine its clock would reach them before
-    // the sign-in is done.
+    std::string userHome = home / "user";
+    ASSERT_TRUE(std::filesystem::create_directories(userHome));
+    // The game asks for its payment at a tap (on a loaded machine its clock would reach a timed
+    // one before the sign-in is done), and paints its ticker.
     ASSERT_TRUE(run.start({VELMO_PROGRAM, "--desktop", "--game", walkFolder(), "--size", "375x667", "--scale", "1",
                            "--transcript", transcriptPath, "--setting", "aggregation.client=channel", "--setting",
-                           "sdk.baseUrl=" + server.baseUrl(), "--option", "walk.payments=0"},
-                          {"VELMO_HOME=" + home / "app", "MESA_GLES_VERSION_OVERRIDE=2.0"}));
+                           "sdk.baseUrl=" + server.baseUrl(), "--option", "walk.payments=tap", "--option",
+                           "walk.ticker=1"},
+                          {"VELMO_HOME=" + home / "app", "MESA_GLES_VERSION_OVERRIDE=2.0", "HOME=" + userHome},
+                          {"XDG_"}));
     ASSERT_TRUE(run.findWindow()) << "the window never showed";
 
     using Clock = std::chrono::steady_clock;
-    auto waitFor = [&](const std::function<bool()>& condition, const char* what) {
+    auto waitFor = [&](const std::function<bool()>& condition, const std::string& what) {
         for (auto limit = Clock::now() + std::chrono::seconds(60); Clock::now() < limit && run.running();) {
             if (condition())
                 return ::testing::AssertionSuccess();
@@ -405,6 +434,9 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
     auto logged = [&](const std::string& name) {
         return [&, name] { return fileContents(transcriptPath).find("\"name\":\"" + name + "\"") != std::string::npos; };
     };
+    // The ticker square (8 to 32 points from the top left) is left out of the screens' compares.
+    const int ticker[4] = {0, 0, 40, 40};
+    const int nothing[4] = {0, 0, 0, 0};
     // Still: three pictures a quarter second apart are the same (an animation has ended).
     auto still = [&] {
         Picture a, b;
@@ -412,7 +444,7 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
             return false;
         for (int i = 0; i < 2; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(250));
-            if (!run.shot(b) || largestDifference(a, b) != 0)
+            if (!run.shot(b) || largestDifference(a, b, ticker) != 0)
                 return false;
         }
         return true;
@@ -422,7 +454,7 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
         return [&, name] {
             Picture golden;
             return loadPNG(sourceDir() + "/tests/golden/sdk_walk_" + name + ".png", golden) && run.shot(shown) &&
-                   largestDifference(shown, golden) >= 0 && largestDifference(shown, golden) <= 3;
+                   largestDifference(shown, golden, ticker) >= 0 && largestDifference(shown, golden, ticker) <= 3;
         };
     };
 
@@ -436,28 +468,65 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
                 return false;
         return true;
     };
+    // How often the server was asked for a path.
+    auto asked = [&](const std::string& path) {
+        size_t count = 0;
+        for (const Value& entry : server.journal())
+            count += text(entry, "path") == path;
+        return count;
+    };
+    // A web page: the tap that opens it, its request at the server, its picture at rest.
+    auto openPage = [&](const std::string& point, const std::string& path) {
+        size_t before = asked(path);
+        run.click(walk.points[point]);
+        return waitFor([&] { return asked(path) > before; }, path + " asked for") &&
+               waitFor(still, path + " at rest");
+    };
+    // The game draws on: its ticker changes between two pictures half a second apart, and no
+    // context switch failed.
+    auto gameDrawsOn = [&](const std::string& after) {
+        Picture a, b;
+        if (!run.shot(a))
+            return ::testing::AssertionFailure() << "no picture after " << after;
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        if (!run.shot(b))
+            return ::testing::AssertionFailure() << "no picture after " << after;
+        if (largestDifference(a, b, nothing) == 0)
+            return ::testing::AssertionFailure() << "the game's picture stood still after " << after;
+        if (fileContents(transcriptPath).find("eglMakeCurrent failed") != std::string::npos)
+            return ::testing::AssertionFailure() << "\"eglMakeCurrent failed\" was logged by " << after;
+        return ::testing::AssertionSuccess();
+    };
+    // A screen that does not come names the picture the window last showed (with its diff).
+    auto expectScreen = [&](const std::string& name) {
+        bool came = bool(waitFor(showing(name), name));
+        if (!came) {
+            EXPECT_TRUE(matchesReference(shown, "sdk_walk_" + name + ".png", 3, 0));
+        }
+        return came;
+    };
+
     // The panel's white by its left edge, then the indicator under the account tab (the walk's
     // point, 21 points lower), each at rest.
     std::pair<double, double> tab = walk.points["login.accountTab"];
+    auto loginAtRest = [&] { return pixelIs(45, 300, 0xFFFFFF) && still(); };
     ASSERT_TRUE(waitFor(logged("@onClickLogin"), "login request"));
-    ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(); }, "login window at rest"));
+    ASSERT_TRUE(waitFor(loginAtRest, "login window at rest"));
     run.click(tab);
     ASSERT_TRUE(waitFor([&] { return pixelIs(tab.first, tab.second + 21, 0x6137E7) && still(); },
                         "password form at rest"));
+    // The agreement, over the login window the game shows through.
+    ASSERT_TRUE(openPage("login.agreement", "Agreement/xieyi"));
+    run.click(walk.points["web.back"]);
+    ASSERT_TRUE(waitFor(loginAtRest, "login window after the agreement"));
+    EXPECT_TRUE(gameDrawsOn("the agreement"));
+
     run.click(walk.points["login.name"]);
     run.type("walker01");
     run.click(walk.points["login.password"]);
     run.type("secret88");
     run.click(walk.points["login.agree"]);
     run.click(walk.points["login.submit"]);
-    // A screen that does not come names the picture the window last showed (with its diff).
-    auto expectScreen = [&](const std::string& name) {
-        bool came = bool(waitFor(showing(name), name.c_str()));
-        if (!came) {
-            EXPECT_TRUE(matchesReference(shown, "sdk_walk_" + name + ".png", 3, 0));
-        }
-        return came;
-    };
     ASSERT_TRUE(expectScreen("notice"));
     run.click(walk.points["notice.close"]);
     ASSERT_TRUE(expectScreen("subaccounts"));
@@ -466,7 +535,56 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreens) {
     ASSERT_TRUE(waitFor(still, "game at rest with the floating button"));
     run.click(walk.points["helper"]);
     EXPECT_TRUE(expectScreen("mine"));
+
+    // The user centre's pages, each closed back to the game: the task and service tabs close
+    // the user centre from their first page; a message and an article are pushed pages.
+    struct Visit {
+        const char* what;
+        std::vector<const char*> to;  // the taps after the mine page, the last one opening the page
+        const char* path;
+        std::vector<const char*> back;  // the taps back to the game
+    };
+    const Visit visits[] = {
+        {"the task tab", {"tab.task"}, "Agreement/rw", {"web.back"}},
+        {"the service tab", {"tab.service"}, "sdkservicesdk/sdk_kefu_index", {"web.back"}},
+        {"a message", {"mine.messages", "messages.first"}, "Agreement/tx", {"web.back", "web.back", "mine.back"}},
+        {"an article", {"tab.strategy", "strategy.first"}, "Agreement/Information2", {"web.back", "web.back"}},
+    };
+    bool first = true;
+    for (const Visit& v : visits) {
+        SCOPED_TRACE(v.what);
+        if (!first) {
+            run.click(walk.points["helper"]);
+            ASSERT_TRUE(expectScreen("mine"));
+        }
+        first = false;
+        for (size_t i = 0; i + 1 < v.to.size(); ++i) {
+            run.click(walk.points[v.to[i]]);
+            ASSERT_TRUE(waitFor(still, std::string(v.to[i]) + "'s screen at rest"));
+        }
+        ASSERT_TRUE(openPage(v.to.back(), v.path));
+        for (const char* back : v.back) {
+            run.click(walk.points[back]);
+            ASSERT_TRUE(waitFor(still, std::string("the screen after ") + back));
+        }
+        EXPECT_TRUE(gameDrawsOn(v.what));
+    }
+
+    // The WeChat page: the game's payment, its pay way, the page; back, the pay centre polls
+    // until the order is paid, and its notice goes back to the game.
+    size_t ways = asked("PayBillion/getPayWayios");
+    run.click(walk.points["game.tap"]);
+    ASSERT_TRUE(waitFor([&] { return asked("PayBillion/getPayWayios") > ways && still(); }, "pay centre at rest"));
+    run.click(walk.points["pay.second"]);
+    ASSERT_TRUE(openPage("pay.submit", "h5/wxpage"));
+    run.click(walk.points["webpay.back"]);
+    ASSERT_TRUE(waitFor([&] { return asked("Pay/getUserSuccess") >= 2 && still(); }, "paid notice at rest"));
+    run.click(walk.points["notice.back"]);
+    ASSERT_TRUE(waitFor(still, "game after the payment"));
+    EXPECT_TRUE(gameDrawsOn("the WeChat page"));
+
     EXPECT_EQ(run.stop(), 0);
+    EXPECT_EQ(filesUnder(userHome), std::vector<std::string>{}) << "written outside the application's home";
     if (HasFailure()) {
         transcript.read(transcriptPath);
         printLog();
