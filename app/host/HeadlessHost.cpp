@@ -25,6 +25,7 @@
 #include "runtime/core/TaskPool.h"
 #include "runtime/core/TrustedUrl.h"
 #include "runtime/media/AudioDevice.h"
+#include "runtime/net/HttpRequest_oc_impl.h"
 #include "sdk/core/net/SdkHTTPClient.h"
 
 namespace velmo::host {
@@ -44,8 +45,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     constexpr double kEntryPageWaitSeconds = 90;
     // The longest wait before a frame for the workers' reads (files, image headers).
     constexpr std::chrono::milliseconds kWorkerWait{10000};
-    // With --await-transfers, the longest wait before a frame for the SDK's requests: the
-    // encoded transport's time-out, with room for a loaded machine.
+    // With --await-transfers, the longest wait before a frame for the SDK's requests, and then
+    // for the game's: the SDK's encoded transport's time-out, with room for a loaded machine.
     constexpr std::chrono::milliseconds kTransferWait{15000};
 
     // Stepped time: every frame is exactly 1/60 s apart, whatever the machine's speed, so runs
@@ -109,7 +110,10 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
         int width = 0, height = 0;
         int frame = 0;
         bool awaitWorkers = !options.realClock;
-        bool awaitTransfers = options.awaitTransfers && !options.realClock;
+        // Two ends: a game's request that the server holds open (a long poll) ends the waiting
+        // for the game's requests only; the SDK's screens still get their replies on time.
+        bool awaitSdkTransfers = options.awaitTransfers && !options.realClock;
+        bool awaitGameTransfers = awaitSdkTransfers;
         // One display frame, and the pictures asked of it.
         auto displayFrame = [&] {
             ++frame;
@@ -131,12 +135,18 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 awaitWorkers = false;
             }
             // A request sent on one frame is answered on the next, however long the server took:
-            // the frames of a walk through the SDK's screens mean the same on any machine. A
-            // transfer that outlasts the limit ends the waiting for the rest of the run.
-            if (awaitTransfers && !sdk::SdkHTTPClient::waitUntilIdle(kTransferWait)) {
+            // the frames of a walk through the SDK's screens, and those a page's scripts and
+            // requests arrive on, mean the same on any machine. A transfer that outlasts the
+            // limit ends the waiting for its kind for the rest of the run.
+            if (awaitSdkTransfers && !sdk::SdkHTTPClient::waitUntilIdle(kTransferWait)) {
                 platform::systemLog("velmo: an SDK request outlasted %lld ms; frames no longer wait for them",
                                     static_cast<long long>(kTransferWait.count()));
-                awaitTransfers = false;
+                awaitSdkTransfers = false;
+            }
+            if (awaitGameTransfers && !HttpRequest_oc_impl::waitUntilIdle(kTransferWait)) {
+                platform::systemLog("velmo: a request of the game outlasted %lld ms; frames no longer wait for them",
+                                    static_cast<long long>(kTransferWait.count()));
+                awaitGameTransfers = false;
             }
             session.runFrame(frame, double(platform::Clock::current().steadyNanos()) / 1e9);
             for (const auto& [n, path] : pictures) {

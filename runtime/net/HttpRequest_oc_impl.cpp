@@ -8,7 +8,9 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
 
 #include "platform/foundation/AsciiText.h"
 #include "platform/foundation/JsonDocument.h"
@@ -95,7 +97,36 @@ void addFormFields(const ByteBuffer& body, std::vector<platform::URLFormPart>& p
     }
 }
 
+// The transfers running now, of every session. Never destroyed: a queue thread may still end a
+// transfer while the process exits.
+struct RunningTransfers {
+    std::mutex mutex;
+    std::condition_variable none;
+    int64_t count = 0;  // may dip below 0 for a moment when a join and a leave race
+};
+
+RunningTransfers& runningTransfers() {
+    static RunningTransfers* running = new RunningTransfers;
+    return *running;
+}
+
 }  // namespace
+
+bool HttpRequest_oc_impl::waitUntilIdle(std::chrono::milliseconds limit) {
+    RunningTransfers& running = runningTransfers();
+    std::unique_lock<std::mutex> lock(running.mutex);
+    return running.none.wait_for(lock, limit, [&] { return running.count == 0; });
+}
+
+void HttpRequest_oc_impl::countAsRunning(bool running) {
+    if (counted.exchange(running) == running)
+        return;
+    RunningTransfers& all = runningTransfers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    all.count += running ? 1 : -1;
+    if (all.count == 0)
+        all.none.notify_all();
+}
 
 std::string HttpRequest_oc_impl::encodeUrl(const std::string& url) {
     static const char kHex[] = "0123456789ABCDEF";
@@ -171,6 +202,8 @@ void HttpRequest_oc_impl::download(HttpTask* httpTask, const std::shared_ptr<pla
         VELMO_LOGE("HTTP: no URL session for %s", info.url.c_str());
         return;
     }
+    // Counted before the queue can end it: its outcome is posted before it leaves the count.
+    countAsRunning(true);
     if (!URLRequest::isSendableMethod(request.httpMethod)) {
         VELMO_LOGW("HTTP: method \"%s\" is not sent: %s", printable(request.httpMethod).c_str(),
                    printable(info.url).c_str());
@@ -194,13 +227,22 @@ void HttpRequest_oc_impl::pause() {
         paused = true;
         std::shared_ptr<URLSessionDataTask> stopped = std::move(currentTask);
         stopped->cancel();  // on the queue: no byte of it arrives after this
+        countAsRunning(false);  // a paused transfer answers nothing until it is resumed
     });
 }
 
 void HttpRequest_oc_impl::resume() {
+    if (!session || cleaned)
+        return;  // nothing of it runs any more
+    // Counted from the call, not from when the queue gets to it: a frame that follows the call
+    // waits for the transfer.
+    countAsRunning(true);
     onQueue([this] {
-        if (!task || !paused)
+        if (!task || !paused) {
+            if (!task || !currentTask)
+                countAsRunning(false);  // it ended while paused (an abort), or nothing runs
             return;
+        }
         paused = false;
         startDataTask(true);
     });
@@ -232,8 +274,10 @@ void HttpRequest_oc_impl::abort() {
 int64_t HttpRequest_oc_impl::getTotalLength() const { return currentTask ? contentLength : 0; }
 
 void HttpRequest_oc_impl::clean() {
+    cleaned = true;
     if (session)
         session->invalidateAndCancel();
+    countAsRunning(false);  // nothing of it runs any more
 }
 
 // A new data task for the request: continuing the body when it can resume safely, else whole.
@@ -336,6 +380,7 @@ void HttpRequest_oc_impl::finish(int result) {
     paused = false;
     finished->onFinished(result);  // reads getTotalLength: the data task is dropped after it
     currentTask.reset();
+    countAsRunning(false);  // after the outcome was posted to the main thread
 }
 
 }  // namespace velmo

@@ -23,10 +23,16 @@
 // ends a running transfer as soon as its cancellation is handled, a paused one at once, both
 // with 4.
 //
-// Threads: download and clean run on the main thread; pause, resume, cancel and abort may be
-// called there too but act on the session's queue, where every delegate callback also runs, so
-// the transfer's state has one owner and needs no lock.
+// Threads: download, resume and clean run on the main thread; pause, cancel and abort may be
+// called there too. All but download and clean act on the session's queue, where every delegate
+// callback also runs, so the transfer's state has one owner and needs no lock.
+//
+// Every transfer counts as running from its download (or resume) until its outcome has been
+// posted to the main thread, or it is paused or cleaned; waitUntilIdle waits for that count to
+// reach none, so a host that steps its frames can answer a request sent on one frame on the next.
 
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -57,6 +63,9 @@ public:
     // Invalidates the session (see URLSession::invalidateAndCancel); nothing of this transfer
     // runs after it returns. Main thread; also run by the destructor.
     void clean();
+    // Waits until no transfer of any session runs (see the top of the file); false when `limit`
+    // passes first. Any thread but a session queue's.
+    static bool waitUntilIdle(std::chrono::milliseconds limit);
 
     void didReceiveResponse(platform::URLSessionDataTask& dataTask,
                             platform::HTTPURLResponse& response) override;
@@ -73,6 +82,8 @@ private:
     void onQueue(std::function<void()> fn);
     void startDataTask(bool continueBody);
     void finish(int result);
+    // Joins (true) or leaves (false) the running count; once each way, from any thread.
+    void countAsRunning(bool running);
     bool isCurrent(const platform::URLSessionDataTask& dataTask) const { return currentTask.get() == &dataTask; }
 
     std::shared_ptr<platform::URLSession> session;
@@ -80,6 +91,7 @@ private:
     // The first data task; its request, as built from the record, starts every later one (kept
     // there, not copied beside it).
     std::shared_ptr<platform::URLSessionDataTask> firstTask;
+    bool cleaned = false;  // main thread
     // Queue thread only (after download).
     HttpTask* task = nullptr;  // null once the transfer has finished
     int64_t loadedLength = 0;
@@ -91,6 +103,7 @@ private:
     int64_t rangeStart = 0;       // the start a resumed 206 must have; 0 when none was asked
     std::string resumeValidator;  // If-Range of a resume
     bool compressed = false;      // the first response was content-coded: bytes do not resume
+    std::atomic<bool> counted{false};  // in the running count
 };
 
 }  // namespace velmo

@@ -57,6 +57,11 @@ protected:
         errors = fileContents(home / "stderr.txt");
         return status;
     }
+    // The frame of the first log line holding `text`, or -2 when none does.
+    int frameOf(const std::string& text) const {
+        size_t at = transcript.find("log", text);
+        return at < transcript.size() ? transcript.entries[at].frame : -2;
+    }
     // The page's own console lines ("page: ...") and the runtime's "onHtmlLoaded", in order.
     std::vector<std::string> pageLines() const {
         std::vector<std::string> lines;
@@ -167,6 +172,18 @@ TEST_F(LaunchRunTest, ScriptsAPageInsertsFollowTheTrustRule) {
     EXPECT_EQ(transcript.count("callnative", "@onError"), 0u) << "an inserted script's failure is its element's";
 }
 
+// With --await-transfers a stepped frame waits for the game's own requests too: an inserted script
+// and an XMLHttpRequest that the server answers a second late are heard on the frame after the
+// one that sent them, as on any machine.
+TEST_F(LaunchRunTest, AwaitingTransfersBringsSlowRequestsOnTheNextFrame) {
+    ASSERT_EQ(run(server->url("/static/slow_requests.html"), 6, {"--await-transfers"}), 0) << errors;
+    int asked = frameOf("page: asked");
+    ASSERT_GE(asked, 1) << testing::PrintToString(pageLines());
+    EXPECT_EQ(frameOf("page: inserted error"), asked + 1) << testing::PrintToString(pageLines());
+    EXPECT_EQ(frameOf("page: xhr 200"), asked + 1) << testing::PrintToString(pageLines());
+    EXPECT_EQ(transcript.count("log", "outlasted"), 0u);
+}
+
 TEST_F(LaunchRunTest, SoundThatCannotBeWrittenFailsTheRunAtOnce) {
     const std::string entry = server->url("/static/index.html");
     for (const std::string& target : {std::string("/nonexistent-folder/sound.wav"), home.path()}) {
@@ -188,9 +205,6 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
         size_t errors;        // "@onError" reports
         const char* logged;   // a line the runtime logs, or null
         size_t loggedCount;
-        // Frames to run: an inserted script's download finishes on the network thread, so its
-        // page gets frames enough for a loaded machine.
-        int frames = 4;
     } cases[] = {
         // What a script in the head writes stays in the head, and so does the head's later content.
         {"head_write.html",
@@ -206,7 +220,7 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
         // on its element, in the console.
         {"script_404.html",
          {"page: before", "page: after the 404", kDrawn, "onHtmlLoaded", "page: inserted error"},
-         1, "FAILED. errorCode: 404", 1, 240},
+         1, "FAILED. errorCode: 404", 1},
         {"text_append.html",
          {"page: text hello, children 0, span parent undefined, text parent p true, p parent body true",
           "page: text.getAttribute null", "page: text.setAttribute undefined",
@@ -226,7 +240,9 @@ TEST_F(LaunchRunTest, HardPagesRunToTheirEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
-        ASSERT_EQ(run(server->url(std::string("/static/") + c.page), c.frames), 0);
+        // The frames await the page's requests: a script inserted by the load handler has
+        // failed by the first frame, however long the server or a loaded machine took.
+        ASSERT_EQ(run(server->url(std::string("/static/") + c.page), 4, {"--await-transfers"}), 0);
         EXPECT_EQ(pageLines(), c.lines);
         EXPECT_EQ(transcript.values("callnative", "@onState"), kStartedStates);
         EXPECT_EQ(transcript.count("callnative", "@onError"), c.errors);

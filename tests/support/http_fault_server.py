@@ -16,7 +16,7 @@ Routes (parameters in the query):
                       version. chunk and delay (ms) send the body slowly, piece by piece.
   /bump/<name>        the resource's next version
   /sum/<name>         sha256 (hex) of the resource's current bytes for that size
-  /status/<code>      that status; 3xx with Location from `to`
+  /status/<code>      that status; 3xx with Location from `to`; answered after `delay` ms
   /redirect/<code>    a redirect with Location `to` (none without it)
   /loop/<n>           302 to loop/<n+1> (relative)
   /seq/<name>         hit i plays steps[i] of steps=200,404,reset,stall,... (the last repeats)
@@ -254,6 +254,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def route_status(self, rest, q, body):
         code = int(rest[0])
+        time.sleep(int(q.get("delay", 0)) / 1000.0)
         headers = [("Location", q["to"])] if "to" in q else []
         payload = self.error_body(code) if code >= 400 else f"status {code}".encode()
         self.answer(code, payload, headers)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <string>
 
@@ -393,6 +394,57 @@ TEST_F(HttpTaskTest, AbortEndsRunningAndPausedTransfersWithFour) {
         EXPECT_FALSE(isRegularFile(task->path));
         registry.remove(task);
     }
+}
+
+// A host that steps its frames waits until no transfer runs: one counts from its start (or
+// resume) until its outcome has been handed on, never while paused, and never after it ended,
+// however it ended. A count that did not fall back would hold every later frame.
+TEST_F(HttpTaskTest, TransfersCountAsRunningUntilTheirOutcomeIsHandedOn) {
+    auto idle = [] { return HttpRequest_oc_impl::waitUntilIdle(std::chrono::milliseconds(0)); };
+    ASSERT_TRUE(idle());
+
+    // Finished after a pause and a resume.
+    HttpTask* task = start(getRequest(kUrl));
+    EXPECT_FALSE(idle());
+    ASSERT_TRUE(fake->respond(last(), 200, kValidated));
+    ASSERT_TRUE(fake->send(last(), "01234"));
+    registry.pauseAll();
+    fake->runPending();
+    EXPECT_TRUE(idle()) << "paused";
+    registry.resumeAll();
+    EXPECT_FALSE(idle()) << "resumed, before the queue has started it again";
+    fake->runPending();
+    ASSERT_TRUE(fake->respond(last(), 206, {{"Content-Range", "bytes 5-9/10"}, {"Content-Length", "5"}}));
+    ASSERT_TRUE(fake->send(last(), "56789"));
+    EXPECT_FALSE(idle());
+    fake->finish(last());
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(log->results, std::vector<int>{kResultCompleted}) << "handed on before it stopped counting";
+    registry.remove(task);
+
+    // Aborted while paused, then resumed with the rest.
+    task = start(getRequest(kUrl));
+    registry.pauseAll();
+    fake->runPending();
+    task->transfer->get()->abort();
+    fake->runPending();
+    registry.resumeAll();
+    fake->runPending();
+    EXPECT_TRUE(idle()) << "aborted while paused";
+    registry.remove(task);
+
+    // A method that is never sent, a transfer removed while it runs, one cancelled with the rest.
+    RequestInfo* unsent = getRequest("http://h/p", kMethodOther);
+    unsent->methodName = "TRACE";
+    task = start(unsent);
+    EXPECT_TRUE(idle()) << "failed without a transfer";
+    registry.remove(task);
+    task = start(getRequest(kUrl));
+    registry.remove(task);
+    EXPECT_TRUE(idle()) << "removed";
+    start(getRequest(kUrl));
+    registry.cancelAll();
+    EXPECT_TRUE(idle()) << "cancelled";
 }
 
 TEST_F(HttpTaskTest, TimeoutsAndErrorsDiscardTheTemporaryFile) {
