@@ -412,8 +412,12 @@ TEST_F(WebSocketClientTest, TlsWithTheTestAuthorityTrustedPassesForTheCertificat
 }
 
 TEST_F(WebSocketClientTest, SendsBeforeTheOpeningAreDroppedAndACloseThereFails) {
-    Connection early = connect(url("ws", "plain", "/echo"));
+    // Sent before the client opens: after open() the handshake may already be done on the
+    // socket's thread by the time a send comes (a loaded machine let "too early" through).
+    Connection early{makeBeastWebSocketClient(url("ws", "plain", "/echo"), "", {}), std::make_shared<RecordingDelegate>()};
+    early.client->setDelegate(early.delegate, SocketQueue::shared());
     early.client->sendText("too early");
+    early.client->open();
     ASSERT_EQ(early.delegate->waitFor(1), std::vector<std::string>{"open"});
     early.client->sendText("on time");
     EXPECT_EQ(early.delegate->waitFor(2), (std::vector<std::string>{"open", "text:on time"}));
