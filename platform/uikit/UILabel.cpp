@@ -1,5 +1,6 @@
 #include "platform/uikit/UILabel.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmo::platform {
@@ -26,10 +27,16 @@ void UILabel::setAttributedText(NSAttributedString value) {
     setNeedsDisplay();
 }
 
-CGSize UILabel::measure(float width) const {
-    return attributed.runs().empty() ? boundingSizeOfText(shown, width, attributes)
-                                     : boundingSizeOfAttributedText(attributed, width, attributes);
+CGSize UILabel::measure(float width) const { return measureLines(width, attributes.numberOfLines); }
+
+CGSize UILabel::measureLines(float width, int lines) const {
+    UITextAttributes limited = attributes;
+    limited.numberOfLines = lines;
+    return attributed.runs().empty() ? boundingSizeOfText(shown, width, limited)
+                                     : boundingSizeOfAttributedText(attributed, width, limited);
 }
+
+float UILabel::lineHeight() const { return shown.empty() ? 0 : measureLines(bounds().size.width, 1).height; }
 
 void UILabel::setNumberOfLines(int value) {
     attributes.numberOfLines = value < 0 ? 0 : value;
@@ -57,13 +64,27 @@ void UILabel::sizeToFit() {
 
 void UILabel::drawRect(UIGraphicsContext& context, CGRect rect) {
     CGRect b = bounds();
+    UITextAttributes shownLines = attributes;
+    float height = measure(b.size.width).height;
+    // Text taller than the label shows the whole lines that fit (one at least), the last one
+    // cut as the line break mode says, as UIKit's labels do: no line is cut through its glyphs.
+    if (height > b.size.height && attributes.numberOfLines != 1) {
+        float line = std::max(1.0f, measureLines(b.size.width, 1).height);
+        int lines = std::max(1, int(b.size.height / line));
+        if (attributes.numberOfLines > 0)
+            lines = std::min(lines, attributes.numberOfLines);
+        while (lines > 1 && measureLines(b.size.width, lines).height > b.size.height)
+            --lines;
+        shownLines.numberOfLines = lines;
+        height = measureLines(b.size.width, lines).height;
+    }
     // UIKit centres the lines the label shows vertically in its bounds.
-    float height = std::min(b.size.height, measure(b.size.width).height);
+    height = std::min(b.size.height, height);
     CGRect box{{b.origin.x, b.origin.y + (b.size.height - height) / 2}, {b.size.width, height}};
     if (attributed.runs().empty())
-        context.drawText(shown, box, attributes);
+        context.drawText(shown, box, shownLines);
     else
-        context.drawAttributedText(attributed, box, attributes);
+        context.drawAttributedText(attributed, box, shownLines);
 }
 
 }  // namespace velmo::platform

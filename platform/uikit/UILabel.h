@@ -38,11 +38,18 @@ public:
     // The size with no width limit.
     CGSize intrinsicContentSize() const { return sizeThatFits(CGSize{0, 0}); }
 
+    // The height of one line of its text as drawn (0 without text): a label shorter than this
+    // cuts its glyphs.
+    float lineHeight() const;
+    const UILabel* asLabel() const override { return this; }
+
     bool hasOverlayContent() const override { return !shown.empty(); }
     void drawRect(UIGraphicsContext& context, CGRect rect) override;
 
 private:
     CGSize measure(float width) const;
+    // At most `lines` lines (0: all).
+    CGSize measureLines(float width, int lines) const;
 
     std::string shown;
     NSAttributedString attributed;

@@ -46,6 +46,8 @@ void UINavigationController::setNavigationBarHidden(bool value) {
     barHidden = value;
     if (bar) {
         bar->setHidden(value);
+        if (shadow)
+            shadow->setHidden(value);
         if (UIViewController* top = topViewController(); top && top->view())
             top->view()->setFrame(contentFrame());
     }
@@ -119,10 +121,13 @@ void UINavigationController::setShadowImage(std::shared_ptr<UIImage> image) {
         shadow.reset();
         return;
     }
+    // The line lies under the bar, over the top of the page, and takes no touches, as UIKit's.
     if (!shadow) {
         shadow = std::make_shared<UIImageView>();
         shadow->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
-        bar->addSubview(shadow);
+        shadow->setUserInteractionEnabled(false);
+        shadow->setHidden(barHidden);
+        view()->insertSubviewAbove(shadow, bar.get());
     }
     shadow->setImage(image);
     shadow->setFrame(CGRectMake(0, kBarHeight, bar->bounds().size.width, image->size().height));

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <unordered_set>
 
 #include "platform/uikit/UIRefreshControls.h"
 
@@ -21,22 +20,13 @@ constexpr double kSlideDuration = 0.3;
 
 float clampAxis(float value, float low, float high) { return std::max(low, std::min(value, high)); }
 
-// The scroll views alive: the runtime has no type information to ask a superview whether it is
-// one (main thread only, as the views are).
-std::unordered_set<const UIView*>& scrollViews() {
-    static std::unordered_set<const UIView*> alive;
-    return alive;
-}
-
 }  // namespace
 
 UIScrollView::UIScrollView(CGRect frame) : UIView(frame) {
     setClipsToBounds(true);
-    scrollViews().insert(this);
 }
 
 UIScrollView::~UIScrollView() {
-    scrollViews().erase(this);
     // Someone else may still hold the slots' views.
     setRefreshHeader(nullptr);
     setRefreshFooter(nullptr);
@@ -139,9 +129,9 @@ bool UIScrollView::movesVertically() const {
 
 bool UIScrollView::handOver(UITouch& touch, bool horizontal) {
     for (UIView* up = superview(); up; up = up->superview()) {
-        if (!scrollViews().count(up))
+        UIScrollView* outer = up->asScrollView();
+        if (!outer)
             continue;
-        auto* outer = static_cast<UIScrollView*>(up);
         if (!(horizontal ? outer->movesHorizontally() : outer->movesVertically()))
             continue;
         tracking = false;

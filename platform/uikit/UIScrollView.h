@@ -81,6 +81,7 @@ public:
     void setDelegate(UIScrollViewDelegate* value) { scrollDelegate = value; }
     UIScrollViewDelegate* delegate() const { return scrollDelegate; }
 
+    UIScrollView* asScrollView() override { return this; }
     void touchesBegan(const UITouchSet& touches) override;
     void touchesMoved(const UITouchSet& touches) override;
     void touchesEnded(const UITouchSet& touches) override;

@@ -12,6 +12,7 @@ template <typename Base>
 class UITouchForwarding : public Base {
 public:
     using Base::Base;
+    bool passesTouchesUp() const override { return true; }
     void touchesBegan(const UITouchSet& touches) override {
         if (UIView* up = this->superview())
             up->touchesBegan(touches);

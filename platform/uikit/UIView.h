@@ -28,6 +28,8 @@
 
 namespace velmo::platform {
 
+class UILabel;
+class UIScrollView;
 class UIView;
 class UIWindow;
 class UITapGestureRecognizer;
@@ -272,6 +274,14 @@ public:
     // Whether the view's own handling of a tap wins over its ancestors' recognisers (an enabled
     // control's does, as UIKit lets buttons keep their taps).
     virtual bool keepsTapsFromRecognizers() const { return false; }
+
+    // What a view of the kit is, for code that walks a tree without type information (the
+    // touch routing, the screens' layout check): null for other views.
+    virtual UIScrollView* asScrollView() { return nullptr; }
+    virtual const UILabel* asLabel() const { return nullptr; }
+    // Whether the touches it takes go on to its superview, as UIKit's responder chain passes them
+    // (UITouchForwarding.h): a cell's content to the cell, a cell to its table.
+    virtual bool passesTouchesUp() const { return false; }
 
     // Touch delivery; nothing by default.
     virtual void touchesBegan(const UITouchSet& touches) {}

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/uikit/UIAlertController.h"
@@ -163,6 +166,41 @@ bool ScreenDriver::tapText(const std::string& text) {
     return tap(*view);
 }
 
+bool ScreenDriver::tapOn(const std::string& text, UIView* within) {
+    for (UIWindow* window : UIApplication::shared().windowsBackToFront())
+        window->layoutIfNeeded();
+    UIView* shown = find([&](UIView& v) {
+        return v.accessibilityLabel() == text && (!within || v.isDescendantOfView(within));
+    });
+    if (!shown) {
+        failure = "nothing shows \"" + text + "\"";
+        return false;
+    }
+    for (UIView* v = shown; v; v = v->superview()) {
+        if (v->isHidden() || v->alpha() < 0.01f) {
+            failure = "\"" + text + "\" is not in sight";
+            return false;
+        }
+    }
+    CGRect b = shown->bounds();
+    CGPoint point = toScreen(*shown, CGPoint{b.midX(), b.midY()});
+    std::vector<UIWindow*> windows = UIApplication::shared().windowsBackToFront();
+    bool taken = false;
+    for (auto it = windows.rbegin(); it != windows.rend() && !taken; ++it)
+        taken = !(*it)->isHidden() &&
+                (*it)->hitTest(CGPointApplyAffineTransform(point, CGAffineTransformInvert((*it)->transformToSuperview())));
+    if (!taken) {
+        failure = "nothing takes a touch on \"" + text + "\"";
+        return false;
+    }
+    touch(UITouchPhase::Began, point);
+    touch(UITouchPhase::Ended, point);
+    ++nextTouch;
+    runDue();
+    failure.clear();
+    return true;
+}
+
 bool ScreenDriver::tapRow(UITableView& table, NSIndexPath path) {
     if (path.section < 0 || path.section >= table.numberOfSections() || path.row < 0 ||
         path.row >= table.numberOfRowsInSection(path.section)) {
@@ -281,6 +319,26 @@ void ScreenDriver::observe() {
         seenAlerts.push_back(alert->weak_from_this());
         alertLog.push_back(alert->title());
     }
+}
+
+const std::vector<host::LayoutException>& ScreenDriver::layoutExceptions() {
+    static const std::vector<host::LayoutException> table = [] {
+        std::string path = std::string(VELMO_SOURCE_ROOT) + "/tests/data/sdk/layout-exceptions.json";
+        std::string text, error;
+        std::vector<host::LayoutException> read;
+        if (!readFileText(path, text) || !host::parseLayoutExceptions(text, read, error)) {
+            fprintf(stderr, "the layout check's exceptions (%s) cannot be read: %s\n", path.c_str(), error.c_str());
+            abort();
+        }
+        return read;
+    }();
+    return table;
+}
+
+std::vector<std::string> ScreenDriver::checkLayout() const {
+    // The check looks at what a frame would show: laid out, animations at the clock's time.
+    UIView::tickAnimations();
+    return host::checkLayout(layoutExceptions());
 }
 
 std::string ScreenDriver::pasteboard() const { return Pasteboard::general().string().value_or(""); }

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "app/host/LayoutCheck.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/RecordingURLOpener.h"
@@ -51,6 +52,10 @@ public:
     // ---- Acting. Each returns false, with the reason in lastFailure(), when it could not act.
     bool tap(platform::UIView& view);
     bool tapText(const std::string& text);
+    // A finger on the words: a tap at the centre of the view showing `text` (the front-most, or
+    // the first inside `within`), which goes to whatever takes touches there (the row's button
+    // under a label). False when the text is not in sight or nothing takes the touch.
+    bool tapOn(const std::string& text, platform::UIView* within = nullptr);
     // A table's row: scrolled into sight first, then tapped at its centre.
     bool tapRow(platform::UITableView& table, platform::NSIndexPath path);
     // The button of that title on the front-most alert showing one.
@@ -72,6 +77,13 @@ public:
     void runDue();
     // Called before each step: a test with loopback requests in flight waits for their replies.
     void setSettle(std::function<void()> settle) { settleHook = std::move(settle); }
+
+    // ---- The screens' layout check (app/host/LayoutCheck.h) over what the windows show now,
+    // less the exceptions of its one table (tests/data/sdk/layout-exceptions.json): a line per
+    // fault, none when every view lies inside what holds it, every control and row a tap at its
+    // centre reaches, and every label shows whole lines.
+    std::vector<std::string> checkLayout() const;
+    static const std::vector<host::LayoutException>& layoutExceptions();
 
     // ---- Logs.
     const std::vector<std::string>& toasts() const { return toastLog; }

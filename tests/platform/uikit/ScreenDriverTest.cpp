@@ -1,6 +1,6 @@
 // The screen driver's own cases: what a tap does not reach (covered, hidden, disabled), typing
 // through the delegates in their order with "\n" reaching shouldReturn, finding by each key,
-// rows, paging, the clock's steps and the logs.
+// rows, paging, the clock's steps and the logs; the layout check's own faults.
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,10 @@
 #include "platform/foundation/Pasteboard.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UITabBarController.h"
+#include "platform/uikit/UITableView.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
@@ -183,6 +186,119 @@ TEST_F(ScreenDriverTest, PagingTurnsOnePageAndRowsAreTappedWhereTheyStand) {
     EXPECT_EQ(pager->contentOffset().x, 750) << "the last page stays";
     ASSERT_TRUE(driver.page(*pager, -1));
     EXPECT_EQ(pager->contentOffset().x, 375);
+}
+
+
+// The layout check finds each kind of fault on a small screen built for it, and nothing on the
+// screen as it stands; an exception of the table's form silences only its own fault.
+TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
+    auto box = std::make_shared<UIView>(CGRectMake(20, 200, 200, 100));
+    box->setAccessibilityIdentifier("box");
+    box->layer().setBackgroundColor(UIColor::whiteColor());
+    window->addSubview(box);
+    auto inBox = std::make_shared<UIButton>(CGRectMake(10, 10, 80, 30));
+    inBox->setTitle("确定", UIControlStateNormal);
+    box->addSubview(inBox);
+    // A tab bar whose page holds a clipping pager that runs on under the bar, a button at its foot.
+    auto tabs = std::make_shared<UITabBarController>();
+    auto page = std::make_shared<UIViewController>();
+    page->tabBarItem().title = "我的";
+    std::shared_ptr<UIWindow> tabWindow;
+    auto pager = std::make_shared<UIView>(CGRectMake(0, 0, 375, 667));
+    pager->setClipsToBounds(true);
+    auto foot = std::make_shared<UIButton>(CGRectMake(20, 600, 200, 40));
+    foot->setTitle("退出登录", UIControlStateNormal);
+    pager->addSubview(foot);
+    // A table whose row holds a plain card that keeps the row's taps.
+    struct Rows : UITableViewDataSource {
+        int numberOfRowsInSection(UITableView&, int) override { return 1; }
+        std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, NSIndexPath) override {
+            auto cell = std::make_shared<UITableViewCell>();
+            auto card = std::make_shared<UIView>(CGRectMake(15, 5, 345, 34));
+            card->setAccessibilityIdentifier("card");
+            card->layer().setBorderWidth(1);
+            card->layer().setBorderColor(UIColor::blackColor());
+            card->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+            cell->contentView().addSubview(card);
+            return cell;
+        }
+    } rows;
+    auto table = std::make_shared<UITableView>(CGRectMake(0, 400, 375, 100));
+    table->setDataSource(&rows);
+    auto label = std::make_shared<UILabel>(CGRectMake(20, 560, 200, 10));
+    label->setAccessibilityIdentifier("title");
+    label->setFont(UIFont::systemFontOfSize(14));
+
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        std::function<void()> undo;
+        const char* fault;  // the start of the one line expected; null: none
+    };
+    auto cover = std::make_shared<UIView>(CGRectMake(0, 90, 375, 80));
+    cover->setAccessibilityIdentifier("sheet");
+    auto scroller = std::make_shared<UIScrollView>(CGRectMake(0, 400, 375, 100));
+    const Case table_[] = {
+        {"a screen that lies right", [] {}, [] {}, nullptr},
+        {"a control covered by a view over its centre", [&] { window->addSubview(cover); }, [&] { cover->removeFromSuperview(); },
+         "covered: login: a tap at (80, 122) reaches sheet"},
+        {"a control outside its superview", [&] { inBox->setFrame(CGRectMake(150, 10, 80, 30)); },
+         [&] { inBox->setFrame(CGRectMake(10, 10, 80, 30)); }, "outside: box > \"确定\": (170, 210, 80, 30) leaves its superview box"},
+        {"a box past the screen", [&] { box->setFrame(CGRectMake(200, 200, 200, 100)); },
+         [&] { box->setFrame(CGRectMake(20, 200, 200, 100)); }, "outside: box: (200, 200, 200, 100) leaves its window"},
+        {"a control under the tab bar",
+         [&] {
+             tabs->setViewControllers({page});
+             tabWindow = std::make_shared<UIWindow>(UIScreen::mainBounds());
+             tabWindow->setRootViewController(tabs);
+             tabWindow->makeKeyAndVisible();
+             page->view()->addSubview(pager);
+         },
+         [&] {
+             pager->removeFromSuperview();
+             tabWindow->setRootViewController(nullptr);
+             tabWindow.reset();
+         },
+         "covered: \"退出登录\": a tap at (120, 609) reaches \"我的\""},
+        {"a control past what its scroll view scrolls to",
+         [&] {
+             scroller->setContentSize(CGSize{375, 150});
+             auto low = std::make_shared<UIButton>(CGRectMake(20, 160, 100, 30));
+             low->setTitle("退出登录", UIControlStateNormal);
+             scroller->addSubview(low);
+             scroller->setContentOffset(CGPoint{0, 100});
+             scroller->setAccessibilityIdentifier("page");
+             window->addSubview(scroller);
+         },
+         [&] { scroller->removeFromSuperview(); },
+         "outside: page > \"退出登录\": (20, 160, 100, 30) lies past what page scrolls to (0, 0, 375, 150)"},
+        {"a row whose card keeps its taps", [&] { window->addSubview(table); }, [&] { table->removeFromSuperview(); },
+         "stopped: card: a tap at (187.5, 422) stops at card"},
+        {"a label less tall than its line", [&] { label->setText("角色名：剑客"); window->addSubview(label); },
+         [&] { label->removeFromSuperview(); }, "clipped: title: 10 pt high, a line of its text 2"},
+    };
+    for (const Case& c : table_) {
+        c.arrange();
+        driver.runDue();
+        std::vector<std::string> faults = driver.checkLayout();
+        if (!c.fault) {
+            EXPECT_TRUE(faults.empty()) << c.what << ": " << ::testing::PrintToString(faults);
+        } else {
+            ASSERT_EQ(faults.size(), 1u) << c.what << ": " << ::testing::PrintToString(faults);
+            EXPECT_EQ(faults[0].rfind(c.fault, 0), 0u) << c.what << ": " << faults[0];
+        }
+        c.undo();
+    }
+    window->addSubview(cover);
+    std::vector<host::LayoutException> excepted;
+    std::string error;
+    ASSERT_TRUE(host::parseLayoutExceptions(R"([{"fault": "covered", "view": "login", "reason": "a test's"}])", excepted, error))
+        << error;
+    EXPECT_TRUE(host::checkLayout(excepted).empty());
+    EXPECT_EQ(host::checkLayout({{"outside", "login", "another fault"}}).size(), 1u);
+    for (const char* bad : {R"({})", R"([{"fault": "covered", "view": "login"}])",
+                            R"([{"fault": "crooked", "view": "login", "reason": "no such fault"}])"})
+        EXPECT_FALSE(host::parseLayoutExceptions(bad, excepted, error)) << bad;
 }
 
 }  // namespace
