@@ -28,6 +28,9 @@ namespace velmo::host {
 
 namespace {
 
+// Points a scroll view moves for one notch of the mouse wheel.
+constexpr float kWheelStep = 40;
+
 // SDL2 and the audio, X11 and Wayland libraries under it are loaded only when a window is asked
 // for: linked into the program they cost every headless run about 11 ms of start-up (20 more
 // libraries to map and relocate) for nothing. The functions the host calls, by name.
@@ -346,6 +349,15 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                                               float(event.button.y), now);
                         }
                         break;
+                    // The wheel scrolls the scroll view under the pointer, kWheelStep points a notch
+                    // (up: towards the content's start).
+                    case SDL_MOUSEWHEEL: {
+                        float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+                        platform::UIApplication::shared().scrollWheel(
+                            platform::CGPoint{float(event.wheel.mouseX), float(event.wheel.mouseY)},
+                            platform::CGPoint{flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep});
+                        break;
+                    }
                     // Typed text, the input method's composition and the editing keys go to the
                     // first responder.
                     case SDL_TEXTINPUT: {

@@ -30,7 +30,8 @@ bool holds(CGRect outer, CGRect inner) {
 
 std::string number(float value) {
     char text[32];
-    snprintf(text, sizeof text, "%g", std::round(value * 10) / 10);
+    // + 0: no "-0".
+    snprintf(text, sizeof text, "%g", std::round(value * 10) / 10 + 0.0f);
     return text;
 }
 
@@ -81,15 +82,10 @@ bool hasTapRecognizer(const UIView& view) {
                        [](const auto& r) { return r->isEnabled(); });
 }
 
-// A view that passes its touches up to a scroll view: a row of a table, a collection's cells'
-// holder, a refresh control. A tap on it must reach it (the scroll view tells taps from drags).
+// A view in a scroll view that passes its touches to it: a row of a table, a page of a pager, a
+// refresh control. A tap on it must reach it (the scroll view tells taps from drags).
 bool passesToScrollView(UIView& view) {
-    if (!view.passesTouchesUp())
-        return false;
-    UIView* up = view.superview();
-    while (up && up->passesTouchesUp())
-        up = up->superview();
-    return up && up->asScrollView();
+    return view.passesTouchesUp() && view.superview() && view.superview()->asScrollView();
 }
 
 // What a tap at the view's centre should reach.
@@ -152,11 +148,8 @@ private:
         for (; up && !up->clipsToBounds(); up = up->superview()) {
             CGRect around = up->convertRectToWindow(up->bounds());
             if (!holds(around, box)) {
-                // One line for a view that leaves, not one more for each view it carries along.
-                for (UIView* v = view.superview(); v != up; v = v->superview())
-                    if (std::find(outside.begin(), outside.end(), v) != outside.end())
-                        return;
-                outside.push_back(&view);
+                if (carried(view, up))
+                    return;
                 std::string what = up->superview() ? "its superview " + pathOf(*up) : "its window";
                 report("outside", view, rect(box) + " leaves " + what + " " + rect(around));
                 return;
@@ -170,10 +163,20 @@ private:
                                       std::max(content.width + inset.left + inset.right, size.width),
                                       std::max(content.height + inset.top + inset.bottom, size.height));
             CGRect inContent = scroller->convertRectFromWindow(box);
-            if (!holds(reach, inContent))
+            if (!holds(reach, inContent) && !carried(view, up))
                 report("outside", view,
                        rect(inContent) + " lies past what " + pathOf(*scroller) + " scrolls to " + rect(reach));
         }
+    }
+
+    // One line for a view that leaves `up`, not one more for each view it carries along: true
+    // when a view between was reported; else the view is noted as reported.
+    bool carried(UIView& view, UIView* up) {
+        for (UIView* v = view.superview(); v && v != up; v = v->superview())
+            if (std::find(outside.begin(), outside.end(), v) != outside.end())
+                return true;
+        outside.push_back(&view);
+        return false;
     }
 
     void checkText(UIView& view, const UILabel& label) {

@@ -3,10 +3,12 @@
 #include "platform/uikit/UIKeyboard.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/ScreenControls.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/XdgOpen.h"
 
@@ -150,6 +152,28 @@ void UIApplication::sendTouches(UITouchPhase phase, const std::vector<UITouch>& 
     // One event per window, with its touches in the host's order.
     for (auto& [window, batch] : batches)
         window->sendTouches(phase, batch);
+}
+
+bool UIApplication::scrollWheel(CGPoint point, CGPoint delta) {
+    if (delta.x == 0 && delta.y == 0)
+        return false;
+    bool horizontal = std::abs(delta.x) > std::abs(delta.y);
+    std::vector<UIWindow*> order = windowsBackToFront();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        if ((*it)->isHidden())
+            continue;
+        CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert((*it)->transformToSuperview()));
+        UIView* hit = (*it)->hitTest(local);
+        if (!hit)
+            continue;
+        for (UIView* v = hit; v; v = v->superview())
+            if (UIScrollView* scroller = v->asScrollView(); scroller && scroller->scrollsAlong(horizontal)) {
+                scroller->scrollByWheel(horizontal ? CGPoint{delta.x, 0} : CGPoint{0, delta.y});
+                return true;
+            }
+        return false;
+    }
+    return false;
 }
 
 bool UIApplication::composeWindows(UIScreenPicture& picture) {

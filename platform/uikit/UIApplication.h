@@ -133,6 +133,10 @@ public:
     // visible window whose tree has a view under it; the other phases to the window that holds
     // the touch.
     void sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches);
+    // A mouse wheel over a screen point: the nearest scroll view under it that moves along the
+    // wheel's main axis moves its content by `delta` points (a paging one turns a page). False
+    // when none does.
+    bool scrollWheel(CGPoint point, CGPoint delta);
 
     // Blends every visible window that draws something over the screen's picture (which shows
     // the main screen's bounds), back to front; each window draws again only when its tree

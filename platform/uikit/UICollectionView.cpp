@@ -8,7 +8,9 @@
 namespace velmo::platform {
 
 UICollectionViewCell::UICollectionViewCell(CGRect frame)
-    : UITouchForwarding<UIView>(frame), content(std::make_shared<UITouchForwarding<UIView>>(CGRect{{0, 0}, frame.size})) {
+    : UIView(frame), content(std::make_shared<UIView>(CGRect{{0, 0}, frame.size})) {
+    // As a table's cell: the content takes the cell's size before a layout file's subviews come.
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(content);
 }
 

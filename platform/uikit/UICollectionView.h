@@ -15,7 +15,7 @@
 
 namespace velmo::platform {
 
-class UICollectionViewCell : public UITouchForwarding<UIView> {
+class UICollectionViewCell : public UIView {
 public:
     explicit UICollectionViewCell(CGRect frame = {});
     const std::string& reuseIdentifier() const { return identifier; }

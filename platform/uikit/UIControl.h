@@ -51,7 +51,11 @@ public:
     bool keepsTapsFromRecognizers() const override { return enabled; }
     bool isEnabledForInteraction() const override { return enabled; }
 
+    // A control keeps the touches it takes, but a drag that starts on it in a scroll view scrolls.
+    bool passesTouchesUp() const override { return false; }
+    bool yieldsDragsToScrollView() const override { return true; }
     void touchesBegan(const UITouchSet& touches) override;
+    void touchesMoved(const UITouchSet&) override {}
     void touchesEnded(const UITouchSet& touches) override;
     void touchesCancelled(const UITouchSet& touches) override;
 

@@ -2,9 +2,10 @@
 // Stands for UITapGestureRecognizer as the SDK's screens use it: an action run when a touch
 // begins and ends on the view (or a subview) without travelling further than a tap may. The
 // nearest view with an enabled recogniser takes the tap; an enabled control on the way keeps it
-// (a button inside a tappable card still only sends its own action). Touches still reach the
-// views as before. Other gestures are left out: swipes arrive as scroll-view paging. Main
-// thread only.
+// (a button inside a tappable card still only sends its own action). A tap it takes ends as a
+// cancelled touch for the view it ended on (so a badge's tap does not also select its row),
+// unless it does not cancel touches in view (UIKit's cancelsTouchesInView). Other gestures are
+// left out: swipes arrive as scroll-view paging. Main thread only.
 
 #include <functional>
 #include <memory>
@@ -23,6 +24,9 @@ public:
 
     bool isEnabled() const { return enabled; }
     void setEnabled(bool value) { enabled = value; }
+    // True by default: the view the tap ended on hears a cancelled touch instead of its end.
+    bool cancelsTouchesInView() const { return cancels; }
+    void setCancelsTouchesInView(bool value) { cancels = value; }
     // The view the recogniser is attached to; null when none.
     UIView* view() const { return attached; }
     // Where the last tap ended, in `target`'s coordinates.
@@ -39,6 +43,7 @@ private:
     UIView* attached = nullptr;
     CGPoint lastWindowLocation;
     bool enabled = true;
+    bool cancels = true;
 };
 
 }  // namespace velmo::platform

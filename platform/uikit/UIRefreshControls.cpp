@@ -28,7 +28,7 @@ const std::map<UIRefreshState, std::string>& footerTitles() {
 }  // namespace
 
 UIRefreshComponent::UIRefreshComponent(float height, Action action)
-    : UITouchForwarding<UIView>(CGRectMake(0, 0, 0, height)), refreshingAction(std::move(action)) {
+    : UIView(CGRectMake(0, 0, 0, height)), refreshingAction(std::move(action)) {
     setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
     label = std::make_shared<UILabel>(CGRectMake(0, 0, 0, height));
     label->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);

@@ -15,7 +15,6 @@
 
 #include "platform/uikit/UIActivityIndicatorView.h"
 #include "platform/uikit/UILabel.h"
-#include "platform/uikit/UITouchForwarding.h"
 
 namespace velmo::platform {
 
@@ -24,7 +23,7 @@ class UIScrollView;
 enum class UIRefreshState { Idle, Pulling, Refreshing, NoMoreData };
 
 // Touches on a control pass to its scroll view: a drag that starts on it moves the content.
-class UIRefreshComponent : public UITouchForwarding<UIView> {
+class UIRefreshComponent : public UIView {
 public:
     using Action = std::function<void()>;
     UIRefreshState state() const { return current; }

@@ -10,8 +10,6 @@ namespace velmo::platform {
 
 namespace {
 
-// A finger must move this far before the content follows it; less is a tap.
-constexpr float kDragThreshold = 10;
 // UIKit's normal deceleration: the speed keeps this share each millisecond.
 constexpr double kDecelerationRate = 0.998;
 // A flick at least this fast (points a second) turns to the next page.
@@ -161,7 +159,7 @@ void UIScrollView::touchesMoved(const UITouchSet& touches) {
             continue;
         CGPoint delta{touch->windowLocation.x - lastLocation.x, touch->windowLocation.y - lastLocation.y};
         if (!dragging) {
-            if (std::hypot(delta.x, delta.y) < kDragThreshold)
+            if (std::hypot(delta.x, delta.y) < kTouchSlop)
                 continue;
             bool horizontal = std::abs(delta.x) > std::abs(delta.y);
             if (!(horizontal ? movesHorizontally() : movesVertically()) && handOver(*touch, horizontal))
@@ -250,6 +248,30 @@ void UIScrollView::touchesCancelled(const UITouchSet& touches) {
         if (!(target == contentOffset()))
             setContentOffset(target);
     }
+}
+
+void UIScrollView::scrollByWheel(CGPoint delta) {
+    if (!scrollEnabled || dragging)
+        return;
+    CGPoint offset = contentOffset();
+    if (paging) {
+        CGSize page = bounds().size;
+        auto step = [](float value, float move, float size) {
+            if (size <= 0 || move == 0)
+                return value;
+            return (std::round(value / size) + (move > 0 ? 1 : -1)) * size;
+        };
+        CGPoint target = clampedOffset(CGPoint{step(offset.x, delta.x, page.width), step(offset.y, delta.y, page.height)});
+        if (!(target == offset))
+            setContentOffset(target, true);
+        return;
+    }
+    CGPoint target = clampedOffset(CGPoint{offset.x + delta.x, offset.y + delta.y});
+    if (target == offset)
+        return;
+    setContentOffset(target);
+    if (scrollDelegate)
+        scrollDelegate->scrollViewDidEndDecelerating(*this);
 }
 
 CGPoint UIScrollView::restingOffset(CGPoint speed) const {

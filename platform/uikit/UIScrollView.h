@@ -8,10 +8,12 @@
 // process clock; the model's offset is the final one at once, as UIKit's is for an animated
 // setContentOffset. Indicators, zooming and scrolling to the top on a status-bar tap are left out.
 //
-// Touches reach the scroll view when they hit it or a subview that passes them on (table and
-// collection cells do). A drag that starts mainly along an axis the view cannot move on goes to
-// the nearest enclosing scroll view that can, as UIKit's nested scroll views do: a sideways swipe
-// over a table inside a horizontal pager turns the pager's page. Main thread only.
+// Touches reach the scroll view when they hit it or a subview that passes them on (plain views and
+// cells do); a drag that starts on a control inside it becomes its own once the finger moves
+// past the touch slop, the control's touch cancelled (UIWindow), while a tap stays the control's.
+// A drag that starts mainly along an axis the view cannot move on goes to the nearest enclosing
+// scroll view that can, as UIKit's nested scroll views do: a sideways swipe over a table inside
+// a horizontal pager turns the pager's page. Main thread only.
 
 #include "platform/uikit/UIView.h"
 
@@ -70,6 +72,14 @@ public:
     void setShowsHorizontalScrollIndicator(bool value) { horizontalIndicator = value; }
 
     bool isDragging() const { return dragging; }
+    // Whether a drag along that axis moves the content (scrolling on and room to move, or bouncing
+    // asked for).
+    bool scrollsAlong(bool horizontal) const { return horizontal ? movesHorizontally() : movesVertically(); }
+    // A finger must move this far before the content follows it; less is a tap.
+    static constexpr float kTouchSlop = 10;
+    // A mouse wheel's turn: the content moves by `delta` within its edges, as after a drag that
+    // came to rest there (a paging view slides to the next or previous page instead).
+    void scrollByWheel(CGPoint delta);
     bool isDecelerating() const { return decelerating; }
 
     // The pull-to-refresh slots (UIRefreshControls.h): a new one replaces the old, null clears.
@@ -82,6 +92,7 @@ public:
     UIScrollViewDelegate* delegate() const { return scrollDelegate; }
 
     UIScrollView* asScrollView() override { return this; }
+    bool passesTouchesUp() const override { return false; }
     void touchesBegan(const UITouchSet& touches) override;
     void touchesMoved(const UITouchSet& touches) override;
     void touchesEnded(const UITouchSet& touches) override;

@@ -19,10 +19,13 @@ constexpr float kSeparatorWidth = 0.5f;
 // ---- UITableViewCell -----------------------------------------------------------------------------
 
 UITableViewCell::UITableViewCell(std::string reuseIdentifier)
-    : UITouchForwarding<UIView>(CGRectMake(0, 0, 320, 44)),
+    : UIView(CGRectMake(0, 0, 320, 44)),
       identifier(std::move(reuseIdentifier)),
-      content(std::make_shared<UITouchForwarding<UIView>>(CGRectMake(0, 0, 320, 44))) {
+      content(std::make_shared<UIView>(CGRectMake(0, 0, 320, 44))) {
     layer().setBackgroundColor(UIColor::whiteColor());
+    // The content follows the cell's size at once, as UIKit's does: a cell made from a layout file
+    // takes the layout's size before its subviews come, so that they stretch only with the row.
+    content->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     addSubview(content);
 }
 

@@ -18,7 +18,6 @@
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIReusableCells.h"
 #include "platform/uikit/UIScrollView.h"
-#include "platform/uikit/UITouchForwarding.h"
 
 namespace velmo::platform {
 
@@ -35,7 +34,7 @@ inline constexpr float UITableViewAutomaticDimension = -1;
 enum class UITableViewCellSelectionStyle { None = 0, Default = 3 };
 enum class UITableViewCellSeparatorStyle { None = 0, SingleLine = 1 };
 
-class UITableViewCell : public UITouchForwarding<UIView> {
+class UITableViewCell : public UIView {
 public:
     explicit UITableViewCell(std::string reuseIdentifier = {});
 

@@ -18,6 +18,26 @@ CGPoint UITouch::locationInView(const UIView* target) const {
     return target ? target->convertFromWindow(windowLocation) : windowLocation;
 }
 
+void UIView::touchesBegan(const UITouchSet& touches) {
+    if (parent)
+        parent->touchesBegan(touches);
+}
+
+void UIView::touchesMoved(const UITouchSet& touches) {
+    if (parent)
+        parent->touchesMoved(touches);
+}
+
+void UIView::touchesEnded(const UITouchSet& touches) {
+    if (parent)
+        parent->touchesEnded(touches);
+}
+
+void UIView::touchesCancelled(const UITouchSet& touches) {
+    if (parent)
+        parent->touchesCancelled(touches);
+}
+
 UIView::UIView(CGRect frame)
     : centerPoint{frame.origin.x + frame.size.width / 2, frame.origin.y + frame.size.height / 2},
       boundsRect{{0, 0}, frame.size} {}

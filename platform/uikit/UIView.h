@@ -9,7 +9,9 @@
 // into a picture of its own, redrawn only when something in its tree changed, and the host blends
 // the windows' pictures over the game's, back to front (UIApplication::composeWindows). Touches
 // are routed as UIKit routes them: a touch goes to the view hit at its begin, in the front-most
-// window that has one there, and stays with it until it ends.
+// window that has one there, and stays with it until it ends; a view that does not handle
+// touches itself passes them to its superview, as UIKit's responder chain does (a card's label
+// to the card, the card to its row, the row to its table).
 //
 // Main thread only. Views are shared: a superview keeps its subviews, a subview knows its
 // superview without keeping it.
@@ -279,15 +281,18 @@ public:
     // touch routing, the screens' layout check): null for other views.
     virtual UIScrollView* asScrollView() { return nullptr; }
     virtual const UILabel* asLabel() const { return nullptr; }
-    // Whether the touches it takes go on to its superview, as UIKit's responder chain passes them
-    // (UITouchForwarding.h): a cell's content to the cell, a cell to its table.
-    virtual bool passesTouchesUp() const { return false; }
+    // Whether the touches it takes go on to its superview, as UIKit's responder chain passes them:
+    // true unless the view handles them itself (controls, scroll views, web views, the game).
+    virtual bool passesTouchesUp() const { return true; }
+    // Whether a drag that starts on it inside a scroll view goes to the scroll view once past the
+    // touch slop, its own touch cancelled, as UIKit's scroll views take drags from controls.
+    virtual bool yieldsDragsToScrollView() const { return false; }
 
-    // Touch delivery; nothing by default.
-    virtual void touchesBegan(const UITouchSet& touches) {}
-    virtual void touchesMoved(const UITouchSet& touches) {}
-    virtual void touchesEnded(const UITouchSet& touches) {}
-    virtual void touchesCancelled(const UITouchSet& touches) {}
+    // Touch delivery: on to the superview by default.
+    virtual void touchesBegan(const UITouchSet& touches);
+    virtual void touchesMoved(const UITouchSet& touches);
+    virtual void touchesEnded(const UITouchSet& touches);
+    virtual void touchesCancelled(const UITouchSet& touches);
 
 protected:
     // The view's half of becoming and leaving the first responder (its delegate calls).

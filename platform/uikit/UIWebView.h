@@ -109,9 +109,12 @@ public:
 
     bool hasOverlayContent() const override { return true; }
     void drawRect(UIGraphicsContext& context, CGRect rect) override;
+    // The page takes the touches.
+    bool passesTouchesUp() const override { return false; }
     void touchesBegan(const UITouchSet& touches) override;
     void touchesMoved(const UITouchSet& touches) override;
     void touchesEnded(const UITouchSet& touches) override;
+    void touchesCancelled(const UITouchSet&) override {}
     // A page takes the keyboard once tapped: typed text and the backspace reach its focused field.
     bool canBecomeFirstResponder() const override { return page != nullptr; }
     void insertText(std::string_view text) override { typeIntoPage(std::string(text)); }

@@ -5,6 +5,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIViewController.h"
 
@@ -100,17 +101,25 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
         }
         if (found == live.end())
             continue;
+        double before = found->timestamp;
         found->windowLocation = incoming.windowLocation;
         found->timestamp = incoming.timestamp;
+        if (phase == UITouchPhase::Moved)
+            handDragToScrollView(*found, before);
     }
-    // Taps are found before delivery: an action may remove the views they ended on.
+    // Taps are found before delivery: an action may remove the views they ended on. A touch a
+    // recogniser takes ends as cancelled for its view when the recogniser says so.
     std::vector<std::shared_ptr<UITapGestureRecognizer>> taps;
+    std::vector<uint64_t> taken;
     if (phase == UITouchPhase::Ended) {
         for (const UITouch& incoming : touches) {
             for (const UITouch& t : live) {
                 if (t.identity == incoming.identity)
-                    if (auto recognizer = UITapGestureRecognizer::recognizerForTap(t))
+                    if (auto recognizer = UITapGestureRecognizer::recognizerForTap(t)) {
+                        if (recognizer->cancelsTouchesInView())
+                            taken.push_back(t.identity);
                         taps.push_back(std::move(recognizer));
+                    }
             }
         }
     }
@@ -125,12 +134,19 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
     }
     for (UIView* view : views) {
         batch.clear();
+        std::vector<UITouch*> cancelled;
         for (const UITouch& incoming : touches) {
             for (UITouch& t : live) {
-                if (t.identity == incoming.identity && t.view == view)
-                    batch.push_back(&t);
+                if (t.identity == incoming.identity && t.view == view) {
+                    bool byRecognizer = std::find(taken.begin(), taken.end(), t.identity) != taken.end();
+                    (byRecognizer ? cancelled : batch).push_back(&t);
+                }
             }
         }
+        if (!cancelled.empty())
+            view->touchesCancelled(cancelled);
+        if (batch.empty())
+            continue;
         switch (phase) {
         case UITouchPhase::Began: view->touchesBegan(batch); break;
         case UITouchPhase::Moved: view->touchesMoved(batch); break;
@@ -151,6 +167,35 @@ void UIWindow::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touch
                                   }),
                    live.end());
     }
+}
+
+void UIWindow::handDragToScrollView(UITouch& touch, double beganTime) {
+    // The view that handles the touch: the first up the chain that does not pass it on.
+    UIView* handler = touch.view;
+    while (handler && handler->passesTouchesUp() && handler->superview())
+        handler = handler->superview();
+    if (!handler || !handler->yieldsDragsToScrollView())
+        return;
+    float dx = touch.windowLocation.x - touch.beganLocation.x;
+    float dy = touch.windowLocation.y - touch.beganLocation.y;
+    if (std::hypot(dx, dy) < UIScrollView::kTouchSlop)
+        return;
+    bool horizontal = std::abs(dx) > std::abs(dy);
+    UIScrollView* scroller = nullptr;
+    for (UIView* up = handler->superview(); up && !scroller; up = up->superview())
+        if (UIScrollView* s = up->asScrollView(); s && s->scrollsAlong(horizontal))
+            scroller = s;
+    if (!scroller)
+        return;
+    UIView* from = touch.view;
+    UITouch cancelled = touch;
+    touch.view = scroller;
+    from->touchesCancelled({&cancelled});
+    // The scroll view sees the touch from where it began, so it moves by the whole drag.
+    UITouch began(touch.identity, touch.beganLocation, beganTime);
+    began.beganLocation = touch.beganLocation;
+    began.view = scroller;
+    scroller->touchesBegan({&began});
 }
 
 void UIWindow::cancelAllTouches(double timestamp) {

@@ -54,6 +54,11 @@ public:
     void cancelAllTouches(double timestamp);
 
 private:
+    // A touch that moved past the slop from a control in a scroll view becomes the scroll view's:
+    // the control hears it cancelled, the scroll view sees it begin where it began (at
+    // `beganTime`) and follows it from this move on.
+    void handDragToScrollView(UITouch& touch, double beganTime);
+
     std::shared_ptr<UIViewController> root;
     std::vector<UITouch> live;  // touches in progress, each with its view
     float level = UIWindowLevelNormal;

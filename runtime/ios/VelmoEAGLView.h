@@ -30,6 +30,8 @@ public:
     void setContentScaleFactor(float value) override;
     // Gives the window surface storage of the view's size; nothing for an empty frame.
     void layoutSubviews() override;
+    // The game takes every touch.
+    bool passesTouchesUp() const override { return false; }
     void touchesBegan(const platform::UITouchSet& touches) override;
     void touchesMoved(const platform::UITouchSet& touches) override;
     void touchesEnded(const platform::UITouchSet& touches) override;

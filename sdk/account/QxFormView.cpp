@@ -21,7 +21,7 @@ bool QxFormView::textFieldShouldReturn(UITextField& field) {
 
 void QxFormView::touchesBegan(const UITouchSet& touches) {
     endEditing(true);
-    UITouchForwarding<UIView>::touchesBegan(touches);
+    UIView::touchesBegan(touches);
 }
 
 void QxFormView::toast(const OptionalText& message) { BVMMessage::showMessage(message, *this); }

@@ -15,9 +15,9 @@
 
 namespace velmo::sdk {
 
-class QxFormView : public platform::UITouchForwarding<platform::UIView>, public platform::UITextFieldDelegate {
+class QxFormView : public platform::UIView, public platform::UITextFieldDelegate {
 public:
-    using platform::UITouchForwarding<platform::UIView>::UITouchForwarding;
+    using platform::UIView::UIView;
 
     bool textFieldShouldReturn(platform::UITextField& field) override;
     void touchesBegan(const platform::UITouchSet& touches) override;

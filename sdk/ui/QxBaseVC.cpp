@@ -27,8 +27,11 @@ void QxBaseVC::viewDidLoad() {
     UIViewController::viewDidLoad();
     createLeftItem();
     // A touch outside a field closes the keyboard; fields and buttons keep their own taps.
-    view()->addGestureRecognizer(std::make_shared<UITapGestureRecognizer>(
-        weakly(*this, [](QxBaseVC& self, UITapGestureRecognizer&) { self.touchesBegan(); })));
+    // The controller's own touchesBegan in UIKit: it hears the tap and takes it from nobody.
+    auto endEditing = std::make_shared<UITapGestureRecognizer>(
+        weakly(*this, [](QxBaseVC& self, UITapGestureRecognizer&) { self.touchesBegan(); }));
+    endEditing->setCancelsTouchesInView(false);
+    view()->addGestureRecognizer(endEditing);
 }
 
 void QxBaseVC::viewWillAppear(bool animated) {

@@ -38,7 +38,7 @@ PageMaker makerOf(const std::string& name) {
 class PlaceholderPage : public UIViewController {
 public:
     // Touches pass on to what holds the page (a swipe over it pages its container).
-    void loadView() override { setView(std::make_shared<UITouchForwarding<UIView>>(UIScreen::mainBounds())); }
+    void loadView() override { setView(std::make_shared<UIView>(UIScreen::mainBounds())); }
     void viewDidLoad() override {
         UIViewController::viewDidLoad();
         view()->layer().setBackgroundColor(UIColor::clearColor());

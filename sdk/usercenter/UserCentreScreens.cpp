@@ -66,7 +66,6 @@ constexpr void (*kLayoutClasses[])() = {
     &QxServerVC::registerLayoutClass,
     &QxSuOrderCell::registerLayoutClass,
     // The comment pages' views.
-    &QxCardView::registerLayoutClass,
     &QxPingCell::registerLayoutClass,
     &QxPingTwoHead::registerLayoutClass,
     &QxPingTwoCell::registerLayoutClass,

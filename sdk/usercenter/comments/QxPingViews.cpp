@@ -217,7 +217,6 @@ void ReviewDisplay::openTitleBadgePage(UIViewController* from) {
 
 // ---- The list's row
 
-void QxCardView::registerLayoutClass() { UILayoutRegistry::shared().registerView<QxCardView>("QxCardView", "UIView"); }
 
 void QxPingCell::registerLayoutClass() {
     registerReviewView<QxPingCell>("QxPingCell", "UITableViewCell")

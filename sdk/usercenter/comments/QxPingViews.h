@@ -50,13 +50,6 @@ struct ReviewDisplay {
     static void openTitleBadgePage(platform::UIViewController* from);
 };
 
-// A row's card: touches on it (and on its labels) reach the row, as UIKit passes them up the
-// responder chain, so that a tap on the card selects the row. Layout files name it "QxCardView".
-class QxCardView : public platform::UITouchForwarding<platform::UIView> {
-public:
-    static void registerLayoutClass();
-};
-
 class QxPingCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kIdentifier = "QxPingCell";

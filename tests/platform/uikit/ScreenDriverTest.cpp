@@ -209,12 +209,17 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
     auto foot = std::make_shared<UIButton>(CGRectMake(20, 600, 200, 40));
     foot->setTitle("退出登录", UIControlStateNormal);
     pager->addSubview(foot);
-    // A table whose row holds a plain card that keeps the row's taps.
+    // A table whose row holds a card that handles touches itself and keeps the row's taps.
+    struct Keeper : UIView {
+        using UIView::UIView;
+        bool passesTouchesUp() const override { return false; }
+        void touchesBegan(const UITouchSet&) override {}
+    };
     struct Rows : UITableViewDataSource {
         int numberOfRowsInSection(UITableView&, int) override { return 1; }
         std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView&, NSIndexPath) override {
             auto cell = std::make_shared<UITableViewCell>();
-            auto card = std::make_shared<UIView>(CGRectMake(15, 5, 345, 34));
+            auto card = std::make_shared<Keeper>(CGRectMake(15, 5, 290, 34));
             card->setAccessibilityIdentifier("card");
             card->layer().setBorderWidth(1);
             card->layer().setBorderColor(UIColor::blackColor());
@@ -225,6 +230,7 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
     } rows;
     auto table = std::make_shared<UITableView>(CGRectMake(0, 400, 375, 100));
     table->setDataSource(&rows);
+    table->setAccessibilityIdentifier("rows");
     auto label = std::make_shared<UILabel>(CGRectMake(20, 560, 200, 10));
     label->setAccessibilityIdentifier("title");
     label->setFont(UIFont::systemFontOfSize(14));
@@ -249,6 +255,7 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
         {"a control under the tab bar",
          [&] {
              tabs->setViewControllers({page});
+             tabs->loadViewIfNeeded();
              tabWindow = std::make_shared<UIWindow>(UIScreen::mainBounds());
              tabWindow->setRootViewController(tabs);
              tabWindow->makeKeyAndVisible();
@@ -259,7 +266,7 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
              tabWindow->setRootViewController(nullptr);
              tabWindow.reset();
          },
-         "covered: \"退出登录\": a tap at (120, 609) reaches \"我的\""},
+         "covered: \"退出登录\": a tap at (120, 620) reaches \"我的\""},
         {"a control past what its scroll view scrolls to",
          [&] {
              scroller->setContentSize(CGSize{375, 150});
@@ -273,7 +280,7 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
          [&] { scroller->removeFromSuperview(); },
          "outside: page > \"退出登录\": (20, 160, 100, 30) lies past what page scrolls to (0, 0, 375, 150)"},
         {"a row whose card keeps its taps", [&] { window->addSubview(table); }, [&] { table->removeFromSuperview(); },
-         "stopped: card: a tap at (187.5, 422) stops at card"},
+         "stopped: rows: a tap at (187.5, 422) stops at rows > card, which keeps it"},
         {"a label less tall than its line", [&] { label->setText("角色名：剑客"); window->addSubview(label); },
          [&] { label->removeFromSuperview(); }, "clipped: title: 10 pt high, a line of its text 2"},
     };

@@ -1,5 +1,5 @@
-// Scroll views driven by touches on a stepped clock: drags, bouncing on and off, paging, and the
-// delegate calls in UIKit's order.
+// Scroll views driven by touches on a stepped clock: drags, bouncing on and off, paging, drags
+// that start on a control, and the delegate calls in UIKit's order.
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/foundation/Clock.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIWindow.h"
 
@@ -192,6 +194,58 @@ TEST_F(UIScrollViewTest, ADragAlongAnAxisTheViewCannotMoveOnGoesToTheScrollViewA
     drag(CGPoint{50, 200}, CGPoint{250, 200}, 4, 0.01);
     settle();
     EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0})) << "sideways over the note: back a page";
+}
+
+// A full-width row button, as the mine page's rows are: a tap on it is its own; a drag that starts
+// on it scrolls once past the slop and cancels its touch (no action, no highlight left); inside a
+// scroll view that cannot move that way the button keeps the drag.
+TEST_F(UIScrollViewTest, ADragStartingOnAControlScrollsAndCancelsItsTouchATapStaysTheControls) {
+    scroll->setContentSize(CGSize{300, 1000});
+    auto row = std::make_shared<UIButton>(CGRectMake(0, 250, 300, 44));
+    int taps = 0, downs = 0;
+    row->addTarget([&](UIControl&) { ++taps; }, UIControlEventTouchUpInside);
+    row->addTarget([&](UIControl&) { ++downs; }, UIControlEventTouchDown);
+    scroll->addSubview(row);
+
+    drag(CGPoint{150, 270}, CGPoint{151, 272}, 2, 0.05);
+    EXPECT_EQ(taps, 1) << "a tap";
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+
+    drag(CGPoint{150, 270}, CGPoint{150, 120}, 15, 0.02, 0.2);
+    EXPECT_EQ(taps, 1) << "the drag's touch was cancelled";
+    EXPECT_EQ(downs, 2) << "the touch went down on the row first";
+    EXPECT_FALSE(row->isHighlighted());
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 150})) << "the whole drag, slop included";
+    EXPECT_EQ(journal.calls.front(), "willBeginDragging");
+
+    // Sideways, along no axis the list moves on: the row keeps the touch, as on a fixed screen.
+    drag(CGPoint{20, 120}, CGPoint{280, 120}, 10, 0.02);
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 150}));
+    EXPECT_EQ(taps, 2) << "it ended inside the row";
+}
+
+// The desktop's mouse wheel: the scroll view under the pointer that moves along the wheel's axis
+// moves, within its edges; a sideways wheel turns a pager's page; nothing under the pointer that
+// scrolls, nothing moves.
+TEST_F(UIScrollViewTest, TheMouseWheelScrollsTheScrollViewUnderThePointer) {
+    UIApplication::shared().reset();
+    window->makeKeyAndVisible();
+    scroll->setContentSize(CGSize{900, 400});
+    scroll->setPagingEnabled(true);
+    auto list = std::make_shared<UIScrollView>(CGRectMake(0, 0, 300, 400));
+    list->setContentSize(CGSize{300, 500});
+    scroll->addSubview(list);
+    EXPECT_TRUE(UIApplication::shared().scrollWheel(CGPoint{150, 200}, CGPoint{0, 40}));
+    EXPECT_EQ(list->contentOffset(), (CGPoint{0, 40}));
+    EXPECT_TRUE(UIApplication::shared().scrollWheel(CGPoint{150, 200}, CGPoint{0, 400}));
+    EXPECT_EQ(list->contentOffset(), (CGPoint{0, 100})) << "no further than the end";
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{0, 0}));
+    EXPECT_TRUE(UIApplication::shared().scrollWheel(CGPoint{150, 200}, CGPoint{40, 0}));
+    settle();
+    EXPECT_EQ(scroll->contentOffset(), (CGPoint{300, 0})) << "a page";
+    EXPECT_EQ(journal.calls.back(), "didEndScrollingAnimation");
+    EXPECT_FALSE(UIApplication::shared().scrollWheel(CGPoint{150, 200}, CGPoint{0, 40})) << "the second page holds nothing that scrolls";
+    UIApplication::shared().reset();
 }
 
 }  // namespace

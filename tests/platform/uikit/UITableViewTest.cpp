@@ -12,6 +12,7 @@
 #include "TestTempDir.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UITableView.h"
@@ -163,17 +164,54 @@ TEST_F(UITableViewTest, ATapSelectsTheRowADragDoesNotAndCodeTellsNoDelegate) {
     EXPECT_EQ(table->contentOffset().y, 44000 - 440) << "no further than the end";
 }
 
+// A layout file's cell takes the layout's size before its subviews come: a card that stretches
+// with the row stands as far in from the row's edges as the layout says, at any row's size.
 TEST_F(UITableViewTest, CellsFromALayoutFileHaveTheirSubviewsInTheContentView) {
     TempDir dir;
     std::ofstream(dir / "QxSubViewCell.layout.json") << R"({"objects": [{"class": "UITableViewCell",
-        "frame": [0, 0, 320, 55], "subviews": [{"class": "UILabel", "tag": 5, "frame": [15, 0, 200, 55]}]}]})";
+        "frame": [0, 0, 375, 96], "subviews": [{"class": "UILabel", "tag": 5, "frame": [15, 0, 200, 55]},
+        {"class": "UIView", "tag": 6, "frame": [15, 5, 345, 86], "autoresizing": ["flexibleWidth", "flexibleHeight"]}]}]})";
     table->registerNib("row", dir / "QxSubViewCell.layout.json");
+    rows.height = 66;
     table->reloadData();
     UITableViewCell* cell = table->visibleCells().front();
     ASSERT_TRUE(cell);
     ASSERT_TRUE(cell->viewWithTag(5));
     EXPECT_EQ(cell->viewWithTag(5)->superview(), &cell->contentView());
     EXPECT_EQ(cell->reuseIdentifier(), "row");
+    window->layoutIfNeeded();
+    EXPECT_EQ(cell->viewWithTag(6)->frame(), CGRectMake(15, 5, 290, 56)) << "15 in from each side, 5 above and below";
+}
+
+// Touches on a row's plain views go up to the row as UIKit's responder chain takes them; a
+// badge's tap recogniser takes its tap from the row, unless it does not cancel touches in view.
+TEST_F(UITableViewTest, ATapOnARowsCardSelectsTheRowUnlessABadgesRecogniserTakesIt) {
+    rows.counts = {3};
+    table->reloadData();
+    UITableViewCell* cell = table->cellForRowAtIndexPath(NSIndexPath{0, 1});
+    ASSERT_TRUE(cell);
+    auto card = std::make_shared<UIView>(CGRectMake(10, 2, 300, 40));
+    auto badge = std::make_shared<UIImageView>(CGRectMake(250, 5, 40, 30));
+    badge->setUserInteractionEnabled(true);
+    int badgeTaps = 0;
+    auto recognizer = std::make_shared<UITapGestureRecognizer>([&](UITapGestureRecognizer&) { ++badgeTaps; });
+    badge->addGestureRecognizer(recognizer);
+    card->addSubview(badge);
+    cell->contentView().addSubview(card);
+    auto tap = [&](uint64_t id, CGPoint at) {
+        window->sendTouches(UITouchPhase::Began, {UITouch(id, at, 1)});
+        window->sendTouches(UITouchPhase::Ended, {UITouch(id, at, 1.1f)});
+    };
+    tap(1, CGPoint{100, 66});
+    EXPECT_EQ(rows.calls, (std::vector<std::string>{"select 1"})) << "through the card";
+    tap(2, CGPoint{270, 66});
+    EXPECT_EQ(badgeTaps, 1);
+    EXPECT_EQ(rows.calls.size(), 1u) << "the badge took its tap";
+    recognizer->setCancelsTouchesInView(false);
+    tap(3, CGPoint{270, 66});
+    EXPECT_EQ(badgeTaps, 2);
+    EXPECT_EQ(rows.calls, (std::vector<std::string>{"select 1", "select 1"}))
+        << "a recogniser that cancels nothing leaves the row its tap";
 }
 
 // Per-channel tolerance 2; text in the system's Noto Sans CJK SC.

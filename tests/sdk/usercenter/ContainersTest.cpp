@@ -25,7 +25,7 @@ using namespace platform;
 // it reaches the pager (the kit has no gesture arbitration between a page and its pager).
 struct CountingPage : UIViewController {
     explicit CountingPage(int& loads) : loads(loads) {}
-    void loadView() override { setView(std::make_shared<UITouchForwarding<UIView>>(UIScreen::mainBounds())); }
+    void loadView() override { setView(std::make_shared<UIView>(UIScreen::mainBounds())); }
     void viewDidLoad() override { ++loads; }
     int& loads;
 };

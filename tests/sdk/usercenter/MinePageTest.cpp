@@ -78,6 +78,16 @@ protected:
         return hidden(std::weak_ptr<UIView>(std::static_pointer_cast<UIView>(view.lock())));
     }
 
+    // A finger put down on the words and drawn up by `distance` points, slowly.
+    void dragUpFrom(const std::string& text, float distance) {
+        UIView* shown = driver.byText(text);
+        ASSERT_NE(shown, nullptr) << text;
+        CGRect b = shown->bounds();
+        CGPoint at = shown->convertToWindow(CGPoint{b.midX(), b.midY()});
+        driver.drag(at, CGPoint{at.x, at.y - distance}, 30);
+        driver.advance(1);
+    }
+
     std::shared_ptr<sdk::QxSuTabBarVC> tabs;
 };
 
@@ -215,9 +225,8 @@ TEST_F(MinePageTest, TheSwitches) {
     ASSERT_TRUE(driver.tap(autoLogin));
     EXPECT_FALSE(vale->isNotAutoLogin());
 
-    // The switch lies under the tab bar until the page is scrolled up.
-    page.scrollView.lock()->setContentOffset(CGPoint{0, 200});
-    driver.runDue();
+    // The switch lies under the tab bar until the page is scrolled up, by a finger on a row.
+    dragUpFrom("修改密码", 200);
     UIButton& floating = *page.suspendStatusBtn.lock();
     EXPECT_TRUE(floating.isSelected()) << "shown";
     ASSERT_TRUE(driver.tap(floating));
@@ -242,6 +251,27 @@ TEST_F(MinePageTest, TheSwitches) {
     driver.advance(0.5);
     EXPECT_EQ(gameRoot->presentedViewController(), nullptr);
     EXPECT_FALSE(sdk::BVMHelperBtn::shared().isHidden());
+}
+
+// The rows are buttons as wide as the page: a drag that starts on one scrolls the page (its tap
+// is not sent), and the page's end, the floating-button switch and the logout, comes above the
+// tab bar.
+TEST_F(MinePageTest, ADragStartingOnARowScrollsToTheLogout) {
+    sdk::QxSuUserVC& page = open();
+    UIScrollView& scroller = *page.scrollView.lock();
+    dragUpFrom("实名认证", 500);
+    EXPECT_EQ(scroller.contentOffset().y, scroller.maximumContentOffset().y) << "at the page's end";
+    EXPECT_EQ(driver.alerts().size(), 0u) << "no row took the drag";
+    UIView* logout = driver.byText("退出登录");
+    ASSERT_NE(logout, nullptr);
+    CGRect onScreen = logout->convertRectToWindow(logout->bounds());
+    EXPECT_LE(onScreen.maxY(), tabs->tabBar().frame().minY()) << "above the tab bar";
+    ASSERT_TRUE(driver.tap(*page.suspendStatusBtn.lock())) << driver.lastFailure();
+    driver.advance(0.1);
+    ASSERT_TRUE(driver.tapAlertButton("取消"));
+    ASSERT_TRUE(driver.tap(*logout)) << driver.lastFailure();
+    driver.advance(0.5);
+    EXPECT_EQ(driver.blocks(), std::vector<std::string>{"logout"});
 }
 
 TEST_F(MinePageTest, PagesItOpens) {

@@ -96,11 +96,12 @@ TEST_F(UserCentreFlowTest, TheFloatingButtonOpensItAndItsLogoutReachesTheAdapter
     EXPECT_NE(driver.byText("评论"), nullptr) << "the strategy tab's strip";
     ASSERT_TRUE(driver.tapText("我的")) << driver.lastFailure();
     driver.advance(0.3);
-    // The logout lies at the page's end: the page is scrolled there first.
-    auto* page = static_cast<UIScrollView*>(driver.byOutlet("scrollView"));
-    ASSERT_NE(page, nullptr);
-    page->setContentOffset(CGPoint{0, page->contentSize().height - page->bounds().size.height});
-    driver.runDue();
+    // The logout lies at the page's end: a finger on a row draws the page up first.
+    UIView* row = driver.byText("实名认证");
+    ASSERT_NE(row, nullptr);
+    CGPoint at = row->convertToWindow(CGPoint{row->bounds().midX(), row->bounds().midY()});
+    driver.drag(at, CGPoint{at.x, at.y - 500}, 30);
+    driver.advance(1);
     ASSERT_TRUE(driver.tapText("退出登录")) << driver.lastFailure();
     driver.advance(0.5);
     NotificationCenter::defaultCenter().removeObserver(token);
