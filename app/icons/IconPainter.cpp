@@ -5,6 +5,7 @@
 
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIGraphicsContext.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UILayoutRegistry.h"
 
 namespace velmo::app {
@@ -169,8 +170,12 @@ bool paintIconTable(const std::string& tableJson, const std::string& folder, std
             error = where + ": \"size\" is [width, height] in points, 1 to 1024";
             return false;
         }
-        if ((scaleValue && !scaleValue->isNumber()) || !(scale >= 1 && scale <= 4)) {
-            error = where + ": \"scale\" is 1 to 4";
+        if ((scaleValue && !scaleValue->isNumber()) || !(scale == 1 || scale == 2 || scale == 3)) {
+            error = where + ": \"scale\" is 1, 2 or 3";
+            return false;
+        }
+        if (platform::UIImage::scaleOfFileName(name) != 1) {
+            error = where + ": the name carries no scale (\"scale\" gives it to the file)";
             return false;
         }
         if (!shapes || !shapes->array() || shapes->array()->empty()) {
@@ -193,7 +198,9 @@ bool paintIconTable(const std::string& tableJson, const std::string& folder, std
                 }
             }
         }
-        if (!renderer->writePNG(folder + "/" + name)) {
+        // The file carries the scale in its name, as a look-up of the plain name finds it.
+        std::string file = scale == 1 ? name : name.substr(0, name.size() - 4) + "@" + std::to_string(int(scale)) + "x.png";
+        if (!renderer->writePNG(folder + "/" + file)) {
             error = where + ": the file could not be written in " + folder;
             return false;
         }

@@ -1,6 +1,8 @@
 #pragma once
-// The build step that draws the SDK's flat icons: one table (JSON) of rows, each an image's file
-// name, its size in points and scale, and the shapes drawn on a clear ground in order:
+// The build step that draws the SDK's flat icons: one table (JSON) of rows, each an image's name,
+// its size in points and scale (2 unless given: the file is then "name@2x.png", which a look-up
+// of the plain name finds, so that the picture stands at its size in points), and the shapes
+// drawn on a clear ground in order:
 //     {"name": "Qx_nav_back.png", "size": [24, 24], "scale": 2, "shapes": [
 //        {"line": [15, 4, 7, 12], "stroke": "#333333", "width": 2},
 //        {"rect": [x, y, w, h], "fill": "#RRGGBB"}, {"roundRect": [x, y, w, h], "radius": 4, "stroke": "#…"},

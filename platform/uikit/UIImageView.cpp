@@ -9,18 +9,56 @@
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
+#include "platform/uikit/UIApplication.h"
 
 namespace velmo::platform {
 
 // ---- UIImage --------------------------------------------------------------------------------------
 
+namespace {
+
+// Where the file name's extension starts (its end when it has none).
+size_t extensionAt(const std::string& path) {
+    size_t slash = path.rfind('/');
+    size_t dot = path.rfind('.');
+    return dot == std::string::npos || (slash != std::string::npos && dot < slash) ? path.size() : dot;
+}
+
+}  // namespace
+
+float UIImage::scaleOfFileName(const std::string& path) {
+    size_t end = extensionAt(path);
+    // "...@2x" and "...@3x": the pixels a point the picture was drawn for.
+    if (end >= 3 && path[end - 3] == '@' && path[end - 1] == 'x' && (path[end - 2] == '2' || path[end - 2] == '3'))
+        return float(path[end - 2] - '0');
+    return 1;
+}
+
 std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& path) {
     std::string bytes;
-    if (!readFileText(path, bytes)) {
+    std::string found = path;
+    bool read = readFileText(path, bytes);
+    // As UIKit finds it: a name without a scale stands for its "@2x" or "@3x" file too, the
+    // screen's own scale first.
+    if (!read && scaleOfFileName(path) == 1) {
+        size_t end = extensionAt(path);
+        int screen = int(std::lround(UIScreen::mainScale()));
+        for (int scale : {screen, 2, 3}) {
+            if (scale < 2 || scale > 3)
+                continue;
+            found = path.substr(0, end) + "@" + std::to_string(scale) + "x" + path.substr(end);
+            if ((read = readFileText(found, bytes)))
+                break;
+        }
+    }
+    if (!read) {
         systemLog("UIImage: cannot read a picture from %s (no such file)", path.c_str());
         return nullptr;
     }
-    return imageWithData(bytes, path);
+    std::shared_ptr<UIImage> image = imageWithData(bytes, found);
+    if (image)
+        image->pixelScale = scaleOfFileName(found);
+    return image;
 }
 
 std::shared_ptr<UIImage> UIImage::imageWithData(std::string_view bytes, std::string_view source) {

@@ -4,8 +4,9 @@
 // content mode, scale to fill).
 //
 // UIImage decodes the file once with stb_image (JPEG, PNG, BMP, GIF's first frame, and the other
-// formats stb reads) to 8-bit RGBA at one pixel a point; animation, orientation and the "@2x"
-// name variants are left out. A file that cannot be read or decoded gives no image and a line in
+// formats stb reads) to 8-bit RGBA; a file named "…@2x.png" or "…@3x.png" holds two or three
+// pixels a point, others one, and a name without that part finds those files too, as UIKit's
+// look-up does. Animation and orientation are left out. A file that cannot be read or decoded gives no image and a line in
 // the system log. A resizable variant keeps its cap insets at their size and stretches the part
 // between them (the tiling mode is drawn stretched too: no screen tiles); a template variant is
 // drawn as its alpha in the image view's tint colour. Variants share the original's pixels.
@@ -37,7 +38,11 @@ public:
     // picture is already 256 MiB of RGBA; nothing the shell shows comes near it).
     static constexpr int64_t kMaxPixels = int64_t(1) << 26;
 
+    // The file at `path`, or when there is none and its name has no scale, the same name with
+    // "@2x" or "@3x" (the screen's scale first); the scale is the file name's.
     static std::shared_ptr<UIImage> imageWithContentsOfFile(const std::string& path);
+    // 2 or 3 for a file named "…@2x" or "…@3x" (before its extension), else 1.
+    static float scaleOfFileName(const std::string& path);
     // A picture from encoded bytes (a download); null, with a log line naming `source`, when they
     // are no picture or a larger one than kMaxPixels.
     static std::shared_ptr<UIImage> imageWithData(std::string_view bytes, std::string_view source);

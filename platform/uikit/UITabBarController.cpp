@@ -42,6 +42,18 @@ void UITabBarController::setTabBarHidden(bool hidden) {
         shown->view()->setFrame(contentFrame());
 }
 
+void UITabBarController::setShadowImage(std::shared_ptr<UIImage> image) {
+    loadViewIfNeeded();
+    if (!shadow) {
+        shadow = std::make_shared<UIImageView>();
+        shadow->setAutoresizingMask(UIViewAutoresizingFlexibleWidth);
+        bar->addSubview(shadow);
+    }
+    shadow->setImage(image);
+    shadow->setHidden(!image);
+    shadow->setFrame(CGRectMake(0, 0, bar->bounds().size.width, image ? image->size().height : 0));
+}
+
 void UITabBarController::layoutBar() {
     CGRect b = view()->bounds();
     float height = kBarHeight + UIScreen::safeAreaInsets().bottom;
@@ -94,8 +106,15 @@ void UITabBarController::showItems() {
         bool isSelected = i == selected;
         button->setTitleColor(isSelected ? tintColor : unselectedItemTintColor, UIControlStateNormal);
         std::shared_ptr<UIImage> image = isSelected && item.selectedImage ? item.selectedImage : item.image;
-        if (image)
+        if (image) {
             button->setImage(image, UIControlStateNormal);
+            // Stacked, as a portrait tab bar shows its items: the image over the title.
+            CGSize picture = image->size();
+            CGSize text = button->titleLabel().intrinsicContentSize();
+            float gap = kStackGap / 2;
+            button->setTitleEdgeInsets(UIEdgeInsets{0, -picture.width, -picture.height - gap, 0});
+            button->setImageEdgeInsets(UIEdgeInsets{-text.height - gap, 0, 0, -text.width});
+        }
         button->setSelected(isSelected);
         std::weak_ptr<UIViewController> weak = weak_from_this();
         button->addTarget(

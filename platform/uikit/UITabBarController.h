@@ -1,8 +1,9 @@
 #pragma once
 // Stands for UITabBarController as the SDK's user centre uses it: one child controller per tab, a
 // bar of buttons at the bottom (49 points above the screen's safe-area inset) showing each
-// child's tab bar item, the selected one in the tint colour with its selected image, and the
-// selected child's view filling the rest. Selecting another tab swaps the views with the
+// child's tab bar item, its image over its title, the selected one in the tint colour with its
+// selected image, a line along the bar's top edge (the shadow image), and the selected child's
+// view filling the rest. Selecting another tab swaps the views with the
 // appearance calls in UIKit's order; selecting the selected tab again changes nothing but tells
 // the delegate. More-tabs overflow, badges and customising are left out. Main thread only.
 
@@ -18,6 +19,8 @@ namespace velmo::platform {
 class UITabBarController : public UIViewController {
 public:
     static constexpr float kBarHeight = 49;
+    // Points between an item's image and its title.
+    static constexpr float kStackGap = 2;
 
     void setViewControllers(std::vector<std::shared_ptr<UIViewController>> controllers);
     const std::vector<std::shared_ptr<UIViewController>>& viewControllers() const { return tabs; }
@@ -30,6 +33,8 @@ public:
     UIView& tabBar();
     UIColor tintColor = UIColor::systemBlueColor();
     UIColor unselectedItemTintColor = UIColor::colorWithWhite(0.57f);
+    // The line along the bar's top, at the image's own height (null: none).
+    void setShadowImage(std::shared_ptr<UIImage> image);
     // Told after a tab is chosen by a tap (not by code), as tabBarController:didSelectViewController:.
     std::function<void(UIViewController&)> didSelectViewController;
 
@@ -50,6 +55,7 @@ private:
     std::vector<std::shared_ptr<UIViewController>> tabs;
     std::vector<std::shared_ptr<UIButton>> buttons;
     std::shared_ptr<UIView> bar;
+    std::shared_ptr<UIImageView> shadow;
     size_t selected = 0;
     bool barHidden = false;
 };

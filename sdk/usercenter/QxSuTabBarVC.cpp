@@ -74,6 +74,7 @@ void QxSuTabBarVC::viewDidLoad() {
 
 void QxSuTabBarVC::setUpLook() {
     tabBar().layer().setBackgroundColor(UIColor::whiteColor());
+    setShadowImage(imageWithColor(UIColor::colorWithWhite(250.0f / 255)));
     tintColor = colorWithHexString(TabBarTexts::kSelectedColour);
     view()->layer().setBackgroundColor(UIColor::whiteColor());
 }

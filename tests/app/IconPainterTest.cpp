@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -29,19 +30,27 @@ TEST(IconPainterTest, RowsAreDrawnAsWrittenOnAClearGround) {
         {"rect": [0, 0, 10, 10], "fill": "#FF0000"},
         {"circle": [15, 5, 4], "fill": "#0000FF80"},
         {"line": [0, 9, 20, 9], "stroke": "#00FF00", "width": 1}]},
-      {"name": "b@2x.png", "size": [8, 8], "scale": 1, "shapes": [{"text": "支", "rect": [0, 0, 8, 8], "size": 6, "color": "#000000"}]}
+      {"name": "b.png", "size": [8, 8], "scale": 1, "shapes": [{"text": "支", "rect": [0, 0, 8, 8], "size": 6, "color": "#000000"}]}
     ])", dir.path(), error)) << error;
+    // The plain name finds the file its scale names, and the picture stands at its size in points.
     auto a = UIImage::imageWithContentsOfFile(dir.path() + "/a.png");
     ASSERT_TRUE(a);
     EXPECT_EQ(a->width(), 40);
     EXPECT_EQ(a->height(), 20);
+    EXPECT_EQ(a->scale(), 2);
+    EXPECT_EQ(a->size().width, 20);
+    EXPECT_EQ(a->size().height, 10);
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/a@2x.png"));
     EXPECT_EQ(pixel(*a, 5, 5), (std::vector<int>{255, 0, 0, 255}));
     std::vector<int> blue = pixel(*a, 15, 5);
     EXPECT_EQ(blue[2], 255);
     EXPECT_NEAR(blue[3], 128, 2) << "the colour's alpha";
     EXPECT_EQ(pixel(*a, 12, 1)[3], 0) << "clear where nothing is drawn";
     EXPECT_EQ(pixel(*a, 12, 9)[1], 255) << "the line";
-    EXPECT_TRUE(UIImage::imageWithContentsOfFile(dir.path() + "/b@2x.png"));
+    auto b = UIImage::imageWithContentsOfFile(dir.path() + "/b.png");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->scale(), 1);
+    EXPECT_EQ(b->width(), 8);
 }
 
 TEST(IconPainterTest, ABadRowFailsTheStepNamingIt) {
@@ -59,6 +68,9 @@ TEST(IconPainterTest, ABadRowFailsTheStepNamingIt) {
          "row 2 (x.png): the name is used by an earlier row"},
         {R"([{"name": "x.png", "size": [0, 4], "shapes": [{"rect": [0,0,1,1], "fill": "#000000"}]}])", "row 1 (x.png): \"size\""},
         {R"([{"name": "x.png", "size": [4, 4], "scale": 9, "shapes": [{"rect": [0,0,1,1], "fill": "#000000"}]}])", "\"scale\""},
+        {R"([{"name": "x.png", "size": [4, 4], "scale": 1.5, "shapes": [{"rect": [0,0,1,1], "fill": "#000000"}]}])", "\"scale\""},
+        {R"([{"name": "x@2x.png", "size": [4, 4], "shapes": [{"rect": [0,0,1,1], "fill": "#000000"}]}])",
+         "row 1 (x@2x.png): the name carries no scale"},
         {R"([{"name": "x.png", "size": [4, 4], "shapes": []}])", "\"shapes\""},
         {R"([{"name": "x.png", "size": [4, 4], "shapes": [{"rect": [0,0,1,1], "fill": "red"}]}])", "shape 1: a fill is"},
         {R"([{"name": "x.png", "size": [4, 4], "shapes": [{"rect": [0,0,1], "fill": "#000000"}]}])", "shape 1: a rect is"},
@@ -85,8 +97,13 @@ TEST(IconPainterTest, TheShippedTableDrawsWhole) {
     TempDir dir;
     std::string error;
     ASSERT_TRUE(app::paintIconTable(text.str(), dir.path(), error)) << error;
+    // Each stands at its size in points: the back arrow 24 points square.
     for (const char* name : {"Qx_nav_back.png", "qx_tab_autoArrow.png", "qx_noPic.png", "qx_login_subArrow.png"})
         EXPECT_TRUE(UIImage::imageWithContentsOfFile(dir.path() + "/" + name)) << name;
+    auto back = UIImage::imageWithContentsOfFile(dir.path() + "/Qx_nav_back.png");
+    ASSERT_TRUE(back);
+    EXPECT_EQ(back->size().width, 24);
+    EXPECT_EQ(back->size().height, 24);
 }
 
 }  // namespace
