@@ -17,7 +17,8 @@ void setFormatted(const std::weak_ptr<UILabel>& label, const char* format, const
     auto shown = label.lock();
     if (!shown)
         return;
-    std::string text = value.value_or("(null)");
+    // A missing text shows empty, never as "(null)".
+    std::string text = value.value_or("");
     int size = snprintf(nullptr, 0, format, text.c_str());
     std::string line(size_t(size > 0 ? size : 0), '\0');
     snprintf(line.data(), line.size() + 1, format, text.c_str());

@@ -26,7 +26,8 @@ void setText(const std::weak_ptr<UILabel>& label, const std::string& text) {
         shown->setText(text);
 }
 
-const char* shown(const std::optional<std::string>& text) { return text ? text->c_str() : "(null)"; }
+// A missing text shows empty, never as "(null)".
+const char* shown(const std::optional<std::string>& text) { return text ? text->c_str() : ""; }
 
 }  // namespace
 

@@ -198,7 +198,7 @@ void QxSuUserVC::setUpUI() {
         snprintf(count, sizeof count, T::kCouponCount, shown(member(summary, "count")).c_str());
         setText(couponNumL, count);
     }
-    setText(xiaohao_nickL, T::kSubAccount + ShareVale::sharedInstance()->xiaohao_nickName.value_or("(null)"));
+    setText(xiaohao_nickL, T::kSubAccount + ShareVale::sharedInstance()->xiaohao_nickName.value_or(""));
 }
 
 void QxSuUserVC::placePayPic() {
@@ -252,7 +252,7 @@ void QxSuUserVC::doLogout() {
 
 void QxSuUserVC::doCopy() {
     std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
-    std::string text = T::kAccount + vale->userName().value_or("(null)") + "\n" + vale->xiaohao_nickName.value_or("(null)");
+    std::string text = T::kAccount + vale->userName().value_or("") + "\n" + vale->xiaohao_nickName.value_or("");
     Pasteboard::general().setString(text);
     Dispatch::after(int64_t(T::kCopyToastDelay * double(kNanosPerSecond)), DispatchQueue::Main,
                     weakly(*this, [](QxSuUserVC& self) { self.toast(T::kCopied); }));

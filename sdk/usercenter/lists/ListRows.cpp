@@ -36,7 +36,7 @@ std::string fillFormat(std::string_view format, std::initializer_list<std::strin
     auto next = arguments.begin();
     for (size_t i = 0; i < format.size(); ++i) {
         if (format[i] == '%' && i + 1 < format.size() && format[i + 1] == '@') {
-            out += next != arguments.end() ? *next++ : std::string_view("(null)");
+            out += next != arguments.end() ? *next++ : std::string_view();
             ++i;
         } else {
             out += format[i];

@@ -30,12 +30,12 @@ std::vector<Model> modelsFrom(const ReplyField& rows, std::string_view list) {
 ReplyField rowField(const ListRow& row, std::string_view key);
 // The row's value as a label shows it: its text, or "" for nothing, null, arrays and objects.
 std::string rowText(const ListRow& row, std::string_view key);
-// Each "%@" of the format, in order, replaced by the next argument; missing arguments read as
-// "(null)", as a nil object prints.
+// Each "%@" of the format, in order, replaced by the next argument; missing arguments show
+// nothing (where a nil object would print "(null)", a player sees an empty place).
 std::string fillFormat(std::string_view format, std::initializer_list<std::string_view> arguments);
-// "%@" of a model's text: the text, or "(null)" when it has none.
+// "%@" of a model's text as a screen shows it: the text, or nothing when it has none.
 inline std::string_view shownText(const std::optional<std::string>& text) {
-    return text ? std::string_view(*text) : std::string_view("(null)");
+    return text ? std::string_view(*text) : std::string_view();
 }
 
 }  // namespace velmo::sdk

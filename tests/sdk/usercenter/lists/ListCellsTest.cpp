@@ -67,7 +67,7 @@ TEST_F(ListCellsTest, MyCouponShowsItsTextsAndTheUsableTabsBackgroundOnlyForStat
     Dict missing = coupon();
     missing.erase("pay_money");
     cell->setModel(sdk::QxSuCouponModel::modelWithDictionary(missing));
-    EXPECT_EQ(cell->manL.lock()->text(), "满(null)可用") << "as a nil text prints";
+    EXPECT_EQ(cell->manL.lock()->text(), "满可用") << "a missing text shows empty, not as a nil text prints";
 }
 
 TEST_F(ListCellsTest, CouponCentreCellAndThePickersItemShowTheirRows) {
