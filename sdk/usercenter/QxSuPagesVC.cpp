@@ -2,6 +2,7 @@
 
 #include "platform/uikit/UIApplication.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ScreenBars.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentreClose.h"
 #include "sdk/usercenter/UserCentrePages.h"
@@ -9,13 +10,6 @@
 namespace velmo::sdk {
 
 using namespace platform;
-
-namespace {
-
-// A screen with a home indicator keeps room for it.
-bool hasBottomInset() { return UIScreen::safeAreaInsets().bottom > 0; }
-
-}  // namespace
 
 QxSuPagesVC::QxSuPagesVC(const char* title, std::vector<Page> pages, std::function<float(float)> stripWidth)
     : navigationTitle(title), pageList(std::move(pages)), widthOfStrip(std::move(stripWidth)) {
@@ -27,7 +21,10 @@ const std::shared_ptr<UIView>& QxSuPagesVC::topView() {
         return strip;
     float viewWidth = view()->bounds().size.width;
     float width = widthOfStrip(viewWidth);
-    strip = std::make_shared<UIView>(CGRectMake((viewWidth - width) / 2, hasBottomInset() ? 109 : 85, width, kStripHeight));
+    // 85 (109) points from the screen's top: 21 under the navigation bar, in the view's own terms.
+    float top = (hasHomeIndicator() ? 109 : 85) - barsAbove();
+    strip = std::make_shared<UIView>(CGRectMake((viewWidth - width) / 2, top, width, kStripHeight));
+    strip->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin);
     strip->layer().setBackgroundColor(UIColor::whiteColor());
     setLayerBorderWidth(*strip, 1, colorWithHexString("6137E7"));
     setLayerCornerRadius(*strip, kStripHeight / 2);
@@ -59,8 +56,10 @@ const std::shared_ptr<UIScrollView>& QxSuPagesVC::scrollView() {
         return pager;
     CGRect bounds = view()->bounds();
     float top = topView()->frame().origin.y + kStripHeight + 21;
-    float tabBar = hasBottomInset() ? 83 : 49;
-    pager = std::make_shared<UIScrollView>(CGRectMake(0, top, bounds.size.width, bounds.size.height - top - tabBar));
+    // Down to the tab bar's top, where the view ends (the tab bar stands below it): the pages
+    // follow the view's size as the tab gives it.
+    pager = std::make_shared<UIScrollView>(CGRectMake(0, top, bounds.size.width, bounds.size.height - top));
+    pager->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     pager->setContentSize(CGSize{bounds.size.width * float(pageList.size()), 0});
     pager->setPagingEnabled(true);
     pager->setShowsHorizontalScrollIndicator(false);
@@ -75,6 +74,7 @@ const std::shared_ptr<UIButton>& QxSuPagesVC::backBtn() {
     if (!back) {
         back = std::make_shared<UIButton>(CGRectMake(0, 0, 25, 25));
         back->setImage(sdkImageNamed("Qx_nav_back.png"), UIControlStateNormal);
+        back->setAccessibilityIdentifier("Qx_nav_back");
         onTap(*back, *this, &QxSuPagesVC::goBack);
     }
     return back;
@@ -123,6 +123,7 @@ void QxSuPagesVC::loadShownPage(UIScrollView& shown) {
         return;
     child->loadViewIfNeeded();
     child->view()->setFrame(CGRectMake(shown.contentOffset().x, 0, width, shown.bounds().size.height));
+    child->view()->setAutoresizingMask(UIViewAutoresizingFlexibleHeight);
     shown.addSubview(child->view());
     // Its view entered the window: a page that lays itself out as it appears (the reviews) does.
     if (isAppearing()) {

@@ -414,7 +414,11 @@ void QxSuUserVC::showWebOverlay(const char* name, const std::string& url, bool s
     webView->setName(name);
     webView->setUrl(url);
     webView->setIsShowMore(showMore);
-    cover().addSubview(webView);
+    // On top of the real-name form, over the whole of it, as the login window shows it.
+    if (!rzView)
+        return;
+    webView->setFrame(rzView->bounds());
+    rzView->addSubview(webView);
 }
 
 void QxSuUserVC::showForgetView() {

@@ -335,10 +335,29 @@ const std::vector<host::LayoutException>& ScreenDriver::layoutExceptions() {
     return table;
 }
 
-std::vector<std::string> ScreenDriver::checkLayout() const {
+std::vector<std::string> ScreenDriver::checkLayout() {
     // The check looks at what a frame would show: laid out, animations at the clock's time.
     UIView::tickAnimations();
     return host::checkLayout(layoutExceptions());
+}
+
+namespace {
+std::vector<uint8_t> composeScreen(int& width, int& height);
+}
+
+std::string ScreenDriver::layoutReport(const std::string& screen) {
+    std::string report;
+    for (const std::string& line : checkLayout())
+        report += line + "\n";
+    if (const char* folder = getenv("VELMO_LAYOUT_PICTURES"); folder && !screen.empty()) {
+        int width = 0, height = 0;
+        std::vector<uint8_t> rgba = composeScreen(width, height);
+        std::string path = std::string(folder) + "/" + std::to_string(int(UIScreen::mainBounds().size.height)) + " " +
+                           screen + ".png";
+        if (width > 0)
+            stbi_write_png(path.c_str(), width, height, 4, rgba.data(), width * 4);
+    }
+    return report;
 }
 
 std::string ScreenDriver::pasteboard() const { return Pasteboard::general().string().value_or(""); }

@@ -82,8 +82,12 @@ public:
     // less the exceptions of its one table (tests/data/sdk/layout-exceptions.json): a line per
     // fault, none when every view lies inside what holds it, every control and row a tap at its
     // centre reaches, and every label shows whole lines.
-    std::vector<std::string> checkLayout() const;
+    static std::vector<std::string> checkLayout();
     static const std::vector<host::LayoutException>& layoutExceptions();
+    // The faults one to a line, "" when there are none. With VELMO_LAYOUT_PICTURES set to a
+    // folder, the screen's picture is written there too as "<height> <screen>.png", for a person
+    // to look at.
+    static std::string layoutReport(const std::string& screen);
 
     // ---- Logs.
     const std::vector<std::string>& toasts() const { return toastLog; }

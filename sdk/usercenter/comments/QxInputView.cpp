@@ -8,6 +8,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "sdk/core/EmojiDeletion.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ScreenBars.h"
 
 namespace velmo::sdk {
 
@@ -48,11 +49,6 @@ bool carriesFrame(const Notification& note) {
 }
 
 }  // namespace
-
-bool QxInputView::hasHomeIndicator() {
-    UIWindow* key = UIApplication::shared().keyWindow();
-    return (key ? key->safeAreaInsets() : UIScreen::safeAreaInsets()).bottom > 0;
-}
 
 QxInputView::QxInputView() : QxInputView(CGRect{}) {}
 

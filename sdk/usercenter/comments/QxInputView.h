@@ -38,8 +38,6 @@ public:
     // The input in use (keyboardType).
     enum : unsigned { kNone = 0, kSystemKeyboard = 1, kEmojiKeyboard = 2 };
     static constexpr float kOneLineHeight = 44;
-    // Whether the key window keeps a bottom safe area (a home indicator): pages stand higher then.
-    static bool hasHomeIndicator();
 
     // init: a zero frame; the pages place the bar.
     QxInputView();

@@ -1,6 +1,7 @@
 #include "sdk/usercenter/comments/QxPingTwoVC.h"
 
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/ScreenBars.h"
 #include "sdk/usercenter/comments/CommentRequests.h"
 
 namespace velmo::sdk {
@@ -41,11 +42,12 @@ void QxPingTwoVC::viewDidLoad() {
 void QxPingTwoVC::viewDidAppear(bool animated) {
     QxRefreshViewController::viewDidAppear(animated);
     CGSize size = view()->bounds().size;
-    bool indicator = QxInputView::hasHomeIndicator();
+    bool indicator = hasHomeIndicator();
     float h = inputView()->heightThatFits();
     float barY = size.height - h - (indicator ? 34 : 0);
     inputView()->setFrame(CGRect{0, barY, size.width, h});
-    float top = indicator ? 88 : 64;
+    // 64 (88) points from the screen's top: right under the navigation bar, the view's own top.
+    float top = (indicator ? 88 : 64) - barsAbove();
     tableView()->setFrame(CGRect{0, top, size.width, barY - top});
     tableView()->setTableHeaderView(headView());
 }

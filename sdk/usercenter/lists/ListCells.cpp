@@ -30,8 +30,3 @@ UILabel* labelWithTag(UIView& view, int tag) { return layoutViewAs<UILabel>(view
 
 }  // namespace velmo::sdk
 
-namespace velmo::sdk {
-
-float barsAbove() { return platform::UIScreen::safeAreaInsets().bottom > 0 ? 88 : 64; }
-
-}  // namespace velmo::sdk

@@ -43,12 +43,8 @@ platform::UILabel* labelWithTag(platform::UIView& view, int tag);
 
 namespace velmo::sdk {
 
-// The status and navigation bars' height from the screen's top: 88 points on a screen with a
-// home indicator, else 64. The navigation controller keeps them above a page's view, so a top
-// measured from the screen's top, less this, is the top in the view.
-float barsAbove();
 // Where a list starts under the bars, in its page's view: a list placed 64 (88) points from the
-// screen's top starts right under the bars, which is the view's top.
+// screen's top starts right under the navigation bar, at the view's top (ScreenBars.h).
 inline float listTop() { return 0; }
 
 }  // namespace velmo::sdk

@@ -18,7 +18,9 @@ const std::shared_ptr<UIView>& QxServerVC::headView() {
         return explanation;
     float width = view()->bounds().size.width;
     explanation = std::make_shared<UIView>(CGRectMake(0, 0, width, ServerTexts::kAutoHeight));
-    auto title = std::make_shared<UILabel>(CGRectMake(0, 10, width, 16));
+    // A line of 15-point text about the same middle as a 16-point-high label at 10 would have:
+    // that label cut its glyphs.
+    auto title = std::make_shared<UILabel>(CGRectMake(0, 7, width, 22));
     title->setText(ServerTexts::kAutoTitle);
     title->setTextColor(UIColor::blackColor());
     title->setFont(UIFont::systemFontOfSize(15, UIFontWeight::Medium));

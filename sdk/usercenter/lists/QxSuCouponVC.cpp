@@ -2,7 +2,6 @@
 
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/net/NetWorkManager.h"
@@ -10,6 +9,7 @@
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/ScreenBars.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/lists/CouponTexts.h"
 #include "sdk/usercenter/lists/ListCells.h"
@@ -23,7 +23,6 @@ using namespace platform;
 
 namespace {
 
-bool isNotched() { return UIScreen::safeAreaInsets().bottom > 0; }
 
 // A receive's reply: "领取成功" and true on "a" 1, else the reply's "b" (or the transport
 // failure's text for a reply that is no object).
@@ -71,8 +70,8 @@ void QxSuCouponVC::viewDidLoad() {
 }
 
 void QxSuCouponVC::layOut() {
-    float top = (isNotched() ? 155 : 131) - barsAbove();
-    float below = isNotched() ? 106 : 72;
+    float top = (hasHomeIndicator() ? 155 : 131) - barsAbove();
+    float below = hasHomeIndicator() ? 106 : 72;
     CGSize size = view()->bounds().size;
     tableView()->setFrame(CGRectMake(0, top, size.width, size.height - top - below));
     tableView()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);

@@ -22,6 +22,7 @@ void QxUserMsgVC::viewDidLoad() {
     float top = listTop();
     CGSize size = view()->bounds().size;
     tableView()->setFrame(CGRectMake(0, top, size.width, size.height - top));
+    tableView()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     useRowCell(*tableView(), MessageTexts::kCell);
     tableView()->setRowHeight(MessageTexts::kRowHeight);
     tableViewDidTriggerHeaderRefresh();

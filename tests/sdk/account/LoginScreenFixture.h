@@ -16,9 +16,11 @@
 #include "GoldenImage.h"
 #include "LogCapture.h"
 #include "ScreenDriver.h"
+#include "app/icons/IconPainter.h"
 #include "sdk/core/SdkServerFixture.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/PhotoAlbum.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/uikit/UIButton.h"
@@ -33,7 +35,12 @@ namespace velmo::test {
 
 class LoginScreenFixture : public SdkServerFixture {
 protected:
+    // The screen's profile: 375 × 667 unless a fixture of the 375 × 812 one (with a home
+    // indicator) says otherwise.
+    virtual float screenHeight() const { return 667; }
+
     void SetUp() override {
+        platform::UIScreen::setMain(375, screenHeight(), 2);
         SdkServerFixture::SetUp();
         platform::AppFolders::useHome(home / "app");
         std::filesystem::copy(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle/VaVAV.bundle",
@@ -65,6 +72,14 @@ protected:
                "<key>QUORIX_GAMEID</key><string>1001</string>"
                "<key>QUORIX_APPID</key><string>101</string><key>QUORIX_AGENT</key><string>vlmo</string>"
                "</dict></plist>";
+    }
+
+    // The SDK's icons drawn into the test's bundle, as the build draws them into the program's.
+    void paintIcons() {
+        std::string table;
+        ASSERT_TRUE(platform::readFileText(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json", table));
+        std::string error;
+        ASSERT_TRUE(app::paintIconTable(table, bundlePath() + "/VaVAV.bundle", error)) << error;
     }
 
     // The loopback replies of requests in flight, without running their completions (the
@@ -144,8 +159,10 @@ protected:
         driver.advance(1.0);
     }
 
-    // Every shown window, back to front, at one pixel a point (for goldens).
+    // Every shown window, back to front, at one pixel a point (for goldens); what it shows passes
+    // the layout check.
     static Picture screen() {
+        EXPECT_EQ(ScreenDriver::layoutReport(""), "") << "the layout of the screen taken for a golden";
         platform::CGSize size = platform::UIScreen::mainBounds().size;
         auto renderer = platform::UIGraphicsImageRenderer::make(size, 1);
         {

@@ -65,6 +65,7 @@ class LoginWindowTest : public LoginScreenFixture {
 protected:
     void SetUp() override {
         LoginScreenFixture::SetUp();
+        paintIcons();
         setReplies({{"loginxiao/xiaohao", subAccounts()}, {"login/oneRegister", Value(Dict{{"z", Value(0)}})}});
     }
 
@@ -115,6 +116,38 @@ protected:
         driver.runDue();
     }
     bool panelShows(const UIView* view) { return view && view->superview() == &panel() && !panel().isHidden(); }
+
+    // Every screen of the login window in turn, as a player reaches it; `shown` is told each
+    // one's name as it stands.
+    void walkEveryScreen(const std::function<void(const char*)>& shown) {
+        setReplies({{"login/dologin", loginReply({{"rz", Value("1")}, {"frz", Value(0)}})},
+                    {"Sdkmsg/getmsg", notice(Value(1), Value("9"), Value("亲爱的玩家：\n服务器将于今晚 23:00 维护，请提前下线。"))},
+                    {"loginxiao/xiaohao", subAccounts()},
+                    {"login/oneRegister", Value(Dict{{"z", Value(1)}, {"b", Value("vm_20240501")}})}});
+        sdk::ShareVale::sharedInstance()->setUserName(std::string("player01"));
+        open();
+        driver.advance(1);
+        shown("phone");
+        ASSERT_TRUE(driver.tapText("账号登录"));
+        shown("password");
+        ASSERT_TRUE(driver.tapText("忘记密码？"));
+        shown("recovery");
+        ASSERT_TRUE(driver.tap(*driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == "×" && v.window() == window.lock().get(); })));
+        ASSERT_TRUE(driver.tapText("一键注册"));
+        ASSERT_TRUE(driver.tap(*login().randomView()->protocolBtn.lock()));  // the ticked box
+        shown("register");
+        ASSERT_TRUE(driver.tapText("账号登录"));
+        passwordLogin();
+        driver.advance(1.0);
+        driver.advance(3);  // the toasts are gone
+        shown("realname");
+        ASSERT_TRUE(driver.tapText("暂不认证"));
+        driver.advance(3);
+        shown("notice");
+        ASSERT_TRUE(driver.tapText("我知道了"));
+        driver.advance(3);
+        shown("subaccounts");
+    }
 
     std::weak_ptr<UIWindow> window;
     std::weak_ptr<sdk::QxLoginVC> vc;
@@ -545,33 +578,19 @@ TEST_F(LoginWindowTest, TheBackItemsFindTheBundlesPictureWithOrWithoutItsExtensi
 }
 
 TEST_F(LoginWindowTest, GoldenPictures) {
-    setReplies({{"login/dologin", loginReply({{"rz", Value("1")}, {"frz", Value(0)}})},
-                {"Sdkmsg/getmsg", notice(Value(1), Value("9"), Value("亲爱的玩家：\n服务器将于今晚 23:00 维护，请提前下线。"))},
-                {"loginxiao/xiaohao", subAccounts()},
-                {"login/oneRegister", Value(Dict{{"z", Value(1)}, {"b", Value("vm_20240501")}})}});
-    sdk::ShareVale::sharedInstance()->setUserName(std::string("player01"));
-    open();
-    driver.advance(1);
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_phone.png", 2));
-    ASSERT_TRUE(driver.tapText("账号登录"));
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_password.png", 2));
-    ASSERT_TRUE(driver.tapText("忘记密码？"));
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_recovery.png", 2));
-    ASSERT_TRUE(driver.tap(*driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == "×" && v.window() == window.lock().get(); })));
-    ASSERT_TRUE(driver.tapText("一键注册"));
-    ASSERT_TRUE(driver.tap(*login().randomView()->protocolBtn.lock()));  // the ticked box
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_register.png", 2));
-    ASSERT_TRUE(driver.tapText("账号登录"));
-    passwordLogin();
-    driver.advance(1.0);
-    driver.advance(3);  // the toasts are gone
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_realname.png", 2));
-    ASSERT_TRUE(driver.tapText("暂不认证"));
-    driver.advance(3);
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_notice.png", 2));
-    ASSERT_TRUE(driver.tapText("我知道了"));
-    driver.advance(3);
-    EXPECT_TRUE(matchesGolden(screen(), "sdk_login_subaccounts.png", 2));
+    walkEveryScreen([this](const char* name) {
+        EXPECT_TRUE(matchesGolden(screen(), std::string("sdk_login_") + name + ".png", 2)) << name;
+    });
+}
+
+// The same screens on the 375 × 812 profile, each through the layout check.
+class TallLoginWindowTest : public LoginWindowTest {
+protected:
+    float screenHeight() const override { return 812; }
+};
+
+TEST_F(TallLoginWindowTest, EveryScreenLiesRightWithAHomeIndicator) {
+    walkEveryScreen([](const char* name) { EXPECT_EQ(ScreenDriver::layoutReport(name), "") << name; });
 }
 
 TEST_F(LoginWindowTest, AWholeLoginFromTheChannelAdaptersLoginToItsLoginNotice) {

@@ -365,7 +365,7 @@ TEST_F(NoticeAndSubAccountTest, TheInPanelPageLoadsOnlyWebAddressesAndOpensOnlyU
     opened = driver.openedURLs().size();
     ASSERT_TRUE(driver.tap(*page->moreBtn.lock()));
     EXPECT_EQ(driver.openedURLs().size(), opened + 1);
-    ASSERT_TRUE(driver.tapText("‹")) << driver.lastFailure();
+    ASSERT_TRUE(driver.tap(*driver.byAccessibilityId("Qx_nav_back"))) << driver.lastFailure();
     EXPECT_EQ(page->superview(), nullptr);
 }
 

@@ -13,6 +13,7 @@
 
 #include "GoldenImage.h"
 #include "LogCapture.h"
+#include "ScreenDriver.h"
 #include "SdkServerFixture.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Dispatch.h"
@@ -128,8 +129,10 @@ protected:
         settle();
     }
 
-    // The key window drawn at one pixel a point, as the screen shows it.
+    // The key window drawn at one pixel a point, as the screen shows it; what it shows passes the
+    // layout check.
     Picture windowPicture() {
+        EXPECT_EQ(ScreenDriver::layoutReport(""), "") << "the layout of the window taken for a golden";
         platform::CGSize size = window->bounds().size;
         auto renderer = platform::UIGraphicsImageRenderer::make(size, 1);
         {

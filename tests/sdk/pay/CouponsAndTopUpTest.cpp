@@ -146,6 +146,20 @@ TEST_F(CouponsTest, GoldenPicture) {
     EXPECT_TRUE(matchesGolden(screen(), "sdk_pay_coupons.png", 2));
 }
 
+// The picker and the top-up page on the 375 × 812 profile (a home indicator), through the
+// layout check.
+class TallCouponsTest : public CouponsTest {
+protected:
+    float screenHeight() const override { return 812; }
+};
+
+TEST_F(TallCouponsTest, ThePickerLiesRightWithAHomeIndicator) {
+    openPicker({coupon(Value(7), Value(20), Value(5), Value("1"), Value(1001)),
+                coupon(Value(8), Value(100), Value(15), Value("0"))});
+    driver.advance(1);
+    EXPECT_EQ(ScreenDriver::layoutReport("the coupon picker"), "");
+}
+
 // ---- The top-up ---------------------------------------------------------------------------------
 
 class TopUpTest : public PayScreenFixture {
@@ -297,6 +311,18 @@ TEST_F(TopUpTest, GoldenPicture) {
     ASSERT_TRUE(driver.tapText("50元"));
     driver.advance(1);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_pay_topup.png", 2));
+}
+
+class TallTopUpTest : public TopUpTest {
+protected:
+    float screenHeight() const override { return 812; }
+};
+
+TEST_F(TallTopUpTest, ItLiesRightWithAHomeIndicator) {
+    show();
+    ASSERT_TRUE(driver.tapText("50元"));
+    driver.advance(1);
+    EXPECT_EQ(ScreenDriver::layoutReport("the top-up page"), "");
 }
 
 }  // namespace

@@ -23,6 +23,12 @@ using namespace platform;
 
 class PayCentreTest : public PayScreenFixture {
 protected:
+    // The pay centre with four ways, the subsidy and a discount, its toasts gone.
+    void openShownPayCentre() {
+        open("9.99", ways({way(1, "平台币", Value(1)), way(5, "支付宝"), way(6, "微信支付"), way(4, "代金券")},
+                          {{"billion", Value(true)}, {"b_discount", Value("0.9")}, {"discount", Value("0.95")}}));
+        driver.advance(3);
+    }
     std::vector<std::string> rowTexts() {
         std::vector<std::string> rows;
         auto table = pay().tableView.lock();
@@ -314,10 +320,19 @@ TEST_F(PayCentreTest, TenThousandWaysScrollInsideTheRoomAboveThePayButton) {
 }
 
 TEST_F(PayCentreTest, GoldenPicture) {
-    open("9.99", ways({way(1, "平台币", Value(1)), way(5, "支付宝"), way(6, "微信支付"), way(4, "代金券")},
-                      {{"billion", Value(true)}, {"b_discount", Value("0.9")}, {"discount", Value("0.95")}}));
-    driver.advance(3);  // the toasts are gone
+    openShownPayCentre();
     EXPECT_TRUE(matchesGolden(screen(), "sdk_pay_centre.png", 2));
+}
+
+// The same on the 375 × 812 profile (a home indicator), through the layout check.
+class TallPayCentreTest : public PayCentreTest {
+protected:
+    float screenHeight() const override { return 812; }
+};
+
+TEST_F(TallPayCentreTest, ItLiesRightWithAHomeIndicator) {
+    openShownPayCentre();
+    EXPECT_EQ(ScreenDriver::layoutReport("the pay centre"), "");
 }
 
 TEST_F(PayCentreTest, APaymentFromTheChannelAdaptersPayToItsPayNotice) {

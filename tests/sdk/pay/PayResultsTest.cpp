@@ -473,5 +473,20 @@ TEST_F(PayResultsTest, GoldenPictureOfTheResultNotice) {
     EXPECT_TRUE(matchesGolden(screen(), "sdk_pay_notice.png", 2));
 }
 
+// The notice on the 375 × 812 profile (a home indicator), through the layout check.
+class TallPayResultsTest : public PayResultsTest {
+protected:
+    float screenHeight() const override { return 812; }
+};
+
+TEST_F(TallPayResultsTest, TheNoticeLiesRightWithAHomeIndicator) {
+    setReplies({{"AlipayappBillion/apppay", Value(Dict{{"z", Value(1)}, {"c", Value("order-string")}})}});
+    open("6", ways({way(5, "支付宝")}));
+    tapPay();
+    alipayReturns("9000");
+    driver.advance(3);
+    EXPECT_EQ(ScreenDriver::layoutReport("the result notice"), "");
+}
+
 }  // namespace
 }  // namespace velmo::test

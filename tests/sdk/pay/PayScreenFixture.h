@@ -46,6 +46,7 @@ protected:
 
     void SetUp() override {
         LoginScreenFixture::SetUp();
+        paintIcons();
         sdk::registerPayClasses();
         sdk::ShareVale::sharedInstance()->setUserName(std::string("player01"));
         host = std::make_shared<platform::UIViewController>();

@@ -61,8 +61,9 @@ TEST_F(ContainersTest, StripAndPagerAreLaidOutForTheScreen) {
         std::vector<std::string> buttons;
     };
     Case cases[] = {
-        {std::make_shared<sdk::QxSuWelfareVC>(), "福利", CGRectMake(32, 85, 311, 36), {"福利", "活动", "礼包", "开服"}},
-        {std::make_shared<sdk::QxSuStrategyVC>(), "攻略", CGRectMake(67.5f, 85, 240, 36), {"攻略", "评论"}},
+        // 85 points from the screen's top: 21 under the navigation bar, where the view starts.
+        {std::make_shared<sdk::QxSuWelfareVC>(), "福利", CGRectMake(32, 21, 311, 36), {"福利", "活动", "礼包", "开服"}},
+        {std::make_shared<sdk::QxSuStrategyVC>(), "攻略", CGRectMake(67.5f, 21, 240, 36), {"攻略", "评论"}},
     };
     for (Case& c : cases) {
         showInNavigation(c.pages);
@@ -74,7 +75,8 @@ TEST_F(ContainersTest, StripAndPagerAreLaidOutForTheScreen) {
             titles.push_back(static_cast<UIButton&>(*button).currentTitle());
         EXPECT_EQ(titles, c.buttons);
         UIScrollView& pager = *c.pages->scrollView();
-        EXPECT_EQ(pager.frame(), CGRectMake(0, 142, 375, 667 - 142 - 49)) << c.title;
+        // 21 under the strip, down to the view's foot (a tab's view ends at the tab bar).
+        EXPECT_EQ(pager.frame(), CGRectMake(0, 78, 375, 667 - 44 - 78)) << c.title;
         EXPECT_EQ(pager.contentSize(), (CGSize{375.0f * float(c.buttons.size()), 0}));
         EXPECT_TRUE(pager.isPagingEnabled());
         EXPECT_EQ(selectedTitle(*c.pages), c.buttons[0]);

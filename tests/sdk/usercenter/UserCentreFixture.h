@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "TestTempDir.h"
-#include "app/icons/IconPainter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/uikit/UIWindow.h"
 #include "sdk/account/LoginScreenFixture.h"
@@ -45,13 +44,6 @@ protected:
         sdk::UserCentrePages::reset();
         sdk::SdkUserCentre::install(nullptr);
         LoginScreenFixture::TearDown();
-    }
-    // The SDK's icons drawn into the test's bundle, as the build draws them into the program's.
-    void paintIcons() {
-        std::string table = fileContents(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json");
-        ASSERT_FALSE(table.empty());
-        std::string error;
-        ASSERT_TRUE(app::paintIconTable(table, bundlePath() + "/VaVAV.bundle", error)) << error;
     }
     // The user centre as the floating button opens it; its logout block records "logout".
     std::shared_ptr<sdk::QxSuTabBarVC> openUserCentre(bool withLogoutBlock = true) {

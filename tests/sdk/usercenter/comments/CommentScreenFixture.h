@@ -7,11 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 
-#include "app/icons/IconPainter.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "sdk/usercenter/UserCentreFixture.h"
 #include "sdk/usercenter/comments/QxStickerDataManager.h"
@@ -21,16 +18,11 @@ namespace velmo::test {
 class CommentScreenFixture : public UserCentreFixture {
 protected:
     virtual platform::CGSize screenSize() const { return platform::CGSize{375, 667}; }
+    float screenHeight() const override { return screenSize().height; }
 
     void SetUp() override {
         UserCentreFixture::SetUp();
-        platform::UIScreen::setMain(screenSize().width, screenSize().height, 2);
-        game->setFrame(platform::UIScreen::mainBounds());
-        std::ifstream table(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json");
-        std::stringstream json;
-        json << table.rdbuf();
-        std::string error;
-        ASSERT_TRUE(app::paintIconTable(json.str(), bundlePath() + "/VaVAV.bundle", error)) << error;
+        paintIcons();
         sdk::registerStickerDataManager();
         driver.setSettle([this] {
             waitForReplies();

@@ -271,12 +271,14 @@ protected:
     CGSize screenSize() const override { return CGSize{375, 812}; }
 };
 
-TEST_F(TallReviewsTest, WithAHomeIndicatorTheTableStartsAt88AndTheBarStands34AboveTheBottom) {
+// The table starts right under the navigation bar (88 points from the screen's top there), at
+// the view's own top: no empty band under the bar.
+TEST_F(TallReviewsTest, WithAHomeIndicatorTheTableStartsUnderTheBarAndTheBarStands34AboveTheBottom) {
     auto replies = std::make_shared<QxPingTwoVC>();
     replies->headModel = QxPingModel::fromReply(review(7, "短"));
     show(replies);
     CGSize size = replies->view()->bounds().size;
-    EXPECT_FLOAT_EQ(replies->tableView()->frame().origin.y, 88);
+    EXPECT_FLOAT_EQ(replies->tableView()->frame().origin.y, 0);
     EXPECT_FLOAT_EQ(replies->inputView()->frame().origin.y + replies->inputView()->frame().size.height,
                     size.height - 34);
 }

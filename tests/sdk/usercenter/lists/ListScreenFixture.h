@@ -39,16 +39,10 @@ protected:
         writeBundleFile("VaVAV.bundle/" + name, picture->pngData());
     }
 
-    // The SDK's icons drawn into the test's bundle, as the build draws them into the program's.
-    void paintIcons() {
-        std::string table;
-        ASSERT_TRUE(platform::readFileText(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/icons/sdk-icons.json", table));
-        std::string error;
-        ASSERT_TRUE(app::paintIconTable(table, bundlePath() + "/VaVAV.bundle", error)) << error;
-    }
 
-    // The screen as the host composes it.
+    // The screen as the host composes it; what it shows passes the layout check.
     Picture screen() {
+        EXPECT_EQ(ScreenDriver::layoutReport(""), "") << "the layout of the screen taken for a golden";
         Picture picture;
         std::string path = home / "screen.png";
         EXPECT_TRUE(driver.writePicture(path));

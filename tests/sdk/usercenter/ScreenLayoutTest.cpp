@@ -1,0 +1,171 @@
+// Every screen of the user centre as a player reaches it from the floating button, by taps and
+// drags, on a 375 × 667 screen and on a 375 × 812 one (with a home indicator), each looked at by
+// the screens' layout check (ScreenDriver::checkLayout): nothing sticks out of what holds it or
+// out of the screen, every control and row takes a tap at its centre, no label cuts its glyphs.
+// The replies are the walk's (tests/data/sdk/walk/replies.json) and, for the pages the walk does
+// not reach, tests/data/sdk/screens-replies.json.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "UserCentreFixture.h"
+#include "platform/uikit/UINavigationController.h"
+#include "sdk/core/views/BVMHelperBtn.h"
+#include "sdk/usercenter/QxSuPagesVC.h"
+
+namespace velmo::test {
+namespace {
+
+using namespace platform;
+
+class ScreenLayoutTest : public UserCentreFixture, public ::testing::WithParamInterface<int> {
+public:
+    // The screen's size comes before the fixture makes its windows.
+    ScreenLayoutTest() { UIScreen::setMain(375, float(GetParam()), 2); }
+
+protected:
+    void SetUp() override {
+        UserCentreFixture::SetUp();
+        paintIcons();
+        sdk::ShareVale::sharedInstance()->xiaohao_nickName = std::string("冲榜小号");
+        for (const char* file : {"/tests/data/sdk/walk/replies.json", "/tests/data/sdk/screens-replies.json"}) {
+            Value replies;
+            ASSERT_TRUE(Value::fromJson(fileContents(std::string(getenv("VELMO_SOURCE_DIR")) + file), replies)) << file;
+            setReplies(*replies.dictionary());
+        }
+    }
+    // The layout check on the screen as it stands.
+    void look(const std::string& screen) {
+        EXPECT_EQ(ScreenDriver::layoutReport(screen), "") << screen << " at 375 x " << GetParam();
+    }
+    std::shared_ptr<sdk::QxSuTabBarVC> openFromTheFloatingButton() {
+        sdk::BVMHelperBtn::show();
+        sdk::BVMHelperBtn::shared().setCenter(CGPoint{187, 300});
+        EXPECT_TRUE(driver.tap(sdk::BVMHelperBtn::shared())) << driver.lastFailure();
+        driver.advance(1);
+        UIWindow* top = sdk::BVMWindowManager::topWindow();
+        std::shared_ptr<UIViewController> root = top ? top->rootViewController() : nullptr;
+        return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;
+    }
+    // Taps the words (inside `within` when given) and lets the screen settle.
+    void tapOn(const std::string& text, UIView* within = nullptr) {
+        ASSERT_TRUE(driver.tapOn(text, within)) << text << ": " << driver.lastFailure();
+        driver.advance(1);
+    }
+    // The front navigation's back arrow.
+    void back() {
+        std::vector<UIView*> arrows = driver.findAll([](UIView& v) {
+            if (v.accessibilityIdentifier() != "Qx_nav_back")
+                return false;
+            for (UIView* up = &v; up; up = up->superview())
+                if (up->isHidden())
+                    return false;
+            return true;
+        });
+        ASSERT_FALSE(arrows.empty()) << "no back arrow in sight";
+        ASSERT_TRUE(driver.tap(*arrows.front())) << driver.lastFailure();
+        driver.advance(1);
+    }
+    // The page's scroll view dragged up by `distance`, from a point on the words.
+    void dragUpFrom(const std::string& text, float distance) {
+        UIView* shown = driver.byText(text);
+        ASSERT_NE(shown, nullptr) << text;
+        CGRect b = shown->bounds();
+        CGPoint at = shown->convertToWindow(CGPoint{b.midX(), b.midY()});
+        driver.drag(at, CGPoint{at.x, at.y - distance}, 30);
+        driver.advance(1);
+    }
+    UIView& tabBar() { return tabs->tabBar(); }
+    UIView& pageOfTab(size_t index) { return *tabs->viewControllers().at(index)->view(); }
+
+    std::shared_ptr<sdk::QxSuTabBarVC> tabs;
+};
+
+TEST_P(ScreenLayoutTest, TheMinePageAndWhatItOpens) {
+    tabs = openFromTheFloatingButton();
+    ASSERT_TRUE(tabs);
+    look("the mine page");
+    dragUpFrom("实名认证", 400);
+    look("the mine page at its end");
+    dragUpFrom("修改密码", -400);
+
+    tapOn("实名认证");
+    look("the real-name form over the mine page");
+    tapOn("防沉迷系统详情");
+    look("the real-name rules over the form");
+    back();
+    tapOn("暂不认证");
+    tapOn("更换手机号");
+    look("the unbinding form");
+    tapOn("×");
+    tapOn("修改密码");
+    look("the password form");
+    tapOn("×");
+
+    tapOn("小号管理");
+    look("the sub-accounts");
+    tapOn("大号仓库");
+    look("the rename dialog");
+    ASSERT_TRUE(driver.tapAlertButton("取消")) << driver.lastFailure();
+    driver.advance(1);
+    back();
+
+    tapOn("优惠券");
+    look("the coupon centre");
+    tapOn("选择小号领取");
+    look("the sub-account picker");
+    tapOn("关闭");
+    tapOn("我的抵扣券");
+    look("my coupons");
+    back();
+    back();
+
+    for (const char* bills : {"平台币", "代金券", "星币"}) {
+        tapOn(bills);
+        look(std::string(bills) + " bills");
+        back();
+    }
+    tapOn("消息");
+    look("the messages");
+    tapOn("系统维护公告");
+    look("a message's page");
+    back();
+    back();
+    tapOn("游戏预约");
+    look("the bookings");
+    back();
+    look("the mine page again");
+}
+
+TEST_P(ScreenLayoutTest, TheTabsAndTheirPages) {
+    tabs = openFromTheFloatingButton();
+    ASSERT_TRUE(tabs);
+    tapOn("福利", &tabBar());
+    look("the welfare page");
+    for (const char* page : {"活动", "礼包", "开服"}) {
+        tapOn(page, &pageOfTab(1));
+        look(std::string("the welfare tab's ") + page);
+    }
+    tapOn("任务", &tabBar());
+    look("the task page");
+    tapOn("攻略", &tabBar());
+    look("the strategy list");
+    tapOn("新手开荒指南");
+    look("an article");
+    back();
+    tapOn("评论", &pageOfTab(3));
+    look("the reviews");
+    tapOn("画面很精致，剧情也不错。");
+    look("a review's replies");
+    back();
+    tapOn("客服", &tabBar());
+    look("the service page");
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest, ::testing::Values(667, 812),
+                         [](const ::testing::TestParamInfo<int>& info) { return "375x" + std::to_string(info.param); });
+
+}  // namespace
+}  // namespace velmo::test
