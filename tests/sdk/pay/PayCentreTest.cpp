@@ -319,9 +319,14 @@ TEST_F(PayCentreTest, TenThousandWaysScrollInsideTheRoomAboveThePayButton) {
     EXPECT_EQ(pay().payStyle(), 5);
 }
 
+// With its pictures at their size: the rows' marks 22 points.
 TEST_F(PayCentreTest, GoldenPicture) {
     openShownPayCentre();
     EXPECT_TRUE(matchesGolden(screen(), "sdk_pay_centre.png", 2));
+    std::vector<UITableViewCell*> rows = pay().tableView.lock()->visibleCells();
+    ASSERT_EQ(rows.size(), 4u);
+    for (UITableViewCell* row : rows)
+        EXPECT_EQ(static_cast<sdk::QxPayCell&>(*row).statusBtn.lock()->imageView().frame().size, (CGSize{22, 22}));
 }
 
 // The same on the 375 × 812 profile (a home indicator), through the layout check.

@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "UserCentreFixture.h"
+#include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UITextField.h"
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/usercenter/QxSuPagesVC.h"
 
@@ -162,6 +165,54 @@ TEST_P(ScreenLayoutTest, TheTabsAndTheirPages) {
     back();
     tapOn("客服", &tabBar());
     look("the service page");
+}
+
+// What a player must reach stands above the tab bar (the gifts' cards, the reviews' comment bar,
+// the last of the mine page's rows), and the painted pictures stand at their size: the tab icons
+// 25 points over their titles, my coupons' stub 100 points wide with its texts on white.
+TEST_P(ScreenLayoutTest, WhatStandsAboveTheTabBarAndPicturesAtTheirSize) {
+    tabs = openFromTheFloatingButton();
+    ASSERT_TRUE(tabs);
+    float barTop = tabBar().convertRectToWindow(tabBar().bounds()).minY();
+    auto bottomOf = [](UIView& view) { return view.convertRectToWindow(view.bounds()).maxY(); };
+    for (const std::shared_ptr<UIView>& item : tabBar().subviews()) {
+        auto* button = static_cast<UIButton*>(item.get());
+        if (button->currentTitle().empty())
+            continue;
+        EXPECT_EQ(button->imageView().frame().size, (CGSize{25, 25})) << button->currentTitle();
+        EXPECT_LE(button->imageView().frame().maxY(), button->titleLabel().frame().minY()) << button->currentTitle();
+    }
+
+    tapOn("福利", &tabBar());
+    tapOn("礼包", &pageOfTab(1));
+    std::vector<UIView*> gifts = driver.findAll([](UIView& v) { return v.layoutClassName() == "QxGiftCell"; });
+    ASSERT_FALSE(gifts.empty());
+    for (UIView* gift : gifts)
+        EXPECT_LE(bottomOf(*gift), barTop) << "a gift's card";
+    UIView* giftList = gifts.front()->superview();
+    EXPECT_LE(bottomOf(*giftList), barTop + 0.5f) << "the list ends at the tab bar";
+
+    tapOn("攻略", &tabBar());
+    tapOn("评论", &pageOfTab(3));
+    UIView* bar = driver.find([](UIView& v) { return v.accessibilityLabel() == "请输入评论内容"; });
+    ASSERT_NE(bar, nullptr);
+    EXPECT_LE(bottomOf(*bar->superview()), barTop) << "the comment bar";
+    ASSERT_TRUE(driver.type(*static_cast<UITextInputView*>(bar), "好玩")) << driver.lastFailure();
+
+    tapOn("我的", &tabBar());
+    tapOn("优惠券");
+    tapOn("我的抵扣券");
+    UIView* stub = driver.find([](UIView& v) { return v.outletName() == "bgPic" && v.superview() &&
+                                                        v.superview()->superview() &&
+                                                        v.superview()->superview()->layoutClassName() == "QxSuMyCouponCell"; });
+    ASSERT_NE(stub, nullptr);
+    CGSize picture = static_cast<UIImageView&>(*stub).image()->size();
+    EXPECT_EQ(picture, (CGSize{250, 90}));
+    CGRect card = stub->convertRectToWindow(stub->bounds());
+    EXPECT_EQ(driver.pixelAt(CGPoint{card.minX() + 50, card.minY() + 10}), (std::vector<uint8_t>{0x49, 0x58, 0xA7, 255}))
+        << "the stub";
+    EXPECT_EQ(driver.pixelAt(CGPoint{card.minX() + 110, card.minY() + 10}), (std::vector<uint8_t>{255, 255, 255, 255}))
+        << "the game's name and the expiry stand on white";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, ScreenLayoutTest, ::testing::Values(667, 812),

@@ -134,10 +134,10 @@ TEST_F(SubAccountTest, RenamingTheTappedRow) {
     open(list({subAccount("xh_1", "主号"), subAccount("xh_2", "小号二")}));
     setReplies({{"Sdkhome/editxiaohao", Value(Dict{{"a", Value(1)}, {"b", Value("ok")}})},
                 {"Sdkhome/myxiaohao", list({subAccount("xh_1", "主号"), subAccount("xh_2", "新名字")})}});
-    // The row's card takes the touch in the kit (a plain view), so the table's selection is
-    // sent as a tap on the row would send it.
-    page->didSelectRowAtIndexPath(*page->tableView.lock(), NSIndexPath::indexPathForRow(1, 0));
+    // A tap on the row's card, at its name, as a player taps it: the card hands it to the row.
+    ASSERT_TRUE(driver.tapOn("小号二")) << driver.lastFailure();
     driver.advance(0.3);
+    EXPECT_EQ(driver.alerts().back(), "修改小号昵称");
     answerDialog("修改小号昵称", "新名字");
     std::vector<Value> sent = requestsTo("Sdkhome/editxiaohao");
     ASSERT_EQ(sent.size(), 1u);
@@ -146,24 +146,30 @@ TEST_F(SubAccountTest, RenamingTheTappedRow) {
     EXPECT_EQ(nicknames(), (std::vector<std::string>{"主号", "新名字"}));
 
     setReplies({{"Sdkhome/editxiaohao", Value(Dict{{"a", Value(0)}, {"b", Value("昵称不可用")}})}});
-    page->showEditSubnameAlterWithModel(page->dataSource[0]);
+    ASSERT_TRUE(driver.tapRow(*page->tableView.lock(), NSIndexPath::indexPathForRow(0, 0))) << driver.lastFailure();
     driver.advance(0.3);
     answerDialog("修改小号昵称", "x");
     EXPECT_EQ(lastToast(), "昵称不可用");
 }
 
+// The bordered box stands 15 points in from each side of its 375-point row, 5 above and below,
+// folded and unfolded (it grew by the layout's size over the kit's first cell size before).
 TEST_F(SubAccountTest, UnfoldingARowChangesOnlyItsHeight) {
     open(list({subAccount("xh_1", "主号"), subAccount("xh_2", "小号二")}));
     UITableView& table = *page->tableView.lock();
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height, 66);
-    auto& cell = static_cast<sdk::QxSuSuNameCell&>(*table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
-    cell.doBtnClick(*cell.btn.lock());
+    auto row = [&] {
+        return static_cast<sdk::QxSuSuNameCell*>(table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
+    };
+    EXPECT_EQ(row()->bgView.lock()->frame(), CGRectMake(15, 5, 345, 56));
+    ASSERT_TRUE(driver.tap(*row()->btn.lock())) << driver.lastFailure();
     driver.advance(0.1);
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height, 96);
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath::indexPathForRow(1, 0)).size.height, 66);
     EXPECT_TRUE(page->dataSource[0]->isShow);
-    auto& again = static_cast<sdk::QxSuSuNameCell&>(*table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
-    again.doBtnClick(*again.btn.lock());
+    EXPECT_EQ(row()->frame().size.width, 375);
+    EXPECT_EQ(row()->bgView.lock()->frame(), CGRectMake(15, 5, 345, 86));
+    ASSERT_TRUE(driver.tap(*row()->btn.lock())) << driver.lastFailure();
     driver.advance(0.1);
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height, 66);
 }
