@@ -16,9 +16,11 @@
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "app/host/JsTestHost.h"
+#include "app/host/LayoutCheck.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/foundation/AppFolders.h"
 #include "platform/foundation/Clock.h"
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/UrlPolicy.h"
@@ -73,6 +75,18 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
             return 2;
         }
         close(file);
+    }
+
+    // The layout check's exceptions are read before anything runs: a table that cannot be read
+    // fails the run now.
+    std::vector<LayoutException> layoutExceptions;
+    if (!options.layoutCheckPath.empty()) {
+        std::string table, reason;
+        if (!platform::readFileText(options.layoutCheckPath, table) || !parseLayoutExceptions(table, layoutExceptions, reason)) {
+            fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s%s%s\n",
+                    options.layoutCheckPath.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+            return 2;
+        }
     }
 
     platform::EAGLCaptureBuffer screen;
@@ -153,6 +167,11 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 if (n != frame)
                     continue;
                 session.catchUpScreen(screen);
+                // The screen as it stands, looked at as a player meets it.
+                if (!options.layoutCheckPath.empty()) {
+                    for (const std::string& fault : checkLayout(layoutExceptions))
+                        platform::systemLog("layout check, frame %d: %s", frame, fault.c_str());
+                }
                 session.composeScreen(screen, picture, width, height);
                 if (!platform::writeRGBAPNG(path, width, height, picture.data())) {
                     fprintf(stderr, "velmo: frame %d: cannot write the picture to %s\n", frame,

@@ -91,7 +91,7 @@ const char* hostUsage() {
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
            "             [--record-adapter-messages] [--await-transfers] [--startup-marks file]\n"
-           "             [--frame-times file] [--version] [--help]\n"
+           "             [--frame-times file] [--check-layout file.json] [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
 }
 
@@ -155,7 +155,7 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
         } else if (arg == "--input" || arg == "--transcript" || arg == "--entry-script" ||
                    arg == "--entry" || arg == "--game" || arg == "--fake-aggregation" ||
                    arg == "--js-test" || arg == "--audio-out" || arg == "--startup-marks" ||
-                   arg == "--frame-times") {
+                   arg == "--frame-times" || arg == "--check-layout") {
             const char* v = next("a value");
             if (!v)
                 return false;
@@ -167,6 +167,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
                 options.audioOutPath = v;
             else if (arg == "--startup-marks")
                 options.startupMarksPath = v;
+            else if (arg == "--check-layout")
+                options.layoutCheckPath = v;
             else if (arg == "--input")
                 options.inputPath = v;
             else if (arg == "--transcript")

@@ -158,7 +158,9 @@ protected:
         std::ofstream(inputPath) << json;
         std::vector<std::string> args = {VELMO_PROGRAM, "--headless", "--game", walkFolder(), "--frames",
                                          std::to_string(walk.frames), "--size", "375x667", "--scale", "1",
-                                         "--await-transfers", "--input", inputPath, "--transcript",
+                                         "--await-transfers", "--check-layout",
+                                         sourceDir() + "/tests/data/sdk/layout-exceptions.json", "--input", inputPath,
+                                         "--transcript",
                                          home / "transcript.jsonl", "--setting", "aggregation.client=channel",
                                          "--setting", "sdk.baseUrl=" + server.baseUrl(), "--setting",
                                          "sdk.boxWebPage=https://box.velmo.invalid/fanli",
@@ -281,6 +283,8 @@ TEST_F(WalkTest, TheHeadlessWalkThroughEveryScreen) {
                                        {"Wxh5Billion/h5pay", ""},
                                        {"Pay/getUserSuccess", weChatOrder}}));
 
+    // Every screen pictured passes the screens' layout check.
+    EXPECT_EQ(logLines("layout check"), std::vector<std::string>{});
     for (const Walk::Shot& shot : walk.pictures) {
         Picture picture;
         ASSERT_TRUE(loadPNG(home / (shot.name + ".png"), picture)) << shot.name;
