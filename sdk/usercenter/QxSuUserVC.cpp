@@ -97,6 +97,8 @@ void QxSuUserVC::_initUI() {
             auto& entry = static_cast<UIButton&>(*button);
             entry.addTarget(weakly(*this, [](QxSuUserVC& self, UIControl& tapped) { self.goToOtherVC(tapped); }),
                             UIControlEventTouchUpInside);
+            // The insets are worked out from the laid-out image (UIKit runs this after layout).
+            entry.layoutIfNeeded();
             layoutButtonWithEdgeInsetsStyle(entry, 0, 4);
         }
     }

@@ -1,7 +1,8 @@
 // The user centre's screens as pictures at 375 × 667 (tolerance 2 a channel), each made by the
-// test's own first run (VELMO_UPDATE_GOLDENS=1) and looked at before it was committed: the mine
-// page, the sub-account page with a row open, the binding form on the mine page's cover, and the
-// service tab's web page (the stand-in panel where no display is).
+// test's own first run (VELMO_UPDATE_GOLDENS=1) and looked at before it was committed, each
+// reached by taps: the mine page (no phone bound), the binding form on the mine page's cover, the
+// sub-account page with a row open, and the service tab's web page (the stand-in panel where no
+// display is).
 
 #include <gtest/gtest.h>
 
@@ -33,8 +34,7 @@ protected:
                                                                 {"money", Value(128)},
                                                                 {"djq", Value("3.50")},
                                                                 {"starcoin", Value(6)},
-                                                                {"ismobile", Value(1)},
-                                                                {"mobile", Value("138****5678")},
+                                                                {"ismobile", Value(0)},
                                                                 {"id_card", Value(0)},
                                                                 {"weidu", Value(2)}})},
                                            {"coupon", Value(Dict{{"money", Value("20")}, {"count", Value(3)}})}})}});
@@ -51,9 +51,7 @@ TEST_F(GoldenPicturesTest, TheMinePageAndItsBindingForm) {
     ASSERT_TRUE(tabs);
     driver.advance(3);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_usercentre_mine.png", 2));
-    sdk::QxSuUserVC& page = mine(*tabs);
-    page.setIsBang(false);
-    page.showBangView();
+    ASSERT_TRUE(driver.tapOn("手机绑定")) << driver.lastFailure();
     driver.advance(0.5);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_usercentre_binding.png", 2));
 }
@@ -67,13 +65,13 @@ TEST_F(GoldenPicturesTest, TheSubAccountPageWithARowOpen) {
                 {"Sdkhome/myxiaohao", Value(Dict{{"a", Value(1)}, {"c", Value(Array{row("xh_1", "小号一", "1"), row("xh_2", "小号二", "0")})}})}});
     std::shared_ptr<sdk::QxSuTabBarVC> tabs = openUserCentre();
     ASSERT_TRUE(tabs);
-    mine(*tabs).goToSubNameVC();
+    ASSERT_TRUE(driver.tapOn("小号管理")) << driver.lastFailure();
     driver.advance(0.5);
     auto& page = static_cast<sdk::QxSuSubNameVC&>(
         *static_cast<UINavigationController&>(*tabs->viewControllers()[0]).viewControllers().back());
     UITableView& table = *page.tableView.lock();
     auto& cell = static_cast<sdk::QxSuSuNameCell&>(*table.cellForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)));
-    cell.doBtnClick(*cell.btn.lock());
+    ASSERT_TRUE(driver.tap(*cell.btn.lock())) << driver.lastFailure();
     driver.advance(3);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_usercentre_subaccounts.png", 2));
 }

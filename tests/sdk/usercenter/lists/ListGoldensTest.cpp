@@ -54,7 +54,7 @@ TEST_F(ListGoldensTest, CouponCentreWithThePicker) {
                                         {"id": 73, "nickname": "小号三", "status": "未领"}]})");
     auto page = openPage<sdk::QxSuCouponVC>("QxSuCouponVC");
     ASSERT_TRUE(page);
-    page->pickForAll();
+    ASSERT_TRUE(driver.tapOn("选择小号领取")) << driver.lastFailure();
     driver.advance(0.5);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_lists_coupon_centre_picker.png", 2));
 }
@@ -67,7 +67,7 @@ TEST_F(ListGoldensTest, VoucherBillsWithTheMenuOpen) {
     sdk::PageArguments arguments;
     auto page = openPage<sdk::QxSuBillVC>("QxSuBillVC", arguments);
     ASSERT_TRUE(page);
-    page->menu()->open();
+    ASSERT_TRUE(driver.tap(*page->menu())) << driver.lastFailure();
     driver.advance(0.5);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_lists_bills_menu.png", 2));
 }
