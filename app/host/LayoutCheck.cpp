@@ -20,6 +20,8 @@ namespace {
 
 // Rounding of the views' float geometry, not a fault.
 constexpr float kSlack = 0.5f;
+// The share of a line at its top and at its foot that holds no glyph.
+constexpr float kLineRoom = 0.1f;
 // A view over this share of a container's visible area stands over it as a whole, on purpose.
 constexpr float kOverlaid = 0.9f;
 
@@ -179,12 +181,26 @@ private:
         return false;
     }
 
+    // Shorter than a line of its text, or ending through a line of the lines it has (a label
+    // cut at a whole line, as a folded text is, shows whole lines).
     void checkText(UIView& view, const UILabel& label) {
         float line = label.lineHeight();
-        if (line > 0 && view.bounds().size.height + kSlack < line)
+        float height = view.bounds().size.height;
+        if (line <= 0)
+            return;
+        if (height + kSlack < line) {
             report("clipped", view,
-                   number(view.bounds().size.height) + " pt high, a line of its text " + number(line) + " (font " +
+                   number(height) + " pt high, a line of its text " + number(line) + " (font " +
                        number(label.font().pointSize) + ")");
+            return;
+        }
+        // A line's top and foot are room above and below its glyphs: an edge there cuts nothing.
+        float needed = label.sizeThatFits(CGSize{view.bounds().size.width, 0}).height;
+        float cut = std::fmod(height, line);
+        if (height + kSlack < needed && cut > kLineRoom * line && line - cut > kLineRoom * line)
+            report("clipped", view,
+                   number(height) + " pt high, through line " + std::to_string(int(height / line) + 1) + " of its " +
+                       number(needed) + " (lines of " + number(line) + ")");
     }
 
     void checkTap(UIView& target, UIWindow& window, CGRect seen) {

@@ -1,17 +1,8 @@
 #include "platform/uikit/UILabel.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace velmo::platform {
-
-namespace {
-
-// How far the lines' height may pass the bounds and the lines still count as fitting: the
-// glyphs stop short of a line's full height.
-constexpr float kLineSlack = 1;
-
-}  // namespace
 
 UILabel::UILabel(CGRect frame) : UITextStyled<UIView>(frame) {
     setUserInteractionEnabled(false);
@@ -72,28 +63,13 @@ void UILabel::sizeToFit() {
 
 void UILabel::drawRect(UIGraphicsContext& context, CGRect rect) {
     CGRect b = bounds();
-    UITextAttributes shownLines = attributes;
-    float height = measure(b.size.width).height;
-    // Text taller than the label shows the whole lines that fit (one at least), the last one
-    // cut as the line break mode says, as UIKit's labels do: no line is cut through its glyphs.
-    // (A point's rounding short of the lines' height still shows them all.)
-    if (height > b.size.height + kLineSlack && attributes.numberOfLines != 1) {
-        float line = std::max(1.0f, measureLines(b.size.width, 1).height);
-        int lines = std::max(1, int((b.size.height + kLineSlack) / line));
-        if (attributes.numberOfLines > 0)
-            lines = std::min(lines, attributes.numberOfLines);
-        while (lines > 1 && measureLines(b.size.width, lines).height > b.size.height + kLineSlack)
-            --lines;
-        shownLines.numberOfLines = lines;
-        height = measureLines(b.size.width, lines).height;
-    }
     // UIKit centres the lines the label shows vertically in its bounds.
-    height = std::min(b.size.height, height);
+    float height = std::min(b.size.height, measure(b.size.width).height);
     CGRect box{{b.origin.x, b.origin.y + (b.size.height - height) / 2}, {b.size.width, height}};
     if (attributed.runs().empty())
-        context.drawText(shown, box, shownLines);
+        context.drawText(shown, box, attributes);
     else
-        context.drawAttributedText(attributed, box, shownLines);
+        context.drawAttributedText(attributed, box, attributes);
 }
 
 }  // namespace velmo::platform

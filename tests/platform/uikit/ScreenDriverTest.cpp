@@ -283,6 +283,21 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
          "stopped: rows: a tap at (187.5, 422) stops at rows > card, which keeps it"},
         {"a label less tall than its line", [&] { label->setText("角色名：剑客"); window->addSubview(label); },
          [&] { label->removeFromSuperview(); }, "clipped: title: 10 pt high, a line of its text 2"},
+        {"a label that ends through its second line",
+         [&] {
+             label->setFrame(CGRectMake(20, 540, 120, 30));
+             label->setNumberOfLines(2);
+             label->setText("12月20日凌晨2点至4点停服维护，请提前下线。");
+             window->addSubview(label);
+         },
+         [&] { label->removeFromSuperview(); }, "clipped: title: 30 pt high, through line 2 of its 41"},
+        {"a folded label ends at a whole line",
+         [&] {
+             label->setFrame(CGRectMake(20, 540, 120, std::ceil(2 * label->lineHeight())));
+             label->setNumberOfLines(0);
+             window->addSubview(label);
+         },
+         [&] { label->removeFromSuperview(); }, nullptr},
     };
     for (const Case& c : table_) {
         c.arrange();

@@ -176,9 +176,10 @@ TEST_P(ScreenLayoutTest, WhatStandsAboveTheTabBarAndPicturesAtTheirSize) {
     float barTop = tabBar().convertRectToWindow(tabBar().bounds()).minY();
     auto bottomOf = [](UIView& view) { return view.convertRectToWindow(view.bounds()).maxY(); };
     for (const std::shared_ptr<UIView>& item : tabBar().subviews()) {
-        auto* button = static_cast<UIButton*>(item.get());
-        if (button->currentTitle().empty())
+        // The items are the bar's controls (its top line is a picture).
+        if (!item->keepsTapsFromRecognizers())
             continue;
+        auto* button = static_cast<UIButton*>(item.get());
         EXPECT_EQ(button->imageView().frame().size, (CGSize{25, 25})) << button->currentTitle();
         EXPECT_LE(button->imageView().frame().maxY(), button->titleLabel().frame().minY()) << button->currentTitle();
     }
