@@ -254,6 +254,19 @@ void ScreenDriver::drag(CGPoint from, CGPoint to, int steps) {
     runDue();
 }
 
+bool ScreenDriver::dragOn(const std::string& text, CGPoint move) {
+    UIView* shown = byText(text);
+    if (!shown) {
+        failure = "nothing shows \"" + text + "\"";
+        return false;
+    }
+    CGRect b = shown->bounds();
+    CGPoint at = toScreen(*shown, CGPoint{b.midX(), b.midY()});
+    drag(at, CGPoint{at.x + move.x, at.y + move.y}, 30);
+    advance(1);
+    return true;
+}
+
 bool ScreenDriver::pull(UIScrollView& view, float distance) {
     CGRect b = view.bounds();
     CGPoint middle = toScreen(view, CGPoint{b.midX(), b.midY()});

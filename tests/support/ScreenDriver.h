@@ -64,6 +64,9 @@ public:
     bool type(platform::UITextInputView& field, const std::string& text);
     // A finger from one point of the screen to another in `steps` moves, 1/60 s apart.
     void drag(platform::CGPoint from, platform::CGPoint to, int steps = 10);
+    // A finger put down on the words (the front-most view showing them) and moved slowly by
+    // `move` points, then a second for the content to settle. False when nothing shows them.
+    bool dragOn(const std::string& text, platform::CGPoint move);
     // Pulls the scroll view's content down (a refresh) or up by `distance` points, from its middle.
     bool pull(platform::UIScrollView& view, float distance);
     // Flicks a paging scroll view one page on (+1) or back (-1), horizontally.

@@ -78,16 +78,6 @@ protected:
         return hidden(std::weak_ptr<UIView>(std::static_pointer_cast<UIView>(view.lock())));
     }
 
-    // A finger put down on the words and drawn up by `distance` points, slowly.
-    void dragUpFrom(const std::string& text, float distance) {
-        UIView* shown = driver.byText(text);
-        ASSERT_NE(shown, nullptr) << text;
-        CGRect b = shown->bounds();
-        CGPoint at = shown->convertToWindow(CGPoint{b.midX(), b.midY()});
-        driver.drag(at, CGPoint{at.x, at.y - distance}, 30);
-        driver.advance(1);
-    }
-
     std::shared_ptr<sdk::QxSuTabBarVC> tabs;
 };
 
@@ -226,7 +216,7 @@ TEST_F(MinePageTest, TheSwitches) {
     EXPECT_FALSE(vale->isNotAutoLogin());
 
     // The switch lies under the tab bar until the page is scrolled up, by a finger on a row.
-    dragUpFrom("修改密码", 200);
+    ASSERT_TRUE(driver.dragOn("修改密码", CGPoint{0, -200})) << driver.lastFailure();
     UIButton& floating = *page.suspendStatusBtn.lock();
     EXPECT_TRUE(floating.isSelected()) << "shown";
     ASSERT_TRUE(driver.tap(floating));
@@ -259,7 +249,7 @@ TEST_F(MinePageTest, TheSwitches) {
 TEST_F(MinePageTest, ADragStartingOnARowScrollsToTheLogout) {
     sdk::QxSuUserVC& page = open();
     UIScrollView& scroller = *page.scrollView.lock();
-    dragUpFrom("实名认证", 500);
+    ASSERT_TRUE(driver.dragOn("实名认证", CGPoint{0, -500})) << driver.lastFailure();
     EXPECT_EQ(scroller.contentOffset().y, scroller.maximumContentOffset().y) << "at the page's end";
     EXPECT_EQ(driver.alerts().size(), 0u) << "no row took the drag";
     UIView* logout = driver.byText("退出登录");

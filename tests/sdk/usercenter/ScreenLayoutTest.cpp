@@ -43,15 +43,6 @@ protected:
     void look(const std::string& screen) {
         EXPECT_EQ(ScreenDriver::layoutReport(screen), "") << screen << " at 375 x " << GetParam();
     }
-    std::shared_ptr<sdk::QxSuTabBarVC> openFromTheFloatingButton() {
-        sdk::BVMHelperBtn::show();
-        sdk::BVMHelperBtn::shared().setCenter(CGPoint{187, 300});
-        EXPECT_TRUE(driver.tap(sdk::BVMHelperBtn::shared())) << driver.lastFailure();
-        driver.advance(1);
-        UIWindow* top = sdk::BVMWindowManager::topWindow();
-        std::shared_ptr<UIViewController> root = top ? top->rootViewController() : nullptr;
-        return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;
-    }
     // Taps the words (inside `within` when given) and lets the screen settle.
     void tapOn(const std::string& text, UIView* within = nullptr) {
         ASSERT_TRUE(driver.tapOn(text, within)) << text << ": " << driver.lastFailure();
@@ -71,15 +62,6 @@ protected:
         ASSERT_TRUE(driver.tap(*arrows.front())) << driver.lastFailure();
         driver.advance(1);
     }
-    // The page's scroll view dragged up by `distance`, from a point on the words.
-    void dragUpFrom(const std::string& text, float distance) {
-        UIView* shown = driver.byText(text);
-        ASSERT_NE(shown, nullptr) << text;
-        CGRect b = shown->bounds();
-        CGPoint at = shown->convertToWindow(CGPoint{b.midX(), b.midY()});
-        driver.drag(at, CGPoint{at.x, at.y - distance}, 30);
-        driver.advance(1);
-    }
     UIView& tabBar() { return tabs->tabBar(); }
     UIView& pageOfTab(size_t index) { return *tabs->viewControllers().at(index)->view(); }
 
@@ -90,9 +72,9 @@ TEST_P(ScreenLayoutTest, TheMinePageAndWhatItOpens) {
     tabs = openFromTheFloatingButton();
     ASSERT_TRUE(tabs);
     look("the mine page");
-    dragUpFrom("实名认证", 400);
+    ASSERT_TRUE(driver.dragOn("实名认证", CGPoint{0, -400})) << driver.lastFailure();
     look("the mine page at its end");
-    dragUpFrom("修改密码", -400);
+    ASSERT_TRUE(driver.dragOn("修改密码", CGPoint{0, 400})) << driver.lastFailure();
 
     tapOn("实名认证");
     look("the real-name form over the mine page");

@@ -13,6 +13,7 @@
 #include "platform/uikit/UIWindow.h"
 #include "sdk/account/LoginScreenFixture.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/ui/QxNavigationController.h"
 #include "sdk/usercenter/QxSuTabBarVC.h"
@@ -52,6 +53,16 @@ protected:
             block = [this] { driver.blocks().push_back("logout"); };
         sdk::SdkUserCentre::shared().presentUserCenter(block);
         driver.advance(0.1);
+        platform::UIWindow* top = sdk::BVMWindowManager::topWindow();
+        std::shared_ptr<platform::UIViewController> root = top ? top->rootViewController() : nullptr;
+        return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;
+    }
+    // The user centre opened by a tap on the floating button, its first replies in.
+    std::shared_ptr<sdk::QxSuTabBarVC> openFromTheFloatingButton() {
+        sdk::BVMHelperBtn::show();
+        sdk::BVMHelperBtn::shared().setCenter(platform::CGPoint{187, 300});
+        EXPECT_TRUE(driver.tap(sdk::BVMHelperBtn::shared())) << driver.lastFailure();
+        driver.advance(1);
         platform::UIWindow* top = sdk::BVMWindowManager::topWindow();
         std::shared_ptr<platform::UIViewController> root = top ? top->rootViewController() : nullptr;
         return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;

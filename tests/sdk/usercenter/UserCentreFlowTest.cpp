@@ -29,16 +29,6 @@ using Array = Value::Array;
 
 class UserCentreFlowTest : public UserCentreFixture {
 protected:
-    // The user centre opened by a tap on the floating button, its first replies in.
-    std::shared_ptr<sdk::QxSuTabBarVC> openFromTheFloatingButton() {
-        sdk::BVMHelperBtn::show();
-        sdk::BVMHelperBtn::shared().setCenter(CGPoint{187, 300});
-        EXPECT_TRUE(driver.tap(sdk::BVMHelperBtn::shared())) << driver.lastFailure();
-        driver.advance(0.5);
-        UIWindow* top = sdk::BVMWindowManager::topWindow();
-        std::shared_ptr<UIViewController> root = top ? top->rootViewController() : nullptr;
-        return root ? std::static_pointer_cast<sdk::QxSuTabBarVC>(root->presentedViewController()) : nullptr;
-    }
     // A tab's item in the tab bar.
     bool tapTab(sdk::QxSuTabBarVC& tabs, const std::string& title) {
         UIView* item = driver.find([&](UIView& v) {
@@ -97,11 +87,7 @@ TEST_F(UserCentreFlowTest, TheFloatingButtonOpensItAndItsLogoutReachesTheAdapter
     ASSERT_TRUE(driver.tapText("我的")) << driver.lastFailure();
     driver.advance(0.3);
     // The logout lies at the page's end: a finger on a row draws the page up first.
-    UIView* row = driver.byText("实名认证");
-    ASSERT_NE(row, nullptr);
-    CGPoint at = row->convertToWindow(CGPoint{row->bounds().midX(), row->bounds().midY()});
-    driver.drag(at, CGPoint{at.x, at.y - 500}, 30);
-    driver.advance(1);
+    ASSERT_TRUE(driver.dragOn("实名认证", CGPoint{0, -500})) << driver.lastFailure();
     ASSERT_TRUE(driver.tapText("退出登录")) << driver.lastFailure();
     driver.advance(0.5);
     NotificationCenter::defaultCenter().removeObserver(token);
