@@ -14,8 +14,8 @@
 #include "platform/uikit/UIGraphicsContext.h"
 #include "runtime/context/AsyncTaskSystem.h"
 #include "runtime/engine/ScriptEngine.h"
-#include "runtime/graphics/DrawingBuffer.h"
 #include "runtime/graphics/text/system/FontsSystem.h"
+#include "runtime/graphics/vector/VectorRenderer.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
@@ -168,17 +168,21 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     platform::EAGLContext::currentContext();
     Logger::prepareThread();
     platform::reserveThreads(AsyncTaskSystem::kWorkerCount);
-    // The driver loads while the host and the runtime set up, and does its first compile and
-    // draw there, and the window's buffers are made at the screen's size; the first GL context
-    // waits for it. (The desktop host opens its own window's GL first, on this thread: it is left
-    // alone.)
+    // The driver loads while the host and the runtime set up, and the window's buffers are made
+    // at the screen's size in the first context; the first GL context waits for it. Beside its
+    // hand-over a second worker makes the shared 2D context and draws the canvas renderer's
+    // programs there once: the driver's one-time compiler and code generator set-up, and the
+    // code it generates for those programs in that context, are then done when the game's first
+    // draws come (its first 2D canvas waits for that worker). (The desktop host opens its own
+    // window's GL first, on this thread: it is left alone.)
     int64_t wide = 0, high = 0;
     bool screenFits = headlessScreenPixels(options, wide, high);
-    platform::EAGLContext::prepareInBackground([screenFits, wide, high](void* context) {
-        DrawingBufferProgram::warmUpDriver();
-        if (screenFits)
-            IOSWindowGLContext::prepareBuffers(context, int(wide), int(high));
-    });
+    platform::EAGLContext::prepareInBackground(
+        [screenFits, wide, high](void* context) {
+            if (screenFits)
+                IOSWindowGLContext::prepareBuffers(context, int(wide), int(high));
+        },
+        {VectorRenderer::reservePrograms, VectorRenderer::preparePrograms});
     int status = runHeadless(options, makeDelegate);
     // A run that ends before anything used them (a bad argument found late, say) still has them
     // running: they finish here, while the libraries they are inside are whole.

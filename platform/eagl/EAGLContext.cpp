@@ -9,8 +9,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <unordered_map>
 #include <vector>
 
@@ -154,6 +156,51 @@ EGLContext newEGLContext(const EGLSetup& setup, EGLContext share) {
 // context need not be the one that made it. The first create without a group takes it.
 std::atomic<EGLContext> gPreparedContext{EGL_NO_CONTEXT};
 
+// A context handed from one worker of the start to another once: set once (later sets change
+// nothing), waited for by any thread. EGL_NO_CONTEXT when there is none to give.
+class ContextSignal {
+public:
+    void set(EGLContext value) {
+        std::lock_guard<std::mutex> lock(mutex);
+        if (isSet)
+            return;
+        isSet = true;
+        context = value;
+        changed.notify_all();
+    }
+    EGLContext await() {
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, [this] { return isSet; });
+        return context;
+    }
+
+private:
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool isSet = false;
+    EGLContext context = EGL_NO_CONTEXT;
+};
+// What the two workers of prepareInBackground tell each other: the first context made (the
+// member's worker makes its context beside the first one's `withContext`), then that step done
+// (its objects' names come first), then the member's `reserve` done (its names come before any
+// the first context's user makes).
+struct PreparationSignals {
+    ContextSignal firstMade, firstPrepared, memberReserved;
+};
+PreparationSignals& signals() {
+    static PreparationSignals all;
+    return all;
+}
+
+// The worker that makes the second member of the first context's group, and the context it made
+// with the first context it shares with (written by the worker, read once it was joined).
+BackgroundPreparation& memberPreparation() {
+    static BackgroundPreparation preparation;
+    return preparation;
+}
+std::atomic<EGLContext> gPreparedMember{EGL_NO_CONTEXT};
+std::atomic<EGLContext> gPreparedMemberShares{EGL_NO_CONTEXT};
+
 // The display of the process, ready or not, once any preparation has finished. The bound API is
 // the thread's own: each thread that makes contexts binds ES once.
 const EGLSetup& preparedSetup() {
@@ -220,8 +267,14 @@ std::shared_ptr<EAGLContext> EAGLContext::create(EAGLRenderingAPI api, EAGLShare
         sharegroup && sharegroup->shareState() ? sharegroup->shareState()
                                                : std::make_shared<EAGLShareState>();
     EGLContext share = state->members.empty() ? EGL_NO_CONTEXT : state->members.front();
-    EGLContext context = share == EGL_NO_CONTEXT ? gPreparedContext.exchange(EGL_NO_CONTEXT)
-                                                 : EGL_NO_CONTEXT;
+    EGLContext context = EGL_NO_CONTEXT;
+    if (share == EGL_NO_CONTEXT) {
+        context = gPreparedContext.exchange(EGL_NO_CONTEXT);
+    } else {
+        memberPreparation().await();
+        if (gPreparedMemberShares.load() == share)
+            context = gPreparedMember.exchange(EGL_NO_CONTEXT);
+    }
     if (context == EGL_NO_CONTEXT)
         context = newEGLContext(setup, share);
     if (context == EGL_NO_CONTEXT) {
@@ -258,12 +311,51 @@ void EAGLContext::keepDriverStoresInHeap() {
     mallopt(M_TRIM_THRESHOLD, 64 << 20);
 }
 
-void EAGLContext::prepareInBackground(std::function<void(void* eglContextHandle)> withContext) {
-    driverPreparation().start(requestES2, [withContext = std::move(withContext)] {
+void EAGLContext::prepareInBackground(std::function<void(void* eglContextHandle)> withContext,
+                                      EAGLMemberPreparation member) {
+    bool withMember = member.reserve || member.work;
+    // Started first, so that neither thread's start waits for the driver's load (the loader's lock).
+    if (withMember) {
+        memberPreparation().start(requestES2, [member = std::move(member)] {
+            // Whatever happens, the first context is not held for it.
+            struct Release {
+                ~Release() { signals().memberReserved.set(EGL_NO_CONTEXT); }
+            } release;
+            EGLContext first = signals().firstMade.await();
+            if (first == EGL_NO_CONTEXT || !eglBindAPI(EGL_OPENGL_ES_API))
+                return;
+            const EGLSetup& setup = eglSetup();
+            EGLContext made = newEGLContext(setup, first);
+            if (made == EGL_NO_CONTEXT)
+                return;
+            if (eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, made)) {
+                signals().firstPrepared.await();
+                if (member.reserve)
+                    member.reserve(made);
+                signals().memberReserved.set(made);
+                if (member.work)
+                    member.work(made);
+                eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            } else {
+                systemLog("EAGL: eglMakeCurrent on the driver's worker failed (0x%X)", eglGetError());
+            }
+            gPreparedMemberShares = first;
+            gPreparedMember = made;
+        });
+    }
+    driverPreparation().start(requestES2, [withContext = std::move(withContext), withMember] {
+        // Whatever happens, the member's worker hears of it.
+        struct Publish {
+            ~Publish() {
+                signals().firstMade.set(EGL_NO_CONTEXT);
+                signals().firstPrepared.set(EGL_NO_CONTEXT);
+            }
+        } publish;
         const EGLSetup& setup = eglSetup();
         if (!setup.ready || !eglBindAPI(EGL_OPENGL_ES_API))
             return;
         EGLContext context = newEGLContext(setup, EGL_NO_CONTEXT);
+        signals().firstMade.set(context);
         if (context != EGL_NO_CONTEXT && withContext) {
             if (eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, context)) {
                 withContext(context);
@@ -273,6 +365,9 @@ void EAGLContext::prepareInBackground(std::function<void(void* eglContextHandle)
                 systemLog("EAGL: eglMakeCurrent on the driver's worker failed (0x%X)", eglGetError());
             }
         }
+        signals().firstPrepared.set(context);
+        if (withMember)
+            signals().memberReserved.await();
         gPreparedContext = context;
         markStartup(StartupMark::DriverReady);
     });

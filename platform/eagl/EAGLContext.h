@@ -46,6 +46,22 @@ private:
     std::shared_ptr<EAGLShareState> state;
 };
 
+// What prepareInBackground's second worker does with the second context of the first one's share
+// group: GL work tied to that context's first draws, and the driver's once-a-process work (its
+// compiler's tables, its code generator) if it comes first, beside the first context's
+// hand-over rather than before it.
+struct EAGLMemberPreparation {
+    // Runs first, once the first context's `withContext` is done; the first context is handed out
+    // only after it returns. Objects of the share group made here take their names before any the
+    // first context's user makes (GL gives the lowest free name), so names stay the same from run
+    // to run.
+    std::function<void(void* eglContextHandle)> reserve;
+    // Runs next, while the first context may be in use on another thread: it makes and deletes
+    // no objects of the share group, and leaves the context's bindings and state as a new
+    // context has them.
+    std::function<void(void* eglContextHandle)> work;
+};
+
 // Contexts are counted, as EAGL's objects are: the thread holds a reference to its current
 // context, so a context is never destroyed while current, and whoever remembers a context (a
 // context scope) keeps it alive.
@@ -64,12 +80,14 @@ public:
     // nothing the main thread does before its first GL context needs either: the first `create`
     // is the one place that waits for the worker, and goes on on its own thread. `withContext`
     // runs on the worker with that context current (its `eglContextHandle` given), before it is
-    // handed out: GL work of the driver's own first use (its compiler's tables, its code
-    // generator) and objects made ahead for the context's first user are off the main thread's
-    // path; it must leave the context's bindings and state as it found them. Call it once, early,
-    // after the environment the driver reads is set (its shader cache folder); later calls do
-    // nothing.
-    static void prepareInBackground(std::function<void(void* eglContextHandle)> withContext = {});
+    // handed out: objects made ahead for the context's first user are off the main thread's
+    // path; it must leave the context's bindings and state as it found them. With `member`, a
+    // second worker makes a context of that context's share group meanwhile and runs `member`'s
+    // steps with it current (EAGLMemberPreparation); the group's first new member (`create` with
+    // that group) waits for that worker and takes that context. Call it once, early, after the
+    // environment the driver reads is set (its shader cache folder); later calls do nothing.
+    static void prepareInBackground(std::function<void(void* eglContextHandle)> withContext = {},
+                                    EAGLMemberPreparation member = {});
     // Sets the environment the driver reads (contexts of ES 2.0 unless the user chose): done by
     // prepareInBackground and the first `create` too, but a program that starts other threads
     // reading the environment before the driver's worker calls it first (setenv beside a reading

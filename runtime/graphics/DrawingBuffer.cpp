@@ -77,55 +77,6 @@ bool DrawingBufferProgram::create(const char* vertexSource, const char* fragment
     return true;
 }
 
-void DrawingBufferProgram::warmUpDriver() {
-    // A process's first compile builds the compiler's built-in tables, and its first draw starts
-    // the driver's code generator: tens of milliseconds each on a software driver, paid once,
-    // and otherwise on the main thread right before the first frame. With a warm shader cache
-    // the present program's later compile on the main thread is then a cache hit.
-    DrawingBufferProgram present;
-    if (!present.create()) {
-        present.destroy();
-        return;
-    }
-    GLint viewport[4] = {};
-    glGetIntegerv(GL_VIEWPORT, viewport);
-    GLuint textures[2] = {};
-    GLuint framebuffer = 0;
-    glGenTextures(2, textures);
-    const uint8_t texel[4] = {0, 0, 0, 255};
-    for (GLuint texture : textures) {
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, texel);
-    }
-    glGenFramebuffers(1, &framebuffer);
-    glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, textures[1], 0);
-    glBindTexture(GL_TEXTURE_2D, textures[0]);
-    glViewport(0, 0, 1, 1);
-    glUseProgram(present.program);
-    const float* quad = DrawingBuffer::kQuads[0];
-    GLuint position = GLuint(present.positionLocation), coord = GLuint(present.coordLocation);
-    glVertexAttribPointer(position, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), quad);
-    glVertexAttribPointer(coord, 2, GL_FLOAT, GL_FALSE, 4 * sizeof(float), quad + 2);
-    glEnableVertexAttribArray(position);
-    glEnableVertexAttribArray(coord);
-    glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    // Drawn through to the pixels, so the rasteriser's first run is over too.
-    glFinish();
-    glDisableVertexAttribArray(position);
-    glDisableVertexAttribArray(coord);
-    glVertexAttribPointer(position, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glVertexAttribPointer(coord, 4, GL_FLOAT, GL_FALSE, 0, nullptr);
-    glUseProgram(0);
-    glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    glDeleteFramebuffers(1, &framebuffer);
-    glDeleteTextures(2, textures);
-    present.destroy();
-}
-
 void DrawingBufferProgram::destroy() {
     glDeleteProgram(program);
     glDeleteShader(vertexShader);

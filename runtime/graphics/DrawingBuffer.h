@@ -27,11 +27,6 @@ public:
     // The compiled shader's name, or 0 (a compile failure logs up to 200 bytes of its log).
     static GLuint createShader(GLenum type, const char* source);
     void destroy();
-    // The driver's first-use work done ahead: this program compiled and one quad drawn with it
-    // into a one-pixel target, with a fresh context current (the driver's worker, before the
-    // context is handed out). Everything it makes is deleted again, and the state it touched
-    // put back.
-    static void warmUpDriver();
 
     GLuint program = 0;
     GLuint vertexShader = 0;

@@ -108,11 +108,11 @@ TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginOpensTheLoginWindow) {
 
 TEST_F(SdkShellRunTest, TheLoginWindowStandsOverTheGame) {
     std::string frame = home / "login.png";
-    ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--dump-frame", "240:" + frame}), 0);
+    ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--await-transfers", "--dump-frame", "240:" + frame}), 0);
     Picture picture;
     ASSERT_TRUE(loadPNG(frame, picture));
     // The window's dim and the panel, dropped in 0.5 s after the login (itself after the start-up's
-    // reply, which comes in wall time: 240 frames leave room on a loaded machine); tolerance 3 a
+    // reply, which comes in wall time: the frames wait for it); tolerance 3 a
     // channel, as the prompt's below: only the blending over the game's picture may round apart.
     EXPECT_TRUE(matchesGolden(picture, "sdk_login_window_over_game.png", 3));
 }
@@ -129,9 +129,9 @@ TEST_F(SdkShellRunTest, AnUpdateAddressPutsThePromptOverTheGame) {
                              R"({"Service/getkefu": {"code": 1, "msg": "ok", "data": {"url": "https://example.com/app"}}})"),
               "{\"ok\": true}");
     // The reply comes back over the loopback in wall time while the frames run on the stepped
-    // clock; the last frame is well after it on a loaded machine too.
+    // clock: the frames wait for it, or on a loaded machine the last one can come first.
     std::string frame = home / "prompt.png";
-    ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--dump-frame", "240:" + frame}), 0);
+    ASSERT_EQ(run(240, {"--size", "375x667", "--scale", "1", "--await-transfers", "--dump-frame", "240:" + frame}), 0);
     Picture picture;
     ASSERT_TRUE(loadPNG(frame, picture));
     // The reply shows a prompt, and so does every login while the address stands: when the reply

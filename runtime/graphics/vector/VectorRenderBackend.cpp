@@ -9,9 +9,12 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/eagl/EAGLContext.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
+#include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
+#include "runtime/graphics/vector/PreparedVectorPrograms.h"
 #include "runtime/graphics/vector/VectorContext.h"
 #include "runtime/graphics/vector/VectorShader.h"
 #include "runtime/graphics/vector/VectorTransform.h"
@@ -208,7 +211,15 @@ bool VectorRenderBackend::makeProgram(VectorVariant variant) {
     ProgramSlot& slot = programs[int(variant)];
     if (slot.built.program)
         return true;
-    if (slot.failed || !buildVectorProgram((flags & kAntialias) != 0, yDown >= 1, variant, slot.built)) {
+    if (slot.failed)
+        return false;
+    // A worker of the start may have made it in this context already, and drawn with it
+    // (PreparedVectorPrograms.h).
+    GLContext* gl = GLContext::current();
+    void* context = gl && gl->getEAGLContext() ? gl->getEAGLContext()->eglContextHandle() : nullptr;
+    bool antialias = (flags & kAntialias) != 0;
+    if (!takePreparedVectorProgram(context, antialias, yDown >= 1, variant, slot.built) &&
+        !buildVectorProgram(antialias, yDown >= 1, variant, slot.built)) {
         slot.failed = true;
         return false;
     }

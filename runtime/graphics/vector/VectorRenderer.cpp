@@ -1,5 +1,6 @@
 #include "runtime/graphics/vector/VectorRenderer.h"
 
+#include "runtime/graphics/vector/PreparedVectorPrograms.h"
 #include "runtime/graphics/vector/VectorContext.h"
 #include "runtime/graphics/vector/VectorRenderBackend.h"
 
@@ -10,6 +11,14 @@ VectorRenderer::VectorRenderer(int yDown, GLuint framebuffer, GLuint stencilRend
                                                  stencilRenderbuffer)) {}
 
 VectorRenderer::~VectorRenderer() = default;
+
+void VectorRenderer::reservePrograms(void* eglContextHandle) {
+    reserveVectorPrograms(eglContextHandle);
+}
+
+void VectorRenderer::preparePrograms(void* eglContextHandle) {
+    prepareVectorPrograms(eglContextHandle, (kCanvasFlags & VectorRenderBackend::kAntialias) != 0, false);
+}
 
 void VectorRenderer::beginFrame(float width, float height) {
     if (context)

@@ -22,6 +22,12 @@ public:
     static constexpr int kCanvasFlags = 7;
 
     VectorRenderer(int yDown, GLuint framebuffer, GLuint stencilRenderbuffer);
+    // The programs of a renderer of the canvas's flags, y up (as canvases draw), made and drawn
+    // ahead in the current context, `eglContextHandle`, on any thread, in two steps: the objects'
+    // names, then their compiles and draws (PreparedVectorPrograms.h). The first renderer made in
+    // that context takes them.
+    static void reservePrograms(void* eglContextHandle);
+    static void preparePrograms(void* eglContextHandle);
     ~VectorRenderer();
     VectorRenderer(const VectorRenderer&) = delete;
     VectorRenderer& operator=(const VectorRenderer&) = delete;

@@ -136,8 +136,8 @@ void main(void) {
 }
 )";
 
-GLuint compile(GLenum type, const char* defines, const char* text, const char* kind) {
-    GLuint shader = S::createShader(type);
+// Compiles `text` into `shader`; false (logged) when it does not compile.
+bool compile(GLuint shader, const char* defines, const char* text, const char* kind) {
     const char* sources[3] = {kHeader, defines, text};
     S::shaderSource(shader, 3, sources);
     S::compileShader(shader);
@@ -146,15 +146,21 @@ GLuint compile(GLenum type, const char* defines, const char* text, const char* k
     if (!ok) {
         std::string log = S::getShaderInfoLog(shader);
         VELMO_LOGE("Shader %s/%s error:\n%s\n", "shader", kind, log.c_str());
-        S::deleteShader(shader);
-        return 0;
     }
-    return shader;
+    return ok != 0;
 }
 
 }  // namespace
 
-bool buildVectorProgram(bool antialias, bool yDown, VectorVariant variant, VectorProgram& out) {
+VectorProgram makeVectorProgramObjects() {
+    VectorProgram made;
+    made.vertexShader = S::createShader(GL_VERTEX_SHADER);
+    made.fragmentShader = S::createShader(GL_FRAGMENT_SHADER);
+    made.program = S::createProgram();
+    return made;
+}
+
+bool compileVectorProgram(bool antialias, bool yDown, VectorVariant variant, const VectorProgram& objects) {
     static const char* const kVariantDefines[] = {
         "",
         "#define VARIANT_STENCIL 1\n",
@@ -165,33 +171,32 @@ bool buildVectorProgram(bool antialias, bool yDown, VectorVariant variant, Vecto
     if (yDown)
         defines += "#define Y_DOWN 1\n";
     defines += kVariantDefines[int(variant)];
-    GLuint vert = compile(GL_VERTEX_SHADER, defines.c_str(), kVertexShader, "vert");
-    if (!vert)
+    if (!objects.program || !compile(objects.vertexShader, defines.c_str(), kVertexShader, "vert") ||
+        !compile(objects.fragmentShader, defines.c_str(), kFragmentShader, "frag"))
         return false;
-    GLuint frag = compile(GL_FRAGMENT_SHADER, defines.c_str(), kFragmentShader, "frag");
-    if (!frag) {
-        S::deleteShader(vert);
-        return false;
-    }
-    GLuint program = S::createProgram();
-    S::attachShader(program, vert);
-    S::attachShader(program, frag);
-    S::bindAttribLocation(program, 0, "vertex");
-    S::bindAttribLocation(program, 1, "tcoord");
-    S::linkProgram(program);
+    S::attachShader(objects.program, objects.vertexShader);
+    S::attachShader(objects.program, objects.fragmentShader);
+    S::bindAttribLocation(objects.program, 0, "vertex");
+    S::bindAttribLocation(objects.program, 1, "tcoord");
+    S::linkProgram(objects.program);
     GLint ok = 0;
-    S::getProgramiv(program, GL_LINK_STATUS, &ok);
+    S::getProgramiv(objects.program, GL_LINK_STATUS, &ok);
     if (!ok) {
-        std::string log = S::getProgramInfoLog(program);
+        std::string log = S::getProgramInfoLog(objects.program);
         VELMO_LOGE("Program %s error:\n%s\n", "shader", log.c_str());
-        S::deleteProgram(program);
-        S::deleteShader(vert);
-        S::deleteShader(frag);
+    }
+    return ok != 0;
+}
+
+bool buildVectorProgram(bool antialias, bool yDown, VectorVariant variant, VectorProgram& out) {
+    VectorProgram made = makeVectorProgramObjects();
+    if (!compileVectorProgram(antialias, yDown, variant, made)) {
+        S::deleteProgram(made.program);
+        S::deleteShader(made.vertexShader);
+        S::deleteShader(made.fragmentShader);
         return false;
     }
-    out.program = program;
-    out.vertexShader = vert;
-    out.fragmentShader = frag;
+    out = made;
     return true;
 }
 

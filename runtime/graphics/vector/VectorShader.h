@@ -43,7 +43,14 @@ struct VectorProgram {
 
 // Compiles and links the variant's program (attribute 0 "vertex", 1 "tcoord"), y down when
 // `yDown`. On failure logs "Shader shader/vert error:", "Shader shader/frag error:" or "Program
-// shader error:" with GL's log, deletes what was made and returns false.
+// shader error:" with GL's log, deletes what was made and returns false. Records no GL state
+// (a worker with a context of its own current may call it), as the two below.
 bool buildVectorProgram(bool antialias, bool yDown, VectorVariant variant, VectorProgram& out);
+
+// The same in two steps, for objects whose names are taken ahead of their compile: the program's
+// objects, made without source; then the variant compiled and linked into them (false, logged as
+// above, when it fails; the objects are left to the caller).
+VectorProgram makeVectorProgramObjects();
+bool compileVectorProgram(bool antialias, bool yDown, VectorVariant variant, const VectorProgram& objects);
 
 }  // namespace velmo

@@ -2,9 +2,12 @@
 
 #include <GLES2/gl2.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 
 #include "GLCallCounter.h"
 #include "HeadlessGL.h"
@@ -95,22 +98,60 @@ TEST(EAGLStandIn, ContextsOfOneGroupShareAndOthersDoNot) {
     EXPECT_EQ(EAGLContext::currentContext(), nullptr);
 }
 
-// The context made beside the driver's load goes to the first new group only, and works on the
-// thread that takes it: a second group gets a context of its own, not the same one again.
-TEST(EAGLStandIn, ContextMadeWhileTheDriverLoadsGoesToOneGroup) {
+// The contexts made beside the driver's load: the first goes to the first new group only, the
+// second (made in that group by its own worker) to that group's first new member; each works on
+// the thread that takes it, and other groups and later members get contexts of their own. The
+// member's first step names its objects before the first context is handed out; its second runs
+// while the first context is in use.
+TEST(EAGLStandIn, ContextsMadeWhileTheDriverLoadsGoToOneGroup) {
     velmo::test::keepMesaDriverLoaded();
-    EAGLContext::prepareInBackground();
-    auto first = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
-    auto member = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2, first->sharegroup());
-    auto stranger = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
-    ASSERT_TRUE(first && member && stranger);
-    EXPECT_NE(first->eglContextHandle(), stranger->eglContextHandle());
+    // Written on the member's worker, read once the member's `create` has waited for it.
+    void* prepared = nullptr;
+    GLuint madeAhead = 0;
+    bool workSawFirstInUse = false;
+    std::atomic<bool> firstInUse{false};
+    velmo::platform::EAGLMemberPreparation ahead;
+    ahead.reserve = [&](void* context) {
+        prepared = context;
+        glGenTextures(1, &madeAhead);
+        glBindTexture(GL_TEXTURE_2D, madeAhead);
+        glBindTexture(GL_TEXTURE_2D, 0);
+    };
+    ahead.work = [&](void*) {
+        // Bounded, so that a first context held until this step ends fails instead of hanging.
+        auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!firstInUse && std::chrono::steady_clock::now() < giveUp)
+            std::this_thread::yield();
+        workSawFirstInUse = firstInUse;
+    };
+    EAGLContext::prepareInBackground({}, ahead);
+    constexpr auto kES2 = velmo::platform::kEAGLRenderingAPIOpenGLES2;
+    auto first = EAGLContext::create(kES2);
+    ASSERT_TRUE(first);
     GLuint texture = textureMadeIn(first);
+    firstInUse = true;
+    auto member = EAGLContext::create(kES2, first->sharegroup());
+    auto later = EAGLContext::create(kES2, first->sharegroup());
+    auto stranger = EAGLContext::create(kES2);
+    auto strangersMember = EAGLContext::create(kES2, stranger->sharegroup());
+    ASSERT_TRUE(member && later && stranger && strangersMember);
+    ASSERT_NE(prepared, nullptr);
+    EXPECT_TRUE(workSawFirstInUse);
+    EXPECT_EQ(member->eglContextHandle(), prepared);
+    for (const auto& other : {first, later, stranger, strangersMember})
+        EXPECT_NE(other->eglContextHandle(), prepared);
+    EXPECT_NE(first->eglContextHandle(), stranger->eglContextHandle());
     ASSERT_NE(texture, 0u);
-    ASSERT_TRUE(EAGLContext::setCurrentContext(member));
-    EXPECT_TRUE(glIsTexture(texture));
+    ASSERT_TRUE(EAGLContext::setCurrentContext(first));
+    EXPECT_TRUE(glIsTexture(madeAhead)) << "the member's worker made it in the first context's group";
+    EXPECT_LT(madeAhead, texture) << "its name came before the first context's user's";
+    for (const auto& sharing : {member, later}) {
+        ASSERT_TRUE(EAGLContext::setCurrentContext(sharing));
+        EXPECT_TRUE(glIsTexture(texture));
+    }
     ASSERT_TRUE(EAGLContext::setCurrentContext(stranger));
     EXPECT_FALSE(glIsTexture(texture));
+    EXPECT_FALSE(glIsTexture(madeAhead));
     EAGLContext::setCurrentContext(nullptr);
 }
 

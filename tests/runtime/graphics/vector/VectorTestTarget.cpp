@@ -9,9 +9,12 @@ namespace velmo::test {
 
 using S = GLStateShadow;
 
-VectorTestTarget::VectorTestTarget() {
+VectorTestTarget::VectorTestTarget(GLContext* drawIn) : context(drawIn) {
     keepMesaDriverLoaded();
-    root = std::make_unique<GLContext>(nullptr, GLContext::kWindowAttributes);
+    if (!context) {
+        root = std::make_unique<GLContext>(nullptr, GLContext::kWindowAttributes);
+        context = root.get();
+    }
     fbo = S::genFramebuffer();
     colour = S::genTexture();
     stencilBuffer = S::genRenderbuffer();
@@ -31,7 +34,7 @@ VectorTestTarget::VectorTestTarget() {
 }
 
 VectorTestTarget::~VectorTestTarget() {
-    root->makeCurrent();
+    context->makeCurrent();
     S::bindFramebuffer(GL_FRAMEBUFFER, 0);
     S::deleteFramebuffer(fbo);
     S::deleteTexture(colour);
