@@ -90,8 +90,10 @@ def main():
             run_traced(velmo, game, home, out, stacks)
             found = waits(out, base)
             text = open(out, errors='replace').read()
-            ids = [int(t) for t in re.findall(r' \S*/(\d+) ', text)]
-            main_thread = min(ids) if ids else -1  # the process's first thread has the lowest id
+            # The trace's first event is the main thread's: the workers start later, from main.
+            # (Not the lowest id: thread ids wrap around.)
+            first = re.search(r' \S*/(\d+) ', text)
+            main_thread = int(first.group(1)) if first else -1
             longer = [w for w in found if w[1] > 1]
             print('run %d: %d waits, longest %.1f ms%s' % (
                 number, len(found), max([w[1] for w in found] or [0]),
