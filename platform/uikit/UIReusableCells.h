@@ -23,9 +23,19 @@ public:
         registrations[identifier] = std::move(make);
         pool.erase(identifier);
     }
+    // A layout file that cannot be made into a cell is read (and logged) once: later cells of
+    // the identifier are none.
     void registerNib(const std::string& identifier, const std::string& layoutPath) {
-        registerClass(identifier, [layoutPath] { return UINib::viewFromLayout<Cell>(layoutPath); });
+        auto unusable = std::make_shared<bool>(false);
+        registerClass(identifier, [layoutPath, unusable]() -> std::shared_ptr<Cell> {
+            if (*unusable)
+                return nullptr;
+            std::shared_ptr<Cell> cell = UINib::viewFromLayout<Cell>(layoutPath);
+            *unusable = !cell;
+            return cell;
+        });
     }
+    bool isRegistered(const std::string& identifier) const { return registrations.count(identifier) > 0; }
     // A pooled cell (prepared for reuse), else a new one from the registration, else null.
     std::shared_ptr<Cell> dequeue(const std::string& identifier) {
         auto pooled = pool.find(identifier);

@@ -114,8 +114,9 @@ std::shared_ptr<UITableViewCell> UITableView::dequeueReusableCellWithIdentifier(
                                                                                 NSIndexPath path) {
     if (std::shared_ptr<UITableViewCell> cell = dequeueReusableCellWithIdentifier(identifier))
         return cell;
-    systemLog("UITableView: no cell registered as \"%s\" (row %d of section %d)", identifier.c_str(), path.row,
-              path.section);
+    if (!reuse.isRegistered(identifier) && unmade.insert(identifier).second)
+        systemLog("UITableView: no cell registered as \"%s\" (row %d of section %d); its rows are plain cells",
+                  identifier.c_str(), path.row, path.section);
     reuse.countMade();
     return std::make_shared<UITableViewCell>(identifier);
 }
@@ -135,6 +136,7 @@ void UITableView::reloadData() {
         header->removeFromSuperview();
     headers.clear();
     measured = false;
+    keepSizes = false;
     placeCells();
 }
 
@@ -147,12 +149,20 @@ void UITableView::reloadRowsAtIndexPaths(const std::vector<NSIndexPath>& paths, 
             kept.push_back(std::move(s));
     }
     shown = std::move(kept);
+    // Those rows are sized again when in sight; the others keep their heights.
+    for (NSIndexPath path : paths) {
+        if (path.section >= 0 && path.row >= 0 && path.row < numberOfRowsInSection(path.section))
+            sections[size_t(path.section)].estimated[size_t(path.row)] = 1;
+    }
     measured = false;
     placeCells();
 }
 
 void UITableView::measure() {
+    std::vector<Section> before = std::move(sections);
+    bool keep = keepSizes;
     measured = true;
+    keepSizes = true;
     sections.clear();
     float width = bounds().size.width;
     float y = tableHeader ? tableHeader->frame().size.height : 0;
@@ -166,6 +176,7 @@ void UITableView::measure() {
     sections.resize(size_t(count));
     for (int s = 0; s < count; ++s) {
         Section& section = sections[size_t(s)];
+        const Section* was = keep && size_t(s) < before.size() ? &before[size_t(s)] : nullptr;
         section.top = y;
         float header = tableDelegateRef ? tableDelegateRef->heightForHeaderInSection(*this, s) : headerHeight;
         section.header = askedHeight(header, "header height", NSIndexPath{s, -1});
@@ -177,14 +188,22 @@ void UITableView::measure() {
         }
         section.rowTops.resize(size_t(rows));
         section.rowHeights.resize(size_t(rows));
+        section.estimated.assign(size_t(rows), 0);
         for (int r = 0; r < rows; ++r) {
             NSIndexPath path{s, r};
             float h = tableDelegateRef ? tableDelegateRef->heightForRowAtIndexPath(*this, path) : fixedRowHeight;
             if (h == UITableViewAutomaticDimension) {
-                // Self-sized: the row's cell says, then goes back to the pool for the rows shown.
-                std::shared_ptr<UITableViewCell> cell = source->cellForRowAtIndexPath(*this, path);
-                h = cell ? cell->heightThatFits(width) : 0;
-                reuse.recycle(cell);
+                if (was && size_t(r) < was->estimated.size() && !was->estimated[size_t(r)]) {
+                    h = was->rowHeights[size_t(r)];
+                } else if (estimate > 0 && std::isfinite(estimate)) {
+                    h = estimate;
+                    section.estimated[size_t(r)] = 1;
+                } else {
+                    // No estimate: the row's cell says now, then goes back to the pool.
+                    std::shared_ptr<UITableViewCell> cell = source->cellForRowAtIndexPath(*this, path);
+                    h = cell ? cell->heightThatFits(width) : 0;
+                    reuse.recycle(cell);
+                }
             }
             section.rowTops[size_t(r)] = y;
             section.rowHeights[size_t(r)] = askedHeight(h, "row height", path);
@@ -197,6 +216,51 @@ void UITableView::measure() {
         y += h;
     }
     setContentSize(CGSize{width, y});
+}
+
+void UITableView::sizeRow(NSIndexPath path, UITableViewCell& cell) {
+    Section& section = sections[size_t(path.section)];
+    size_t r = size_t(path.row);
+    section.estimated[r] = 0;
+    float h = askedHeight(cell.heightThatFits(bounds().size.width), "row height", path);
+    float change = h - section.rowHeights[r];
+    if (change == 0)
+        return;
+    section.rowHeights[r] = h;
+    // A row coming into sight over the top edge grows or shrinks upwards.
+    bool above = section.rowTops[r] < contentOffset().y;
+    restackAfter(path);
+    if (above) {
+        CGRect b = bounds();
+        setBounds(CGRect{CGPoint{b.origin.x, b.origin.y + change}, b.size});
+    }
+}
+
+void UITableView::restackAfter(NSIndexPath path) {
+    Section& first = sections[size_t(path.section)];
+    float y = first.rowTops[size_t(path.row)] + first.rowHeights[size_t(path.row)];
+    for (size_t r = size_t(path.row) + 1; r < first.rowTops.size(); ++r) {
+        first.rowTops[r] = y;
+        y += first.rowHeights[r];
+    }
+    for (size_t s = size_t(path.section) + 1; s < sections.size(); ++s) {
+        Section& section = sections[s];
+        section.top = y;
+        y += section.header;
+        for (size_t r = 0; r < section.rowTops.size(); ++r) {
+            section.rowTops[r] = y;
+            y += section.rowHeights[r];
+        }
+        auto header = headers.find(int(s));
+        if (header != headers.end() && header->second)
+            header->second->setFrame(CGRectMake(0, section.top, bounds().size.width, section.header));
+    }
+    if (tableFooter) {
+        CGRect f = tableFooter->frame();
+        tableFooter->setFrame(CGRectMake(0, y, f.size.width, f.size.height));
+        y += f.size.height;
+    }
+    setContentSize(CGSize{contentSize().width, y});
 }
 
 void UITableView::recycle(Shown& s) {
@@ -214,21 +278,26 @@ void UITableView::placeCells() {
     float top = contentOffset().y;
     float bottom = top + bounds().size.height;
     auto crosses = [&](float y, float h) { return y < bottom && y + h > top; };
+    auto exists = [&](NSIndexPath path) {
+        return path.section < int(sections.size()) && path.row < int(sections[size_t(path.section)].rowTops.size());
+    };
     // Rows gone out of sight (or out of the data) go to the pool first, so the rows coming in
     // reuse them.
-    std::vector<Shown> kept;
-    for (Shown& s : shown) {
-        bool exists = s.path.section < int(sections.size()) &&
-                      s.path.row < int(sections[size_t(s.path.section)].rowTops.size());
-        if (exists && crosses(sections[size_t(s.path.section)].rowTops[size_t(s.path.row)],
-                              sections[size_t(s.path.section)].rowHeights[size_t(s.path.row)]))
-            kept.push_back(std::move(s));
-        else
-            recycle(s);
-    }
-    shown = std::move(kept);
+    auto recycleOutOfSight = [&] {
+        std::vector<Shown> kept;
+        for (Shown& s : shown) {
+            if (exists(s.path) && crosses(sections[size_t(s.path.section)].rowTops[size_t(s.path.row)],
+                                          sections[size_t(s.path.section)].rowHeights[size_t(s.path.row)]))
+                kept.push_back(std::move(s));
+            else
+                recycle(s);
+        }
+        shown = std::move(kept);
+    };
+    recycleOutOfSight();
+    bool resized = false;
     for (int s = 0; s < int(sections.size()); ++s) {
-        const Section& section = sections[size_t(s)];
+        Section& section = sections[size_t(s)];
         if (section.header > 0 && tableDelegateRef && crosses(section.top, section.header)) {
             std::shared_ptr<UIView>& header = headers[s];
             if (!header)
@@ -242,6 +311,7 @@ void UITableView::placeCells() {
         // The first row whose bottom is below the top of sight.
         auto first = std::upper_bound(section.rowTops.begin(), section.rowTops.end(), top);
         size_t r = first == section.rowTops.begin() ? 0 : size_t(first - section.rowTops.begin()) - 1;
+        // Tops, heights and the edges of sight may change as rows are sized on the way down.
         for (; r < section.rowTops.size() && section.rowTops[r] < bottom; ++r) {
             NSIndexPath path{s, int(r)};
             if (!crosses(section.rowTops[r], section.rowHeights[r]))
@@ -263,9 +333,25 @@ void UITableView::placeCells() {
                 if (tableDelegateRef)
                     tableDelegateRef->willDisplayCell(*this, *cell, path);
             }
+            if (section.estimated[r]) {
+                sizeRow(path, *cell);
+                top = contentOffset().y;
+                bottom = top + bounds().size.height;
+                resized = true;
+                // Sized to nothing: its cell goes back at once, for the next row.
+                if (!crosses(section.rowTops[r], section.rowHeights[r])) {
+                    auto gone = std::find_if(shown.begin(), shown.end(), [&](const Shown& x) { return x.path == path; });
+                    recycle(*gone);
+                    shown.erase(gone);
+                    continue;
+                }
+            }
             cell->setFrame(CGRectMake(0, section.rowTops[r], width, section.rowHeights[r]));
         }
     }
+    // Rows that sizing pushed out of sight.
+    if (resized)
+        recycleOutOfSight();
     placing = false;
 }
 
@@ -346,8 +432,11 @@ void UITableView::scrollToRowAtIndexPath(NSIndexPath path, bool animated) {
 }
 
 void UITableView::layoutSubviews() {
-    if (!sections.empty() && contentSize().width != bounds().size.width)
+    // Another width: every self-sized row is sized again.
+    if (!sections.empty() && contentSize().width != bounds().size.width) {
         measured = false;
+        keepSizes = false;
+    }
     placeCells();
 }
 

@@ -6,12 +6,18 @@
 // rows; editing, index titles, row animations and prefetching are left out.
 //
 // Cells in sight are the rows crossing the bounds; a cell leaving sight goes to the reuse pool of
-// its identifier (prepareForReuse runs when it is dequeued again). Negative counts and heights
-// from the data source or delegate are taken as 0, with a log line. Main thread only.
+// its identifier (prepareForReuse runs when it is dequeued again). A self-sized row stands at the
+// estimated height until it comes into sight; then the cell made to show it says its height, so a
+// reload asks for the cells in sight only, however many rows there are. A row sized above the top
+// of sight (scrolling up) moves the offset by its change, so what is in sight stays put. Negative
+// counts and heights from the data source or delegate are taken as 0, with a log line. Main
+// thread only.
 
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -102,6 +108,10 @@ public:
     // 44 by default; UITableViewAutomaticDimension sizes each row by its cell.
     float rowHeight() const { return fixedRowHeight; }
     void setRowHeight(float value) { fixedRowHeight = value; }
+    // The height a self-sized row stands at until it is first in sight (44 by default); 0 sizes
+    // every self-sized row at each reload instead, as UIKit does without estimates.
+    float estimatedRowHeight() const { return estimate; }
+    void setEstimatedRowHeight(float value) { estimate = value; }
     float sectionHeaderHeight() const { return headerHeight; }
     void setSectionHeaderHeight(float value) { headerHeight = value; }
     UITableViewCellSeparatorStyle separatorStyle() const { return separators; }
@@ -125,7 +135,8 @@ public:
     std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier) {
         return reuse.dequeue(identifier);
     }
-    // The same, never null: an unregistered identifier gets a plain cell and a log line.
+    // The same, never null: an identifier without cells gets plain cells, with one log line (the
+    // layout file's reader logs why a registered one made none).
     std::shared_ptr<UITableViewCell> dequeueReusableCellWithIdentifier(const std::string& identifier,
                                                                        NSIndexPath path);
 
@@ -164,6 +175,8 @@ private:
         float header = 0;     // the header's height
         std::vector<float> rowTops;
         std::vector<float> rowHeights;
+        // 1 where the height is the estimate of a self-sized row not sized yet.
+        std::vector<uint8_t> estimated;
     };
     struct Shown {
         NSIndexPath path;
@@ -171,22 +184,33 @@ private:
     };
     float askedHeight(float value, const char* what, NSIndexPath path) const;
     void measure();
+    // The row's height from its cell, and the rows after it moved by the change.
+    void sizeRow(NSIndexPath path, UITableViewCell& cell);
+    // Tops of the rows after `path`, of the later sections, the footer and the content size, from
+    // the heights.
+    void restackAfter(NSIndexPath path);
     void placeCells();
     void recycle(Shown& shown);
 
     UITableViewDataSource* source = nullptr;
     UITableViewDelegate* tableDelegateRef = nullptr;
     float fixedRowHeight = 44;
+    float estimate = 44;
     float headerHeight = 0;
     UITableViewCellSeparatorStyle separators = UITableViewCellSeparatorStyle::SingleLine;
     std::shared_ptr<UIView> tableHeader;
     std::shared_ptr<UIView> tableFooter;
     std::vector<Section> sections;
     bool measured = false;
+    // Whether the next measure keeps the heights rows were sized to (not after a reload or a
+    // change of width).
+    bool keepSizes = false;
     bool placing = false;
     std::vector<Shown> shown;
     std::map<int, std::shared_ptr<UIView>> headers;
     UIReusableCells<UITableViewCell> reuse;
+    // Identifiers already logged as having no registration.
+    std::set<std::string> unmade;
     NSIndexPath selection{-1, -1};
 };
 

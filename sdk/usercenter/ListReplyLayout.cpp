@@ -18,19 +18,23 @@ ListReplyLayout ListReplyLayout::singlePage(std::string rowsKey) { return {{std:
 
 namespace {
 
-ReplyField at(const ReplyField& reply, const std::vector<std::string>& path) {
-    ReplyField value = reply;
-    for (const std::string& key : path)
-        value = ReplyValue::field(value, key);
+// The value at the path of keys, or null; read in place, as a reply may hold thousands of rows.
+const Value* at(const ReplyField& reply, const std::vector<std::string>& path) {
+    const Value* value = reply ? &*reply : nullptr;
+    for (const std::string& key : path) {
+        const Value::Dictionary* fields = value ? value->dictionary() : nullptr;
+        auto found = fields ? fields->find(key) : Value::Dictionary::const_iterator();
+        value = fields && found != fields->end() ? &found->second : nullptr;
+    }
     return value;
 }
 
 // A page as the server names it: a number, or a text that is one (servers send both).
-std::optional<int32_t> pageOf(const ReplyField& value) {
+std::optional<int32_t> pageOf(const Value* value) {
     if (!value)
         return std::nullopt;
     if (value->isNumber())
-        return ReplyValue::intValue(value);
+        return ReplyValue::intValue(*value);
     const std::string* text = value->string();
     if (!text || text->empty())
         return std::nullopt;
@@ -41,7 +45,7 @@ std::optional<int32_t> pageOf(const ReplyField& value) {
         if ((*text)[i] < '0' || (*text)[i] > '9')
             return std::nullopt;
     }
-    return ReplyValue::intValue(value);
+    return ReplyValue::intValue(*value);
 }
 
 }  // namespace
@@ -58,8 +62,9 @@ ListReply ListReply::read(const ListReplyLayout& layout, const ReplyField& reply
         return out;
     }
     out.accepted = true;
-    ReplyField rows = at(reply, layout.rows);
+    const Value* rows = at(reply, layout.rows);
     if (rows && rows->array()) {
+        out.rows.reserve(rows->array()->size());
         for (const Value& row : *rows->array()) {
             if (row.dictionary())
                 out.rows.push_back(row);

@@ -10,10 +10,20 @@
 #include <memory>
 #include <vector>
 
+#include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UITableView.h"
 #include "sdk/core/views/PqExtention.h"
 
 namespace velmo::sdk {
+
+// The view as a T when the registry made it from a layout whose class is a T; null otherwise (a
+// plain cell, made when the bundle lacks the cell's layout file, is none: its row stays empty).
+template <typename T>
+T* layoutViewAs(platform::UIView* view) {
+    if (!view || !platform::UILayoutRegistry::shared().isKindOf(view->layoutClassName(), platform::layoutTypeTag<T>()))
+        return nullptr;
+    return static_cast<T*>(view);
+}
 
 template <typename Row>
 class ListTable : public platform::UITableViewDataSource {

@@ -35,6 +35,7 @@ void QxPingTwoVC::viewDidLoad() {
     navTitleL->sizeToFit();
     tableView()->registerNib(QxPingTwoCell::kIdentifier, layoutPathOf(QxPingTwoCell::kIdentifier));
     tableView()->setRowHeight(UITableViewAutomaticDimension);
+    tableView()->setEstimatedRowHeight(QxPingTwoCell::kEstimatedHeight);
     tableViewDidTriggerHeaderRefresh();
     view()->addSubview(inputView());
 }
@@ -73,11 +74,11 @@ void QxPingTwoVC::listDidLoad(bool isHeader) {
 }
 
 std::shared_ptr<UITableViewCell> QxPingTwoVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    auto cell =
-        std::static_pointer_cast<QxPingTwoCell>(table.dequeueReusableCellWithIdentifier(QxPingTwoCell::kIdentifier, path));
-    if (cell && size_t(path.row) < replies.size()) {
-        cell->myVC = std::static_pointer_cast<UIViewController>(shared_from_this());
-        cell->setModel(replies[size_t(path.row)]);
+    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(QxPingTwoCell::kIdentifier, path);
+    auto* reply = layoutViewAs<QxPingTwoCell>(cell.get());
+    if (reply && path.row >= 0 && size_t(path.row) < replies.size()) {
+        reply->myVC = std::static_pointer_cast<UIViewController>(shared_from_this());
+        reply->setModel(replies[size_t(path.row)]);
     }
     return cell;
 }

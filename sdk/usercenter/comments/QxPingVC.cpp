@@ -83,6 +83,7 @@ void QxPingVC::initUI() {
     view()->addSubview(topView());
     tableView()->registerNib(QxPingCell::kIdentifier, layoutPathOf(QxPingCell::kIdentifier));
     tableView()->setRowHeight(UITableViewAutomaticDimension);
+    tableView()->setEstimatedRowHeight(QxPingCell::kEstimatedHeight);
     tableView()->layer().setBackgroundColor(UIColor::clearColor());
     setShowRefreshHeader(true);
     tableViewDidTriggerHeaderRefresh();
@@ -121,10 +122,11 @@ void QxPingVC::listDidLoad(bool isHeader) {
 }
 
 std::shared_ptr<UITableViewCell> QxPingVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    auto cell = std::static_pointer_cast<QxPingCell>(table.dequeueReusableCellWithIdentifier(QxPingCell::kIdentifier, path));
-    if (cell && size_t(path.row) < reviews.size()) {
-        cell->myVC = std::static_pointer_cast<UIViewController>(shared_from_this());
-        cell->setModel(reviews[size_t(path.row)]);
+    std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(QxPingCell::kIdentifier, path);
+    auto* review = layoutViewAs<QxPingCell>(cell.get());
+    if (review && path.row >= 0 && size_t(path.row) < reviews.size()) {
+        review->myVC = std::static_pointer_cast<UIViewController>(shared_from_this());
+        review->setModel(reviews[size_t(path.row)]);
     }
     return cell;
 }

@@ -53,6 +53,8 @@ struct ReviewDisplay {
 class QxPingCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kIdentifier = "QxPingCell";
+    // A row's height until it is sized in sight: its layout file's.
+    static constexpr float kEstimatedHeight = 150;
     std::weak_ptr<platform::UIView> bgView;
     std::weak_ptr<platform::UIImageView> iconView, goodIcon, goldPicView, vipPic, payPic;
     std::weak_ptr<platform::UILabel> nameL, timeL, showL, numberL, goldL;
@@ -96,6 +98,7 @@ public:
 class QxPingTwoCell : public platform::UITableViewCell {
 public:
     static constexpr const char* kIdentifier = "QxPingTwoCell";
+    static constexpr float kEstimatedHeight = 80;
     std::weak_ptr<platform::UIImageView> iconView, vipPic, payPic;
     std::weak_ptr<platform::UILabel> nameL, timeL, showL;
     float payPicLeft = ReviewDisplay::kBadgeAloneLeft;

@@ -73,7 +73,7 @@ const std::shared_ptr<UIView>& QxStrategyVC::tempView() {
 void QxStrategyVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
     view()->layer().setBackgroundColor(UIColor::clearColor());
-    tableView()->registerNib(QxStrategyCell::kIdentifier, layoutPathOf(QxStrategyCell::kIdentifier));
+    useRowCell(*tableView(), QxStrategyCell::kIdentifier);
     tableView()->setRowHeight(QxStrategyCell::kRowHeight);
     tableView()->layer().setBackgroundColor(UIColor::clearColor());
     layoutPage();
@@ -115,12 +115,9 @@ void QxStrategyVC::listDidLoad(bool isHeader) {
     }
 }
 
-std::shared_ptr<UITableViewCell> QxStrategyVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
-    auto cell = std::static_pointer_cast<QxStrategyCell>(
-        table.dequeueReusableCellWithIdentifier(QxStrategyCell::kIdentifier, path));
-    if (cell && size_t(path.row) < dataSource.size())
-        cell->setDic(dataSource[size_t(path.row)]);
-    return cell;
+void QxStrategyVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {
+    if (auto* article = layoutViewAs<QxStrategyCell>(&cell))
+        article->setDic(row);
 }
 
 void QxStrategyVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {

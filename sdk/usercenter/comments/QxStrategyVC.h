@@ -39,12 +39,10 @@ public:
     void viewDidLoad() override;
     void tableViewDidTriggerHeaderRefresh() override;
     void tableViewDidTriggerFooterRefresh() override;
-    int numberOfRowsInSection(platform::UITableView&, int) override { return int(dataSource.size()); }
-    std::shared_ptr<platform::UITableViewCell> cellForRowAtIndexPath(platform::UITableView& table,
-                                                                     platform::NSIndexPath path) override;
     void didSelectRowAtIndexPath(platform::UITableView& table, platform::NSIndexPath path) override;
 
 protected:
+    void configureCell(platform::UITableViewCell& cell, const platform::Value& row, size_t index) override;
     void listDidLoad(bool isHeader) override;
 
 private:

@@ -10,16 +10,9 @@
 
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UILayoutRegistry.h"
+#include "sdk/usercenter/ListTable.h"
 
 namespace velmo::sdk {
-
-// The view as a T when the registry made it from a layout whose class is a T; null otherwise.
-template <typename T>
-T* layoutViewAs(platform::UIView* view) {
-    if (!view || !platform::UILayoutRegistry::shared().isKindOf(view->layoutClassName(), platform::layoutTypeTag<T>()))
-        return nullptr;
-    return static_cast<T*>(view);
-}
 
 // The SDK image of that name made stretchable with caps top, left, bottom, right; null when the
 // bundle lacks it.

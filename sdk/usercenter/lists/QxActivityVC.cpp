@@ -37,6 +37,7 @@ void QxActivityVC::viewDidLoad() {
     tableView()->layer().setBackgroundColor(UIColor::clearColor());
     useRowCell(*tableView(), ActivityTexts::kCell);
     tableView()->setRowHeight(UITableViewAutomaticDimension);
+    tableView()->setEstimatedRowHeight(ActivityTexts::kEstimatedRowHeight);
     setShowRefreshHeader(true);
     layOut();
     tableViewDidTriggerHeaderRefresh();

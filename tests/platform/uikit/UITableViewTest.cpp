@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -181,6 +182,81 @@ TEST_F(UITableViewTest, CellsFromALayoutFileHaveTheirSubviewsInTheContentView) {
     EXPECT_EQ(cell->reuseIdentifier(), "row");
     window->layoutIfNeeded();
     EXPECT_EQ(cell->viewWithTag(6)->frame(), CGRectMake(15, 5, 290, 56)) << "15 in from each side, 5 above and below";
+}
+
+// Self-sized rows stand at the estimate until in sight: a reload of 10,000 asks for the cells in
+// sight only, each once, and sizes their rows; rows coming in below are sized as they come,
+// rows coming in over the top edge grow upwards so the rows in sight stay put; a reloaded row
+// is sized again, the others keep their heights; without an estimate every row is sized.
+TEST_F(UITableViewTest, SelfSizedRowsAreSizedWhenTheyComeIntoSight) {
+    // Row r is 60 + (r % 3) * 20 points tall; the data source counts how often each is asked.
+    struct SizedCell : UITableViewCell {
+        using UITableViewCell::UITableViewCell;
+        float height = 0;
+        float heightThatFits(float) override { return height; }
+    };
+    struct Sized : UITableViewDataSource, UITableViewDelegate {
+        std::vector<int> asked = std::vector<int>(10000);
+        int numberOfRowsInSection(UITableView&, int) override { return int(asked.size()); }
+        std::shared_ptr<UITableViewCell> cellForRowAtIndexPath(UITableView& table, NSIndexPath path) override {
+            auto cell = std::static_pointer_cast<SizedCell>(table.dequeueReusableCellWithIdentifier("sized", path));
+            cell->height = 60 + float(path.row % 3) * 20;
+            ++asked[size_t(path.row)];
+            return cell;
+        }
+        int askedRows() const { return int(std::count_if(asked.begin(), asked.end(), [](int n) { return n > 0; })); }
+    };
+    Sized sized;
+    table->registerClass("sized", [] { return std::make_shared<SizedCell>("sized"); });
+    table->setDataSource(&sized);
+    table->setTableDelegate(&sized);
+    table->setRowHeight(UITableViewAutomaticDimension);
+    table->setEstimatedRowHeight(100);
+    table->reloadData();
+    // 60 + 80 + 100 + 60 + 80 + 100 = 480 > 440: six rows in sight.
+    EXPECT_EQ(sized.askedRows(), 6);
+    EXPECT_EQ(*std::max_element(sized.asked.begin(), sized.asked.end()), 1) << "each asked once";
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 5}), CGRectMake(0, 380, 320, 100));
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 6}), CGRectMake(0, 480, 320, 100)) << "the estimate";
+    EXPECT_EQ(table->contentSize().height, 480 + 9994 * 100);
+
+    // Down by a row at a time: each row is sized as it comes in, and only then.
+    for (int step = 0; step < 20; ++step)
+        table->setContentOffset(CGPoint{0, table->contentOffset().y + 60});
+    float offset = table->contentOffset().y;
+    EXPECT_EQ(offset, 1200);
+    NSIndexPath last = table->indexPathForRowAtPoint(CGPoint{10, offset + 439});
+    EXPECT_EQ(sized.askedRows(), last.row + 1) << "no row below sight";
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 15}), CGRectMake(0, 1200, 320, 60)) << "5 × 240 above it";
+
+    // Straight to row 5,000, then up by a row: the row coming in over the top edge is sized and
+    // the rows below it stay where they stood on the screen.
+    table->scrollToRowAtIndexPath(NSIndexPath{0, 5000}, false);
+    float top = table->contentOffset().y;
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 5000}).origin.y, top) << "sized where it stood";
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 5000}).size.height, 60 + (5000 % 3) * 20);
+    table->setContentOffset(CGPoint{0, top - 10});
+    CGRect above = table->rectForRowAtIndexPath(NSIndexPath{0, 4999});
+    EXPECT_EQ(above.size.height, 60 + (4999 % 3) * 20);
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 5000}).origin.y - table->contentOffset().y, 10)
+        << "row 5,000 still 10 points down the screen";
+    EXPECT_EQ(above.maxY(), table->rectForRowAtIndexPath(NSIndexPath{0, 5000}).origin.y);
+
+    // A reloaded row is sized again; the rows around it keep their heights, unasked.
+    int before = sized.askedRows();
+    std::vector<int> asked = sized.asked;
+    table->reloadRowsAtIndexPaths({NSIndexPath{0, 5000}}, false);
+    EXPECT_EQ(sized.asked[5000], asked[5000] + 1);
+    EXPECT_EQ(sized.askedRows(), before);
+    EXPECT_EQ(table->rectForRowAtIndexPath(NSIndexPath{0, 15}), CGRectMake(0, 1200, 320, 60));
+
+    // Without an estimate a reload sizes every row.
+    table->setEstimatedRowHeight(0);
+    table->reloadData();
+    EXPECT_EQ(sized.askedRows(), 10000);
+    EXPECT_EQ(table->contentSize().height, 3334 * 60 + 3333 * 80 + 3333 * 100);
+    table->setDataSource(&rows);
+    table->setTableDelegate(&rows);
 }
 
 // Touches on a row's plain views go up to the row as UIKit's responder chain takes them; a
