@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -320,6 +323,51 @@ TEST_F(ReviewsTest, AnArticleOpensInTheUserCentresWebPageForWebAddressesOnly) {
     EXPECT_EQ(opened, (std::vector<std::string>{"https://127.0.0.1:1/gonglue/1 ", "http://127.0.0.1:1/2 "}));
     EXPECT_EQ(log.count("is no web address"), 2u);
     sdk::UserCentrePages::reset();
+}
+
+// A bundle without a row's layout file: the page lists its rows as empty rows and says so in one
+// line, however many rows and reloads.
+TEST_F(ReviewsTest, AMissingCellLayoutGivesEmptyRowsAndOneLine) {
+    struct Case {
+        const char* layout;
+        const char* path;
+        Value reply;
+        std::function<std::shared_ptr<sdk::QxRefreshViewController>()> make;
+    };
+    std::vector<Value> articles;
+    for (int i = 0; i < 3; ++i)
+        articles.push_back(Value(Value::Dictionary{{"post_title", Value("攻略")}, {"openurl", Value("https://127.0.0.1:1/a")}}));
+    const Case cases[] = {
+        {"QxStrategyCell", "Sdkdetail/gonglue",
+         Value(Value::Dictionary{{"lists", Value(articles)}, {"now_page", Value(1.0)}, {"total_page", Value(1.0)}}),
+         [] { return std::make_shared<sdk::QxStrategyVC>(); }},
+        {"QxPingCell", QxPingVC::kListPath, listReply({review(1, "一"), review(2, "二"), review(3, "三")}),
+         [] { return std::make_shared<QxPingVC>(); }},
+        {"QxPingTwoCell", QxPingTwoVC::kListPath, listReply({review(4, "一"), review(5, "二"), review(6, "三")}),
+         [] {
+             auto replies = std::make_shared<QxPingTwoVC>();
+             replies->headModel = QxPingModel::fromReply(review(9, "原评论"));
+             return replies;
+         }},
+    };
+    for (const Case& c : cases) {
+        std::string file = bundlePath() + "/VaVAV.bundle/" + c.layout + ".layout.json";
+        std::string kept = fileContents(file);
+        ASSERT_FALSE(kept.empty()) << c.layout;
+        ASSERT_EQ(std::remove(file.c_str()), 0);
+        size_t before = log.count(c.layout);
+        setReplies({{c.path, c.reply}});
+        std::shared_ptr<sdk::QxRefreshViewController> page = show(c.make());
+        UITableView& table = *page->tableView();
+        EXPECT_EQ(table.numberOfRowsInSection(0), 3) << c.layout;
+        for (UITableViewCell* cell : table.visibleCells())
+            EXPECT_TRUE(cell->contentView().subviews().empty()) << c.layout << ": an empty row";
+        table.reloadData();
+        driver.advance(0.5);
+        EXPECT_EQ(log.count(c.layout), before + 1) << c.layout << ": one line, however many rows and reloads";
+        std::ofstream(file) << kept;
+        host->setRootViewController(nullptr);
+    }
 }
 
 TEST_F(ReviewsTest, TheThreePagesLookAsDrawn) {
