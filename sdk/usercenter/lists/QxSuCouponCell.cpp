@@ -20,6 +20,9 @@ void QxSuCouponCell::setModel(const QxSuCouponModel& value) {
     showText(manL, fillFormat(CouponTexts::kCentreAtLeastFormat, {shownText(model.pay_money)}));
     showText(showL, fillFormat(CouponTexts::kCentreGameFormat, {shownText(model.gamename)}));
     showText(timeL, model.time.value_or(""));
+    // A coupon without its own id offers no picker of its own (the picker's id 0 is every coupon).
+    if (UIView* pick = viewWithTag(CouponTexts::kPickTag))
+        pick->setHidden(!model.couponId());
 }
 
 void QxSuCouponCell::doPick() { callBlock(pickBlock, model); }

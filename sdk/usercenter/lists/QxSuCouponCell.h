@@ -17,7 +17,8 @@ public:
     std::weak_ptr<platform::UILabel> moneyL, manL, showL, timeL;
     std::weak_ptr<platform::UIImageView> bgPic;
     QxSuCouponModel model;
-    // Our button that offers the sub-account picker for this coupon.
+    // Our button that offers the sub-account picker for this coupon; hidden for a coupon without
+    // an id of its own.
     std::function<void(const QxSuCouponModel&)> pickBlock;
 
     void awakeFromNib();

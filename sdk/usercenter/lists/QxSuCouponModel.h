@@ -3,6 +3,8 @@
 // key of its own name. Texts keep what the server sent (a number becomes its text); `is_get`
 // marks a received coupon by the SDK's boolean reading. Pure.
 
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "sdk/core/api/SdkRequest.h"
@@ -16,6 +18,9 @@ struct QxSuCouponModel {
     ReplyField is_get;
 
     bool isGot() const { return ReplyValue::boolValue(is_get); }
+    // The id a request names the coupon by: `cid` as sent when it is a whole number other than 0
+    // (a number, or a text of one); none otherwise, as the server's 0 means every coupon.
+    std::optional<std::string> couponId() const;
 
     static QxSuCouponModel modelWithDictionary(const ListRow& row);
 };

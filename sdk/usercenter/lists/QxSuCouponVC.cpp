@@ -1,5 +1,6 @@
 #include "sdk/usercenter/lists/QxSuCouponVC.h"
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UrlPolicy.h"
@@ -152,7 +153,8 @@ void QxSuCouponVC::configureCell(UITableViewCell& cell, const Value&, size_t ind
     if (auto* shown = layoutViewAs<QxSuCouponCell>(&cell); shown && !coupon.isGot()) {
         shown->setModel(coupon);
         shown->pickBlock = weakly(*this, [](QxSuCouponVC& self, const QxSuCouponModel& picked) {
-            self.showPicker(ReplyValue::description(picked.cid));
+            if (std::optional<std::string> id = picked.couponId())
+                self.showPicker(*id);
         });
     }
 }
@@ -161,8 +163,15 @@ void QxSuCouponVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
     if (path.row < 0 || size_t(path.row) >= dataSource.size())
         return;
     QxSuCouponModel coupon = couponAt(path);
+    std::optional<std::string> id = coupon.couponId();
+    if (!id) {
+        // The server's 0 would mean every coupon: a row without its own id receives nothing.
+        systemLog("QxSuCouponVC: the coupon of row %d has no id of its own (\"cid\" %s); nothing is received", path.row,
+                  coupon.cid ? "0 or no whole number" : "missing");
+        return;
+    }
     std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();
-    Value::Dictionary parameters{{"cid", Value(ReplyValue::description(coupon.cid))}};
+    Value::Dictionary parameters{{"cid", Value(*id)}};
     SdkRequest::put(parameters, "username", vale->userName());
     SdkRequest::put(parameters, "xiaohao_id", vale->xiaohao_id);
     ReplyField cid = coupon.cid;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -314,6 +315,66 @@ TEST_F(ListScreensTest, TheCouponCentreReceivesOneWithoutAReloadAndAllByEmptying
     EXPECT_EQ(table.numberOfRowsInSection(0), 0);
     EXPECT_EQ(requestsTo("Sdkdetailxiao/couponlists").size(), 1u);
     EXPECT_EQ(sentValues("Sdkdetailxiao/getcouponall", "gid"), (std::vector<std::string>{"1001"}));
+}
+
+// A coupon names itself by a whole "cid" other than 0 (0 is every coupon to the server): one
+// without offers no picker of its own, and its tap sends nothing and says why in one line.
+TEST_F(ListScreensTest, ACouponWithoutItsOwnIdOffersNoPickerAndItsTapSendsNothing) {
+    struct Case {
+        const char* what;
+        std::optional<Value> cid;
+        const char* sent;  // the "cid" received by a tap, "" for none
+    };
+    const Case cases[] = {
+        {"missing", std::nullopt, ""},
+        {"the text 0", Value("0"), ""},
+        {"the number 0", Value(0), ""},
+        {"no number", Value("abc"), ""},
+        {"a fraction", Value(2.5), ""},
+        {"5", Value(5), "5"},
+        {"the text 7", Value("7"), "7"},
+    };
+    Array coupons;
+    for (const Case& c : cases) {
+        Dict coupon{{"gamename", Value(c.what)}, {"coupon_money", Value("5")}, {"pay_money", Value("50")}, {"is_get", Value("0")}};
+        if (c.cid)
+            coupon["cid"] = *c.cid;
+        coupons.push_back(Value(std::move(coupon)));
+    }
+    setReplies({{"Sdkdetailxiao/couponlists", couponList(coupons)},
+                {"Sdkdetailxiao/getcoupon", Value(Dict{{"a", Value(0)}, {"b", Value("已领完")}})},
+                {"Sdkdetailxiao/record", Value(Dict{{"a", Value(1)}, {"b", Value("ok")}, {"c", Value(Array{})}})}});
+    auto page = openPage<sdk::QxSuCouponVC>("QxSuCouponVC");
+    ASSERT_TRUE(page);
+    UITableView& table = *page->tableView();
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        const Case& c = cases[row];
+        table.scrollToRowAtIndexPath(NSIndexPath{0, row}, false);
+        driver.advance(0.1);
+        UITableViewCell* cell = table.cellForRowAtIndexPath(NSIndexPath{0, row});
+        ASSERT_NE(cell, nullptr) << c.what;
+        UIView* pick = cell->viewWithTag(20);
+        ASSERT_NE(pick, nullptr) << c.what;
+        bool own = *c.sent != 0;
+        EXPECT_EQ(!pick->isHidden(), own) << c.what << ": a picker of its own";
+        size_t sent = requestsTo("Sdkdetailxiao/getcoupon").size();
+        size_t lines = log.count("has no id of its own");
+        ASSERT_TRUE(driver.tapRow(table, NSIndexPath{0, row})) << driver.lastFailure();
+        driver.advance(0.3);
+        std::vector<std::string> cids = sentValues("Sdkdetailxiao/getcoupon", "cid");
+        EXPECT_EQ(cids.size(), sent + (own ? 1 : 0)) << c.what;
+        if (own) {
+            EXPECT_EQ(cids.back(), c.sent) << c.what;
+            ASSERT_TRUE(driver.tap(*pick)) << driver.lastFailure();
+            driver.advance(0.3);
+            EXPECT_EQ(sentValues("Sdkdetailxiao/record", "cid").back(), c.sent) << c.what;
+            auto* picker = static_cast<sdk::QxSuCouponSubView*>(driver.byClassName("QxSuCouponSubView"));
+            ASSERT_NE(picker, nullptr) << c.what;
+            picker->doClose();
+        }
+        EXPECT_EQ(log.count("has no id of its own"), lines + (own ? 0 : 1)) << c.what;
+    }
+    EXPECT_TRUE(requestsTo("Sdkdetailxiao/allRecord").empty()) << "no coupon's button became every coupon's";
 }
 
 TEST_F(ListScreensTest, ThePickerAsksAndReceivesForAllCouponsOrForOne) {
