@@ -73,6 +73,10 @@ void QxUserMsgVC::readNewsWithModel(const QxUserMsgModel& model, NSIndexPath) {
                [id](QxUserMsgVC& self, const ReplyField& reply) {
                    if (!replyObject(reply) || ReplyValue::intValue(ReplyValue::field(reply, "a")) != 1)
                        return;
+                   // A message opened again before the first read was answered is read once: the
+                   // second answer changes neither its row nor the badge.
+                   if (!self.readIds.insert(ReplyValue::description(id)).second)
+                       return;
                    // The row may have moved or gone with a reload meanwhile: the message is found
                    // by its id.
                    for (size_t i = 0; i < self.dataSource.size(); ++i) {

@@ -2,9 +2,11 @@
 // The message centre: the player's messages page by page, an unread one marked by a dot. A tap
 // opens the message's page in the user centre's web page (web addresses only) and, for an unread
 // message, tells the server; the dot and the mine page's badge change only once the server
-// accepts. Main thread only.
+// accepts, and once per message however often it was opened before. Main thread only.
 
 #include <functional>
+#include <set>
+#include <string>
 
 #include "sdk/usercenter/QxRefreshViewController.h"
 #include "sdk/usercenter/lists/QxUserMsgModel.h"
@@ -27,6 +29,8 @@ protected:
 
 private:
     ListQuery query() const;
+    // The ids of the messages whose read the server accepted while the screen is open.
+    std::set<std::string> readIds;
 };
 
 }  // namespace velmo::sdk

@@ -274,6 +274,45 @@ TEST_F(ListScreensTest, ReadingAnUnreadMessageChangesItsDotAndTheBadgeOnlyOnceTh
     EXPECT_EQ(sentValues("Mynews/listnews", "pagecode"), (std::vector<std::string>{"1"}));
 }
 
+// A message opened twice before its read is answered: whatever the two answers, the badge drops
+// at most once and the dot goes with the first acceptance.
+TEST_F(ListScreensTest, AMessageOpenedTwiceBeforeTheReplyLowersTheBadgeOnce) {
+    struct Case {
+        const char* what;
+        int first, second;  // the two answers' "a"
+        int drops;
+    };
+    const Case cases[] = {
+        {"both accepted", 1, 1, 1},
+        {"refused, then accepted", 0, 1, 1},
+        {"accepted, then refused", 1, 0, 1},
+        {"both refused", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        setReplies({{"Mynews/listnews",
+                     messages(Array{Value(Dict{{"id", Value(7)}, {"status", Value("0")}, {"title", Value("新")},
+                                               {"url", Value("https://example.invalid/7")}})},
+                              1, 1)},
+                    {"Mynews/news", Value(Array{Value(Dict{{"a", Value(c.first)}}), Value(Dict{{"a", Value(c.second)}})})}});
+        int badge = 0;
+        sdk::PageArguments arguments;
+        arguments.blocks["refreshBlock"] = [&] { ++badge; };
+        auto page = openPage<sdk::QxUserMsgVC>("QxUserMsgVC", arguments);
+        ASSERT_TRUE(page);
+        size_t sent = requestsTo("Mynews/news").size();
+        // Opened, back, opened again, all before the first answer.
+        page->didSelectRowAtIndexPath(*page->tableView(), NSIndexPath{0, 0});
+        page->didSelectRowAtIndexPath(*page->tableView(), NSIndexPath{0, 0});
+        driver.advance(0.5);
+        EXPECT_EQ(requestsTo("Mynews/news").size(), sent + 2) << c.what;
+        EXPECT_EQ(badge, c.drops) << c.what;
+        auto* cell = static_cast<sdk::QxUserMsgCell*>(page->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
+        ASSERT_NE(cell, nullptr) << c.what;
+        EXPECT_EQ(cell->pointView.lock()->isHidden(), c.drops == 1) << c.what << ": the dot";
+        host->setRootViewController(nullptr);
+    }
+}
+
 Value couponList(Array data) {
     return Value(Dict{{"a", Value(1)}, {"b", Value("ok")}, {"c", Value(Dict{{"data", Value(std::move(data))}})}});
 }
