@@ -1,6 +1,7 @@
 #include "sdk/usercenter/ListReplyLayout.h"
 
 #include "sdk/core/api/SdkRequest.h"
+#include "sdk/ui/ReplyCheck.h"
 
 namespace velmo::sdk {
 
@@ -56,10 +57,12 @@ ListReply ListReply::read(const ListReplyLayout& layout, const ReplyField& reply
         out.refusal = SdkRequest::kServerError;
         return out;
     }
-    if (!layout.code.empty() && ReplyValue::intValue(ReplyValue::field(reply, layout.code)) != 1) {
-        std::optional<std::string> message = ReplyValue::text(ReplyValue::field(reply, layout.message));
-        out.refusal = message ? *message : std::string(SdkRequest::kServerError);
-        return out;
+    if (!layout.code.empty()) {
+        ReplyVerdict verdict = judgeReply(reply, layout.code, layout.message);
+        if (!verdict.accepted()) {
+            out.refusal = verdict.refusal();
+            return out;
+        }
     }
     out.accepted = true;
     const Value* rows = at(reply, layout.rows);

@@ -1,8 +1,8 @@
 #pragma once
 // How a paged list's reply holds its rows, its current page, its last page and its code: the four
 // layouts the user centre's lists answer in, as data, and one reading of a reply by a layout.
-// A reply that is no object, or whose code is not 1, is refused (with its message, or the
-// transport failure's text when it has none). Rows that are not objects are skipped. A page that
+// A reply that is no object is refused; so is one of a layout with a code, by the refusal rule
+// of ReplyCheck.h (its message, or the transport failure's text when it has none). Rows that are not objects are skipped. A page that
 // is missing or not a number reads as absent (the list reads 0 for it, and a load-more keeps its
 // page). Pure.
 

@@ -35,9 +35,8 @@ void postComment(UIViewController& page, const std::string& text, const ReplyFie
     BVMTmxNetTool::sharedTool().PostWithURLString(
         kCommentCommitPath, parameters,
         [toast](const ReplyField& reply) {
-            if (!replyObject(reply))
-                return toast(OptionalText(SdkRequest::kServerError));
-            toast(ReplyValue::text(ReplyValue::field(reply, "b")));
+            ReplyVerdict verdict = judgeReply(reply);
+            toast(verdict.accepted() ? verdict.message : OptionalText(verdict.refusal()));
         },
         [toast](const URLError&) { toast(OptionalText(SdkRequest::kServerError)); });
 }

@@ -54,12 +54,12 @@ void QxGiftCell::receive() {
         GiftTexts::kReceivePath, parameters,
         weakly(*this,
                [](QxGiftCell& self, const ReplyField& reply) {
-                   // A reply that is no object is answered as a failed transfer.
-                   if (!replyObject(reply))
-                       return BVMMessage::showMessage(std::string(SdkRequest::kServerError));
-                   BVMMessage::showMessage(ReplyValue::text(ReplyValue::field(reply, "b")));
-                   if (ReplyValue::intValue(ReplyValue::field(reply, "a")) != 0)
-                       callBlock(self.doRefrsh);
+                   // Received on any code but 0; the server's words shown either way.
+                   ReplyVerdict verdict = judgeReply(reply);
+                   if (!verdict.hasCode || verdict.code == 0)
+                       return BVMMessage::showMessage(verdict.refusal());
+                   BVMMessage::showMessage(verdict.message);
+                   callBlock(self.doRefrsh);
                }),
         [](const URLError&) { BVMMessage::showMessage(std::string(SdkRequest::kServerError)); });
 }

@@ -9,7 +9,7 @@
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
-#include "sdk/ui/SharedTexts.h"
+#include "sdk/ui/ReplyCheck.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/lists/ListCells.h"
 #include "sdk/usercenter/lists/ListTexts.h"
@@ -84,8 +84,9 @@ void QxGiftVC::loadData() {
                    if (sent != self.generation)
                        return;
                    if (!reply || !reply->array()) {
-                       // An error object or anything else in place of the list: the rows stay.
-                       BVMMessage::showMessage(std::string(SharedTexts::kBadData), *self.view());
+                       // An error object or anything else in place of the list: the rows stay,
+                       // and the refusal says the object's message or "服务器错误".
+                       BVMMessage::showMessage(judgeReply(reply).refusal(), *self.view());
                        return;
                    }
                    self.dataSource = objectRows(reply, "gifts");

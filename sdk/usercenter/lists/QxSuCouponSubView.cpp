@@ -45,10 +45,9 @@ void QxSuCouponSubView::loadData() {
         forOneCoupon() ? CouponTexts::kRecordPath : CouponTexts::kAllRecordPath, parameters,
         weakly(*this,
                [](QxSuCouponSubView& self, const ReplyField& reply) {
-                   if (!replyObject(reply))
-                       return BVMMessage::showMessage(std::string(SdkRequest::kServerError), self);
-                   if (ReplyValue::intValue(ReplyValue::field(reply, "a")) != 1)
-                       return BVMMessage::showMessage(ReplyValue::text(ReplyValue::field(reply, "b")), self);
+                   ReplyVerdict verdict = judgeReply(reply);
+                   if (!verdict.accepted())
+                       return BVMMessage::showMessage(verdict.refusal(), self);
                    self.dataSource = objectRows(ReplyValue::field(reply, "c"), "sub-accounts");
                    if (auto view = self.collectionView.lock())
                        view->reloadData();
@@ -72,11 +71,14 @@ void QxSuCouponSubView::doGet() {
         one ? CouponTexts::kReceivePath : CouponTexts::kReceiveAllPath, parameters,
         weakly(*this,
                [](QxSuCouponSubView& self, const ReplyField& reply) {
+                   // A reply that is no object is a failed transfer, said over the picker.
                    if (!replyObject(reply))
                        return BVMMessage::showMessage(std::string(SdkRequest::kServerError), self);
-                   BVMMessage::showMessage(ReplyValue::text(ReplyValue::field(reply, "b")));
-                   if (ReplyValue::intValue(ReplyValue::field(reply, "a")) == 1)
-                       self.doClose();
+                   ReplyVerdict verdict = judgeReply(reply);
+                   if (!verdict.accepted())
+                       return BVMMessage::showMessage(verdict.refusal());
+                   BVMMessage::showMessage(verdict.message);
+                   self.doClose();
                }),
         weakly(*this, [](QxSuCouponSubView& self, const URLError&) {
             BVMMessage::showMessage(std::string(SdkRequest::kServerError), self);

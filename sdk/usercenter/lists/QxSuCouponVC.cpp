@@ -25,15 +25,11 @@ using namespace platform;
 namespace {
 
 
-// A receive's reply: "领取成功" and true on "a" 1, else the reply's "b" (or the transport
-// failure's text for a reply that is no object).
+// A receive's reply: "领取成功" and true when accepted, else the refusal's words.
 bool received(const ReplyField& reply, UIView& where) {
-    if (!replyObject(reply)) {
-        BVMMessage::showMessage(std::string(SdkRequest::kServerError), where);
-        return false;
-    }
-    if (ReplyValue::intValue(ReplyValue::field(reply, "a")) != 1) {
-        BVMMessage::showMessage(ReplyValue::text(ReplyValue::field(reply, "b")), where);
+    ReplyVerdict verdict = judgeReply(reply);
+    if (!verdict.accepted()) {
+        BVMMessage::showMessage(verdict.refusal(), where);
         return false;
     }
     BVMMessage::showMessage(std::string(CouponTexts::kReceived), where);

@@ -118,10 +118,9 @@ void QxWelfareVC::loadData() {
         WelfareTexts::kPath, parameters,
         weakly(*this,
                [](QxWelfareVC& self, const ReplyField& reply) {
-                   if (!replyObject(reply))
-                       return BVMMessage::showMessage(std::string(SdkRequest::kServerError), *self.view());
-                   if (ReplyValue::intValue(ReplyValue::field(reply, "a")) != 1)
-                       return BVMMessage::showMessage(ReplyValue::text(ReplyValue::field(reply, "b")), *self.view());
+                   ReplyVerdict verdict = judgeReply(reply);
+                   if (!verdict.accepted())
+                       return BVMMessage::showMessage(verdict.refusal(), *self.view());
                    self.showReply(ReplyValue::field(reply, "c"));
                }),
         weakly(*this, [](QxWelfareVC& self, const URLError&) {

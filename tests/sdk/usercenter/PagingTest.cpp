@@ -261,8 +261,12 @@ TEST_P(PagingTest, AFailedOrRefusedLoadMoreKeepsThePageSoThatPageIsAskedAgain) {
         {"no current page", replyOf(list(), rowsOf("x", 2), std::nullopt, Value(3)), ""},
         {"a current page that is no number", replyOf(list(), rowsOf("x", 2), Value("two"), Value(3)), ""},
     };
-    if (coded())
+    if (coded()) {
         cases.push_back({"refused", replyOf(list(), rowsOf("x", 2), Value(2), Value(3), 0), "列表暂不可用"});
+        // The refusal rule: an object without its code is refused, in its words or the failure's.
+        cases.push_back({"no code, a message", Value(Dict{{"b", Value("维护中")}}), "维护中"});
+        cases.push_back({"no code, no message", Value(Dict{}), "服务器错误"});
+    }
     open({page(2, 1, 3)});
     for (const Case& c : cases) {
         size_t toastsBefore = driver.toasts().size();
@@ -299,8 +303,12 @@ TEST_P(PagingTest, AFailedOrRefusedReloadKeepsRowsAndCountersAndEndsTheHeader) {
         {"JSON but no object", Value(Dict{{"raw", Value("[1,2]")}, {"contentType", Value("application/json")}}),
          "服务器错误"},
     };
-    if (coded())
+    if (coded()) {
         cases.push_back({"refused", replyOf(list(), rowsOf("x", 5), Value(1), Value(9), 0), "列表暂不可用"});
+        cases.push_back({"no code, a message", Value(Dict{{"b", Value("维护中")}}), "维护中"});
+        cases.push_back({"no code, no message", Value(Dict{}), "服务器错误"});
+        cases.push_back({"a code that is an object", Value(Dict{{"a", Value(Dict{})}, {"b", Value("")}}), "服务器错误"});
+    }
     open({page(2, 1, singlePage() ? 1 : 3)});
     for (const Case& c : cases) {
         size_t toastsBefore = driver.toasts().size();

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <set>
 #include <string>
@@ -13,6 +14,7 @@
 #include "platform/uikit/UIRefreshControls.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/usercenter/comments/QxPingVC.h"
 #include "sdk/usercenter/lists/QxActivityVC.h"
 #include "sdk/usercenter/lists/QxGiftCell.h"
 #include "sdk/usercenter/lists/QxGiftVC.h"
@@ -571,7 +573,7 @@ TEST_F(ListScreensTest, GiftsKeepTheirRowsWhenTheReplyIsNoListAndSendNoSubAccoun
     EXPECT_EQ(requestsTo("Sdkdetail1/card").size(), 1u);
     tapTag(*page, 12);
     driver.advance(0.3);
-    EXPECT_EQ(lastToast(), "数据格式错误");
+    EXPECT_EQ(lastToast(), "错误") << "the error object's own words";
     EXPECT_EQ(page->dataSource.size(), 2u) << "the rows stay";
     EXPECT_EQ(sentValues("Sdkdetail1/card", "lx"), (std::vector<std::string>{"0", "2"}));
     EXPECT_EQ(sentValues("Sdkdetail1/card", "xiaohao_id"), (std::vector<std::string>{"<none>", "<none>"}));
@@ -585,6 +587,110 @@ Value welfare(int levels, const std::string& text) {
     return Value(Dict{{"a", Value(1)},
                       {"b", Value("ok")},
                       {"c", Value(Dict{{"fanli", Value("充值返利")}, {"vipList", Value(vip)}, {"box_content", Value(text)}})}});
+}
+
+// One refusal rule over the requests of the welfare, gift and coupon pages and the comment bar
+// (the paged lists have theirs in the paging suite): a reply that is no object, an object without
+// its code, or a refusal without words is said as "服务器错误"; an object's own message is said
+// as it stands.
+TEST_F(ListScreensTest, OneRefusalRuleOverTheWelfareGiftCouponAndCommentRequests) {
+    Value subs(Dict{{"a", Value(1)}, {"b", Value("ok")},
+                    {"c", Value(Array{Value(Dict{{"id", Value(71)}, {"nickname", Value("小号一")}, {"status", Value("未领")}})})}});
+    Value gift(Dict{{"id", Value(31)}, {"name", Value("新手礼包")}, {"status", Value("0")}});
+    Value plainNoObject(Dict{{"raw", Value("[1,2]")}, {"contentType", Value("application/json")}});
+    Value encodedNoObject(Dict{{"reply", Value(Array{Value(1), Value(2)})}});
+    struct Page {
+        const char* what;
+        const char* path;
+        Value noObject;
+        // Opens the page and makes the request, each time afresh.
+        std::function<void()> ask;
+    };
+    auto tap = [this](UIView* view) {
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(driver.tap(*view)) << driver.lastFailure();
+        driver.advance(0.5);
+    };
+    auto centre = [this] {
+        auto page = openPage<sdk::QxSuCouponVC>("QxSuCouponVC");
+        EXPECT_TRUE(page);
+        return page;
+    };
+    const Page pages[] = {
+        {"the welfare page", "Sdkdetail/fuli", plainNoObject, [&] { openPage<sdk::QxWelfareVC>("QxWelfareVC"); }},
+        // The gift list answers an array: what stands in its place is no list.
+        {"the gift list", "Sdkdetail1/card", Value(Dict{{"raw", Value("\"busy\"")}, {"contentType", Value("application/json")}}),
+         [&] { openPage<sdk::QxGiftVC>("QxGiftVC"); }},
+        {"a gift received", "Card1/receive", encodedNoObject,
+         [&] {
+             auto page = openPage<sdk::QxGiftVC>("QxGiftVC");
+             ASSERT_TRUE(page);
+             tap(driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == "领取" && v.isDescendantOfView(page->view().get()); }));
+         }},
+        {"a coupon received", "Sdkdetailxiao/getcoupon", encodedNoObject,
+         [&] {
+             auto page = centre();
+             ASSERT_TRUE(page);
+             ASSERT_TRUE(driver.tapRow(*page->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+             driver.advance(0.5);
+         }},
+        {"all coupons received", "Sdkdetailxiao/getcouponall", encodedNoObject,
+         [&] {
+             auto page = centre();
+             ASSERT_TRUE(page);
+             tap(page->view()->viewWithTag(40));
+         }},
+        {"the picker's sub-accounts", "Sdkdetailxiao/allRecord", plainNoObject,
+         [&] {
+             auto page = centre();
+             ASSERT_TRUE(page);
+             tap(page->view()->viewWithTag(41));
+         }},
+        {"the picker's receive", "Sdkdetailxiao/getcouponall", encodedNoObject,
+         [&] {
+             auto page = centre();
+             ASSERT_TRUE(page);
+             tap(page->view()->viewWithTag(41));
+             auto* picker = static_cast<sdk::QxSuCouponSubView*>(driver.byClassName("QxSuCouponSubView"));
+             ASSERT_NE(picker, nullptr);
+             tap(picker->collectionView.lock()->cellForItemAtIndexPath(NSIndexPath{0, 0}));
+             tap(page->view()->viewWithTag(31));
+         }},
+        {"a review posted", "Sdkcomments/commit", plainNoObject,
+         [&] {
+             auto page = std::make_shared<sdk::QxPingVC>();
+             showInNavigation(page);
+             driver.advance(0.5);
+             tap(&page->inputView()->sendBtn());
+         }},
+    };
+    struct Reply {
+        const char* what;
+        std::optional<Value> reply;  // none: the page's own reply that is no object
+        const char* said;
+    };
+    const Reply replies[] = {
+        {"no object", std::nullopt, "服务器错误"},
+        {"an object without its code", Value(Dict{}), "服务器错误"},
+        {"no code but a message", Value(Dict{{"b", Value("维护中")}}), "维护中"},
+        {"refused without words", Value(Dict{{"a", Value(0)}, {"b", Value("")}}), "服务器错误"},
+    };
+    for (const Page& page : pages) {
+        for (const Reply& reply : replies) {
+            // The gift list is one reply that is an array (a list of replies is answered in turn).
+            Dict table{{"Sdkdetailxiao/couponlists", couponList(Array{centreCoupon(5, "0")})},
+                       {"Sdkdetail1/card", Value(Array{Value(Array{gift})})},
+                       {"Sdkdetailxiao/allRecord", subs}};
+            table[page.path] = reply.reply ? *reply.reply : page.noObject;
+            setReplies(table);
+            size_t before = driver.toasts().size();
+            page.ask();
+            EXPECT_EQ(driver.toasts().size(), before + 1) << page.what << ", " << reply.what;
+            EXPECT_EQ(lastToast(), reply.said) << page.what << ", " << reply.what;
+            if (host)
+                host->setRootViewController(nullptr);
+        }
+    }
 }
 
 TEST_F(ListScreensTest, TheWelfarePageSizesItsVipTableAndFoldsItsTextByTheirLengths) {
