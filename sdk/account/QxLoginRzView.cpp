@@ -1,10 +1,9 @@
 #include "sdk/account/QxLoginRzView.h"
 
 #include "platform/uikit/UILayoutRegistry.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "sdk/account/RealNameTexts.h"
-#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/BoxApp.h"
 
 namespace velmo::sdk {
 
@@ -38,9 +37,7 @@ void QxLoginRzView::layoutSubviews() {
 void QxLoginRzView::showDetail() { callBlock(goToDetail); }
 
 void QxLoginRzView::doReceive() {
-    const OptionalText& url = ShareVale::sharedInstance()->iosWapBoxUrl;
-    if (url)
-        UrlPolicy::shared().open(*url);
+    openBoxApp("QxLoginRzView");
 }
 
 void QxLoginRzView::registerLayoutClass() {

@@ -3,13 +3,13 @@
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UIWindow.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/api/ReplyValue.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/pay/PayMoney.h"
 #include "sdk/pay/PayTexts.h"
+#include "sdk/ui/BoxApp.h"
 #include "sdk/ui/ReplyCheck.h"
 #include "sdk/ui/WeakOwner.h"
 
@@ -139,7 +139,7 @@ void QxCouponsVC::loadData() {
 void QxCouponsVC::doCancel() { dismissViewControllerAnimated(true); }
 
 void QxCouponsVC::goToGameBox() {
-    UrlPolicy::shared().open(ShareVale::sharedInstance()->iosWapBoxUrl.value_or(""));
+    openBoxApp("QxCouponsVC");
     dismissViewControllerAnimated(true);
 }
 

@@ -1,11 +1,13 @@
 #include "sdk/usercenter/QxRefreshViewController.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIRefreshControls.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/net/BVMTmxNetTool.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/views/BVMMessage.h"
+#include "sdk/core/views/PqExtention.h"
 #include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
@@ -42,6 +44,48 @@ void QxRefreshViewController::viewDidLoad() {
     footerShown = false;
     view()->layer().setBackgroundColor(UIColor::whiteColor());
     view()->addSubview(tableView());
+}
+
+void QxRefreshViewController::viewWillAppear(bool animated) {
+    UIViewController::viewWillAppear(animated);
+    if (!table)
+        return;
+    NSIndexPath selected = table->indexPathForSelectedRow();
+    if (selected.row >= 0)
+        table->deselectRowAtIndexPath(selected, animated);
+}
+
+const std::shared_ptr<UIView>& QxRefreshViewController::emptyPicture(const char* words) {
+    if (placeholder)
+        return placeholder;
+    placeholder = std::make_shared<UIView>(CGRectMake(0, 0, 200, 120));
+    placeholder->layer().setBackgroundColor(UIColor::clearColor());
+    // It stands over the table: a pull that starts on it still reaches the table.
+    placeholder->setUserInteractionEnabled(false);
+    auto picture = std::make_shared<UIImageView>(CGRectMake(40, 0, 120, 95));
+    picture->setImage(sdkImageNamed(kEmptyPictureImage));
+    placeholder->addSubview(picture);
+    auto text = std::make_shared<UILabel>(CGRectMake(0, 100, 200, 20));
+    text->setText(words);
+    text->setTextColor(UIColor::darkGrayColor());
+    text->setTextAlignment(NSTextAlignment::Center);
+    text->setFont(UIFont::systemFontOfSize(14));
+    placeholder->addSubview(text);
+    placeholder->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
+                                     UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
+    return placeholder;
+}
+
+void QxRefreshViewController::showEmptyPictureIfEmpty(const char* words) {
+    bool empty = dataSource.empty();
+    if (empty) {
+        view()->addSubview(emptyPicture(words));
+        placeholder->setCenter(tableView()->center());
+    } else if (placeholder) {
+        placeholder->removeFromSuperview();
+    }
+    if (UIRefreshAutoFooter* footer = tableView()->refreshFooter())
+        footer->setHidden(empty);
 }
 
 void QxRefreshViewController::setShowRefreshHeader(bool value) {

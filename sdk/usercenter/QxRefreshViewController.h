@@ -36,6 +36,7 @@ class QxRefreshViewController : public platform::UIViewController,
                                 public platform::UITableViewDelegate {
 public:
     static constexpr const char* kNoMoreData = "已全部加载完毕";
+    static constexpr const char* kEmptyPictureImage = "qx_tab_noPic.png";
 
     std::shared_ptr<platform::UILabel> navTitleL;
     int32_t page = 0;
@@ -53,6 +54,8 @@ public:
     bool isFooterRefreshing();
 
     void viewDidLoad() override;
+    // The row left selected by a tap that opened a page is deselected when the list shows again.
+    void viewWillAppear(bool animated) override;
     virtual void tableViewDidTriggerHeaderRefresh() {}
     virtual void tableViewDidTriggerFooterRefresh() {}
     // The reload hook when a header is installed; nothing otherwise.
@@ -80,6 +83,13 @@ public:
 protected:
     // Rows changed from an accepted reply (after a reload when isHeader): a placeholder may show.
     virtual void listDidLoad(bool isHeader) {}
+    // The empty list's picture (tempView of the strategy and activity pages): the SDK's "no
+    // picture" image over the words, 200 × 120 points, made on first use. It lets touches through
+    // to the table beneath.
+    const std::shared_ptr<platform::UIView>& emptyPicture(const char* words);
+    // After a reload: the picture stands in the table's middle while the list has no rows, and
+    // the footer's "all loaded" line gives way to it.
+    void showEmptyPictureIfEmpty(const char* words);
     // An accepted reply as it came, before its rows are taken (a list that reads more of it).
     virtual void listReplyArrived(bool isHeader, const ReplyField& reply) {}
     // A refused reply: its message as a toast over the view.
@@ -90,6 +100,7 @@ private:
 
     std::shared_ptr<platform::UITableView> table;
     std::shared_ptr<platform::UIView> footerView;
+    std::shared_ptr<platform::UIView> placeholder;
     bool headerShown = false;
     bool footerShown = false;
     uint64_t requestGeneration = 0;

@@ -3,12 +3,10 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/foundation/Settings.h"
-#include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "sdk/account/QxLoginRzView.h"
 #include "sdk/account/QxLoginWebView.h"
 #include "sdk/account/QxSuForgetView.h"
@@ -21,6 +19,7 @@
 #include "sdk/core/views/BVMImageTitleBtn.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/BoxApp.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/MinePageTexts.h"
 #include "sdk/usercenter/QxSuBangView.h"
@@ -293,11 +292,7 @@ void QxSuUserVC::push(const std::shared_ptr<UIViewController>& page) {
 void QxSuUserVC::goToOtherVC(UIControl& button) {
     switch (button.tag()) {
     case T::kBoxTag: {
-        const OptionalText& box = ShareVale::sharedInstance()->iosWapBoxUrl;
-        if (box && !box->empty())
-            UrlPolicy::shared().open(*box);
-        else
-            systemLog("QxSuUserVC: no box app address; nothing is opened");
+        openBoxApp("QxSuUserVC");
         return;
     }
     case T::kMessagesTag: {

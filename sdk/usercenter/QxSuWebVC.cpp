@@ -4,8 +4,8 @@
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UrlPolicy.h"
-#include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/BoxApp.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentreClose.h"
 #include "sdk/ui/SharedTexts.h"
@@ -82,9 +82,7 @@ void QxSuWebVC::goToSafari() { UrlPolicy::shared().open(url); }
 bool QxSuWebVC::shouldStartLoadWithRequest(UIWebView&, const NSURLRequest& request, UIWebViewNavigationType) {
     if (request.url.find(kBoxHook) == std::string::npos)
         return true;
-    const OptionalText& box = ShareVale::sharedInstance()->iosWapBoxUrl;
-    if (box && !box->empty())
-        UrlPolicy::shared().open(*box);
+    openBoxApp("QxSuWebVC");
     return false;
 }
 

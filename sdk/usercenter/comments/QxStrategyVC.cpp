@@ -53,22 +53,7 @@ void QxStrategyCell::layoutSubviews() {
     setShadowWithRadius(*card, 10);
 }
 
-const std::shared_ptr<UIView>& QxStrategyVC::tempView() {
-    if (!placeholder) {
-        placeholder = std::make_shared<UIView>(CGRect{0, 0, 200, 120});
-        placeholder->layer().setBackgroundColor(UIColor::clearColor());
-        auto picture = std::make_shared<UIImageView>(CGRect{40, 0, 120, 95});
-        picture->setImage(sdkImageNamed("qx_tab_noPic.png"));
-        placeholder->addSubview(picture);
-        auto label = std::make_shared<UILabel>(CGRect{0, 100, 200, 20});
-        label->setText(kEmptyText);
-        label->setTextColor(UIColor::darkGrayColor());
-        label->setTextAlignment(NSTextAlignment::Center);
-        label->setFont(UIFont::systemFontOfSize(14));
-        placeholder->addSubview(label);
-    }
-    return placeholder;
-}
+const std::shared_ptr<UIView>& QxStrategyVC::tempView() { return emptyPicture(kEmptyText); }
 
 void QxStrategyVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
@@ -85,8 +70,6 @@ void QxStrategyVC::layoutPage() {
     tableView()->setFrame(CGRect{0, 0, size.width, size.height});
     tableView()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     tempView()->setCenter(tableView()->center());
-    tempView()->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
-                                    UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
 }
 
 QxRefreshViewController::ListQuery QxStrategyVC::query() const {
@@ -105,14 +88,8 @@ void QxStrategyVC::tableViewDidTriggerHeaderRefresh() { reloadList(query()); }
 void QxStrategyVC::tableViewDidTriggerFooterRefresh() { loadMoreList(query()); }
 
 void QxStrategyVC::listDidLoad(bool isHeader) {
-    if (!isHeader)
-        return;
-    if (dataSource.empty()) {
-        view()->addSubview(tempView());
-        layoutPage();
-    } else {
-        tempView()->removeFromSuperview();
-    }
+    if (isHeader)
+        showEmptyPictureIfEmpty(kEmptyText);
 }
 
 void QxStrategyVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {

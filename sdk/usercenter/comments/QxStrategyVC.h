@@ -2,7 +2,8 @@
 // The strategy page of the strategy tab ("攻略"): the game's strategy articles as a paged list
 // (the first page when the tab first shows, later pages by pulling up; no pull-down header), each
 // row a card with its picture, title and publication time; a tap opens the article's "openurl"
-// in the user centre's web page, web addresses only. An empty list shows a placeholder.
+// in the user centre's web page, web addresses only. An empty list shows a placeholder (and no
+// "all loaded" line under it).
 // Main thread only.
 
 #include <memory>
@@ -49,7 +50,6 @@ private:
     ListQuery query() const;
     // The table fills the page and follows its size; the placeholder stands at the table's centre.
     void layoutPage();
-    std::shared_ptr<platform::UIView> placeholder;
 };
 
 }  // namespace velmo::sdk

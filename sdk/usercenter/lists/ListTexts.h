@@ -67,7 +67,6 @@ struct ActivityTexts {
     // A row's height until it is sized in sight: its layout file's.
     static constexpr float kEstimatedRowHeight = 120;
     static constexpr const char* kEmpty = "此游戏暂无活动，敬请期待哦~";
-    static constexpr const char* kEmptyPicture = "qx_tab_noPic.png";
     static constexpr const char* kDateFormat = "发布时间：%@";
 };
 

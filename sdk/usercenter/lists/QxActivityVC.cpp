@@ -1,6 +1,5 @@
 #include "sdk/usercenter/lists/QxActivityVC.h"
 
-#include "platform/uikit/UIImageView.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/usercenter/UserCentrePages.h"
@@ -12,24 +11,7 @@ namespace velmo::sdk {
 
 using namespace platform;
 
-const std::shared_ptr<UIView>& QxActivityVC::tempView() {
-    if (placeholder)
-        return placeholder;
-    placeholder = std::make_shared<UIView>(CGRectMake(0, 0, 200, 120));
-    placeholder->layer().setBackgroundColor(UIColor::clearColor());
-    // It stands over the table: a pull that starts on it still reaches the table.
-    placeholder->setUserInteractionEnabled(false);
-    auto picture = std::make_shared<UIImageView>(CGRectMake(40, 0, 120, 95));
-    picture->setImage(sdkImageNamed(ActivityTexts::kEmptyPicture));
-    placeholder->addSubview(picture);
-    auto text = std::make_shared<UILabel>(CGRectMake(0, 100, 200, 20));
-    text->setText(ActivityTexts::kEmpty);
-    text->setTextColor(UIColor::darkGrayColor());
-    text->setTextAlignment(NSTextAlignment::Center);
-    text->setFont(UIFont::systemFontOfSize(14));
-    placeholder->addSubview(text);
-    return placeholder;
-}
+const std::shared_ptr<UIView>& QxActivityVC::tempView() { return emptyPicture(ActivityTexts::kEmpty); }
 
 void QxActivityVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
@@ -47,8 +29,6 @@ void QxActivityVC::layOut() {
     tableView()->setFrame(view()->bounds());
     tableView()->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
     tempView()->setCenter(tableView()->center());
-    tempView()->setAutoresizingMask(UIViewAutoresizingFlexibleLeftMargin | UIViewAutoresizingFlexibleRightMargin |
-                                    UIViewAutoresizingFlexibleTopMargin | UIViewAutoresizingFlexibleBottomMargin);
 }
 
 QxRefreshViewController::ListQuery QxActivityVC::query() const {
@@ -61,14 +41,8 @@ void QxActivityVC::tableViewDidTriggerHeaderRefresh() { reloadList(query()); }
 void QxActivityVC::tableViewDidTriggerFooterRefresh() { loadMoreList(query()); }
 
 void QxActivityVC::listDidLoad(bool isHeader) {
-    if (!isHeader)
-        return;
-    if (dataSource.empty()) {
-        view()->addSubview(tempView());
-        tempView()->setCenter(tableView()->center());
-    } else if (placeholder) {
-        placeholder->removeFromSuperview();
-    }
+    if (isHeader)
+        showEmptyPictureIfEmpty(ActivityTexts::kEmpty);
 }
 
 void QxActivityVC::configureCell(UITableViewCell& cell, const Value& row, size_t) {

@@ -1,6 +1,6 @@
 #pragma once
 // The welfare container's activities: the game's activities page by page with a pull-down
-// header; an empty list shows a placeholder in the table's middle. A tap opens the activity's
+// header; an empty list shows a placeholder in the table's middle (and no "all loaded" line). A tap opens the activity's
 // page in the user centre's web page (web addresses only). Main thread only.
 
 #include <memory>
@@ -27,7 +27,6 @@ protected:
 
 private:
     ListQuery query() const;
-    std::shared_ptr<platform::UIView> placeholder;
 };
 
 }  // namespace velmo::sdk

@@ -3,12 +3,12 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UILayoutRegistry.h"
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/net/NetWorkManager.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/BoxApp.h"
 #include "sdk/ui/ReplyCheck.h"
 #include "sdk/ui/ScreenBars.h"
 #include "sdk/ui/WeakOwner.h"
@@ -79,10 +79,7 @@ void QxSuCouponVC::goToMyCouponVC() {
         navigation->pushViewController(std::make_shared<QxSuMyCouponVC>(), true);
 }
 
-void QxSuCouponVC::goToBox() {
-    if (const OptionalText& box = ShareVale::sharedInstance()->iosWapBoxUrl; box && !box->empty())
-        UrlPolicy::shared().open(*box);
-}
+void QxSuCouponVC::goToBox() { openBoxApp("QxSuCouponVC"); }
 
 void QxSuCouponVC::getAllCoupons() {
     std::shared_ptr<ShareVale> vale = ShareVale::sharedInstance();

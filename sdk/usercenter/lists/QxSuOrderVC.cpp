@@ -1,11 +1,10 @@
 #include "sdk/usercenter/lists/QxSuOrderVC.h"
 
 #include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UINavigationController.h"
-#include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/api/SdkRequest.h"
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/BoxApp.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/lists/ListCells.h"
 #include "sdk/usercenter/lists/ListTexts.h"
@@ -52,11 +51,7 @@ void QxSuMyOrderVC::configureCell(UITableViewCell& cell, const Value& row, size_
         game->setModel(QxSuOrderModel::modelWithDictionary(*row.dictionary()));
 }
 
-void QxSuMyOrderVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath) {
-    // The server's address: only what the URL policy lets out is opened.
-    if (const OptionalText& box = ShareVale::sharedInstance()->iosWapBoxUrl; box && !box->empty())
-        UrlPolicy::shared().open(*box);
-}
+void QxSuMyOrderVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath) { openBoxApp("QxSuOrderCell"); }
 
 const std::shared_ptr<UIButton>& QxSuOrderVC::navBtn() {
     if (myBookings)

@@ -286,13 +286,19 @@ TEST_F(TallReviewsTest, WithAHomeIndicatorTheTableStartsUnderTheBarAndTheBarStan
                     size.height - 34);
 }
 
-TEST_F(ReviewsTest, AnEmptyStrategyListShowsItsPlaceholder) {
+TEST_F(ReviewsTest, AnEmptyStrategyListShowsItsPlaceholderAndNoAllLoadedLine) {
     setReplies({{"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(Value::Array{})},
                                                                {"now_page", Value(1.0)},
                                                                {"total_page", Value(1.0)}})}});
     auto page = show(std::make_shared<sdk::QxStrategyVC>());
     EXPECT_NE(driver.byText(sdk::QxStrategyVC::kEmptyText), nullptr);
     EXPECT_EQ(page->tempView()->superview(), page->view().get());
+    UIView* allLoaded = driver.byText("已全部加载完毕");
+    ASSERT_NE(allLoaded, nullptr) << "the footer is installed";
+    bool hidden = false;
+    for (UIView* up = allLoaded; up; up = up->superview())
+        hidden = hidden || up->isHidden();
+    EXPECT_TRUE(hidden) << "no \"all loaded\" line over the empty picture";
     std::vector<Value> asked = requestsTo(sdk::QxStrategyVC::kListPath);
     ASSERT_EQ(asked.size(), 1u);
     EXPECT_EQ(fieldText(asked[0], "type"), "ios");

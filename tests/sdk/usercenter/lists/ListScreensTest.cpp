@@ -11,9 +11,11 @@
 #include <vector>
 
 #include "ListScreenFixture.h"
+#include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIRefreshControls.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/usercenter/QxSuWebVC.h"
 #include "sdk/usercenter/comments/QxPingVC.h"
 #include "sdk/usercenter/lists/QxActivityVC.h"
 #include "sdk/usercenter/lists/QxGiftCell.h"
@@ -55,6 +57,16 @@ protected:
         return out;
     }
     UIView* inPage(UIViewController& page, int tag) { return page.view()->viewWithTag(tag); }
+    // Whether the view is in a window with none of its holders hidden.
+    static bool shownOnScreen(UIView* view) {
+        if (!view || !view->window())
+            return false;
+        for (; view; view = view->superview()) {
+            if (view->isHidden())
+                return false;
+        }
+        return true;
+    }
     void tapTag(UIViewController& page, int tag) {
         UIView* target = inPage(page, tag);
         ASSERT_NE(target, nullptr) << tag;
@@ -315,6 +327,30 @@ TEST_F(ListScreensTest, AMessageOpenedTwiceBeforeTheReplyLowersTheBadgeOnce) {
     }
 }
 
+// A message's row, selected by the tap that opened its page, is no longer selected once the page
+// is closed and the list shows again.
+TEST_F(ListScreensTest, AMessageRowIsDeselectedWhenItsPageCloses) {
+    setReplies({{"Mynews/listnews",
+                 messages(Array{Value(Dict{{"id", Value(8)}, {"status", Value("1")}, {"title", Value("旧")},
+                                           {"url", Value("https://example.invalid/8")}})},
+                          1, 1)}});
+    auto page = openPage<sdk::QxUserMsgVC>("QxUserMsgVC");
+    ASSERT_TRUE(page);
+    UITableView& table = *page->tableView();
+    ASSERT_TRUE(driver.tapRow(table, NSIndexPath{0, 0})) << driver.lastFailure();
+    driver.advance(1);
+    UINavigationController* navigation = page->navigationController();
+    ASSERT_EQ(navigation->viewControllers().size(), 2u) << "the message's page";
+    auto& web = static_cast<sdk::QxSuWebVC&>(*navigation->viewControllers().back());
+    ASSERT_TRUE(driver.tap(*web.backBtn())) << driver.lastFailure();
+    driver.advance(1);
+    ASSERT_EQ(navigation->topViewController(), page.get());
+    EXPECT_EQ(table.indexPathForSelectedRow(), (NSIndexPath{-1, -1}));
+    UITableViewCell* cell = table.cellForRowAtIndexPath(NSIndexPath{0, 0});
+    ASSERT_NE(cell, nullptr);
+    EXPECT_FALSE(cell->isSelected()) << "no grey row left behind";
+}
+
 Value couponList(Array data) {
     return Value(Dict{{"a", Value(1)}, {"b", Value("ok")}, {"c", Value(Dict{{"data", Value(std::move(data))}})}});
 }
@@ -484,15 +520,19 @@ TEST_F(ListScreensTest, TheBoxPagesOpenOnlyThroughTheUrlPolicy) {
     for (const Case& c : cases) {
         sdk::ShareVale::sharedInstance()->iosWapBoxUrl = std::string(c.url);
         size_t before = driver.openedURLs().size();
+        size_t lines = log.count("nothing is opened");
         auto centre = openPage<sdk::QxSuCouponVC>("QxSuCouponVC");
         ASSERT_TRUE(centre);
         tapTag(*centre, 42);
         EXPECT_EQ(driver.openedURLs().size(), before + (c.opened ? 1 : 0)) << c.url;
+        // A tap that opens nothing says why, in one line.
+        EXPECT_EQ(log.count("nothing is opened"), lines + (c.opened ? 0 : 1)) << c.url;
         setReplies({{"Sdkhome/bookinglist", topLevel(Array{Value(Dict{{"id", Value(1)}, {"gamename", Value("甲")}})}, 1, 1)}});
         auto bookings = openPage<sdk::QxSuOrderVC>("QxSuOrderVC");
         ASSERT_TRUE(bookings);
         ASSERT_TRUE(driver.tapRow(*bookings->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
         EXPECT_EQ(driver.openedURLs().size(), before + (c.opened ? 2 : 0)) << c.url;
+        EXPECT_EQ(log.count("nothing is opened"), lines + (c.opened ? 0 : 2)) << c.url;
         if (c.opened) {
             EXPECT_EQ(driver.openedURLs().back(), c.url);
         }
@@ -524,7 +564,10 @@ TEST_F(ListScreensTest, ActivitiesShowThePlaceholderForAnEmptyListUntilAPullBrin
     auto page = openPage<sdk::QxActivityVC>("QxActivityVC");
     ASSERT_TRUE(page);
     auto placeholderShown = [&] { return page->tempView()->superview() == page->view().get(); };
+    // The "all loaded" line is there only beside rows, never over the picture.
+    auto allLoadedShown = [&] { return shownOnScreen(driver.byText("已全部加载完毕")); };
     ASSERT_TRUE(placeholderShown());
+    EXPECT_FALSE(allLoadedShown());
     EXPECT_EQ(page->tempView()->center(), page->tableView()->center());
     EXPECT_NE(driver.byText("此游戏暂无活动，敬请期待哦~"), nullptr);
     UIView& header = *page->tableView()->refreshHeader();
@@ -534,6 +577,7 @@ TEST_F(ListScreensTest, ActivitiesShowThePlaceholderForAnEmptyListUntilAPullBrin
         ASSERT_TRUE(driver.pull(*page->tableView(), 120)) << driver.lastFailure();
         driver.advance(1.0);
         EXPECT_EQ(placeholderShown(), !rowsCome);
+        EXPECT_FALSE(allLoadedShown()) << "pages remain after the rows";
     }
     EXPECT_EQ(page->totalPage, 3);
     page->tableView()->refreshFooter()->beginRefreshing();
