@@ -97,8 +97,10 @@ void UserCentrePages::reset() { pages().current = pages().registered; }
 
 void openUserCentreWebPage(UIViewController* from, const std::string& name, const std::string& url,
                            const char* opener) {
-    if (!from || !from->navigationController())
+    if (!from || !from->navigationController()) {
+        systemLog("%s: no navigation controller to push the web page on; nothing is opened", opener);
         return;
+    }
     // The address is the server's (or a setting's): the scheme alone is logged, never the
     // address, which may carry the player's keys.
     if (!UrlPolicy::mayLoad(url)) {

@@ -1,5 +1,6 @@
 #include "sdk/usercenter/comments/QxPingVC.h"
 
+#include "platform/foundation/SystemLog.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UINavigationController.h"
@@ -132,8 +133,12 @@ std::shared_ptr<UITableViewCell> QxPingVC::cellForRowAtIndexPath(UITableView& ta
 }
 
 void QxPingVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
-    if (size_t(path.row) >= reviews.size() || !navigationController())
+    if (path.row < 0 || size_t(path.row) >= reviews.size())
         return;
+    if (!navigationController()) {
+        systemLog("QxPingVC: no navigation controller to push the replies on; nothing is opened");
+        return;
+    }
     auto replies = std::make_shared<QxPingTwoVC>();
     replies->headModel = reviews[size_t(path.row)];
     navigationController()->pushViewController(replies, true);

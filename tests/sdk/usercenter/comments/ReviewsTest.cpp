@@ -13,9 +13,12 @@
 
 #include "CommentScreenFixture.h"
 #include "GoldenImage.h"
+#include "platform/uikit/UIEmojiKeyboard.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UIRefreshControls.h"
 #include "sdk/core/state/ShareVale.h"
+#include "sdk/usercenter/QxSuTabBarVC.h"
 #include "sdk/usercenter/comments/CommentPages.h"
 #include "sdk/usercenter/comments/QxPingTwoVC.h"
 #include "sdk/usercenter/comments/QxPingVC.h"
@@ -71,6 +74,68 @@ protected:
         return static_cast<QxPingCell*>(page.tableView()->cellForRowAtIndexPath(NSIndexPath{0, row}));
     }
     std::string fieldText(const Value& entry, const char* key) { return field(entry, key).asString(); }
+
+    // A player writes a review as the game runs: the floating button, the strategy tab, its
+    // "评论" page, a tap on the comment bar, the keyboard up (posted as the host posts it: the
+    // desktop shows none), typing, the emoji keyboard, two emoji keys, and send. The bar stands
+    // above the tab bar and rides on each keyboard; the server receives the text exactly as shown.
+    // The layout check looks at the page at rest: while the bar is edited it takes every tap (one
+    // outside it ends the edit) and the keyboard covers the tab bar, both on purpose.
+    void writeAReviewFromTheFloatingButton() {
+        setReplies({{"sdkhomexiao/index", Value(Value::Dictionary{{"a", Value(1.0)}})},
+                    {"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(Value::Array{})}})},
+                    {QxPingVC::kListPath, listReply({review(1, "画面精致"), review(2, "希望多开几个新服")})},
+                    {QxPingVC::kCommitPath,
+                     Value(Value::Dictionary{{"a", Value(1.0)}, {"b", Value("评论成功，审核后显示")}})}});
+        std::shared_ptr<sdk::QxSuTabBarVC> tabs = openFromTheFloatingButton();
+        ASSERT_TRUE(tabs);
+        ASSERT_TRUE(driver.tapOn("攻略", &tabs->tabBar())) << driver.lastFailure();
+        driver.advance(1);
+        UIView& strategy = *tabs->viewControllers().at(3)->view();
+        ASSERT_TRUE(driver.tapOn("评论", &strategy)) << driver.lastFailure();
+        driver.advance(1);
+        ASSERT_NE(driver.byText("画面精致"), nullptr) << "the reviews listed";
+        auto* text = static_cast<UITextView*>(
+            driver.find([](UIView& v) { return v.accessibilityLabel() == "请输入评论内容"; }));
+        ASSERT_NE(text, nullptr) << "the comment bar";
+        auto* bar = static_cast<sdk::QxInputView*>(text->superview());
+        auto bottom = [](UIView& view) { return view.convertRectToWindow(view.bounds()).maxY(); };
+        float height = screenSize().height;
+        float tabBarTop = tabs->tabBar().convertRectToWindow(tabs->tabBar().bounds()).minY();
+        EXPECT_FLOAT_EQ(bottom(*bar), tabBarTop) << "the bar stands on the tab bar";
+        EXPECT_EQ(ScreenDriver::layoutReport("the reviews"), "");
+
+        ASSERT_TRUE(driver.tap(*text)) << driver.lastFailure();
+        ASSERT_TRUE(bar->isEditing());
+        const float keyboard = 260;
+        postKeyboardFrameChange(UIKeyboardFrame{CGRect{0, height - keyboard, 375, keyboard}, 0.25});
+        driver.advance(0.5);
+        EXPECT_FLOAT_EQ(bottom(*bar), height - keyboard) << "on the keyboard, which covers the tab bar";
+        ASSERT_TRUE(driver.type(*text, "好玩，推荐")) << driver.lastFailure();
+        ASSERT_TRUE(driver.tap(bar->emojiBtn())) << driver.lastFailure();
+        driver.advance(0.5);
+        ASSERT_EQ(bar->keyboardType(), sdk::QxInputView::kEmojiKeyboard);
+        EXPECT_FLOAT_EQ(bottom(*bar), height - UIEmojiKeyboard::fittingHeight()) << "on the emoji keyboard";
+        for (size_t key : {0u, 16u}) {
+            UIButton* emoji = bar->stickerKeyboard().emojiKey(key);
+            ASSERT_NE(emoji, nullptr);
+            ASSERT_TRUE(driver.tap(*emoji)) << driver.lastFailure();
+        }
+        driver.advance(0.5);
+        std::string shown = text->text();
+        EXPECT_EQ(shown, "好玩，推荐😠😃");
+
+        ASSERT_TRUE(driver.tap(bar->sendBtn())) << driver.lastFailure();
+        driver.advance(1);
+        std::vector<Value> posted = requestsTo(QxPingVC::kCommitPath);
+        ASSERT_EQ(posted.size(), 1u);
+        EXPECT_EQ(fieldText(posted[0], "content"), shown) << "the text exactly as shown";
+        EXPECT_EQ(lastToast(), "评论成功，审核后显示");
+        EXPECT_EQ(text->text(), "");
+        EXPECT_FALSE(bar->isEditing());
+        EXPECT_FLOAT_EQ(bottom(*bar), tabBarTop) << "back on the tab bar";
+        EXPECT_EQ(ScreenDriver::layoutReport("the reviews after a review was sent"), "");
+    }
 
     UINavigationController* navigation = nullptr;
 };
@@ -273,6 +338,10 @@ class TallReviewsTest : public ReviewsTest {
 protected:
     CGSize screenSize() const override { return CGSize{375, 812}; }
 };
+
+TEST_F(ReviewsTest, AReviewIsWrittenFromTheStrategyTabThroughTheCommentBar) { writeAReviewFromTheFloatingButton(); }
+
+TEST_F(TallReviewsTest, AReviewIsWrittenFromTheStrategyTabThroughTheCommentBar) { writeAReviewFromTheFloatingButton(); }
 
 // The table starts right under the navigation bar (88 points from the screen's top there), at
 // the view's own top: no empty band under the bar.
