@@ -49,7 +49,9 @@ function Reporter(runner) {
 }
 
 // The suite's own delays are 50 ms or less; its 200 ms per-case limit fails under a loaded CI
-// machine running other suites at once, so give each case room.
-promisesAplusTests(adapter, { reporter: Reporter, timeout: 5000 }, (error) => {
+// machine running other suites at once, so give each case room: 5 s was still passed once on a
+// machine at load 20, where node's timers fired seconds late. A case that hangs still fails here,
+// well inside the test's own limit.
+promisesAplusTests(adapter, { reporter: Reporter, timeout: 30000 }, (error) => {
     process.exit(error ? 1 : 0);
 });
