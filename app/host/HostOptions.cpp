@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -91,8 +92,114 @@ const char* hostUsage() {
            "             [--network ReachableViaWiFi|ReachableViaWWAN|NotReachable]\n"
            "             [--option key=value]... [--setting key=value]... [--audio-out file.wav]\n"
            "             [--record-adapter-messages] [--await-transfers] [--startup-marks file]\n"
-           "             [--frame-times file] [--check-layout file.json] [--version] [--help]\n"
+           "             [--frame-times file] [--check-layout file.json] [--fps] [--version] [--help]\n"
            "       velmo --headless --js-test file.js... [--mode N] [--frames N] [options above]\n";
+}
+
+namespace {
+
+struct HelpLine {
+    const char* name;
+    const char* text;  // what it does, then its default
+};
+
+// One line for each option of the command line, as docs/USAGE.md lists them.
+constexpr HelpLine kHostLines[] = {
+    {"--headless", "no window: pictures in memory, a 60 Hz stepped clock (default: without DISPLAY)"},
+    {"--desktop", "a window: the mouse is the finger, the keys type (default: with DISPLAY)"},
+    {"--frames N", "frames to run (default: headless 180, a window until it is closed)"},
+    {"--size WxH", "the screen in points, 1 to 8192 each (default 375x667)"},
+    {"--scale S", "pixels per point, 0.5 to 4 (default: headless 2, a window 1)"},
+    {"--real-clock", "headless: the system clock instead of 60 Hz steps (default off)"},
+    {"--stepped-clock", "a window: 60 Hz steps, frame N as a headless run draws it (default off)"},
+    {"--input file.json", "scripted touches, keys, text, sensors, shell messages by frame (default none)"},
+    {"--transcript file", "every message between game and shell and the log, JSON lines (default none)"},
+    {"--dump-frame N:file.png", "the screen after frame N, repeatable (default: headless, the last one to tmp/)"},
+    {"--game folder", "a game folder with its velmo.json (default: the page of shell.entryUrl)"},
+    {"--entry URL", "a page game's entry page (default: the setting shell.entryUrl)"},
+    {"--entry-script file.js", "a script evaluated in place of a page (default none)"},
+    {"--mode N", "0 page game, 1 mini-game, 2 mini-game in the browser environment (default 0)"},
+    {"--option key=value", "a runtime option, repeatable (below)"},
+    {"--setting key=value", "overrides a shell setting for the run, repeatable (below)"},
+    {"--fake-aggregation file.json", "a scripted aggregation client (default: the setting aggregation.client)"},
+    {"--network STATE", "ReachableViaWiFi|ReachableViaWWAN|NotReachable at launch (default: the machine's)"},
+    {"--audio-out file.wav", "headless: keep the sound mix (default: mixed in memory only)"},
+    {"--record-adapter-messages", "the mini-game adapter's messages go to the transcript (default off)"},
+    {"--await-transfers", "headless: each frame waits up to 15 s for the requests in flight (default off)"},
+    {"--startup-marks file", "the moments of the start, one \"name nanoseconds\" line each (default none)"},
+    {"--frame-times file", "a window: one \"frame seconds shown\" line a frame (default none)"},
+    {"--check-layout file.json", "headless: the layout check on each dumped frame, these its exceptions (default off)"},
+    {"--fps", "the FPS board at the top left: frame rates, draw calls, errors (default off)"},
+    {"--js-test file.js", "headless: a JavaScript test file run in the game, repeatable (default none)"},
+    {"--version", "prints the version"},
+    {"--help, -h", "prints this text"},
+};
+
+// One line for each runtime option (--option key=value, or a game folder's "options").
+constexpr HelpLine kOptionLines[] = {
+    {"runtime.mode", "0 page game, 1 mini-game, 2 mini-game in the browser environment (default 0)"},
+    {"Entry", "modes 1 and 2: the game's zip package (default: the shell's entry URL)"},
+    {"nativeGLBatch", "batch mode for WebGL and 2D canvas calls (default off)"},
+    {"rasterThreads", "the software rasteriser's workers, 0 to 16 (default: one a core)"},
+    {"webglDriverTextureUnits", "WebGL reports the driver's texture units instead of 8 (default off)"},
+    {"scriptTurnLimitMs", "a longer script turn is stopped with an ERROR line (default 10000)"},
+    {"scriptTurnMemoryMiB", "a script turn growing the process more is stopped; 0 off (default 512)"},
+    {"nativeMemoryCollectMiB", "a full collection after this much native memory; 0 off (default 16)"},
+    {"velmo.logo", "the splash logo: 1 at start, 2 after each resume, 3 both (default none)"},
+    {"jsConsole", "the \"JSConsole\" button that shows the script console (default off)"},
+    {"jsConsole.noLogcat", "the scripts' console lines stay out of the log (default off)"},
+    {"localStorageDb", "localStorage in this SQLite file (default: the user-defaults suite)"},
+    {"wx.identification", "modes 1 and 2: the game's storage identifier (default none)"},
+    {"wx.packHost", "modes 1 and 2: where subpackages come from, a template (default none)"},
+    {"wx.gameId", "fills \"{{GAME_ID}}\" in wx.packHost (default none)"},
+    {"wx.pluginPath", "a zip package whose plugin.js runs before the game (default none)"},
+    {"defaultOrientation", "1: the package's game.json does not turn the status bar (default: it does)"},
+    {"cachePath", "the work folder, relative to the Library folder (default games)"},
+    {"encKey", "the RC4 key of packages opened through loadArchive (default: plain zip)"},
+    {"preloadPath", "a folder answering the game's URLs first (default: shell.preloadPath)"},
+    {"assetsRoot", "the bundle's asset root searched in mode 0 (default game/)"},
+    {"defaultTimeout", "idle milliseconds before a request fails (default: a day)"},
+    {"requestDeadline", "seconds a whole request may take (default 120)"},
+    {"logToFile", "\"true\": the log also goes to log/log.txt in the work folder (default off)"},
+    {"systemLanguage", "the language getSystemInfo reports (default zh)"},
+    {"velmo.frameworkVersion", "the version the FPS board shows beside the runtime's (default none)"},
+};
+
+// One line for each group of shell settings (--setting key=value over app/bundle/settings.json).
+constexpr HelpLine kSettingLines[] = {
+    {"CFBundle*", "the application's name, identifier (its home), version, build (default: the bundle's)"},
+    {"developmentBuild", "true: console calls also reach the engine's inspector (default false)"},
+    {"shell.*", "the game's page and server, the aggregation keys, time-outs (default: the bundle's)"},
+    {"aggregation.client", "\"channel\": the SDK signs the player in (default: none, the closed client's place)"},
+    {"sdk.*", "the SDK's deployment: sdk.baseUrl, the body's table, keys (default: the bundle's)"},
+    {"UISupportedInterfaceOrientations", "the orientation mask the SDK reports (default portrait)"},
+    {"net.extraCaFile", "a PEM file whose authorities wss also trusts (default none)"},
+    {"adSupport.*", "trackingEnabled, advertisingIdentifier: the ad identifier's stand-in (default off)"},
+    {"alipay.fakeResult", "the status the Alipay stand-in answers each order with, 9000 paid (default none)"},
+};
+
+void appendLines(std::string& out, const char* heading, std::span<const HelpLine> lines) {
+    out += heading;
+    for (const HelpLine& line : lines) {
+        std::string name = std::string("  ") + line.name;
+        out += name;
+        out.append(name.size() < 30 ? 30 - name.size() : 1, ' ');
+        out += line.text;
+        out += '\n';
+    }
+}
+
+}  // namespace
+
+std::string hostHelp() {
+    std::string out =
+        "usage: velmo [options]   a game: in a window when DISPLAY is set, else headless\n"
+        "       velmo --headless --js-test file.js... [options]\n";
+    appendLines(out, "\nOptions:\n", kHostLines);
+    appendLines(out, "\nRuntime options (--option key=value):\n", kOptionLines);
+    appendLines(out, "\nSettings (--setting key=value over app/bundle/settings.json):\n", kSettingLines);
+    out += "\nEvery option, setting, input event and environment variable: docs/USAGE.md\n";
+    return out;
 }
 
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error) {
@@ -117,6 +224,8 @@ bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& 
             options.recordAdapterMessages = true;
         } else if (arg == "--await-transfers") {
             options.awaitTransfers = true;
+        } else if (arg == "--fps") {
+            options.fpsBoard = true;
         } else if (arg == "--version") {
             options.printVersion = true;
         } else if (arg == "--help" || arg == "-h") {

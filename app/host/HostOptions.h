@@ -49,6 +49,8 @@ struct HostOptions {
     bool recordAdapterMessages = false;
     std::vector<std::pair<std::string, std::string>> options;
     std::vector<std::pair<std::string, std::string>> settings;
+    // The FPS board over the game (the shell leaves it off): frame rates, draw calls, recent errors.
+    bool fpsBoard = false;
     bool printVersion = false;
     bool printHelp = false;  // --help or -h: the usage on standard output
 };
@@ -63,6 +65,10 @@ bool rasterThreadsOption(const HostOptions& options, int& count, std::string& er
 
 // Fills `options` from argv. False, with the reason in `error`, on a malformed line.
 bool parseHostOptions(int argc, char** argv, HostOptions& options, std::string& error);
+// The synopsis, printed with a command-line error.
 const char* hostUsage();
+// --help: the synopsis, then one line for each option, runtime option and group of settings,
+// what it does and its default.
+std::string hostHelp();
 
 }  // namespace velmo::host

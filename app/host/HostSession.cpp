@@ -103,6 +103,7 @@ bool HostSession::start(const HostOptions& options, platform::EAGLPresentTarget*
         }
     }
     standsForPage = !options.entryScript.empty() || !options.jsTests.empty();
+    fpsBoard = options.fpsBoard;
     if (!options.entryScript.empty()) {
         ByteBuffer code = readWholeFile(options.entryScript);
         if (!code.data()) {
@@ -206,6 +207,8 @@ bool HostSession::setUpStartedGame(std::string& error) {
     VelmoNativePlayer_ios* p = player();
     setUpGeneration = p->getContextGeneration();
     NativeContext* started = p->getContext();
+    if (fpsBoard)
+        p->setFPSBoardEnable(true);
     if (standsForPage && started && hasBrowserEnvironment(started->getMode())) {
         // No page arrives: the game's storage is chosen as its arrival would choose it.
         if (ContextStorage* storage = started->getStorage())

@@ -97,6 +97,9 @@ private:
     std::string entryScriptName;
     // An entry script or JavaScript tests stand for the page of a page game.
     bool standsForPage = false;
+    // --fps: the board is switched on for each context the game starts in, after the shell's
+    // start switched it off.
+    bool fpsBoard = false;
     // The player's context the entry script was evaluated in (its generation); a reload's new
     // context gets the entry script again, as a reloaded page runs its scripts again.
     uint64_t setUpGeneration = 0;

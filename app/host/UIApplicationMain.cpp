@@ -98,11 +98,11 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     HostOptions options;
     std::string error;
     if (!parseHostOptions(argc, argv, options, error)) {
-        fprintf(stderr, "velmo: %s\n%s", error.c_str(), hostUsage());
+        fprintf(stderr, "velmo: %s\n%s(velmo --help says what each does)\n", error.c_str(), hostUsage());
         return 2;
     }
     if (options.printHelp) {
-        fputs(hostUsage(), stdout);
+        fputs(hostHelp().c_str(), stdout);
         return 0;
     }
     if (options.printVersion) {

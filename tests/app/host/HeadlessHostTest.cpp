@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "GoldenImage.h"
 #include "HostRunSupport.h"
 #include "TestTempDir.h"
 #include "app/AppDelegate.h"
+#include "app/host/HostOptions.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "platform/eagl/RasterThreads.h"
@@ -251,6 +253,100 @@ TEST(HeadlessHostTest, CommandLineIsReadStrictly) {
         std::string err = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, k.status) << k.args[0];
         EXPECT_NE((k.status == 0 ? out : err).find(k.said), std::string::npos) << out << err;
+    }
+}
+
+// The names in backticks of the first cell of each row of a table of docs/USAGE.md, under the
+// heading `section`; each name up to its first blank ("--frames N" is "--frames").
+std::vector<std::string> usageTableNames(const std::string& section) {
+    std::ifstream file(std::string(getenv("VELMO_SOURCE_DIR")) + "/docs/USAGE.md");
+    std::vector<std::string> names;
+    bool inside = false;
+    for (std::string line; std::getline(file, line);) {
+        if (line.rfind("#", 0) == 0) {
+            inside = line.find(section) != std::string::npos;
+            continue;
+        }
+        if (!inside || line.rfind("| ", 0) != 0 || line.rfind("|---", 0) == 0)
+            continue;
+        std::string cell = line.substr(2, line.find(" |", 1) - 2);
+        for (size_t open = cell.find('`'); open != std::string::npos; open = cell.find('`', open)) {
+            size_t close = cell.find('`', open + 1);
+            if (close == std::string::npos)
+                break;
+            std::string name = cell.substr(open + 1, close - open - 1);
+            names.push_back(name.substr(0, name.find(' ')));
+            open = close + 1;
+        }
+    }
+    return names;
+}
+
+// The names --help gives a line, section by section (the heading's first word): each line's words
+// before its text, which starts after two blanks ("--help, -h" is two names).
+std::map<std::string, std::vector<std::string>> helpNames() {
+    std::map<std::string, std::vector<std::string>> sections;
+    std::istringstream text(velmo::host::hostHelp());
+    std::string section;
+    for (std::string line; std::getline(text, line);) {
+        if (!line.empty() && line[0] != ' ') {
+            section = line.substr(0, line.find_first_of(" :"));
+            continue;
+        }
+        if (line.rfind("  ", 0) != 0 || section == "usage")
+            continue;
+        std::string names = line.substr(2, line.find("  ", 2) - 2);
+        std::istringstream words(names);
+        for (std::string word; words >> word;) {
+            if (word.back() == ',')
+                word.pop_back();
+            if (word[0] == '-' || section != "Options")
+                sections[section].push_back(word);
+            if (section != "Options")
+                break;
+        }
+    }
+    return sections;
+}
+
+// `velmo --help` says what every option, runtime option and setting of docs/USAGE.md does, and
+// names none that the guide lacks; a setting may be covered by its group ("sdk.*").
+TEST(HeadlessHostTest, TheHelpCoversWhatTheGuideLists) {
+    std::map<std::string, std::vector<std::string>> help = helpNames();
+    auto sorted = [](std::vector<std::string> v) {
+        std::sort(v.begin(), v.end());
+        v.erase(std::unique(v.begin(), v.end()), v.end());
+        return v;
+    };
+    std::vector<std::string> options = usageTableNames("The command line");
+    ASSERT_GT(options.size(), 20u) << "the guide's table of options was not found";
+    EXPECT_EQ(sorted(help["Options"]), sorted(options));
+    std::vector<std::string> runtimeOptions = usageTableNames("Runtime options");
+    ASSERT_GT(runtimeOptions.size(), 20u);
+    EXPECT_EQ(sorted(help["Runtime"]), sorted(runtimeOptions));
+
+    std::vector<std::string> settings = usageTableNames("Settings");
+    ASSERT_GT(settings.size(), 10u);
+    auto covers = [](const std::string& group, const std::string& name) {
+        return group == name || (group.back() == '*' && name.rfind(group.substr(0, group.size() - 1), 0) == 0);
+    };
+    for (const std::string& name : settings)
+        EXPECT_TRUE(std::any_of(help["Settings"].begin(), help["Settings"].end(),
+                                [&](const std::string& group) { return covers(group, name); }))
+            << name << " has no line in --help";
+    for (const std::string& group : help["Settings"])
+        EXPECT_TRUE(std::any_of(settings.begin(), settings.end(),
+                                [&](const std::string& name) { return covers(group, name); }))
+            << group << " is in --help, not in the guide";
+    // One line each, and each line says its default (or that it only prints).
+    std::istringstream text(velmo::host::hostHelp());
+    bool listing = false;  // past the synopsis
+    for (std::string line; std::getline(text, line);) {
+        listing = listing || line.rfind("Options:", 0) == 0;
+        if (listing && line.rfind("  ", 0) == 0 && line.find("prints") == std::string::npos &&
+            line.find("(below)") == std::string::npos) {
+            EXPECT_NE(line.find("(default"), std::string::npos) << line;
+        }
     }
 }
 

@@ -18,7 +18,7 @@ answered in turn (the path's default once used up). A reply object may be a cont
     {"drip": SECONDS, ...}                         send the answer's body a byte at a time, that long
                                                    between bytes (for at most 120 s)
 Without an entry a path answers its family's default (codes that mean success). The pay result
-poll is answered per order first, and my coupons per tab (PER_FIELD).
+poll is answered per order first, my coupons per tab and the password login per password (PER_FIELD).
 
 Texts in a reply (and a raw body) may name the server's own base URL, "{base}" (as in
 "http://127.0.0.1:PORT/"), and any field of the request, "{x}" for the field "x": the answer to a
@@ -130,8 +130,9 @@ ROUTES = {
 
 # Paths answered per value of one field: a table entry "Pay/getUserSuccess x=ORDER" answers the
 # polls whose field "x" is ORDER (and "Sdkhomexiao/mycoupon status=N" the tab N, whatever order
-# two tabs' requests arrive in); other requests take the path's own entry or its default.
-PER_FIELD = {"Pay/getUserSuccess": "x", "Sdkhomexiao/mycoupon": "status"}
+# two tabs' requests arrive in; "login/dologin b=PASSWORD" the logins with that password, so one
+# password can be refused); other requests take the path's own entry or its default.
+PER_FIELD = {"Pay/getUserSuccess": "x", "Sdkhomexiao/mycoupon": "status", "login/dologin": "b"}
 
 
 class State:
