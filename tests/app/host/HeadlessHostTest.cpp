@@ -256,6 +256,42 @@ TEST(HeadlessHostTest, CommandLineIsReadStrictly) {
     }
 }
 
+// --fps puts the FPS board over the game at the top left, 150 x 45 points tinted red at a quarter
+// over whatever the game draws there; past it the game's picture is as without the option.
+TEST(HeadlessHostTest, TheFpsOptionShowsTheBoardInTheCorner) {
+    keepMesaDriverLoaded();
+    AppHome home;
+    auto run = [&](bool board, Picture& picture) {
+        std::string frame = home / (board ? "board.png" : "plain.png");
+        std::vector<std::string> args = {"velmo", "--headless", "--game",
+                                          std::string(getenv("VELMO_SOURCE_DIR")) + "/examples/sample",
+                                          "--frames", "30", "--size", "375x667", "--scale", "1",
+                                          "--dump-frame", "30:" + frame};
+        if (board)
+            args.push_back("--fps");
+        return runProgramHere(args) == 0 && loadPNG(frame, picture);
+    };
+    Picture plain, board;
+    ASSERT_TRUE(run(false, plain));
+    ASSERT_TRUE(run(true, board));
+    // The mean of each channel over a stretch of the score band (no text, no star before 0.5 s).
+    auto mean = [](const Picture& p, int x0, int x1, int y0, int y1, int channel) {
+        double sum = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                sum += p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4 + size_t(channel)];
+        return sum / double((x1 - x0) * (y1 - y0));
+    };
+    // Inside the board, by its right edge under the version line.
+    EXPECT_GT(mean(board, 120, 148, 36, 44, 0), mean(plain, 120, 148, 36, 44, 0) + 30);
+    EXPECT_GT(mean(board, 120, 148, 36, 44, 0), mean(board, 120, 148, 36, 44, 2) + 20);
+    // Beside it and below it.
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(mean(board, 154, 170, 36, 44, c), mean(plain, 154, 170, 36, 44, c), 2) << c;
+        EXPECT_NEAR(mean(board, 120, 148, 49, 56, c), mean(plain, 120, 148, 49, 56, c), 2) << c;
+    }
+}
+
 // The names in backticks of the first cell of each row of a table of docs/USAGE.md, under the
 // heading `section`; each name up to its first blank ("--frames N" is "--frames").
 std::vector<std::string> usageTableNames(const std::string& section) {
