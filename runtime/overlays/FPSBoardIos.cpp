@@ -155,6 +155,9 @@ FPSBoardIos::FPSBoardIos(std::shared_ptr<platform::UIView> over) : superView(std
         width = float(10 * line);
         size = 0.75f * float(line);
     }
+    // These lines suit the device's system font (14.3 points for 12); ours stands taller (17.4),
+    // so a line grows to hold it and the labels cut no glyph.
+    line = std::max(line, int(std::ceil(platform::boundingSizeOfText("FPS", 1000, lookOf(size, kWhite)).height)));
     UIColor background{1, 0, 0, 0.25f};
     fps = std::make_shared<platform::UILabel>(CGRectMake(0, 0, width, float(2 * line)));
     fps->setText("FPS: 0\nDraw: 0");

@@ -256,7 +256,7 @@ TEST(HeadlessHostTest, CommandLineIsReadStrictly) {
     }
 }
 
-// --fps puts the FPS board over the game at the top left, 150 x 45 points tinted red at a quarter
+// --fps puts the FPS board over the game at the top left, 150 x 54 points tinted red at a quarter
 // over whatever the game draws there; past it the game's picture is as without the option.
 TEST(HeadlessHostTest, TheFpsOptionShowsTheBoardInTheCorner) {
     keepMesaDriverLoaded();
@@ -288,7 +288,7 @@ TEST(HeadlessHostTest, TheFpsOptionShowsTheBoardInTheCorner) {
     // Beside it and below it.
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(mean(board, 154, 170, 36, 44, c), mean(plain, 154, 170, 36, 44, c), 2) << c;
-        EXPECT_NEAR(mean(board, 120, 148, 49, 56, c), mean(plain, 120, 148, 49, 56, c), 2) << c;
+        EXPECT_NEAR(mean(board, 120, 148, 58, 64, c), mean(plain, 120, 148, 58, 64, c), 2) << c;
     }
 }
 

@@ -38,9 +38,10 @@ TEST_F(FPSBoardTest, TheLayoutFollowsTheContainersHeight) {
         float textSize;
         float logTop;
     };
+    // Lines of 15 and 10 points, grown to hold a line of the system font (17.4 points for 12).
     const Case cases[] = {
-        {450, CGRectMake(0, 0, 150, 30), 12, 45},
-        {300, CGRectMake(0, 0, 100, 20), 7.5f, 30},
+        {450, CGRectMake(0, 0, 150, 36), 12, 54},
+        {300, CGRectMake(0, 0, 100, 22), 7.5f, 33},
     };
     for (const Case& c : cases) {
         auto view = container(c.height);
@@ -162,11 +163,11 @@ TEST_F(FPSBoardTest, TheBoardDrawsItsLabelsAndLines) {
     board.updateFPS(-1, 60, 12);
     board.log().sendLog("warning: slow\n", 1);
     board.log().sendLog("error: lost\n", 2);
-    auto renderer = platform::UIGraphicsImageRenderer::make(platform::CGSize{160, 90}, 1);
+    auto renderer = platform::UIGraphicsImageRenderer::make(platform::CGSize{160, 130}, 1);
     ASSERT_NE(renderer, nullptr);
     {
         auto context = renderer->makeContext();
-        context->fillRect(CGRectMake(0, 0, 160, 90), platform::UIColor{0.2f, 0.4f, 0.6f, 1});
+        context->fillRect(CGRectMake(0, 0, 160, 130), platform::UIColor{0.2f, 0.4f, 0.6f, 1});
         platform::drawViewHierarchy(*view, *context);
     }
     auto image = renderer->image();
