@@ -13,9 +13,10 @@ Usage: scripts/run.sh [--sdk] [velmo arguments]
   scripts/run.sh
       The sample game (examples/sample) with the SDK: the loopback SDK server starts on a free
       port of 127.0.0.1 and stops when the game ends; the login window comes up over the game
-      and takes any account and password (the server's replies: examples/sample/sdk-replies.json);
-      its pay button opens the pay centre with every pay way, each answered as paid (Alipay by a
-      stand-in that answers a second later).
+      and takes any account and any password but 000000 (the server's replies:
+      examples/sample/sdk-replies.json); its pay button opens the pay centre with every pay way,
+      each answered as paid (Alipay by a stand-in that answers a second later). What to click:
+      docs/SDK.md, "Trying the SDK's screens by hand".
       A window when there is a display, else headless for 180 frames (said when it starts).
   scripts/run.sh --sdk [velmo arguments]
       The same with more arguments for velmo, e.g. --headless --frames 600 --dump-frame 600:f.png

@@ -3,6 +3,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -14,10 +15,12 @@
 #include "app/host/DesktopStops.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
+#include "app/host/LayoutCheck.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/Pasteboard.h"
+#include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/DisplayPacer.h"
@@ -251,9 +254,51 @@ void dropDesktopServices() {
     platform::Pasteboard::general().setBackend({});
 }
 
+// The layout check in a window, where no frame is known in advance: the screens are looked at
+// once they have been at rest for a sixth of a second (no view animation runs, no button is
+// held), and every half second while they stay so. Each fault is logged when it appears, not
+// again while it stays; each look is the transcript's host event "layoutCheck" with its number
+// of faults, so that a driver knows the screen it waits on was looked at.
+class LayoutWatch {
+public:
+    explicit LayoutWatch(const std::vector<LayoutException>& exceptions) : exceptions(exceptions) {}
+
+    void frame(int number, bool held, HostSession& session) {
+        if (held || screensAnimating()) {
+            restingFrames = 0;
+            return;
+        }
+        if (++restingFrames % kFramesBetweenLooks != kFramesToRest % kFramesBetweenLooks)
+            return;
+        std::vector<std::string> faults = checkLayout(exceptions);
+        for (const std::string& fault : faults)
+            if (std::find(shown.begin(), shown.end(), fault) == shown.end())
+                platform::systemLog("layout check, frame %d: %s", number, fault.c_str());
+        session.recordHostEvent("layoutCheck", std::to_string(faults.size()) + " faults");
+        shown = std::move(faults);
+    }
+
+private:
+    static constexpr int kFramesToRest = 10;
+    static constexpr int kFramesBetweenLooks = 30;
+    const std::vector<LayoutException>& exceptions;
+    int restingFrames = 0;
+    std::vector<std::string> shown;  // the faults of the last look
+};
+
 }  // namespace
 
 int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
+    // The layout check's exceptions, read before anything runs: a table that cannot be read ends
+    // the run now.
+    std::vector<LayoutException> layoutExceptions;
+    if (std::string reason; !options.layoutCheckPath.empty() &&
+                            !readLayoutExceptions(options.layoutCheckPath, layoutExceptions, reason)) {
+        fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s: %s\n",
+                options.layoutCheckPath.c_str(), reason.c_str());
+        return 2;
+    }
+    LayoutWatch layoutWatch(layoutExceptions);
     if (std::string error; !loadSDL(error)) {
         fprintf(stderr, "velmo: no desktop window (%s)\n", error.c_str());
         return 2;
@@ -432,6 +477,8 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                     off ? sdl.SDL_DisableScreenSaver() : sdl.SDL_EnableScreenSaver();
                 }
                 session.runFrame(frame, now);
+                if (!options.layoutCheckPath.empty())
+                    layoutWatch.frame(frame, mouseDown, session);
                 // A swap into a window whose display went away can spin inside the driver for
                 // minutes: the connection is looked at (events pumped) right before it.
                 sdl.SDL_PumpEvents();

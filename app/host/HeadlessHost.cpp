@@ -81,10 +81,10 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     // fails the run now.
     std::vector<LayoutException> layoutExceptions;
     if (!options.layoutCheckPath.empty()) {
-        std::string table, reason;
-        if (!platform::readFileText(options.layoutCheckPath, table) || !parseLayoutExceptions(table, layoutExceptions, reason)) {
-            fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s%s%s\n",
-                    options.layoutCheckPath.c_str(), reason.empty() ? "" : ": ", reason.c_str());
+        std::string reason;
+        if (!readLayoutExceptions(options.layoutCheckPath, layoutExceptions, reason)) {
+            fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s: %s\n",
+                    options.layoutCheckPath.c_str(), reason.c_str());
             return 2;
         }
     }

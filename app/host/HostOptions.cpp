@@ -128,7 +128,7 @@ constexpr HelpLine kHostLines[] = {
     {"--await-transfers", "headless: each frame waits up to 15 s for the requests in flight (default off)"},
     {"--startup-marks file", "the moments of the start, one \"name nanoseconds\" line each (default none)"},
     {"--frame-times file", "a window: one \"frame seconds shown\" line a frame (default none)"},
-    {"--check-layout file.json", "headless: the layout check on each dumped frame, these its exceptions (default off)"},
+    {"--check-layout file.json", "the layout check on dumped frames, or a window at rest; its exceptions (default off)"},
     {"--fps", "the FPS board at the top left: frame rates, draw calls, errors (default off)"},
     {"--js-test file.js", "headless: a JavaScript test file run in the game, repeatable (default none)"},
     {"--version", "prints the version"},

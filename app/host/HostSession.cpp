@@ -378,6 +378,47 @@ void HostSession::runFrame(int frame, double timestamp) {
     platform::UIView::tickAnimations();
     platform::UIWebView::tickPages();
     platform::CADisplayLink::displayDidRefresh(timestamp);
+    if (transcript)
+        recordToasts();
+}
+
+namespace {
+
+// The text a toast shows: its labels' texts, in order.
+std::string toastText(const platform::UIView& view) {
+    std::string text = view.accessibilityLabel();
+    for (const std::shared_ptr<platform::UIView>& child : view.subviews())
+        text += toastText(*child);
+    return text;
+}
+
+void findToasts(platform::UIView& view, std::vector<std::shared_ptr<platform::UIView>>& out) {
+    if (view.accessibilityIdentifier() == "toast") {
+        out.push_back(view.shared_from_this());
+        return;
+    }
+    for (const std::shared_ptr<platform::UIView>& child : view.subviews())
+        findToasts(*child, out);
+}
+
+}  // namespace
+
+void HostSession::recordHostEvent(const std::string& name, const std::string& value) {
+    if (transcript)
+        transcript->hostEvent(name, value);
+}
+
+void HostSession::recordToasts() {
+    std::vector<std::shared_ptr<platform::UIView>> now;
+    for (platform::UIWindow* window : platform::UIApplication::shared().windows())
+        findToasts(*window, now);
+    for (const std::shared_ptr<platform::UIView>& toast : now) {
+        bool known = std::any_of(toastsShown.begin(), toastsShown.end(),
+                                 [&](const std::weak_ptr<platform::UIView>& seen) { return seen.lock() == toast; });
+        if (!known)
+            transcript->hostEvent("toast", toastText(*toast));
+    }
+    toastsShown.assign(now.begin(), now.end());
 }
 
 void HostSession::catchUpScreen(platform::EAGLCaptureBuffer& screen) {

@@ -70,6 +70,8 @@ public:
     bool entryPageFailed(std::string& reason) const;
     // Ends the application. False when the transcript asked for could not be written whole.
     bool stop();
+    // A host event in the transcript (when there is one): something the host saw or did.
+    void recordHostEvent(const std::string& name, const std::string& value);
 
     VelmoNativePlayer_ios* player() const;
     // The game's window got no GL context from the driver: the run cannot show anything.
@@ -87,9 +89,13 @@ private:
     // Hands the text to the scripts' invokeCallback now, announced as the shell's "calljs".
     void deliverShellMessage(const std::string& json);
     bool gameStarted() const;
+    // With a transcript: each toast the screens show (a view identified "toast", as assistive
+    // tools find it) is recorded once, when it appears, as the host event "toast" with its text.
+    void recordToasts();
 
     std::unique_ptr<platform::UIApplicationDelegate> delegate;
     std::unique_ptr<ShellTranscript> transcript;
+    std::vector<std::weak_ptr<platform::UIView>> toastsShown;  // those of the last frame
     platform::EAGLPresentTarget* screen = nullptr;
     std::vector<InputEvent> input;
     size_t nextInput = 0;

@@ -5,11 +5,13 @@
 #include <cstdio>
 #include <memory>
 
+#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGestureRecognizer.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
+#include "platform/uikit/UIViewAnimation.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace velmo::host {
@@ -332,6 +334,22 @@ bool parseLayoutExceptions(std::string_view json, std::vector<LayoutException>& 
     }
     out = std::move(read);
     return true;
+}
+
+bool readLayoutExceptions(const std::string& path, std::vector<LayoutException>& out, std::string& error) {
+    std::string table;
+    if (!platform::readFileText(path, table)) {
+        error = "it cannot be read";
+        return false;
+    }
+    return parseLayoutExceptions(table, out, error);
+}
+
+bool screensAnimating() {
+    for (UIWindow* window : UIApplication::shared().windowsBackToFront())
+        if (!window->isHidden() && UIViewAnimator::treeAnimating(*window))
+            return true;
+    return false;
 }
 
 std::vector<std::string> checkLayout(const std::vector<LayoutException>& exceptions) {

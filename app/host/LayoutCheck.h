@@ -31,6 +31,12 @@ struct LayoutException {
 // a non-empty text. False, with `error`, when it is not.
 bool parseLayoutExceptions(std::string_view json, std::vector<LayoutException>& out, std::string& error);
 
+// Reads the exceptions table from a file. False, with `error`, when it cannot be read or parsed.
+bool readLayoutExceptions(const std::string& path, std::vector<LayoutException>& out, std::string& error);
+
+// Whether a view animation runs in a shown window: a screen in motion is not looked at.
+bool screensAnimating();
+
 // The faults of the windows as they stand, in the windows' order back to front and each tree
 // depth first, less those an exception names.
 std::vector<std::string> checkLayout(const std::vector<LayoutException>& exceptions = {});

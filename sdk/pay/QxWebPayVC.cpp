@@ -67,6 +67,9 @@ QxWebPayVC::~QxWebPayVC() {
 const std::shared_ptr<UIWebView>& QxWebPayVC::webView() {
     if (!page) {
         page = std::make_shared<UIWebView>(view() ? view()->bounds() : CGRect{});
+        // Made before the navigation bar takes its height from the view: the page follows the
+        // view's size, so its foot is not hidden below the screen.
+        page->setAutoresizingMask(UIViewAutoresizingFlexibleWidth | UIViewAutoresizingFlexibleHeight);
         page->layer().setBackgroundColor(UIColor::whiteColor());
         page->setDelegate(this);
     }
@@ -89,6 +92,9 @@ void QxWebPayVC::viewDidLoad() {
         UIApplicationDidBecomeActiveNotification,
         weakly(*this, [](QxWebPayVC& self, const Notification&) { self.cancelBtnClick(); }));
     view()->layer().setBackgroundColor(UIColor::whiteColor());
+    // Named for the screens' layout check: the page covers the view, whose end-editing
+    // recogniser hears taps without taking them.
+    view()->setAccessibilityIdentifier("QxWebPayVC");
     view()->addSubview(webView());
     loadUrl();
 }

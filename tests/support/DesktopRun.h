@@ -7,6 +7,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -80,6 +82,13 @@ public:
               std::to_string(int(point.second)), "click", "1"});
     }
     void type(const std::string& text) { tool({"xdotool", "type", "--window", window, "--delay", "30", text}); }
+    // Keys by their X names ("BackSpace"), one press each.
+    void press(const std::string& key, int times = 1) {
+        std::vector<std::string> args = {"xdotool", "key", "--window", window, "--delay", "30"};
+        for (int i = 0; i < times; ++i)
+            args.push_back(key);
+        tool(args);
+    }
     // The window's pixels as the X server holds them.
     bool shot(Picture& picture) {
         std::string path = folder + "/shot.png";
@@ -92,5 +101,46 @@ private:
     std::string shotTool;
     pid_t pid = -1;
 };
+
+// The largest difference of any channel of any pixel outside the mask (x, y, width, height); -1
+// when the sizes differ.
+inline int largestDifference(const Picture& a, const Picture& b, const int (&mask)[4]) {
+    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+        return -1;
+    int worst = 0;
+    for (int y = 0; y < a.height; ++y) {
+        for (int x = 0; x < a.width; ++x) {
+            if (x >= mask[0] && x < mask[0] + mask[2] && y >= mask[1] && y < mask[1] + mask[3])
+                continue;
+            size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
+            for (size_t c = 0; c < 4; ++c)
+                worst = std::max(worst, std::abs(int(a.rgba[at + c]) - int(b.rgba[at + c])));
+        }
+    }
+    return worst;
+}
+
+// Whether a pixel of the picture lies within `tolerance` a channel of a colour (0xRRGGBB).
+inline bool pixelNear(const Picture& picture, double x, double y, uint32_t rgb, int tolerance) {
+    if (x < 0 || y < 0 || x >= picture.width || y >= picture.height)
+        return false;
+    size_t at = (size_t(y) * size_t(picture.width) + size_t(x)) * 4;
+    for (int c = 0; c < 3; ++c)
+        if (std::abs(int(picture.rgba[at + size_t(c)]) - int((rgb >> (16 - 8 * c)) & 0xFF)) > tolerance)
+            return false;
+    return true;
+}
+
+// The part of a picture inside (x, y, width, height), which must lie inside it.
+inline Picture cropPicture(const Picture& picture, int x, int y, int width, int height) {
+    Picture out;
+    out.width = width;
+    out.height = height;
+    for (int row = y; row < y + height; ++row) {
+        auto from = picture.rgba.begin() + long((size_t(row) * size_t(picture.width) + size_t(x)) * 4);
+        out.rgba.insert(out.rgba.end(), from, from + long(width) * 4);
+    }
+    return out;
+}
 
 }  // namespace velmo::test

@@ -71,6 +71,8 @@ void BVMHelperBtn::init() {
     W = bounds.size.width;
     H = bounds.size.height;
     setFrame(CGRect{{W - 30, 30}, {60, 90}});
+    // Named for the screens' layout check, which lets it stand half off the edge.
+    setAccessibilityIdentifier("BVMHelperBtn");
     setAlpha(0.5f);
     setImageContentMode(platform::UIViewContentMode::ScaleAspectFit);
     showImage(kRightImage, UIEdgeInsets{0, 0, 0, 30});

@@ -361,24 +361,6 @@ TEST_F(WalkTest, TheRefusingServersWalkEndsInOneFailurePerPayment) {
         printLog();
 }
 
-// The largest difference of any channel of any pixel outside the mask (x, y, width, height); -1
-// when the sizes differ.
-int largestDifference(const Picture& a, const Picture& b, const int (&mask)[4]) {
-    if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
-        return -1;
-    int worst = 0;
-    for (int y = 0; y < a.height; ++y) {
-        for (int x = 0; x < a.width; ++x) {
-            if (x >= mask[0] && x < mask[0] + mask[2] && y >= mask[1] && y < mask[1] + mask[3])
-                continue;
-            size_t at = (size_t(y) * size_t(a.width) + size_t(x)) * 4;
-            for (size_t c = 0; c < 4; ++c)
-                worst = std::max(worst, std::abs(int(a.rgba[at + c]) - int(b.rgba[at + c])));
-        }
-    }
-    return worst;
-}
-
 // Every file under a folder.
 std::vector<std::string> filesUnder(const std::string& folder) {
     std::vector<std::string> out;
@@ -463,15 +445,7 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreensAndOpensEveryWebPage) {
     };
 
     // A pixel of the last picture within 8 a channel of a colour (0xRRGGBB).
-    auto pixelIs = [&](double x, double y, uint32_t rgb) {
-        if (!run.shot(shown) || x >= shown.width || y >= shown.height)
-            return false;
-        size_t at = (size_t(y) * size_t(shown.width) + size_t(x)) * 4;
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(int(shown.rgba[at + size_t(c)]) - int((rgb >> (16 - 8 * c)) & 0xFF)) > 8)
-                return false;
-        return true;
-    };
+    auto pixelIs = [&](double x, double y, uint32_t rgb) { return run.shot(shown) && pixelNear(shown, x, y, rgb, 8); };
     // How often the server was asked for a path.
     auto asked = [&](const std::string& path) {
         size_t count = 0;
