@@ -208,15 +208,8 @@ private:
     void checkTap(UIView& target, UIWindow& window, CGRect seen) {
         CGPoint local{seen.midX(), seen.midY()};
         CGPoint at = CGPointApplyAffineTransform(local, window.transformToSuperview());
-        UIView* hit = nullptr;
         UIWindow* hitWindow = nullptr;
-        std::vector<UIWindow*> windows = UIApplication::shared().windowsBackToFront();
-        for (auto it = windows.rbegin(); it != windows.rend() && !hit; ++it) {
-            if ((*it)->isHidden())
-                continue;
-            hit = (*it)->hitTest(CGPointApplyAffineTransform(at, CGAffineTransformInvert((*it)->transformToSuperview())));
-            hitWindow = hit ? *it : nullptr;
-        }
+        UIView* hit = UIApplication::shared().viewAt(at, &hitWindow);
         if (!hit) {
             report("covered", target, "a tap at " + point(at) + " reaches nothing");
             return;

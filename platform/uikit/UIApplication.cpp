@@ -121,22 +121,30 @@ std::vector<UIWindow*> UIApplication::windowsBackToFront() const {
     return order;
 }
 
+UIView* UIApplication::viewAt(CGPoint point, UIWindow** window) const {
+    std::vector<UIWindow*> order = windowsBackToFront();
+    for (auto it = order.rbegin(); it != order.rend(); ++it) {
+        CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert((*it)->transformToSuperview()));
+        if (UIView* hit = (*it)->hitTest(local)) {
+            if (window)
+                *window = *it;
+            return hit;
+        }
+    }
+    return nullptr;
+}
+
 void UIApplication::sendTouches(UITouchPhase phase, const std::vector<UITouch>& touches) {
     std::vector<UIWindow*> order = windowsBackToFront();
     std::vector<std::pair<UIWindow*, std::vector<UITouch>>> batches;
     for (const UITouch& touch : touches) {
         UIWindow* target = nullptr;
-        for (auto it = order.rbegin(); it != order.rend() && !target; ++it) {
-            UIWindow* window = *it;
-            if (phase != UITouchPhase::Began) {
-                if (window->hasTouch(touch.identity))
-                    target = window;
-                continue;
-            }
-            CGPoint local = CGPointApplyAffineTransform(touch.windowLocation,
-                                                        CGAffineTransformInvert(window->transformToSuperview()));
-            if (window->hitTest(local))
-                target = window;
+        if (phase == UITouchPhase::Began) {
+            viewAt(touch.windowLocation, &target);
+        } else {
+            for (auto it = order.rbegin(); it != order.rend() && !target; ++it)
+                if ((*it)->hasTouch(touch.identity))
+                    target = *it;
         }
         if (!target)
             continue;
@@ -158,21 +166,11 @@ bool UIApplication::scrollWheel(CGPoint point, CGPoint delta) {
     if (delta.x == 0 && delta.y == 0)
         return false;
     bool horizontal = std::abs(delta.x) > std::abs(delta.y);
-    std::vector<UIWindow*> order = windowsBackToFront();
-    for (auto it = order.rbegin(); it != order.rend(); ++it) {
-        if ((*it)->isHidden())
-            continue;
-        CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert((*it)->transformToSuperview()));
-        UIView* hit = (*it)->hitTest(local);
-        if (!hit)
-            continue;
-        for (UIView* v = hit; v; v = v->superview())
-            if (UIScrollView* scroller = v->asScrollView(); scroller && scroller->scrollsAlong(horizontal)) {
-                scroller->scrollByWheel(horizontal ? CGPoint{delta.x, 0} : CGPoint{0, delta.y});
-                return true;
-            }
-        return false;
-    }
+    for (UIView* v = viewAt(point); v; v = v->superview())
+        if (UIScrollView* scroller = v->asScrollView(); scroller && scroller->scrollsAlong(horizontal)) {
+            scroller->scrollByWheel(horizontal ? CGPoint{delta.x, 0} : CGPoint{0, delta.y});
+            return true;
+        }
     return false;
 }
 

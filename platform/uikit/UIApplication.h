@@ -128,6 +128,9 @@ public:
     void orderFront(UIWindow* window);
     // The windows back to front: by level, then in the order they were made visible.
     std::vector<UIWindow*> windowsBackToFront() const;
+    // The view a touch at a screen point would begin on: the hit view of the front-most visible
+    // window whose tree has one there, and that window in `window` (when given); null when none.
+    UIView* viewAt(CGPoint point, UIWindow** window = nullptr) const;
 
     // A touch event from the host, in screen points: a began touch goes to the front-most
     // visible window whose tree has a view under it; the other phases to the window that holds

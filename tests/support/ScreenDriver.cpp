@@ -118,18 +118,13 @@ std::string ScreenDriver::tapObstacle(UIView& view, CGPoint point) const {
     if (!view.isEnabledForInteraction())
         return describe(view) + " is disabled";
     // The view the application would give the touch to.
-    std::vector<UIWindow*> windows = UIApplication::shared().windowsBackToFront();
-    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
-        CGPoint local = CGPointApplyAffineTransform(point, CGAffineTransformInvert((*it)->transformToSuperview()));
-        UIView* hit = (*it)->hitTest(local);
-        if (!hit)
-            continue;
-        // A view that takes no touches itself (a label in a cell) passes the tap to what holds it.
-        if (hit == &view || hit->isDescendantOfView(&view) || view.isDescendantOfView(hit))
-            return {};
-        return describe(view) + " is covered by " + describe(*hit);
-    }
-    return describe(view) + " takes no touches there";
+    UIView* hit = UIApplication::shared().viewAt(point);
+    if (!hit)
+        return describe(view) + " takes no touches there";
+    // A view that takes no touches itself (a label in a cell) passes the tap to what holds it.
+    if (hit == &view || hit->isDescendantOfView(&view) || view.isDescendantOfView(hit))
+        return {};
+    return describe(view) + " is covered by " + describe(*hit);
 }
 
 void ScreenDriver::touch(UITouchPhase phase, CGPoint point) {
@@ -184,12 +179,7 @@ bool ScreenDriver::tapOn(const std::string& text, UIView* within) {
     }
     CGRect b = shown->bounds();
     CGPoint point = toScreen(*shown, CGPoint{b.midX(), b.midY()});
-    std::vector<UIWindow*> windows = UIApplication::shared().windowsBackToFront();
-    bool taken = false;
-    for (auto it = windows.rbegin(); it != windows.rend() && !taken; ++it)
-        taken = !(*it)->isHidden() &&
-                (*it)->hitTest(CGPointApplyAffineTransform(point, CGAffineTransformInvert((*it)->transformToSuperview())));
-    if (!taken) {
+    if (!UIApplication::shared().viewAt(point)) {
         failure = "nothing takes a touch on \"" + text + "\"";
         return false;
     }
