@@ -404,9 +404,10 @@ private:
     void zeroTextureRegion(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
                            int32_t width, int32_t height, GLenum format, GLenum type);
     // Records the image a definition gave the texture bound to `target` (a face for cube maps)
-    // and tells the collector what storage it added.
+    // and tells the collector what storage it added: its bytes from the format and type, or for a
+    // compressed image (format and type 0) its data's.
     void defineBoundImage(GLenum target, int32_t level, int32_t width, int32_t height,
-                          GLenum format, GLenum type, uint64_t bytes);
+                          GLenum format, GLenum type, uint64_t compressedBytes = 0);
     // Tells the collector the storage `object` holds beyond what it was told of it before.
     void reportStorage(WebGLObject& object, uint64_t held);
     void clearWindowBeforeDrawing();

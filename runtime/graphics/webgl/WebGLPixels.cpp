@@ -238,8 +238,7 @@ void WebGLContext::texImage2DSized(GLenum target, int32_t level, GLenum internal
     if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
         return;
     glTexImage2D(target, level, GLint(internalformat), w, h, border, format, type, pixels);
-    defineBoundImage(target, level, w, h, format, type,
-                     uint64_t(uploadBytesPerPixel(format, type)) * uint64_t(w) * uint64_t(h));
+    defineBoundImage(target, level, w, h, format, type);
 }
 
 void WebGLContext::texSubImage2D(GLenum target, int32_t level, int32_t xoffset, int32_t yoffset,
@@ -320,10 +319,7 @@ void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum inte
         if (ImageCache* cache = ImageCache::current()) {
             cache->uploadImage(target, level, internalformat, type, image, premultiplyAlpha,
                                flipY);
-            const int32_t w = image->getWidth(), h = image->getHeight();
-            defineBoundImage(target, level, w, h, format, type,
-                             uint64_t(uploadBytesPerPixel(format, type)) * uint64_t(std::max(w, 0)) *
-                                 uint64_t(std::max(h, 0)));
+            defineBoundImage(target, level, image->getWidth(), image->getHeight(), format, type);
         }
         return;
     }
@@ -331,7 +327,7 @@ void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum inte
     // GL reads one whole pixel of the format and type asked: up to four 32-bit floats.
     static const uint8_t kPlaceholder[16] = {};
     glTexImage2D(target, level, GLint(internalformat), 1, 1, 0, format, type, kPlaceholder);
-    defineBoundImage(target, level, 1, 1, format, type, uint64_t(uploadBytesPerPixel(format, type)));
+    defineBoundImage(target, level, 1, 1, format, type);
 }
 
 void WebGLContext::texSubImage2DFromImage(GLenum target, int32_t level, int32_t xoffset,
@@ -363,8 +359,7 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
                                                       target);
         picture->copyToTexture(bound, target, level, internalformat, flipY);
         if (source->width > 0 && source->height > 0)
-            defineBoundImage(target, level, source->width, source->height, GL_RGBA,
-                             GL_UNSIGNED_BYTE, uint64_t(source->width) * uint64_t(source->height) * 4);
+            defineBoundImage(target, level, source->width, source->height, GL_RGBA, GL_UNSIGNED_BYTE);
         return;
     }
     makeCurrent();
@@ -374,8 +369,7 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
         return;
     forgetImageSource(target);
     glTexImage2D(target, level, GLint(internalformat), w, h, 0, format, type, nullptr);
-    defineBoundImage(target, level, w, h, format, type,
-                     uint64_t(uploadBytesPerPixel(format, type)) * uint64_t(w) * uint64_t(h));
+    defineBoundImage(target, level, w, h, format, type);
 }
 
 void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t xoffset,
@@ -404,8 +398,7 @@ void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalf
     mapToWindow(x, y, w, h);
     const int bytesPerPixel = channelsOfFormat(internalformat);
     if (bytesPerPixel > 0)
-        defineBoundImage(target, level, w, h, internalformat, GL_UNSIGNED_BYTE,
-                         uint64_t(bytesPerPixel) * uint64_t(w) * uint64_t(h));
+        defineBoundImage(target, level, w, h, internalformat, GL_UNSIGNED_BYTE);
     SourceClip inside = clipSource(x, y, w, h);
     if (inside.whole) {
         glCopyTexImage2D(target, level, internalformat, x, y, w, h, border);
@@ -654,7 +647,7 @@ void WebGLContext::zeroTextureRegion(GLenum target, int32_t level, int32_t xoffs
 // ---- Storage told to the collector -----------------------------------------------------------
 
 void WebGLContext::defineBoundImage(GLenum target, int32_t level, int32_t w, int32_t h,
-                                    GLenum format, GLenum type, uint64_t bytes) {
+                                    GLenum format, GLenum type, uint64_t compressedBytes) {
     WebGLTexture* texture = ImageCache::boundTexture(target);
     if (!texture || w < 0 || h < 0)
         return;
@@ -666,7 +659,8 @@ void WebGLContext::defineBoundImage(GLenum target, int32_t level, int32_t w, int
     image.format = format;
     image.type = type;
     // A kind GL alone knows the size of counts four bytes a texel.
-    image.bytes = bytes > 0 || format == 0 ? bytes : uint64_t(w) * uint64_t(h) * 4;
+    const uint64_t texel = uint64_t(uploadBytesPerPixel(format, type));
+    image.bytes = format == 0 ? compressedBytes : uint64_t(w) * uint64_t(h) * (texel > 0 ? texel : 4);
     texture->defineImage(image);
     reportStorage(*texture, texture->storageBytes());
 }
