@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <iterator>
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileSystem.h"
@@ -43,12 +44,13 @@ std::shared_ptr<UIImage> UIImage::imageWithContentsOfFile(const std::string& pat
     if (!read && scaleOfFileName(path) == 1) {
         size_t end = extensionAt(path);
         int screen = int(std::lround(UIScreen::mainScale()));
-        for (int scale : {screen, 2, 3}) {
-            if (scale < 2 || scale > 3)
+        const int order[] = {screen, 2, 3};
+        for (size_t i = 0; i < std::size(order) && !read; ++i) {
+            // Each file once: the screen's own scale is not read again in its turn.
+            if (order[i] < 2 || order[i] > 3 || (i > 0 && order[i] == screen))
                 continue;
-            found = path.substr(0, end) + "@" + std::to_string(scale) + "x" + path.substr(end);
-            if ((read = readFileText(found, bytes)))
-                break;
+            found = path.substr(0, end) + "@" + std::to_string(order[i]) + "x" + path.substr(end);
+            read = readFileText(found, bytes);
         }
     }
     if (!read) {

@@ -276,7 +276,7 @@ bool ScriptEngine::evaluateOnFirstUse(const char* name, std::function<std::strin
         !install || !JSValueIsObject(globalContext, install))
         return false;
     size_t index = firstUseScripts.size();
-    firstUseScripts.push_back({name, std::move(source), sourceURL});
+    firstUseScripts.push_back({std::move(source), sourceURL});
     JsString functionName(std::string_view("evaluate"));
     JSValueRef arguments[] = {
         JSContextGetGlobalObject(globalContext),

@@ -115,8 +115,8 @@ private:
     static JSValueRef evaluateFirstUse(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argumentCount,
                                        const JSValueRef arguments[], JSValueRef* exception);
 
+    // A script waiting for its global's first use, found by the index its accessor holds.
     struct FirstUseScript {
-        std::string name;
         std::function<std::string()> source;  // emptied once evaluated
         std::string sourceURL;
     };

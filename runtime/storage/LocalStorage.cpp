@@ -3,6 +3,8 @@
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
+#include "runtime/context/seams/StorageSeam.h"
+
 namespace velmo {
 
 std::string makeLocalStorageKeyList(int32_t currentSizeKiB, const std::vector<std::string>& keys) {
@@ -10,7 +12,7 @@ std::string makeLocalStorageKeyList(int32_t currentSizeKiB, const std::vector<st
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     writer.StartObject();
     writer.Key("limitSize");
-    writer.Int(kLocalStorageLimitKiB);
+    writer.Int(kStorageLimitKiB);
     writer.Key("currentSize");
     writer.Int(currentSizeKiB);
     writer.Key("keys");

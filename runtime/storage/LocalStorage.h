@@ -16,8 +16,6 @@
 #include <string>
 #include <vector>
 
-#include "runtime/context/seams/StorageSeam.h"
-
 namespace velmo {
 
 class LocalStorage {
@@ -34,10 +32,6 @@ public:
     // The UTF-8 bytes of every key and value stored (one pass over the store).
     virtual uint64_t storedBytes() = 0;
 };
-
-// The size a game is told it may use, in KiB, and may use: keys and values together.
-inline constexpr int kLocalStorageLimitKiB = kStorageLimitKiB;
-inline constexpr uint64_t kLocalStorageLimitBytes = kStorageLimitBytes;
 
 // The key-list document for the given size and keys, keys in the given order.
 std::string makeLocalStorageKeyList(int32_t currentSizeKiB, const std::vector<std::string>& keys);

@@ -44,7 +44,7 @@ public:
     void stop() override;
     std::string localStorageGetItemKeyList() override;
     // Refused (false, a WARNING line) when the item would take the stored keys and values past
-    // kLocalStorageLimitBytes; a write that makes nothing larger always goes through.
+    // kStorageLimitBytes; a write that makes nothing larger always goes through.
     bool localStorageSetItem(const std::string& key, const std::string& value) override;
     ScriptValue localStorageGetItem(const std::string& key) override;
     void localStorageRemoveItem(const std::string& key) override;

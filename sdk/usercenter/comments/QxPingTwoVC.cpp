@@ -43,13 +43,11 @@ void QxPingTwoVC::viewDidLoad() {
 void QxPingTwoVC::viewDidAppear(bool animated) {
     QxRefreshViewController::viewDidAppear(animated);
     CGSize size = view()->bounds().size;
-    bool indicator = hasHomeIndicator();
     float h = inputView()->heightThatFits();
-    float barY = size.height - h - (indicator ? 34 : 0);
+    float barY = size.height - h - (hasHomeIndicator() ? 34 : 0);
     inputView()->setFrame(CGRect{0, barY, size.width, h});
-    // 64 (88) points from the screen's top: right under the navigation bar, the view's own top.
-    float top = (indicator ? 88 : 64) - barsAbove();
-    tableView()->setFrame(CGRect{0, top, size.width, barY - top});
+    // Right under the navigation bar (64 or 88 points from the screen's top): the view's own top.
+    tableView()->setFrame(CGRect{0, 0, size.width, barY});
     tableView()->setTableHeaderView(headView());
 }
 

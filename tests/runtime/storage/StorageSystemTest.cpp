@@ -182,7 +182,7 @@ TEST_F(StorageSystemTest, ItemsTakeAtMostTheLimitAndClearGivesTheSpaceBack) {
         for (int i = 0; i < 9; ++i)
             ASSERT_TRUE(storage.localStorageSetItem("item" + std::to_string(i), mib));
         LogCapture log;
-        const std::string nearlyAll(kLocalStorageLimitBytes - 9 * ((1 << 20) + 5) - 5, 'y');
+        const std::string nearlyAll(kStorageLimitBytes - 9 * ((1 << 20) + 5) - 5, 'y');
         EXPECT_FALSE(storage.localStorageSetItem("extra", nearlyAll + "z"));
         EXPECT_EQ(log.count("past the limit of 10240 KiB; not stored"), 1u);
         EXPECT_TRUE(storage.localStorageGetItem("extra").isNull());
@@ -204,7 +204,7 @@ TEST_F(StorageSystemTest, ItemsTakeAtMostTheLimitAndClearGivesTheSpaceBack) {
         EXPECT_GT(full, uintmax_t(9) << 20);
         reopened.localStorageClear();
         EXPECT_LT(std::filesystem::file_size(file), full / 100) << "clear() gives the space back";
-        EXPECT_TRUE(reopened.localStorageSetItem("all", std::string(kLocalStorageLimitBytes - 3, 'a')));
+        EXPECT_TRUE(reopened.localStorageSetItem("all", std::string(kStorageLimitBytes - 3, 'a')));
         reopened.localStorageClear();
     }
 }
