@@ -7,7 +7,8 @@
 It listens on 127.0.0.1 (port 0 picks a free one) and prints "listening 127.0.0.1:PORT" first.
 It routes the SDK's paths exactly (case-sensitive): encoded paths take a body in the SDK's
 encoding (sdk_codec.py, shift table from the settings file) and answer in it; plain paths take a
-form POST or a GET query and answer JSON; web pages answer HTML. Anything else is 404.
+form POST or a GET query and answer JSON; web pages answer HTML: their reply's raw text, else a
+page that names the path. Anything else is 404.
 
 Replies come from a table: {path: entry}, an entry being a reply object, or a list of them
 answered in turn (the path's default once used up). A reply object may be a control object:
@@ -124,6 +125,8 @@ ROUTES = {
     "sdkservicesdk/sdk_kefu_index": (W, None),
     # A WeChat payment page of this server's own, for a reply to name ("{base}h5/wxpage?x={x}").
     "h5/wxpage": (W, None),
+    # A page of this server's own for the articles, activities and messages a reply links to.
+    "h5/article": (W, None),
     # The game-details query posts to the base URL followed by "d".
     "d": (E, READABLE),
 }
@@ -143,6 +146,10 @@ class State:
         self.replies = json.loads(json.dumps(replies))
         self.journal = []
         self.journal_path = journal_path
+
+    def has_reply(self, path):
+        with self.lock:
+            return bool(self.replies.get(path))
 
     def next_reply(self, path):
         with self.lock:
@@ -261,7 +268,7 @@ class Handler(BaseHTTPRequestHandler):
         state.record(entry)
         if entry["decodeError"] is not None:
             return self.answer(400, entry["decodeError"].encode("utf-8"), "text/plain")
-        if transport == W:
+        if transport == W and not state.has_reply(path):
             return self.answer(200, ("<html><body>%s</body></html>" % path).encode("utf-8"), "text/html; charset=utf-8")
         reply = None
         # Answers per value of a field (see PER_FIELD).
