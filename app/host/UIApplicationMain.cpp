@@ -17,6 +17,7 @@
 #include "runtime/graphics/text/system/FontsSystem.h"
 #include "runtime/graphics/vector/VectorRenderer.h"
 #include "runtime/ios/IOSWindowGLContext.h"
+#include "runtime/overlays/VelmoWXKeyboard.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/ZipArchive.h"
@@ -24,6 +25,12 @@
 namespace velmo::host {
 
 namespace {
+
+// The threads the headless start's main thread starts before the driver's load is over, reserved
+// beside the task pool's and the text preparation's: the URL session's worker, the script
+// engine's work queue and the first of its compiler and collector threads (counted in a profile
+// of the sample's start: two reserved left the third a wait of 3-7 ms in three runs of seven).
+constexpr int kStartThreads = 4;
 
 // A game folder's velmo.json: {"entryPage": URL or "entryScript": "main.js", "options": {"key":
 // "value", ...}}. The entry script is taken relative to the folder; the command line's own options
@@ -156,18 +163,19 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // lock waits for all of it: starting a thread, dlsym, the first use of a thread-local with
     // a destructor. So what this thread's start needs of the loader comes first: the script
     // engine's process-wide set-up on its worker (its start looks up the web pages' hook by
-    // name), the system font for the text input's first measure on another, canvas text's font
+    // name), the text input's font for its first measure on another, canvas text's font
     // configuration on a third once the second is done (both read fontconfig's configuration, and
     // the main thread waits for the text input's; runtime/graphics/text/system/FontsSystem.h),
-    // this thread's slots of the current GL context and of the log's thread number, and the task
-    // pool's workers (platform/foundation/ReservedThreads.h); the driver's worker starts last and
-    // its load overlaps the runtime's set-up.
+    // this thread's slots of the current GL context and of the log's thread number, and the
+    // threads the task pool, the text library and this thread's start will want
+    // (platform/foundation/ReservedThreads.h); the driver's worker starts last and its load
+    // overlaps the runtime's set-up.
     ScriptEngine::prepareInBackground();
-    platform::prepareTextInBackground();
+    platform::prepareTextInBackground(platform::UIFont::systemFontOfSize(VelmoWXKeyboard::kFontSize));
     prepareFontsInBackground(platform::awaitTextPreparation);
     platform::EAGLContext::currentContext();
     Logger::prepareThread();
-    platform::reserveThreads(AsyncTaskSystem::kWorkerCount);
+    platform::reserveThreads(AsyncTaskSystem::kWorkerCount + platform::kTextPreparationThreads + kStartThreads);
     // The driver loads while the host and the runtime set up, and the window's buffers are made
     // at the screen's size in the first context; the first GL context waits for it. Beside its
     // hand-over a second worker makes the shared 2D context and draws the canvas renderer's
@@ -183,7 +191,13 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
                 IOSWindowGLContext::prepareBuffers(context, int(wide), int(high));
         },
         {VectorRenderer::reservePrograms, VectorRenderer::preparePrograms});
-    int status = runHeadless(options, makeDelegate);
+    int status = 0;
+    {
+        // The threads this thread starts while the driver loads (the URL session's worker, the
+        // script engine's work queue, its first compiler and collector threads) are reserved ones.
+        platform::ThreadsFromReserve threadsFromReserve;
+        status = runHeadless(options, makeDelegate);
+    }
     // A run that ends before anything used them (a bad argument found late, say) still has them
     // running: they finish here, while the libraries they are inside are whole.
     platform::BackgroundPreparation::awaitAll();

@@ -12,6 +12,7 @@
 
 #include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/ProcessReset.h"
+#include "platform/foundation/ReservedThreads.h"
 
 namespace velmo::platform {
 
@@ -280,11 +281,12 @@ void drawTextLayout(cairo_t* cr, PangoLayout* layout, CGPoint origin, int number
 
 // ---- Measuring ------------------------------------------------------------------------------------
 
-void prepareTextInBackground() {
-    textPreparation().start({}, [] {
+void prepareTextInBackground(const UIFont& font) {
+    textPreparation().start({}, [font] {
+        ThreadsFromReserve threadsFromReserve;
         PangoContext* made = newFontContext();
         PangoLayout* layout = pango_layout_new(made);
-        PangoFontDescription* description = fontDescription(UIFont{});
+        PangoFontDescription* description = fontDescription(font);
         pango_layout_set_font_description(layout, description);
         pango_font_description_free(description);
         int width = 0, height = 0;

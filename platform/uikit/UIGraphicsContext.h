@@ -96,11 +96,16 @@ struct UITextAttributes {
 // the lines' height. Text drawn with the same attributes in a rectangle of that size shows whole.
 // Bytes that are not UTF-8 count as U+FFFD. The empty text measures (0, one line's height).
 CGSize boundingSizeOfText(std::string_view utf8, float width, const UITextAttributes& attributes);
-// Loads what laying text out in the system font needs (fontconfig's configuration and caches,
-// the font's faces) on a worker thread, so that the first text measure of the main thread, which
-// a start makes, need not; the first layout waits for it. Call it once, early, after the
-// environment is set (fontconfig reads it); later calls do nothing.
-void prepareTextInBackground();
+// Loads what laying text out in `font` needs (fontconfig's configuration and caches, the font's
+// faces, its size's match) on a worker thread, so that the first text measure of the main thread,
+// which a start makes in that font, need not; the first layout waits for it. Call it once, early,
+// after the environment is set (fontconfig reads it); later calls do nothing.
+void prepareTextInBackground(const UIFont& font = UIFont{});
+// The threads the text library starts during that preparation (its font configuration's load, the
+// font's match and sort), which it takes from the reserved threads
+// (platform/foundation/ReservedThreads.h) while any is left: reserve as many more before the GL
+// driver's load, or their start waits for that load.
+constexpr int kTextPreparationThreads = 3;
 // Returns once that preparation is done (at once when it was never started). Any thread.
 void awaitTextPreparation();
 // The same for an attributed text, whose runs may change the font.

@@ -59,7 +59,7 @@ float VelmoWXKeyboard::lineHeight() const {
 void VelmoWXKeyboard::prepare(TextInput* input) {
     layer().setBackgroundColor(UIColor{1, 1, 1, 1});
     maxLine = 5;
-    font = platform::UIFont::systemFontOfSize(18);
+    font = platform::UIFont::systemFontOfSize(kFontSize);
     margin = 10;
     beginUpdateUI(input);
 }

@@ -43,6 +43,8 @@ public:
     platform::UIButton& confirmButton() { return *sendBtn; }
     // The confirm button's touch-up-inside.
     void onButtonSend();
+    // The size of the system font its text is shown in (the start measures a line of it).
+    static constexpr float kFontSize = 18;
 
     bool textFieldShouldReturn(platform::UITextField& field) override;
     void textFieldDidEndEditing(platform::UITextField& field) override;
@@ -65,7 +67,7 @@ private:
     std::string current;
     int maxLine = 3;
     double margin = 8;
-    platform::UIFont font = platform::UIFont::systemFontOfSize(18);
+    platform::UIFont font = platform::UIFont::systemFontOfSize(kFontSize);
     std::shared_ptr<platform::UITextView> view;
     std::shared_ptr<platform::UITextField> field;
     std::shared_ptr<platform::UIButton> sendBtn;

@@ -1,10 +1,12 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
+#include <optional>
 #include <set>
 
 #include "platform/foundation/ReservedThreads.h"
@@ -91,6 +93,88 @@ TEST(ReservedThreads, HandedThreadsAreTheReservedOnesThenNewOnesAndLeftoversEnd)
         ASSERT_EQ(pthread_join(threads[i], &result), 0);
         EXPECT_EQ(result, &values[i] + 1);
     }
+}
+
+// What a thread started through pthread_create saw: its id and whether SIGUSR2 was blocked.
+struct Started {
+    int thread = 0;
+    bool usr2Blocked = false;
+};
+
+void* noteStart(void* into) {
+    auto* started = static_cast<Started*>(into);
+    started->thread = int(gettid());
+    sigset_t mask;
+    pthread_sigmask(SIG_SETMASK, nullptr, &mask);
+    started->usr2Blocked = sigismember(&mask, SIGUSR2) == 1;
+    return into;
+}
+
+// A library's pthread_create on a thread holding a ThreadsFromReserve gets a reserved thread when
+// the call asks for nothing a thread started with default attributes lacks, and a new thread
+// otherwise or outside the scope; either way the thread runs with the caller's signal mask and
+// joins with its result.
+TEST(ReservedThreads, LibraryThreadStartsInTheScopeAreReservedOnesWhenTheirAttributesAllow) {
+    enum class Attributes { None, Plain, SmallStack, Detached, ExplicitScheduling };
+    struct Case {
+        const char* name;
+        bool inScope;
+        Attributes attributes;
+        bool fromReserve;
+    };
+    const Case cases[] = {
+        {"no attributes, in the scope", true, Attributes::None, true},
+        {"default attributes, in the scope", true, Attributes::Plain, true},
+        {"no attributes, outside it", false, Attributes::None, false},
+        {"a stack size of its own", true, Attributes::SmallStack, false},
+        {"detached", true, Attributes::Detached, false},
+        {"explicit scheduling", true, Attributes::ExplicitScheduling, false},
+    };
+    sigset_t usr2, before;
+    sigemptyset(&usr2);
+    sigaddset(&usr2, SIGUSR2);
+    pthread_sigmask(SIG_BLOCK, &usr2, &before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::set<int> earlier = threadIds();
+        reserveThreads(1);
+        std::set<int> reserved = added(earlier, threadIds());
+        ASSERT_EQ(reserved.size(), 1u);
+        pthread_attr_t attributes;
+        pthread_attr_init(&attributes);
+        if (c.attributes == Attributes::SmallStack)
+            pthread_attr_setstacksize(&attributes, 256 * 1024);
+        if (c.attributes == Attributes::Detached)
+            pthread_attr_setdetachstate(&attributes, PTHREAD_CREATE_DETACHED);
+        if (c.attributes == Attributes::ExplicitScheduling)
+            pthread_attr_setinheritsched(&attributes, PTHREAD_EXPLICIT_SCHED);
+        static Started detachedStarted;  // a detached thread may write after the case ends
+        Started joinedStarted;
+        Started& started = c.attributes == Attributes::Detached ? detachedStarted : joinedStarted;
+        pthread_t thread;
+        int made = 0;
+        {
+            std::optional<ThreadsFromReserve> scope;
+            if (c.inScope)
+                scope.emplace();
+            made = pthread_create(&thread, c.attributes == Attributes::None ? nullptr : &attributes, &noteStart,
+                                  &started);
+        }
+        pthread_attr_destroy(&attributes);
+        ASSERT_EQ(made, 0);
+        EXPECT_EQ(reservedThreadCount(), c.fromReserve ? 0 : 1);
+        if (c.attributes == Attributes::Detached) {
+            releaseReservedThreads();
+            continue;  // not joinable: what it saw is not waited for
+        }
+        void* result = nullptr;
+        ASSERT_EQ(pthread_join(thread, &result), 0);
+        EXPECT_EQ(result, &started);
+        EXPECT_EQ(reserved.count(started.thread), c.fromReserve ? 1u : 0u);
+        EXPECT_TRUE(started.usr2Blocked) << "the caller's signal mask";
+        releaseReservedThreads();
+    }
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
 }
 
 }  // namespace
