@@ -27,6 +27,18 @@ std::set<int> threadIds() {
     return ids;
 }
 
+// Starts and joins a thread, so that a thread a sanitizer's runtime starts beside the process's
+// first one (the thread sanitizer's) exists before a test counts the threads it adds.
+void startAThreadOnce() {
+    static bool started = [] {
+        pthread_t thread;
+        if (pthread_create(&thread, nullptr, [](void*) -> void* { return nullptr; }, nullptr) == 0)
+            pthread_join(thread, nullptr);
+        return true;
+    }();
+    (void)started;
+}
+
 // The threads in `after` that `before` lacks.
 std::set<int> added(const std::set<int>& before, const std::set<int>& after) {
     std::set<int> out;
@@ -58,6 +70,7 @@ void* heldRoutine(void* argument) {
 // them); past the reserve a new one starts; each runs its routine with its argument and is
 // joined with its result; the reserve's leftovers end when released.
 TEST(ReservedThreads, HandedThreadsAreTheReservedOnesThenNewOnesAndLeftoversEnd) {
+    startAThreadOnce();
     std::set<int> before = threadIds();
     reserveThreads(3);
     EXPECT_EQ(reservedThreadCount(), 3);
@@ -115,6 +128,7 @@ void* noteStart(void* into) {
 // otherwise or outside the scope; either way the thread runs with the caller's signal mask and
 // joins with its result.
 TEST(ReservedThreads, LibraryThreadStartsInTheScopeAreReservedOnesWhenTheirAttributesAllow) {
+    startAThreadOnce();
     enum class Attributes { None, Plain, SmallStack, Detached, ExplicitScheduling };
     struct Case {
         const char* name;
