@@ -10,6 +10,7 @@
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/SharedTexts.h"
 #include "sdk/ui/WeakOwner.h"
 
 namespace velmo::sdk {
@@ -44,7 +45,7 @@ void QxSuSubNameVC::viewDidLoad() {
     UIViewController::viewDidLoad();
     navigationItem().title = "小号管理";
     if (auto icon = iconView.lock())
-        setGameIconWithUrlStr(icon, iconUrl, "qx_noPic.png");
+        setGameIconWithUrlStr(icon, iconUrl, SharedTexts::kNoPicture);
     if (auto label = nameL.lock())
         label->setText(ShareVale::sharedInstance()->userName().value_or(""));
     if (auto table = tableView.lock()) {

@@ -20,6 +20,7 @@
 #include "sdk/core/views/BVMMessage.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/ui/BoxApp.h"
+#include "sdk/ui/SharedTexts.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/MinePageTexts.h"
 #include "sdk/usercenter/QxSuBangView.h"
@@ -27,7 +28,6 @@
 #include "sdk/usercenter/TabBarTexts.h"
 #include "sdk/usercenter/UserCentreClose.h"
 #include "sdk/usercenter/UserCentrePages.h"
-#include "sdk/ui/SharedTexts.h"
 
 namespace velmo::sdk {
 
@@ -162,7 +162,7 @@ void QxSuUserVC::setUpUI() {
     const Value::Dictionary& uinfo = *found->second.dictionary();
     std::string avatar = shown(member(uinfo, "avatar"));
     if (auto icon = iconView.lock())
-        setGameIconWithUrlStr(icon, avatar, "qx_noPic.png");
+        setGameIconWithUrlStr(icon, avatar, SharedTexts::kNoPicture);
     ReplyField vip = member(uinfo, "vippic");
     std::string vipUrl = vip && vip->string() ? *vip->string() : std::string();
     if (auto badge = vipPic.lock()) {

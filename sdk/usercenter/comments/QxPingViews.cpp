@@ -12,6 +12,7 @@
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/ui/ReplyCheck.h"
+#include "sdk/ui/SharedTexts.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentrePages.h"
 
@@ -21,7 +22,6 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kAvatarPlaceholder = "qx_noPic.png";
 constexpr float kPi = 3.14159265358979f;
 // The text's top in the list's card, in the header and in a reply's row.
 constexpr float kCardTextTop = 62;
@@ -112,7 +112,7 @@ void likeShown(T& view) {
 
 void ReviewDisplay::show(const ReviewOutlets& v, QxPingModel& model) {
     if (v.iconView)
-        setGameIconWithUrlStr(v.iconView, model.avatar.value_or(""), kAvatarPlaceholder);
+        setGameIconWithUrlStr(v.iconView, model.avatar.value_or(""), SharedTexts::kNoPicture);
     if (v.nameL)
         v.nameL->setText(model.full_name.value_or(""));
     if (v.timeL)
