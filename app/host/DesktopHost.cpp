@@ -292,12 +292,8 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     // The layout check's exceptions, read before anything runs: a table that cannot be read ends
     // the run now.
     std::vector<LayoutException> layoutExceptions;
-    if (std::string reason; !options.layoutCheckPath.empty() &&
-                            !readLayoutExceptions(options.layoutCheckPath, layoutExceptions, reason)) {
-        fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s: %s\n",
-                options.layoutCheckPath.c_str(), reason.c_str());
+    if (!readLayoutExceptions(options.layoutCheckPath, layoutExceptions))
         return 2;
-    }
     LayoutWatch layoutWatch(layoutExceptions);
     if (std::string error; !loadSDL(error)) {
         fprintf(stderr, "velmo: no desktop window (%s)\n", error.c_str());

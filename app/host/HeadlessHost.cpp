@@ -80,14 +80,8 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
     // The layout check's exceptions are read before anything runs: a table that cannot be read
     // fails the run now.
     std::vector<LayoutException> layoutExceptions;
-    if (!options.layoutCheckPath.empty()) {
-        std::string reason;
-        if (!readLayoutExceptions(options.layoutCheckPath, layoutExceptions, reason)) {
-            fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s: %s\n",
-                    options.layoutCheckPath.c_str(), reason.c_str());
-            return 2;
-        }
-    }
+    if (!readLayoutExceptions(options.layoutCheckPath, layoutExceptions))
+        return 2;
 
     platform::EAGLCaptureBuffer screen;
     screen.setCapturing(false);

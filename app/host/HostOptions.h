@@ -28,8 +28,8 @@ struct HostOptions {
     // process's monotonic clock, and 1 when it was presented to the window (0 when hidden)
     std::string frameTimesPath;
     std::vector<std::pair<int, std::string>> frameDumps;  // after frame N, PNG at path
-    // headless: the screens' layout check on each dumped frame, with this exceptions table
-    // (app/host/LayoutCheck.h); each fault a log line
+    // the screens' layout check with this exceptions table (app/host/LayoutCheck.h), each fault a
+    // log line: headless on each dumped frame, in a window on the screens at rest
     std::string layoutCheckPath;
     std::string entryScript;  // local entry script, evaluated after the built-in scripts
     std::string entryUrl;     // the game's entry URL: the shell's setting "shell.entryUrl"

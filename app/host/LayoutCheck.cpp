@@ -329,13 +329,14 @@ bool parseLayoutExceptions(std::string_view json, std::vector<LayoutException>& 
     return true;
 }
 
-bool readLayoutExceptions(const std::string& path, std::vector<LayoutException>& out, std::string& error) {
-    std::string table;
-    if (!platform::readFileText(path, table)) {
-        error = "it cannot be read";
-        return false;
-    }
-    return parseLayoutExceptions(table, out, error);
+bool readLayoutExceptions(const std::string& path, std::vector<LayoutException>& out) {
+    if (path.empty())
+        return true;
+    std::string table, error = "it cannot be read";
+    if (platform::readFileText(path, table) && parseLayoutExceptions(table, out, error))
+        return true;
+    fprintf(stderr, "velmo: the layout check's exceptions cannot be read from %s: %s\n", path.c_str(), error.c_str());
+    return false;
 }
 
 bool screensAnimating() {

@@ -12,8 +12,8 @@
 // another window in front is covered on purpose and not looked at. Views are named by the path of
 // names from their window down (outlet, accessibility identifier, layout class, or text); a
 // deliberate exception names its fault's kind and a part of that path, with its reason, in one
-// table (tests/data/sdk/layout-exceptions.json, read by the screen tests' driver and by the
-// headless host's --check-layout). Main thread; the windows laid out first.
+// table (tests/data/sdk/layout-exceptions.json, read by the screen tests' driver and by both
+// hosts' --check-layout). Main thread; the windows laid out first.
 
 #include <string>
 #include <string_view>
@@ -31,8 +31,9 @@ struct LayoutException {
 // a non-empty text. False, with `error`, when it is not.
 bool parseLayoutExceptions(std::string_view json, std::vector<LayoutException>& out, std::string& error);
 
-// Reads the exceptions table from a file. False, with `error`, when it cannot be read or parsed.
-bool readLayoutExceptions(const std::string& path, std::vector<LayoutException>& out, std::string& error);
+// Reads the exceptions table of --check-layout from a file; an empty path reads none. False when
+// it cannot be read or parsed, with a line on standard error that says why.
+bool readLayoutExceptions(const std::string& path, std::vector<LayoutException>& out);
 
 // Whether a view animation runs in a shown window: a screen in motion is not looked at.
 bool screensAnimating();
