@@ -166,12 +166,11 @@ bool UIApplication::scrollWheel(CGPoint point, CGPoint delta) {
     if (delta.x == 0 && delta.y == 0)
         return false;
     bool horizontal = std::abs(delta.x) > std::abs(delta.y);
-    for (UIView* v = viewAt(point); v; v = v->superview())
-        if (UIScrollView* scroller = v->asScrollView(); scroller && scroller->scrollsAlong(horizontal)) {
-            scroller->scrollByWheel(horizontal ? CGPoint{delta.x, 0} : CGPoint{0, delta.y});
-            return true;
-        }
-    return false;
+    UIScrollView* scroller = UIScrollView::nearestAlong(viewAt(point), horizontal);
+    if (!scroller)
+        return false;
+    scroller->scrollByWheel(horizontal ? CGPoint{delta.x, 0} : CGPoint{0, delta.y});
+    return true;
 }
 
 bool UIApplication::composeWindows(UIScreenPicture& picture) {

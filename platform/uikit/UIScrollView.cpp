@@ -125,24 +125,26 @@ bool UIScrollView::movesVertically() const {
     return scrollEnabled && (bounceVertical || content.height + inset.top + inset.bottom > bounds().size.height);
 }
 
+UIScrollView* UIScrollView::nearestAlong(UIView* view, bool horizontal) {
+    for (; view; view = view->superview())
+        if (UIScrollView* scroller = view->asScrollView(); scroller && scroller->scrollsAlong(horizontal))
+            return scroller;
+    return nullptr;
+}
+
 bool UIScrollView::handOver(UITouch& touch, bool horizontal) {
-    for (UIView* up = superview(); up; up = up->superview()) {
-        UIScrollView* outer = up->asScrollView();
-        if (!outer)
-            continue;
-        if (!(horizontal ? outer->movesHorizontally() : outer->movesVertically()))
-            continue;
-        tracking = false;
-        handedTo = outer->weak_from_this();
-        // The outer view sees the touch from where it began, so it moves by the whole drag.
-        UITouch began(touch.identity, lastLocation, lastTime);
-        began.beganLocation = touch.beganLocation;
-        began.view = touch.view;
-        outer->touchesBegan({&began});
-        outer->touchesMoved({&touch});
-        return true;
-    }
-    return false;
+    UIScrollView* outer = nearestAlong(superview(), horizontal);
+    if (!outer)
+        return false;
+    tracking = false;
+    handedTo = outer->weak_from_this();
+    // The outer view sees the touch from where it began, so it moves by the whole drag.
+    UITouch began(touch.identity, lastLocation, lastTime);
+    began.beganLocation = touch.beganLocation;
+    began.view = touch.view;
+    outer->touchesBegan({&began});
+    outer->touchesMoved({&touch});
+    return true;
 }
 
 UIView* UIScrollView::handedView(const UITouch& touch) const {

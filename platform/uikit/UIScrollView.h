@@ -75,6 +75,9 @@ public:
     // Whether a drag along that axis moves the content (scrolling on and room to move, or bouncing
     // asked for).
     bool scrollsAlong(bool horizontal) const { return horizontal ? movesHorizontally() : movesVertically(); }
+    // The nearest scroll view from `view` up (itself included) that scrolls along that axis; null
+    // when none does: where a wheel's turn or a drag that another view yields goes.
+    static UIScrollView* nearestAlong(UIView* view, bool horizontal);
     // A finger must move this far before the content follows it; less is a tap.
     static constexpr float kTouchSlop = 10;
     // A mouse wheel's turn: the content moves by `delta` within its edges, as after a drag that

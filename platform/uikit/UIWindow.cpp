@@ -181,10 +181,7 @@ void UIWindow::handDragToScrollView(UITouch& touch, double beganTime) {
     if (std::hypot(dx, dy) < UIScrollView::kTouchSlop)
         return;
     bool horizontal = std::abs(dx) > std::abs(dy);
-    UIScrollView* scroller = nullptr;
-    for (UIView* up = handler->superview(); up && !scroller; up = up->superview())
-        if (UIScrollView* s = up->asScrollView(); s && s->scrollsAlong(horizontal))
-            scroller = s;
+    UIScrollView* scroller = UIScrollView::nearestAlong(handler->superview(), horizontal);
     if (!scroller)
         return;
     UIView* from = touch.view;
