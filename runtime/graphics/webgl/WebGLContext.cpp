@@ -625,8 +625,7 @@ void WebGLContext::renderbufferStorage(GLenum target, GLenum internalformat, int
     if (renderbuffer && w > 0 && h > 0) {
         const bool wide = format == GL_DEPTH24_STENCIL8_OES || format == GL_DEPTH_COMPONENT24_OES;
         const uint64_t bytesPerPixel = wide ? 4 : format == GL_STENCIL_INDEX8 ? 1 : 2;
-        renderbuffer->storageBytes = bytesPerPixel * uint64_t(w) * uint64_t(h);
-        reportStorage(*renderbuffer, renderbuffer->storageBytes);
+        reportStorage(*renderbuffer, bytesPerPixel * uint64_t(w) * uint64_t(h));
     }
 }
 

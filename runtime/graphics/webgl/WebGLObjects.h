@@ -10,10 +10,10 @@
 // WebGLTexture is also the texture record of the image cache, the 2D canvas and the display-list
 // renderer, and carries the fields they keep. Main thread only; the counts are plain.
 //
-// Storage. Buffers, textures and renderbuffers know what storage their definitions gave them
-// (a texture each of its images), and each object remembers how much of it was told to the
-// script collector (WebGLContext::reportStorage): a page that drops them without delete* must
-// have them collected before the driver's memory fills.
+// Storage. A texture knows what storage each of its images takes, and each buffer, texture and
+// renderbuffer remembers how much storage its definitions were told to the script collector
+// (WebGLContext::reportStorage): a page that drops them without delete* must have them collected
+// before the driver's memory fills.
 
 #include <GLES2/gl2.h>
 
@@ -96,9 +96,6 @@ class WebGLRenderbuffer : public ScriptClass<WebGLRenderbuffer, WebGLObject> {
     explicit WebGLRenderbuffer(GLuint name) : ScriptClass(name) {}
     ~WebGLRenderbuffer() override;
     static JSClassRef scriptClass();
-
-    // The bytes of its last renderbufferStorage.
-    uint64_t storageBytes = 0;
 };
 
 class WebGLShader : public ScriptClass<WebGLShader, WebGLObject> {
