@@ -5,8 +5,7 @@
 namespace velmo::platform {
 
 double DisplayPacer::framePresented(double began, double ended) {
-    presentWaited = ended - began >= period / 4;
-    if (presentWaited) {
+    if (ended - began >= period / 4) {
         // The blank paces the frames; a later frame that presents at once takes up its beat.
         nextBegin = ended;
         return 0;

@@ -21,13 +21,10 @@ public:
     // The frame was presented: presenting began at `began` and returned at `ended` (the same
     // time when nothing was presented). Returns the seconds to wait before the next frame begins.
     double framePresented(double began, double ended);
-    // Whether the last present waited for the display (its vertical blank paces the frames).
-    bool displayPaces() const { return presentWaited; }
 
 private:
     double period;
     double nextBegin = -1;  // the beat's time for the next frame; none yet
-    bool presentWaited = false;
 };
 
 }  // namespace velmo::platform
