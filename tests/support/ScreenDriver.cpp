@@ -2,10 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
-#include "platform/foundation/FileSystem.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/Pasteboard.h"
 #include "platform/uikit/UIAlertController.h"
@@ -326,13 +324,10 @@ void ScreenDriver::observe() {
 
 const std::vector<host::LayoutException>& ScreenDriver::layoutExceptions() {
     static const std::vector<host::LayoutException> table = [] {
-        std::string path = std::string(VELMO_SOURCE_ROOT) + "/tests/data/sdk/layout-exceptions.json";
-        std::string text, error;
         std::vector<host::LayoutException> read;
-        if (!readFileText(path, text) || !host::parseLayoutExceptions(text, read, error)) {
-            fprintf(stderr, "the layout check's exceptions (%s) cannot be read: %s\n", path.c_str(), error.c_str());
+        // It says why on standard error.
+        if (!host::readLayoutExceptions(std::string(VELMO_SOURCE_ROOT) + "/tests/data/sdk/layout-exceptions.json", read))
             abort();
-        }
         return read;
     }();
     return table;
