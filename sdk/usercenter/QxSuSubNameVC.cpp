@@ -12,6 +12,7 @@
 #include "sdk/ui/ReplyCheck.h"
 #include "sdk/ui/SharedTexts.h"
 #include "sdk/ui/WeakOwner.h"
+#include "sdk/usercenter/ListTable.h"
 
 namespace velmo::sdk {
 
@@ -148,12 +149,13 @@ void QxSuSubNameVC::doLogout() {
 
 std::shared_ptr<UITableViewCell> QxSuSubNameVC::cellForRowAtIndexPath(UITableView& table, NSIndexPath path) {
     std::shared_ptr<UITableViewCell> cell = table.dequeueReusableCellWithIdentifier(kCell, path);
-    if (cell->reuseIdentifier() != kCell)
+    // A plain cell (the bundle lacks the row's layout) keeps the identifier too: the class tells.
+    auto* row = layoutViewAs<QxSuSuNameCell>(cell.get());
+    if (!row || path.row < 0 || size_t(path.row) >= dataSource.size())
         return cell;
-    auto& row = static_cast<QxSuSuNameCell&>(*cell);
-    row.indexPath = path;
-    row.setModel(dataSource[size_t(path.row)]);
-    row.doRefreshBlock = weakly(*this, [](QxSuSubNameVC& self, NSIndexPath at) {
+    row->indexPath = path;
+    row->setModel(dataSource[size_t(path.row)]);
+    row->doRefreshBlock = weakly(*this, [](QxSuSubNameVC& self, NSIndexPath at) {
         if (auto shown = self.tableView.lock())
             shown->reloadRowsAtIndexPaths({at}, false);
     });

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
@@ -94,6 +95,19 @@ TEST_F(SubAccountTest, TheListAndItsBadReplies) {
             EXPECT_EQ(driver.toasts().size(), toasts) << c.what;
         }
     }
+}
+
+// A bundle without the row's layout file: the list's rows are empty rows, and one line says why.
+TEST_F(SubAccountTest, AMissingRowLayoutGivesEmptyRows) {
+    std::string file = bundlePath() + "/VaVAV.bundle/QxSuSuNameCell.layout.json";
+    ASSERT_EQ(std::remove(file.c_str()), 0);
+    open(list({subAccount("xh_1", "主号"), subAccount("xh_2", "小号二")}));
+    UITableView& table = *page->tableView.lock();
+    EXPECT_EQ(table.numberOfRowsInSection(0), 2);
+    ASSERT_FALSE(table.visibleCells().empty());
+    for (UITableViewCell* cell : table.visibleCells())
+        EXPECT_TRUE(cell->contentView().subviews().empty()) << "an empty row";
+    EXPECT_EQ(log.count("QxSuSuNameCell"), 1u);
 }
 
 TEST_F(SubAccountTest, NamesOfOneToEightCharactersAreSentAndTheListComesAgain) {
