@@ -77,13 +77,19 @@ void handOver(Reserved* reserved, void* (*routine)(void*), void* argument) {
     reserved->given.notify_one();
 }
 
-Reserved* takeReserved() {
-    std::lock_guard<std::mutex> lock(gListMutex);
-    if (gWaiting.empty())
-        return nullptr;
-    Reserved* reserved = gWaiting.back();
-    gWaiting.pop_back();
-    return reserved;
+// Gives `routine` to a waiting reserved thread, named in `thread`; false when none is left.
+bool startOnReserved(pthread_t* thread, void* (*routine)(void*), void* argument) {
+    Reserved* reserved = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(gListMutex);
+        if (gWaiting.empty())
+            return false;
+        reserved = gWaiting.back();
+        gWaiting.pop_back();
+    }
+    *thread = reserved->thread;
+    handOver(reserved, routine, argument);
+    return true;
 }
 
 // Whether a thread started with default attributes (a reserved one) is what `attributes` ask for.
@@ -146,12 +152,9 @@ int reservedThreadCount() {
 }
 
 int startThread(pthread_t* thread, void* (*routine)(void*), void* argument) {
-    Reserved* reserved = takeReserved();
-    if (!reserved)
-        return pthread_create(thread, nullptr, routine, argument);
-    *thread = reserved->thread;
-    handOver(reserved, routine, argument);
-    return 0;
+    if (startOnReserved(thread, routine, argument))
+        return 0;
+    return pthread_create(thread, nullptr, routine, argument);
 }
 
 ThreadsFromReserve::ThreadsFromReserve() {
@@ -169,13 +172,9 @@ ThreadsFromReserve::~ThreadsFromReserve() {
 extern "C" int pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*routine)(void*),
                               void* argument) noexcept {
     using namespace velmo::platform;
-    if (tLibraryThreadsFromReserve > 0 && reservedThreadServes(attributes)) {
-        if (Reserved* reserved = takeReserved()) {
-            *thread = reserved->thread;
-            handOver(reserved, routine, argument);
-            return 0;
-        }
-    }
+    if (tLibraryThreadsFromReserve > 0 && reservedThreadServes(attributes) &&
+        startOnReserved(thread, routine, argument))
+        return 0;
     CreateFunction create = libraryCreate();
     return create ? create(thread, attributes, routine, argument) : EAGAIN;
 }
