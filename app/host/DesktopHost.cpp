@@ -326,9 +326,10 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     }
     if (std::string unwatched; !watchXDisplay(window, unwatched))
         fprintf(stderr, "velmo: the display is not watched (%s)\n", unwatched.c_str());
-    // The display link follows the display: one frame per vertical blank where swapping waits for
-    // one, else one every 1/60 s of the clock (DisplayPacer.h). A stepped clock paces the frames
-    // itself: every frame 1/60 s after the last, as fast as they are drawn.
+    // The display link follows the display: a frame is due 1/60 s after the last was due, and
+    // where swapping waits for the vertical blank that wait paces it (DisplayPacer.h).
+    // A stepped clock paces the frames itself: every frame 1/60 s after the last, as fast as they
+    // are drawn.
     platform::SteppedClock stepped;
     if (options.steppedClock)
         platform::Clock::setCurrent(&stepped);
@@ -365,6 +366,9 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
             for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
                 if (stopSignal() != 0 || displayGone())
                     break;
+                if (double wait = options.steppedClock ? 0 : pacer.waitBeforeFrame(seconds()); wait > 0)
+                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+                double frameBegan = seconds();
                 double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9
                                                   : double(sdl.SDL_GetTicks64()) / 1000.0;
                 SDL_Event event;
@@ -485,7 +489,6 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                 // picture again) with the application's own views over it, then wait for the
                 // vertical blank. A hidden or minimised window shows nothing.
                 bool shown = !(sdl.SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
-                double presentBegan = seconds();
                 if (shown) {
                     platform::EAGLContext::setCurrentContext(host);
                     int width = 0, height = 0;
@@ -502,22 +505,14 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                             status = 1;
                         }
                     }
-                    // The drawing is done first, so that the swap's time is the present's own:
-                    // whether it waits for the display.
-                    glFinish();
-                    presentBegan = seconds();
                     sdl.SDL_GL_SwapWindow(window);
                 }
-                double frameEnded = seconds();
                 if (frameTimes) {
-                    fprintf(frameTimes, "%d %.6f %d\n", frame, frameEnded, shown ? 1 : 0);
+                    fprintf(frameTimes, "%d %.6f %d\n", frame, frameBegan, shown ? 1 : 0);
                     fflush(frameTimes);
                 }
-                if (options.steppedClock) {
+                if (options.steppedClock)
                     stepped.advanceMicros(1000000 / 60);
-                } else if (double wait = pacer.framePresented(presentBegan, frameEnded); wait > 0) {
-                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-                }
             }
         }
     }

@@ -1,16 +1,15 @@
 #pragma once
 // Paces a host's display frames at the display's rate, as the device's display link ticks. Where
-// presenting a frame waits for the vertical blank, the display paces the frames and the pacer adds
-// nothing. Where presenting returns at once (Xvfb, software and many remote displays) or nothing
-// is presented (a hidden or minimised window), frames would follow one another as fast as they
-// are drawn, a core spinning for a picture nobody sees more often: then each frame begins one
-// period after the one before, on a beat of the clock, so that a sleep that ends late shifts no
-// later frame, and a frame more than a period late starts the beat again from itself.
+// presenting returns at once (Xvfb, software and many remote displays) or nothing is presented (a
+// hidden or minimised window), frames would follow one another as fast as they are drawn, a core
+// spinning for a picture nobody sees more often. So each frame is due one period after the one
+// before was due, whatever its present cost: a present that waits for the vertical blank leaves
+// nothing to wait, and a slow present is not taken for a blank. A frame ready after its due time
+// begins at once and the next is due one period after it: no burst that makes up for the frames a
+// stall missed. The due times are a beat of the clock, so a wait that the host ends late shifts
+// no later frame; only such a late wake-up brings one frame nearer to the next than a period.
 //
-// A present counts as waiting when it took a quarter of a period or more; a software present
-// into a large window may take that long without waiting, and then runs unpaced (no faster than
-// it can present). Times are seconds on one monotonic clock; the host waits, the pacer only says
-// how long.
+// Times are seconds on one monotonic clock; the host waits, the pacer only says how long.
 
 namespace velmo::platform {
 
@@ -18,13 +17,13 @@ class DisplayPacer {
 public:
     explicit DisplayPacer(double framesPerSecond = 60) : period(1 / framesPerSecond) {}
 
-    // The frame was presented: presenting began at `began` and returned at `ended` (the same
-    // time when nothing was presented). Returns the seconds to wait before the next frame begins.
-    double framePresented(double began, double ended);
+    // A frame is ready to begin at `now`: the seconds to wait before it begins (0 for the first
+    // frame and for one ready after its due time).
+    double waitBeforeFrame(double now);
 
 private:
     double period;
-    double nextBegin = -1;  // the beat's time for the next frame; none yet
+    double due = -1;  // when the last frame was due; none yet
 };
 
 }  // namespace velmo::platform
