@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "platform/foundation/DeviceInfo.h"
@@ -87,8 +88,10 @@ bool stopTurn(JSContextRef context, void*) {
         if (polls == 1) {
             tTurnResident = resident;
         } else if (resident > tTurnResident && resident - tTurnResident > gCeiling) {
-            VELMO_LOGE("A script turn grew the process by %zu MiB, past its ceiling of %zu MiB, and was stopped\n%s",
-                       (resident - tTurnResident) >> 20, gCeiling >> 20, stackOf(context).c_str());
+            // Rounded up to a tenth: a turn stopped just past its ceiling never reads as the ceiling.
+            const double grownMiB = std::ceil(double(resident - tTurnResident) / (1 << 20) * 10) / 10;
+            VELMO_LOGE("A script turn grew the process by %.1f MiB, past its ceiling of %zu MiB, and was stopped\n%s",
+                       grownMiB, gCeiling >> 20, stackOf(context).c_str());
             setEngineLimit(JSContextGetGroup(context));
             return true;
         }

@@ -363,7 +363,7 @@ TEST_F(ScriptEngineTest, ATurnGrowingTheProcessPastItsMemoryCeilingIsStoppedAndT
             size_t at = line.find("grew the process by ");
             if (at == std::string::npos)
                 continue;
-            int grown = std::stoi(line.substr(at + 20));
+            double grown = std::stod(line.substr(at + 20));
             EXPECT_GT(grown, 64);
             EXPECT_LT(grown, 64 * 4);
         }
