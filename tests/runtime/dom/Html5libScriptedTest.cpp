@@ -121,8 +121,7 @@ public:
 
 TEST(Html5libScripted, TreesMatchExceptListedDeviations) {
     std::string dir = html5libDirectory();
-    if (dir.empty())
-        GTEST_SKIP() << "html5lib suite not found";
+    ASSERT_FALSE(dir.empty()) << "html5lib suite not found: it belongs in tests/data/html5lib-tests";
     int passed = 0;
     for (const auto& entry : std::filesystem::directory_iterator(dir + "/tree-construction/scripted")) {
         std::string file = entry.path().filename().string();
