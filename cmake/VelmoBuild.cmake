@@ -104,9 +104,14 @@ function(velmo_add_library name)
 endfunction()
 
 # What every test runs with: the system's uninstrumented libraries' own races and process-long
-# caches left out of the sanitizers' reports (tests/support/tsan.supp, lsan.supp).
+# caches left out of the sanitizers' reports (tests/support/tsan.supp, lsan.supp), and one worker
+# for the software rasteriser. ctest runs a program per core, each of which would start a worker
+# per core: 64 threads fought for 8 cores and a quarter of the run's processor time was the
+# system's. A test that wants another count sets LP_NUM_THREADS itself.
+set(VELMO_TEST_RASTER_THREADS 1 CACHE STRING "The software rasteriser's workers in each test program")
 set(VELMO_TEST_ENV "TSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/tsan.supp"
-  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp")
+  "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/support/lsan.supp"
+  "LP_NUM_THREADS=${VELMO_TEST_RASTER_THREADS}")
 
 # velmo_add_test(<name> LABELS ... SOURCES ... [DEPS ...] [ENV ...] [TIMEOUT s])
 # One GoogleTest program, registered as one CTest test carrying the given labels (tests/ adds its
