@@ -240,6 +240,21 @@ bool JsTestHost::run(VelmoNativePlayer_ios& runningPlayer, const std::vector<std
         }
         filesOk = engine->evaluate(text.c_str(), size_t(text.size()), file.c_str(), 0) && filesOk;
     }
+    // A test that waits for something over frames (a socket's answer, a download) leaves
+    // VelmoTestHost.onFrame set: frames go on, each followed by that function in a turn of its
+    // own, until the tests stop waiting. A wait never spans frames inside one turn, where the
+    // turn limit would stop a test that only waits for a slow machine. The waits bound themselves.
+    static constexpr char kOnFrame[] = "VelmoTestHost.onFrame()";
+    auto waiting = [&] {
+        ScriptObject onFrame = host.getProperty("onFrame");
+        return onFrame.isObject() && JSObjectIsFunction(ctx, onFrame.object());
+    };
+    while (filesOk && waiting()) {
+        player->exitEAGLContext();
+        step(1.0 / 60);
+        player->enterEAGLContext();
+        filesOk = engine->evaluate(kOnFrame, sizeof kOnFrame - 1, "velmo://test/frame.js", 0);
+    }
     player->exitEAGLContext();
     return true;
 }

@@ -20,6 +20,9 @@
 //   peakResidentKiB() the most resident memory the process had since the last call (or its start),
 //                     in KiB; each call starts the count again from the memory resident now
 //   renderContexts()  how many canvas contexts (2D and WebGL) exist now
+//   onFrame           set by the test library while a test waits over frames: after the files,
+//                     frames run one by one, each followed by a call of onFrame in a turn of its
+//                     own, for as long as it stays set
 // The run passes only when the built-in scripts and every file evaluated without a script error
 // and finish reported at least one pass and no failure. One run per process, on the main thread.
 

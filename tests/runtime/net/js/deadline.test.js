@@ -20,13 +20,11 @@
         return { xhr: xhr, events: events };
     }
 
-    T.test('an asynchronous request ends with a timeout at the deadline', function () {
+    T.test('an asynchronous request ends with a timeout at the deadline', function* () {
         var r = recorded(true);
         var started = Date.now();
         r.xhr.send();
-        var limit = started + 60000;
-        while (r.events.length === 0 && Date.now() < limit)
-            T.advance();
+        yield T.until(function () { return r.events.length > 0; }, 'the timeout');
         var took = Date.now() - started;
         T.same(r.events, ['timeout'], 'its one ending');
         T.ok(took >= 1500 && took < 30000, 'ended after ' + took + ' ms (the body needs 500 s)');

@@ -11,18 +11,6 @@
         return (server.indexOf('wss') === 0 ? 'wss' : 'ws') + '://' + (host || '127.0.0.1') + ':' + port(server) + path;
     }
 
-    // Runs frames until `done` answers true; the socket's events arrive on the frames' drains.
-    // The bound, in real time, only keeps a broken socket from hanging the run: stepped frames
-    // take no game time to speak of, and a loaded machine ran 20,000 of them before a socket had
-    // opened.
-    function waitFor(done, what) {
-        var limit = Date.now() + 60000;
-        while (!done() && Date.now() < limit)
-            T.advance();
-        if (!done())
-            throw new Error('gave up waiting for ' + what);
-    }
-
     // A socket whose events are recorded: {type, data, code, reason, ...} in order.
     function recorded(target, protocols) {
         var socket = protocols === undefined ? new WebSocket(target) : new WebSocket(target, protocols);
@@ -46,24 +34,24 @@
         return Array.prototype.slice.call(new Uint8Array(buffer));
     }
 
-    T.test('the class and its constants', function () {
+    T.test('the class and its constants', function* () {
         T.same([WebSocket.CONNECTING, WebSocket.OPEN, WebSocket.CLOSING, WebSocket.CLOSED], [0, 1, 2, 3]);
         var r = recorded(url('plain', '/echo'));
         T.same([r.socket.CONNECTING, r.socket.OPEN, r.socket.CLOSING, r.socket.CLOSED], [0, 1, 2, 3]);
         T.eq(r.socket.readyState, 0);
         T.eq(r.socket.binaryType, 'arraybuffer');
-        waitFor(function () { return r.events.length > 0; }, 'open');
+        yield T.until(function () { return r.events.length > 0; }, 'open');
         T.eq(r.socket.readyState, 1);
         r.socket.close();
-        waitFor(function () { return closed(r); }, 'close');
+        yield T.until(function () { return closed(r); }, 'close');
         T.eq(r.socket.readyState, 3);
     });
 
-    T.test('text, an ArrayBuffer, a DataView and 64 KiB come back byte for byte', function () {
+    T.test('text, an ArrayBuffer, a DataView and 64 KiB come back byte for byte', function* () {
         var r = recorded(url('plain', '/echo'));
         var onopenCalls = 0;
         r.socket.onopen = function (event) { onopenCalls++; T.eq(event.target, r.socket); };
-        waitFor(function () { return r.events.length > 0; }, 'open');
+        yield T.until(function () { return r.events.length > 0; }, 'open');
         T.eq(onopenCalls, 1, 'the on-property runs too');
         var text = 'hello \u4e16\u754c\u0000!';
         var all = new Uint8Array(256);
@@ -75,7 +63,7 @@
         r.socket.send(all.buffer);
         r.socket.send(new DataView(backing.buffer, 3, 4));
         r.socket.send(big);
-        waitFor(function () { return r.events.length >= 5; }, 'the echoes');
+        yield T.until(function () { return r.events.length >= 5; }, 'the echoes');
         var messages = r.events.slice(1);
         T.same(types(messages), ['message', 'message', 'message', 'message']);
         T.eq(messages[0].data, text);
@@ -86,88 +74,92 @@
         T.eq(messages[3].data, big);
         T.same([messages[0].origin, messages[0].ports, messages[0].source === r.socket], ['local', -1, true]);
         r.socket.close();
-        waitFor(function () { return closed(r); }, 'close');
+        yield T.until(function () { return closed(r); }, 'close');
     });
 
-    T.test('close(4001, "bye") reaches the server and the close event', function () {
+    T.test('close(4001, "bye") reaches the server and the close event', function* () {
         var r = recorded(url('plain', '/echo'));
-        waitFor(function () { return r.events.length > 0; }, 'open');
+        yield T.until(function () { return r.events.length > 0; }, 'open');
         r.socket.close(4001, 'bye');
         r.socket.send('after close: never sent');
-        waitFor(function () { return closed(r); }, 'close');
+        yield T.until(function () { return closed(r); }, 'close');
         var close = r.events[r.events.length - 1];
         T.same([close.code, close.reason, r.socket.readyState], [4001, 'bye', 3]);
         var report = recorded(url('plain', '/report'));
-        waitFor(function () { return report.events.length >= 2; }, 'the report');
+        yield T.until(function () { return report.events.length >= 2; }, 'the report');
         T.same(JSON.parse(report.events[1].data), { code: 4001, reason: 'bye' });
         report.socket.close();
-        waitFor(function () { return closed(report); }, 'the report closing');
+        yield T.until(function () { return closed(report); }, 'the report closing');
     });
 
-    T.test('the server\'s close frame reaches the close event', function () {
+    T.test('the server\'s close frame reaches the close event', function* () {
         var cases = [['/close?code=4002&reason=why', 4002, 'why'], ['/closeNoCode', 1005, '']];
-        cases.forEach(function (c) {
+        for (var i = 0; i < cases.length; i++) {
+            var c = cases[i];
             var r = recorded(url('plain', c[0]));
-            waitFor(function () { return closed(r); }, c[0]);
+            yield T.until(function () { return closed(r); }, c[0]);
             T.same(types(r.events), ['open', 'close'], c[0]);
             T.same([r.events[1].code, r.events[1].reason], [c[1], c[2]], c[0]);
-        });
+        }
     });
 
-    T.test('a server that requires the subprotocol "chat" accepts the offer', function () {
-        [['chat'], 'chat', ['superchat', 'chat']].forEach(function (protocols) {
+    T.test('a server that requires the subprotocol "chat" accepts the offer', function* () {
+        var offers = [['chat'], 'chat', ['superchat', 'chat']];
+        for (var i = 0; i < offers.length; i++) {
+            var protocols = offers[i];
             var r = recorded(url('plain', '/chat'), protocols);
-            waitFor(function () { return r.events.length >= 2; }, 'the chosen protocol');
+            yield T.until(function () { return r.events.length >= 2; }, 'the chosen protocol');
             T.same(types(r.events), ['open', 'message'], JSON.stringify(protocols));
             T.eq(r.events[1].data, 'protocol:chat');
             r.socket.close();
-            waitFor(function () { return closed(r); }, 'close');
-        });
+            yield T.until(function () { return closed(r); }, 'close');
+        }
         var refused = recorded(url('plain', '/chat'));
-        waitFor(function () { return closed(refused); }, 'the refusal');
+        yield T.until(function () { return closed(refused); }, 'the refusal');
         T.same(types(refused.events), ['error', 'close']);
     });
 
-    T.test('a refused port gives error, then close 1005', function () {
+    T.test('a refused port gives error, then close 1005', function* () {
         var r = recorded(url('refused', '/'));
         var onerror = 0;
         r.socket.onerror = function () { onerror++; };
-        waitFor(function () { return closed(r); }, 'the failure');
+        yield T.until(function () { return closed(r); }, 'the failure');
         T.same(types(r.events), ['error', 'close']);
         T.eq(r.events[0].readyState, 3, 'readyState 3 from the error on');
         T.same([r.events[1].code, r.events[1].reason], [1005, '']);
         T.eq(onerror, 1);
     });
 
-    T.test('wss: the test authority trusted through the setting, only for the certificate\'s name', function () {
+    T.test('wss: the test authority trusted through the setting, only for the certificate\'s name', function* () {
         var cases = [
             ['wssUntrusted', 'localhost', false],
             ['wssTrusted', 'localhost', true],
             ['wssTrusted', '127.0.0.1', false],
         ];
-        cases.forEach(function (c) {
+        for (var i = 0; i < cases.length; i++) {
+            var c = cases[i];
             var what = c[0] + ' as ' + c[1];
             var r = recorded(url(c[0], '/echo', c[1]));
-            waitFor(function () { return r.events.length > 0; }, what);
+            yield T.until(function () { return r.events.length > 0; }, what);
             if (c[2]) {
                 T.eq(r.events[0].type, 'open', what);
                 r.socket.send('over TLS');
-                waitFor(function () { return r.events.length >= 2; }, what + ' echo');
+                yield T.until(function () { return r.events.length >= 2; }, what + ' echo');
                 T.eq(r.events[1].data, 'over TLS', what);
                 r.socket.close(1000, 'done');
             }
-            waitFor(function () { return closed(r); }, what + ' close');
+            yield T.until(function () { return closed(r); }, what + ' close');
             if (c[2])
                 T.same([r.events[2].code, r.events[2].reason], [1000, 'done'], what);
             else
                 T.same([types(r.events), r.events[1].code], [['error', 'close'], 1005], what);
-        });
+        }
     });
 
     // socket.io-client (npm), evaluated before this file, as a real client of the class.
-    T.test('socket.io-client connects, emits with an acknowledgement and gets a binary event', function () {
+    T.test('socket.io-client connects, emits with an acknowledgement and gets a binary event', function* () {
         // The run's clock is stepped: socket.io's own 20 s connect timeout passed in 1,200 frames,
-        // before a loaded machine had opened the socket; waitFor's real-time bound is the bound
+        // before a loaded machine had opened the socket; the wait's real-time bound is the bound
         // (the longest delay a timer takes here).
         var socket = io('http://127.0.0.1:' + port('socketIo'),
             { transports: ['websocket'], reconnection: false, timeout: 2147483647 });
@@ -175,10 +167,10 @@
         socket.on('connect', function () { got.connected = true; });
         socket.on('connect_error', function (error) { got.error = String(error && error.message); });
         socket.on('binary', function (data, label) { got.binary = data; got.label = label; });
-        waitFor(function () { return got.connected || got.error !== undefined; }, 'the connection');
+        yield T.until(function () { return got.connected || got.error !== undefined; }, 'the connection');
         T.eq(got.error, undefined);
         socket.emit('hello', 'world', function (answer) { got.ack = answer; });
-        waitFor(function () { return got.ack !== undefined && got.binary !== undefined; }, 'the answers');
+        yield T.until(function () { return got.ack !== undefined && got.binary !== undefined; }, 'the answers');
         T.eq(got.ack, 'ack:world');
         T.ok(got.binary instanceof ArrayBuffer, 'binary events arrive as ArrayBuffer');
         T.same([bytes(got.binary), got.label], [[1, 2, 3, 255], 'label']);

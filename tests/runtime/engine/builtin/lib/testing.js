@@ -4,8 +4,11 @@
 // answers "onTick"'s result; print (text) writes a line; finish (passed, failed) writes
 // "N passed, N failed" and ends the run.
 //
-// Tests run one after another, synchronously; a test fails when it throws. Stubs of `velmo_native`
-// functions and console captures last until the end of their test.
+// Tests run one after another; a test fails when it throws. A test that waits for something that
+// takes real time (a socket, a download) is a generator that yields T.until(done, what): the test
+// goes on in a later frame, in a turn of its own, once done() answers true (VelmoTestHost's
+// onFrame; see app/host/JsTestHost.h), and the tests after it and finish wait for it. Stubs of
+// `velmo_native` functions and console captures last until the end of their test.
 
 var VelmoTest = (function () {
     'use strict';
@@ -58,18 +61,82 @@ var VelmoTest = (function () {
             restorers.pop()();
     }
 
-    return {
-        // Runs one test now.
-        test: function (name, body) {
-            try {
-                body();
-                passed++;
-            } catch (error) {
-                failed++;
-                host.print('FAIL ' + name + ': ' + (error && error.message ? error.message : error));
-            } finally {
-                restoreAll();
+    function ended(name, error) {
+        if (error === undefined) {
+            passed++;
+        } else {
+            failed++;
+            host.print('FAIL ' + name + ': ' + (error && error.message ? error.message : error));
+        }
+        restoreAll();
+    }
+
+    // The test going on over frames, {name, steps, wait}, and what waits for it to end (the tests
+    // after it and finish).
+    var current = null;
+    var queued = [];
+    // The real time a wait may take: it only keeps a broken peer from hanging the run (a loaded
+    // machine took 20,000 frames to open a loopback socket).
+    var kWaitMs = 60000;
+
+    function inTurn(run) {
+        if (current || queued.length)
+            queued.push(run);
+        else
+            run();
+    }
+
+    // Runs the current test on until it waits for what is not there yet, or ends.
+    function goOn() {
+        var test = current;
+        try {
+            for (;;) {
+                if (test.wait) {
+                    if (!test.wait.done()) {
+                        if (Date.now() > test.wait.limit)
+                            throw new Error('gave up waiting for ' + test.wait.what);
+                        return;
+                    }
+                    test.wait = null;
+                }
+                var step = test.steps.next();
+                if (step.done)
+                    break;
+                test.wait = { done: step.value.done, what: step.value.what, limit: Date.now() + kWaitMs };
             }
+            ended(test.name);
+        } catch (error) {
+            ended(test.name, error);
+        }
+        current = null;
+        delete host.onFrame;
+        while (!current && queued.length)
+            queued.shift()();
+    }
+
+    return {
+        // Runs one test now, or once the test going on over frames has ended.
+        test: function (name, body) {
+            inTurn(function () {
+                var steps;
+                try {
+                    steps = body();
+                } catch (error) {
+                    ended(name, error);
+                    return;
+                }
+                if (!steps || typeof steps.next !== 'function') {
+                    ended(name);
+                    return;
+                }
+                current = { name: name, steps: steps, wait: null };
+                host.onFrame = goOn;
+                goOn();
+            });
+        },
+        // What a generator test yields to wait, frame by frame, until done() answers true.
+        until: function (done, what) {
+            return { done: done, what: what };
         },
         // Names a test that cannot run in this host, and why; it counts as neither passed nor
         // failed.
@@ -155,7 +222,7 @@ var VelmoTest = (function () {
             return presented;
         },
         finish: function () {
-            host.finish(passed, failed);
+            inTurn(function () { host.finish(passed, failed); });
         },
     };
 })();
