@@ -12,7 +12,7 @@ using namespace platform;
 
 void QxPwdLoginView::awakeFromNib() {
     becomeFieldsDelegate();
-    OptionalText name = ShareVale::sharedInstance()->userName();
+    OptionalText name = ShareVale::sharedInstance()->formAccount();
     if (auto field = nameF.lock(); field && name && !name->empty())
         field->setText(*name);
 }

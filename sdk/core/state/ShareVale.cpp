@@ -189,7 +189,15 @@ uint64_t ShareVale::loginStyle() const {
 void ShareVale::setLoginStyle(uint64_t value) { setDefaults(kLoginStyleKey, Value(int64_t(value))); }
 
 OptionalText ShareVale::userName() const { return defaultsText(kUserNameKey); }
-void ShareVale::setUserName(const OptionalText& value) { setDefaultsText(kUserNameKey, value); }
+void ShareVale::setUserName(const OptionalText& value) {
+    if (value && !value->empty())
+        lastAccount = value;
+    setDefaultsText(kUserNameKey, value);
+}
+OptionalText ShareVale::formAccount() const {
+    OptionalText name = userName();
+    return name && !name->empty() ? name : lastAccount;
+}
 
 OptionalText ShareVale::passWord() const { return secret(kPassWordKey); }
 void ShareVale::setPassWord(const OptionalText& value) { setSecret(kPassWordKey, value); }

@@ -87,6 +87,10 @@ public:
     void setLoginStyle(uint64_t value);
     OptionalText userName() const;
     void setUserName(const OptionalText& value);
+    // The account the login form offers: `userName`, or after a logout (whose reply clears
+    // `userName` whenever it arrives) the last account set in this run. So the form reads the
+    // same whether it opens before or after that reply.
+    OptionalText formAccount() const;
     OptionalText passWord() const;
     // A value replaces the keychain entry; none deletes it.
     void setPassWord(const OptionalText& value);
@@ -145,6 +149,9 @@ private:
     OptionalText plistText(const char* key) const;
     OptionalText loadChanelid() const;
     OptionalText loadIdfaStr() const;
+
+    // The last non-empty `userName` set in this run.
+    OptionalText lastAccount;
 
     Configured appIDValue;
     Configured gameIDValue;

@@ -267,6 +267,12 @@ TEST_F(LoginFormsTest, ThePasswordFormStartsWithTheStoredNameAndTheReturnKeyWalk
     EXPECT_TRUE(form->pwdF.lock()->isFirstResponder());
     ASSERT_TRUE(driver.type(*form->pwdF.lock(), "secret\n"));
     EXPECT_EQ(UIView::firstResponder(), nullptr);
+    form->removeFromSuperview();
+    // A logout's reply empties the stored name whenever it arrives: a form opened after it
+    // offers the account all the same, as one opened before it does.
+    sdk::ShareVale::sharedInstance()->setUserName(std::string(""));
+    std::shared_ptr<sdk::QxPwdLoginView> afterLogout = showForm<sdk::QxPwdLoginView>("QxPwdLoginView");
+    EXPECT_EQ(afterLogout->nameF.lock()->text(), "player01");
 }
 
 TEST_F(LoginFormsTest, ShowingThePasswordFollowsTheButton) {
