@@ -17,10 +17,6 @@
 
 namespace velmo {
 
-void logWebGLError(const char* operation, const char* errorName, const char* text) {
-    VELMO_LOGE("WebGL.%s: Error(%s): %s", operation, errorName, text);
-}
-
 namespace {
 
 // WebGL 1's least texture unit counts, fragment and combined.

@@ -665,11 +665,6 @@ void WebGLContext::defineBoundImage(GLenum target, int32_t level, int32_t w, int
     reportStorage(*texture, texture->storageBytes());
 }
 
-void WebGLContext::reportStorage(WebGLObject& object, uint64_t held) {
-    if (uint64_t grown = object.storageToReport(held))
-        reportNativeMemory(scriptContext(), size_t(grown));
-}
-
 // ---- Export ----------------------------------------------------------------------------------
 
 std::string WebGLContext::toDataURL() {

@@ -16,16 +16,6 @@ namespace velmo {
 
 namespace {
 
-const char* errorName(GLenum error) {
-    switch (error) {
-    case GL_INVALID_ENUM: return "GL_INVALID_ENUM";
-    case GL_INVALID_VALUE: return "GL_INVALID_VALUE";
-    case GL_INVALID_OPERATION: return "GL_INVALID_OPERATION";
-    case GL_OUT_OF_MEMORY: return "GL_OUT_OF_MEMORY";
-    default: return "GL_INVALID_OPERATION";
-    }
-}
-
 // Bytes of one component of a vertex attribute type WebGL 1.0 accepts; 0 for any other type
 // (GL_FIXED included, which WebGL does not have).
 uint32_t attribTypeSize(GLenum type) {
@@ -74,19 +64,6 @@ private:
 };
 
 }  // namespace
-
-void WebGLContext::refuse(const char* operation, GLenum error, const char* text) {
-    logWebGLError(operation, errorName(error), text);
-    if (keptError == GL_NO_ERROR)
-        keptError = error;
-}
-
-GLenum WebGLContext::getError() {
-    makeCurrent();
-    if (keptError != GL_NO_ERROR)
-        return std::exchange(keptError, GL_NO_ERROR);
-    return glGetError();
-}
 
 void WebGLContext::initVertexState() {
     GLStateShadow* record = glContext ? glContext->getStateShadow() : nullptr;
