@@ -195,6 +195,8 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     {
         // The threads this thread starts while the driver loads (the URL session's worker, the
         // script engine's work queue, its first compiler and collector threads) are reserved ones.
+        // The scope is the whole headless run, but it hands out only what the reserve holds: once
+        // the few reserved threads are taken (within the start), threads start as usual.
         platform::ThreadsFromReserve threadsFromReserve;
         status = runHeadless(options, makeDelegate);
     }
