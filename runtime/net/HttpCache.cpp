@@ -47,7 +47,19 @@ bool HttpCache::checkFreshness(const ResourceLocator& locator, const std::string
                                std::optional<HttpResponseHeader>* sideFile) const {
     if (redirect)
         redirect->clear();
-    if (locator.getMode() == 1 || locator.getBaseUrl().empty() || bodyPath.empty())
+    if (locator.getMode() == 1 || locator.getBaseUrl().empty())
+        return false;
+    return storedReplyIsFresh(bodyPath, redirect, sideFile);
+}
+
+bool HttpCache::mayReuseDownload(const std::string& bodyPath) const {
+    std::string redirect;
+    return storedReplyIsFresh(bodyPath, &redirect, nullptr) && redirect.empty();
+}
+
+bool HttpCache::storedReplyIsFresh(const std::string& bodyPath, std::string* redirect,
+                                   std::optional<HttpResponseHeader>* sideFile) {
+    if (bodyPath.empty())
         return false;
     std::optional<HttpResponseHeader> read;
     if (!sideFile)

@@ -53,6 +53,7 @@ public:
     UrlCacheKeyPair cacheKey(const Url& url) const override;
     bool checkFreshness(const ResourceLocator& locator, const std::string& bodyPath, std::string* redirect,
                         std::optional<HttpResponseHeader>* sideFile = nullptr) const override;
+    bool mayReuseDownload(const std::string& bodyPath) const override;
 
     // The side file's headers of the body at an absolute path; an empty list without a body or
     // side file.
@@ -74,6 +75,11 @@ public:
     // A new temporary name beside path: path + "#temp" and a number no other call gets, so
     // that two downloads of one URL never share a file. Any thread.
     static std::string temporaryPath(const std::string& path);
+
+private:
+    // The freshness rule on the side file of the body at bodyPath, whatever the mode or page.
+    static bool storedReplyIsFresh(const std::string& bodyPath, std::string* redirect,
+                                   std::optional<HttpResponseHeader>* sideFile);
 };
 
 }  // namespace velmo

@@ -31,6 +31,10 @@ public:
     // for an empty or unreadable file), so that the request's validators need no second read.
     virtual bool checkFreshness(const ResourceLocator& locator, const std::string& bodyPath,
                                 std::string* redirect, std::optional<HttpResponseHeader>* sideFile) const = 0;
+    // Whether the body just downloaded to bodyPath may answer the URL's later requests of this
+    // run: its stored reply is fresh by the same rule, in any runtime mode and before any page.
+    // False for a stored redirect.
+    virtual bool mayReuseDownload(const std::string& bodyPath) const = 0;
 };
 
 // The text up to and including its last "/"; empty when there is none.

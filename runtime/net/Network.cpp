@@ -284,7 +284,8 @@ bool Network::resolveLocalFile(const std::string& url, std::string& path, std::s
     ResourceLocation location;
     if (!locator.resolve(url, &location))
         return false;
-    if (location.kind != ResourceLocation::kCached && location.kind != ResourceLocation::kPreload)
+    if (location.kind != ResourceLocation::kCached && location.kind != ResourceLocation::kPreload &&
+        !location.downloaded)
         return false;
     path = location.path;
     charset = HttpCache::cachedCharset(locator, url);

@@ -130,8 +130,14 @@ bool ResourceLocator::resolve(const std::string& reference, ResourceLocation* ou
 
 void ResourceLocator::markDownloaded(const std::string& url) {
     auto found = memo.find(url);
-    if (found != memo.end() && found->second.kind == ResourceLocation::kNotLocal)
+    if (found == memo.end() || found->second.kind != ResourceLocation::kNotLocal)
+        return;
+    // A reply the cache would not reuse (no-store, no-cache, or already stale) must be asked for
+    // again: a game polling a score or status URL would otherwise see its first answer forever.
+    if (cache.mayReuseDownload(found->second.path))
         found->second.kind = ResourceLocation::kCached;
+    else
+        found->second.downloaded = true;
 }
 
 }  // namespace velmo

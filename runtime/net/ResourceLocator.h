@@ -3,7 +3,8 @@
 // asset root, or a fresh copy in the HTTP cache under the work directory, searched in that order.
 // The first place that has it wins. Only runtime mode 0 looks in the preload folder and the asset
 // root. Lookups are memoised per URL text for the life of the context, so a freshness decision is
-// made once per URL; only markDownloaded changes an entry (not local → fresh copy).
+// made once per URL; only markDownloaded changes an entry (not local → fresh copy, when the
+// downloaded reply may be reused).
 //
 // The cache key of the URL names the places: the preload folder and the asset root hold the key
 // (or its part below the game's own cache folder), the cache holds it under the work directory.
@@ -32,6 +33,10 @@ struct ResourceLocation {
     std::string path;
     std::string redirect;
     int32_t kind = kNotLocal;
+    // Not local, but path holds this run's download of the URL, a reply the cache would not
+    // reuse: what asked for it (a page's script, a font) reads it there, while a new request of
+    // the URL asks the server again.
+    bool downloaded = false;
 };
 
 class ResourceLocator {
@@ -59,7 +64,9 @@ public:
                 std::optional<HttpResponseHeader>* sideFile = nullptr);
     // locate of the reference resolved against the base URL.
     bool resolve(const std::string& reference, ResourceLocation* out);
-    // After a download into the cache: the URL's memo entry changes from not local to cached.
+    // After a download into the cache: the URL's memo entry changes from not local to cached when
+    // the stored reply is fresh by the cache's rule; otherwise it is marked downloaded, and the
+    // next request asks the server.
     void markDownloaded(const std::string& url);
 
     // The part of a cache key below the game's cache folder: the key's last segment when there

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <regex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,8 +133,7 @@ protected:
 
 
 TEST_F(NetworkTest, GetStoresThenAnswersLocallyAndRevalidatesInTheNextRun) {
-    // no-cache: only this run's memo answers it locally.
-    const std::string url = server->url("/res/a?size=3000&cc=no-cache");
+    const std::string url = server->url("/res/a?size=3000&cc=max-age=600");
     RequestId id = 0;
     auto first = get(url, &id);
     EXPECT_GE(id, 1);
@@ -148,12 +148,53 @@ TEST_F(NetworkTest, GetStoresThenAnswersLocallyAndRevalidatesInTheNextRun) {
     EXPECT_EQ(second->events, first->events);
     EXPECT_EQ(server->hits("/res/a"), 1);
 
-    // A new run asks again with the validators and keeps the body on 304.
+    // A new run whose copy went stale asks again with the validators and keeps the body on 304.
+    std::string side = test::fileContents(path + "#header");
+    std::ofstream(path + "#header") << std::regex_replace(side, std::regex("max-age=600"), "max-age=0, no-cache");
     network = makeNetwork();
     auto third = get(url);
     EXPECT_EQ(third->events, (std::vector<std::string>{"header 200", "complete " + path}));
     EXPECT_EQ(server->hits("/res/a"), 2);
     EXPECT_NE(server->get("/lastrequest?path=/res/a").find("If-None-Match"), std::string::npos);
+}
+
+// A game polls a score or status URL: a reply the cache would not reuse is asked for every time
+// (with its validators, so an unchanged one still costs no body), a cacheable one once a run.
+TEST_F(NetworkTest, ARepeatedGetIsAnsweredLocallyOnlyWhenItsReplyMayBeReused) {
+    struct Case {
+        const char* query;
+        int hits;
+    };
+    const Case cases[] = {
+        {"cc=no-store", 2},
+        {"cc=no-cache", 2},
+        {"cc=max-age=0,%20no-cache", 2},
+        {"etag=0&lm=0", 2},  // no Cache-Control and nothing to judge its age by: not fresh
+        {"cc=max-age=600", 1},
+        {"cc=public", 1},  // an ETag keeps it
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::string name = "poll" + std::to_string(n++);
+        const std::string url = server->url("/res/" + name + "?size=100&" + c.query);
+        auto first = get(url);
+        const std::string path = cachePath(url);
+        ASSERT_EQ(first->events.back(), "complete " + path) << c.query;
+        // What asked for it (a page's script that just arrived) reads it where it was stored.
+        std::string local, charset;
+        EXPECT_TRUE(network->resolveLocalFile(url, local, charset)) << c.query;
+        EXPECT_EQ(local, path) << c.query;
+        // The score changes on the server between the two polls.
+        server->get("/bump/" + name);
+        auto second = get(url);
+        ASSERT_EQ(second->events.back(), "complete " + path) << c.query;
+        EXPECT_EQ(server->hits("/res/" + name), c.hits) << c.query;
+        const std::string stored = test::sha256Hex(test::fileContents(path));
+        if (c.hits == 2)
+            EXPECT_EQ(stored, server->get("/sum/" + name + "?size=100")) << c.query << ": the new answer";
+        else
+            EXPECT_NE(stored, server->get("/sum/" + name + "?size=100")) << c.query << ": the memo's answer";
+    }
 }
 
 TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {

@@ -47,6 +47,7 @@ public:
         }
         return fresh.count(bodyPath) != 0;
     }
+    bool mayReuseDownload(const std::string& bodyPath) const override { return fresh.count(bodyPath) != 0; }
 };
 
 void touch(const std::string& path, const std::string& bytes = "x") {
@@ -167,6 +168,22 @@ TEST_F(ResourceLocatorTest, MemoHoldsTheFirstAnswerUntilDownloaded) {
     ASSERT_TRUE(locator->locate("http://h/g/res/all.png?v=1", &location, nullptr));
     EXPECT_EQ(location.kind, ResourceLocation::kPreload);
     locator->markDownloaded("http://h/never-looked-up");
+}
+
+TEST_F(ResourceLocatorTest, ADownloadTheCacheWouldNotReuseIsAskedForAgain) {
+    auto locator = makeLocator(0);
+    const std::string url = "http://h/g/score.json";
+    const std::string body = work / "http/h/g/score.json";
+    ResourceLocation location;
+    ASSERT_TRUE(locator->locate(url, &location, nullptr));
+    touch(body);
+    // The stored reply said no-store (or was stale): the double answers it as not fresh.
+    EXPECT_FALSE(location.downloaded);
+    locator->markDownloaded(url);
+    ASSERT_TRUE(locator->locate(url, &location, nullptr));
+    EXPECT_EQ(location.kind, ResourceLocation::kNotLocal);
+    EXPECT_EQ(location.path, body);
+    EXPECT_TRUE(location.downloaded) << "what asked for it reads it there";
 }
 
 TEST_F(ResourceLocatorTest, ResolveAgainstTheBaseUrl) {
