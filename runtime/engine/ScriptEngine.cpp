@@ -30,6 +30,11 @@
 #include "runtime/script/ScriptTurnLimit.h"
 #include "runtime/script/ValueWords.h"
 
+// JavaScriptCore exports this without a public header (it lives in its private context API);
+// declared here as the library defines it.
+extern "C" JS_EXPORT void JSGlobalContextSetUnhandledRejectionCallback(JSGlobalContextRef ctx, JSObjectRef function,
+                                                                      JSValueRef* exception);
+
 namespace velmo {
 
 namespace {
@@ -55,6 +60,23 @@ void claimMainThreadForWebPages() {
         if (auto* initializeMainThread = reinterpret_cast<void (*)()>(dlsym(RTLD_DEFAULT, "_ZN3WTF20initializeMainThreadEv")))
             initializeMainThread();
     });
+}
+
+// The engine's own promises (an async function's, or one a script makes with the engine's Promise
+// class) never pass through the window's Promise, so their rejections would be reported nowhere:
+// a game whose async start throws would look like a hung splash. The engine calls this once its
+// jobs have run, for each such rejection still without a handler; the scripts keep it with their
+// own pending rejections ("trackEngineRejection"), so it is reported at the next tick unless a
+// handler comes first.
+JSValueRef onEngineRejection(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t argc, const JSValueRef arguments[],
+                             JSValueRef*) {
+    ScriptEngine* engine = ScriptEngine::fromContext(ctx);
+    CoreObject* native = engine && engine->owner() ? engine->owner()->scriptGlobal() : nullptr;
+    if (!native || argc < 2)
+        return JSValueMakeUndefined(ctx);
+    ScriptValue args[2] = {ScriptValue::raw(arguments[0]), ScriptValue::raw(arguments[1])};
+    callScriptMethod(native, kScriptUndefined, "trackEngineRejection", 2, args);
+    return JSValueMakeUndefined(ctx);
 }
 
 // The worker of prepareInBackground; joined by the first init, or at exit when there is none.
@@ -142,6 +164,8 @@ void ScriptEngine::init() {
                                    << 20);
     engines().push_back(this);
     setScriptContextHost(globalContext, this);
+    JSGlobalContextSetUnhandledRejectionCallback(
+        globalContext, JSObjectMakeFunctionWithCallback(globalContext, nullptr, &onEngineRejection), nullptr);
 
     // 2.-4. The console.
     consoleRecord = std::make_unique<ScriptConsole>(*this, isDevelopmentBuild(),

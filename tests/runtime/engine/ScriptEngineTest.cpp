@@ -425,6 +425,19 @@ TEST_F(ScriptEngineTest, UnhandledRejectionsAreLoggedNotSentToTheShell) {
         << host->consoleRecords[0];
 }
 
+TEST_F(ScriptEngineTest, TheEnginesOwnUnhandledRejectionsReachTheScripts) {
+    start();
+    ASSERT_TRUE(host->eval("var tracked = []; velmo_native.trackEngineRejection = function (promise, reason) {"
+                           "  tracked.push((promise instanceof Promise) + ':' + reason.message); };"));
+    // Each evaluation is a turn: the engine's jobs run at its end, and only then is a rejection
+    // known to have no handler.
+    ASSERT_TRUE(host->eval("(async function start() { throw new Error('start failed'); })();"));
+    ASSERT_TRUE(host->eval("(async function () { throw new Error('caught'); })().catch(function () {});"
+                           "(async function () { try { await Promise.reject(new Error('inner')); } catch (e) {} })();"));
+    ASSERT_TRUE(host->eval("(async function () { await null; throw new Error('after an await'); })();"));
+    EXPECT_EQ(run("tracked.join(' ')"), "true:start failed true:after an await");
+}
+
 TEST_F(ScriptEngineTest, EvaluateWithResultAndRequire) {
     TempDir dir;
     std::ofstream(dir / "good.js") << "var required = 'yes';";

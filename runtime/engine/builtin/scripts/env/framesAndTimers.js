@@ -4,7 +4,7 @@
 import { native, window } from './native.js';
 import { setTimeout, setInterval, clearTimer } from './timers.js';
 import { requestAnimationFrame, cancelAnimationFrame, onTick } from './animationFrame.js';
-import { tickPendingReject } from './rejections.js';
+import { tickPendingReject, trackEngineRejection } from './rejections.js';
 import { Promise, dropStoppedFlush } from './promise.js';
 
 export function installFramesAndTimers() {
@@ -21,4 +21,5 @@ export function installFramesAndTimers() {
         return onTick(ms);
     };
     native.tickPendingReject = tickPendingReject;
+    native.trackEngineRejection = trackEngineRejection;
 }

@@ -312,7 +312,16 @@ Object.defineProperties(VelmoPromise.prototype, {
 
 // Our promises are also engine promises as far as instanceof and the type tag can tell.
 const EnginePromise = globalThis.Promise;
-if (typeof EnginePromise === 'function' && EnginePromise !== VelmoPromise)
+if (typeof EnginePromise === 'function' && EnginePromise !== VelmoPromise) {
     Object.setPrototypeOf(VelmoPromise.prototype, EnginePromise.resolve());
+    // An engine promise reported unhandled (trackEngineRejection) that is given a handler before
+    // the next frame is not reported, as ours are not; then is the one door every handler of a
+    // script (then, catch, finally, adoption by another promise) goes through.
+    const engineThen = EnginePromise.prototype.then;
+    Object.defineProperty(EnginePromise.prototype, 'then', method(function then(onFulfilled, onRejected) {
+        untrackRejection(this);
+        return engineThen.call(this, onFulfilled, onRejected);
+    }));
+}
 
 export { VelmoPromise as Promise };

@@ -22,7 +22,15 @@ export function trackRejection(promise, reason) {
 }
 
 export function untrackRejection(promise) {
-    pending.delete(promise);
+    if (pending.size !== 0)
+        pending.delete(promise);
+}
+
+// The engine's report of one of its own promises (an async function's) rejected with no handler
+// once its jobs ran: kept as the window Promise's rejections are, so a handler given before the
+// next frame still takes it off (the engine's then, see promise.js), and reported once otherwise.
+export function trackEngineRejection(promise, reason) {
+    trackRejection(promise, reason);
 }
 
 // Each entry leaves the map before it is reported, so a report whose listener throws is not

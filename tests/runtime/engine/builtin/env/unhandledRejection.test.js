@@ -98,5 +98,45 @@
         T.eq(count, 2, 'each rejection reported once');
     });
 
+    // The engine's own promises (an async function's) reach the list through the engine's report
+    // ("trackEngineRejection"), made once the engine's jobs ran.
+    function failingStart(message) {
+        return (async function () { throw new Error(message); })();
+    }
+
+    T.test('an engine promise reported unhandled is dispatched at the next frame, once', function () {
+        var seen = watch();
+        var promise = failingStart('engine failed');
+        velmo_native.trackEngineRejection(promise, new Error('engine failed'));
+        T.same(seen.events, [], 'nothing before the frame');
+        T.advance(1);
+        T.eq(seen.events.length, 1);
+        T.eq(seen.events[0].promise, promise);
+        T.eq(seen.events[0].reason.message, 'engine failed');
+        T.eq(seen.reports.length, 1, 'the engine logs it');
+        T.advance(2);
+        T.eq(seen.events.length, 1, 'reported once');
+        promise.catch(function () {});
+    });
+
+    T.test('a handler given to an engine promise in the same frame prevents the report', function () {
+        // The engine runs its own reactions after the script's turn: only the report is looked at.
+        var seen = watch();
+        function ignore() {}
+        [
+            function (p) { p.catch(ignore); },
+            function (p) { p.then(null, ignore); },
+            function (p) { p.finally(ignore).catch(ignore); },
+            function (p) { Promise.resolve(p).catch(ignore); },
+        ].forEach(function (handle) {
+            var promise = failingStart('handled later');
+            velmo_native.trackEngineRejection(promise, new Error('handled later'));
+            handle(promise);
+        });
+        T.advance(3);
+        T.same(seen.events, []);
+        T.same(seen.reports, []);
+    });
+
     T.finish();
 })();
