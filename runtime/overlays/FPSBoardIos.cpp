@@ -232,16 +232,21 @@ void FpsBoardSystem::update(NativeContext& context) {
            context.getFrameSeconds());
 }
 
-void FpsBoardSystem::update(int nativeFPS, int presentFPS, int drawCalls, double frameSeconds) {
+FPSBoardIos* FpsBoardSystem::switchedBoard() {
     std::shared_ptr<platform::UIView> container = switchedContainer ? switchedContainer() : nullptr;
-    if (!container) {
+    if (!container)
         fpsBoard.reset();
-        return;
-    }
-    if (!fpsBoard)
+    else if (!fpsBoard)
         fpsBoard = std::make_unique<FPSBoardIos>(std::move(container));
-    fpsBoard->updateFPS(nativeFPS, presentFPS, drawCalls);
-    fpsBoard->log().update(frameSeconds);
+    return fpsBoard.get();
+}
+
+void FpsBoardSystem::update(int nativeFPS, int presentFPS, int drawCalls, double frameSeconds) {
+    FPSBoardIos* board = switchedBoard();
+    if (!board)
+        return;
+    board->updateFPS(nativeFPS, presentFPS, drawCalls);
+    board->log().update(frameSeconds);
 }
 
 void FpsBoardSystem::addLog(const std::string& text, int type) {
@@ -254,13 +259,13 @@ void FpsBoardSystem::addLog(const std::string& text, int type) {
         });
         return;
     }
-    if (fpsBoard)
-        fpsBoard->log().sendLog(text + "\n", type);
+    if (FPSBoardIos* board = switchedBoard())
+        board->log().sendLog(text + "\n", type);
 }
 
 void FpsBoardSystem::onNativeRenderInitialized() {
-    if (fpsBoard)
-        fpsBoard->setBackgroundColor(UIColor{0, 1, 0, 0.25f});
+    if (FPSBoardIos* board = switchedBoard())
+        board->setBackgroundColor(UIColor{0, 1, 0, 0.25f});
 }
 
 void useFpsBoard(NativeContextFactories& factories) {

@@ -112,9 +112,10 @@ private:
     int fpsUpdates = 0;
 };
 
-// The context's board: made over the container when the root view's switch turns on and
-// removed when it turns off (checked each tick), updated each tick, and fed log lines from any
-// thread. Without a board the lines are dropped.
+// The context's board: made over the container as soon as anything reaches it with the root
+// view's switch on (a tick, a log line, the display list's start), so what the first script says
+// before the first tick shows too; removed when the switch is found off; updated each tick, and fed
+// log lines from any thread. While the switch is off the lines are dropped.
 class FpsBoardSystem final : public ContextFpsBoard {
 public:
     // The container view while the switch is on, null while it is off.
@@ -131,6 +132,9 @@ public:
     FPSBoardIos* board() { return fpsBoard.get(); }
 
 private:
+    // The board while the switch is on (made now when it was not yet), null while it is off.
+    FPSBoardIos* switchedBoard();
+
     SwitchedContainer switchedContainer;
     std::unique_ptr<FPSBoardIos> fpsBoard;
     std::thread::id mainThread;

@@ -120,13 +120,19 @@ TEST_F(FPSBoardTest, TheSwitchMakesAndRemovesTheBoardAndOtherThreadsPostTheirLin
     system->update(-1, 60, 1, 0.016);
     EXPECT_EQ(system->board(), nullptr);
     on = true;
+    // Before the first tick: the first script's error and the display list's start show.
+    system->addLog("load game.js error", 2);
+    system->onNativeRenderInitialized();
+    ASSERT_NE(system->board(), nullptr);
+    EXPECT_EQ(system->board()->log().labelText(), "load game.js error\n");
+    EXPECT_EQ(system->board()->fpsLabel().layer().backgroundColor(), (platform::UIColor{0, 1, 0, 0.25f}));
     system->update(-1, 60, 1, 0.016);
     ASSERT_NE(system->board(), nullptr);
     EXPECT_EQ(system->board()->fpsLabel().text(), "FPS: 60\nDraw: 1");
     std::thread([&] { system->addLog("Network Timeout: x", 2); }).join();
-    EXPECT_EQ(system->board()->log().lineCount(), 0u);
+    EXPECT_EQ(system->board()->log().lineCount(), 1u);
     platform::MainQueue::drain();
-    EXPECT_EQ(system->board()->log().labelText(), "Network Timeout: x\n");
+    EXPECT_EQ(system->board()->log().labelText(), "load game.js error\nNetwork Timeout: x\n");
     std::thread([&] { system->addLog("late", 2); }).join();
     system.reset();
     platform::MainQueue::drain();  // nothing left to reach
