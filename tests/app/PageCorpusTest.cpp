@@ -1,11 +1,13 @@
 // The page corpus: small pages as browser games write them (canvases sized in the markup, in
 // their style and by script; pages that draw once, or in timers, and then idle; a resize after
 // drawing; two canvases; a 2D canvas as a WebGL texture; scissored clears; images drawn once
-// loaded; text baselines), each run by the program from a loopback server as a player would
-// start it, and its frame compared with the picture headless Chromium drew of the same page
-// (tests/tools/pageCorpusGoldens.mjs, committed under tests/golden/pages_<name>.png at device
-// scale 1 and pages_<name>_scale2.png at scale 2, as phones run). The window is 320 x 240 points,
-// or the size the page's <meta name="window" content="WxH"> names, at both scales.
+// loaded; text baselines; an async start that throws, heard as "unhandledrejection"; a score
+// polled from a no-store URL, counted by the server), each run by the program from a loopback
+// server as a player would start it, and its frame compared with the picture headless Chromium
+// drew of the same page (tests/tools/pageCorpusGoldens.mjs, committed under
+// tests/golden/pages_<name>.png at device scale 1 and pages_<name>_scale2.png at scale 2, as
+// phones run). The window is 320 x 240 points, or the size the page's <meta name="window"
+// content="WxH"> names, at both scales.
 //
 // The runtime shows the main canvas over the whole screen, as a game's canvas is on a phone, where
 // a browser shows it at its CSS size: the pages size or style their canvas to the window.
@@ -83,6 +85,8 @@ const Page kPages[] = {
     {"alpha_and_lines", kSlanted, kSlanted},
     {"text_baselines", kText, kText},
     {"text_baselines_all", kText, kText},
+    {"async_start_throws", kFlat, kFlat},
+    {"polled_no_store", kFlat, kFlat},
 };
 
 class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {

@@ -31,18 +31,30 @@ if (scale !== 1 && scale !== 2)
 const chromium = args[0] || 'chromium';
 const only = args.slice(1);
 
-const types = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png' };
+const types = { '.html': 'text/html', '.js': 'text/javascript', '.png': 'image/png', '.json': 'application/json' };
 
-// One plain file name of the pages folder under /static/, as the test's server answers.
+// One plain file name of the pages folder under /static/ (Cache-Control no-store), and the
+// requests seen for a path (/hits?path=...), as the test's server answers.
+const hits = new Map();
 const server = http.createServer((request, response) => {
-    const name = decodeURIComponent(new URL(request.url, 'http://127.0.0.1').pathname.replace(/^\/static\//, ''));
+    const url = new URL(request.url, 'http://127.0.0.1');
+    if (url.pathname === '/hits') {
+        response.writeHead(200, { 'Content-Type': 'text/plain' });
+        response.end(String(hits.get(url.searchParams.get('path')) || 0));
+        return;
+    }
+    hits.set(url.pathname, (hits.get(url.pathname) || 0) + 1);
+    const name = decodeURIComponent(url.pathname.replace(/^\/static\//, ''));
     const file = path.join(pages, name);
     if (name.includes('/') || !fs.existsSync(file)) {
         response.writeHead(404);
         response.end();
         return;
     }
-    response.writeHead(200, { 'Content-Type': types[path.extname(name)] || 'application/octet-stream' });
+    response.writeHead(200, {
+        'Content-Type': types[path.extname(name)] || 'application/octet-stream',
+        'Cache-Control': 'no-store',
+    });
     response.end(fs.readFileSync(file));
 });
 await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
