@@ -24,8 +24,10 @@
 #include "platform/foundation/SystemLog.h"
 #include "platform/net/NetworkReachability.h"
 #include "platform/uikit/UrlPolicy.h"
+#include "runtime/core/FileHelpers.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/core/TrustedUrl.h"
+#include "runtime/core/Url.h"
 #include "runtime/media/AudioDevice.h"
 #include "runtime/net/HttpRequest_oc_impl.h"
 #include "sdk/core/net/SdkHTTPClient.h"
@@ -39,6 +41,21 @@ bool headlessScreenPixels(const HostOptions& options, int64_t& wide, int64_t& hi
     high = std::llround(double(options.heightPoints) * options.scale);
     return wide <= platform::kMaxPNGSide && high <= platform::kMaxPNGSide && wide * high <= platform::kMaxPNGPixels;
 }
+
+namespace {
+
+// The file of the game folder that answers its entry page (the page's name below its URL's
+// folder), or "" when no game folder answers the entry.
+std::string folderFileOf(const HostOptions& options) {
+    if (options.entryPageFolder.empty())
+        return std::string();
+    const char* path = Url(options.entryUrl).path();
+    std::string name = path ? path : "";
+    name = name.substr(name.rfind('/') + 1);
+    return name.empty() ? std::string() : options.entryPageFolder + "/" + name;
+}
+
+}  // namespace
 
 int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
     constexpr int kDefaultFrames = 180;
@@ -210,13 +227,27 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 status = tests->exitStatus();
             // The shell shows its loading image forever: nothing ran, whatever was drawn.
             std::string failure;
-            if (!options.entryUrl.empty() && !isTrustedEntryUrl(options.entryUrl)) {
+            if (!options.entryUrl.empty() && !Url(options.entryUrl).scheme()) {
+                fprintf(stderr, "velmo: the entry page did not load: %s is no absolute URL: give its whole address, "
+                                "such as https://host/index.html\n", options.entryUrl.c_str());
+                status = 1;
+            } else if (!options.entryUrl.empty() && !isTrustedEntryUrl(options.entryUrl)) {
                 fprintf(stderr, "velmo: the entry page did not load: %s was refused (https, or http from this "
                                 "machine only)\n", options.entryUrl.c_str());
                 status = 1;
             } else if (session.entryPageFailed(failure)) {
-                fprintf(stderr, "velmo: the entry page did not load: %s\n",
-                        failure.empty() ? "no reason given" : failure.c_str());
+                if (std::string file = folderFileOf(options); !file.empty() && !isRegularFile(file))
+                    fprintf(stderr, "velmo: the entry page did not load: the game folder has no %s: put the page "
+                                    "there, or name one it has in \"entryPage\"\n", file.c_str());
+                else
+                    fprintf(stderr, "velmo: the entry page did not load: %s\n",
+                            failure.empty() ? "no reason given" : failure.c_str());
+                status = 1;
+            } else if (!tests && session.pageScriptFailed(failure)) {
+                // A page whose script does not parse or throws as it loads seldom starts: a CI run
+                // of it must not pass. The test scripts judge their own pages.
+                fprintf(stderr, "velmo: the page's script %s did not run (see \"JS Error\" above): fix it so "
+                                "that it loads\n", failure.c_str());
                 status = 1;
             }
             if (!options.audioOutPath.empty() && audioOutputFailed()) {

@@ -38,6 +38,7 @@ struct HostOptions {
     // empty: the host's choice (headless reachable by Wi-Fi, desktop the machine's routes).
     std::string networkState;
     std::string sampleFolder; // a folder with velmo.json: {"entryScript", "options"}
+    std::string entryPageFolder;  // the folder that answers entryUrl (the game folder's entryPage)
     // JavaScript test files, evaluated in order once the game runs (app/host/JsTestHost.h);
     // headless only. With tests, --frames counts the frames run after them (default none).
     std::vector<std::string> jsTests;

@@ -197,6 +197,16 @@ bool HostSession::entryPageFailed(std::string& reason) const {
     return true;
 }
 
+bool HostSession::pageScriptFailed(std::string& url) const {
+    VelmoNativePlayer_ios* p = player();
+    NativeContext* context = p ? p->getContext() : nullptr;
+    DocumentHost* document = context ? context->getDocumentHost() : nullptr;
+    if (!document || document->failedScripts() == 0)
+        return false;
+    url = document->firstFailedScript();
+    return true;
+}
+
 bool HostSession::gameStarted() const {
     VelmoNativePlayer_ios* p = player();
     NativeContext* context = p ? p->getContext() : nullptr;

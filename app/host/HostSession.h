@@ -68,6 +68,9 @@ public:
     // Whether the entry page's download failed or was refused, which leaves the shell on its
     // loading image; `reason` gets its result text ({"url","path","code"}) when it has one.
     bool entryPageFailed(std::string& reason) const;
+    // Whether a script of the page did not run (missing, unparsable, or threw as it loaded);
+    // `url` gets the first such script's address.
+    bool pageScriptFailed(std::string& url) const;
     // Ends the application. False when the transcript asked for could not be written whole.
     bool stop();
     // A host event in the transcript (when there is one): something the host saw or did.

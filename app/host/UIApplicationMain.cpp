@@ -20,6 +20,7 @@
 #include "runtime/overlays/VelmoWXKeyboard.h"
 #include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
+#include "runtime/core/Url.h"
 #include "runtime/core/ZipArchive.h"
 
 namespace velmo::host {
@@ -68,15 +69,18 @@ bool readGameFolder(HostOptions& options, std::string& error) {
     std::vector<std::pair<std::string, std::string>> fromFile;
     auto page = fields.find("entryPage");
     if (page != fields.end()) {
-        if (!page->second.string() || page->second.string()->empty()) {
-            error = folder + "/velmo.json: \"entryPage\" is the entry page's URL";
+        // The folder answers the page by its name below the URL's folder; the URL itself says
+        // where the page's own relative addresses point, so it must be a whole one.
+        if (!page->second.string() || !Url(*page->second.string()).scheme()) {
+            error = folder + "/velmo.json: \"entryPage\" must be an absolute URL that the folder answers, "
+                             "such as \"https://game.invalid/index.html\" for " + folder + "/index.html";
             return false;
         }
         if (options.entryUrl.empty() && options.entryScript.empty()) {
             options.entryUrl = *page->second.string();
             std::error_code ignored;
-            options.settings.insert(options.settings.begin(),
-                                    {"shell.preloadPath", std::filesystem::absolute(folder, ignored).string()});
+            options.entryPageFolder = std::filesystem::absolute(folder, ignored).string();
+            options.settings.insert(options.settings.begin(), {"shell.preloadPath", options.entryPageFolder});
         }
     }
     auto table = fields.find("options");

@@ -371,17 +371,17 @@ bool ScriptEngine::evaluateScript(const char* code, size_t length, const char* s
     return false;
 }
 
-void ScriptEngine::runScriptFile(const std::string& url) {
+bool ScriptEngine::runScriptFile(const std::string& url) {
     ScriptFile file = readScriptFile(url);
     if (!file.exists) {
         Logger::log(LOG_ERROR, "%s does not exist.", file.path.c_str());
-        return;
+        return false;
     }
     if (file.text.empty()) {
         Logger::log(LOG_ERROR, "%s is empty.", file.path.c_str());
-        return;
+        return false;
     }
-    evaluate(file.text, url.c_str(), 0);
+    return evaluate(file.text, url.c_str(), 0);
 }
 
 void ScriptEngine::onUncaughtException(JSContextRef, JSValueRef exception) {

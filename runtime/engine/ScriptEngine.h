@@ -90,8 +90,9 @@ public:
     // Calls velmo_native.tickPendingReject() when run is true (every tick).
     virtual void tickPendingReject(bool run);
 
-    // Loads a script file by URL and evaluates it ("%s does not exist.", "%s is empty.").
-    void runScriptFile(const std::string& url);
+    // Loads a script file by URL and evaluates it ("%s does not exist.", "%s is empty."). False
+    // when nothing ran or the script threw.
+    bool runScriptFile(const std::string& url);
     // The single path of script errors (see the top of this file). Re-entry is dropped.
     void onUncaughtException(JSValueRef exception);
     // ScriptContextHost: exceptions from calls into scripts.

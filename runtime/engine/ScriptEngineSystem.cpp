@@ -31,8 +31,8 @@ void ScriptEngineSystem::destroyContext() {
     dismissAllAlerts();
 }
 
-void ScriptEngineSystem::evaluate(std::string_view code, const std::string& sourceURL, int startingLine) {
-    jsEngine.evaluate(code.data(), code.size(), sourceURL.c_str(), startingLine);
+bool ScriptEngineSystem::evaluate(std::string_view code, const std::string& sourceURL, int startingLine) {
+    return jsEngine.evaluate(code.data(), code.size(), sourceURL.c_str(), startingLine);
 }
 
 void ScriptEngineSystem::evaluateOnFirstUse(const char* globalName, const std::function<std::string()>& source,
@@ -40,8 +40,8 @@ void ScriptEngineSystem::evaluateOnFirstUse(const char* globalName, const std::f
     jsEngine.evaluateOnFirstUse(globalName, source, sourceURL);
 }
 
-void ScriptEngineSystem::runScriptFile(const std::string& url) {
-    jsEngine.runScriptFile(url);
+bool ScriptEngineSystem::runScriptFile(const std::string& url) {
+    return jsEngine.runScriptFile(url);
 }
 
 void ScriptEngineSystem::dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,

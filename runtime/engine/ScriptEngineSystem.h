@@ -38,10 +38,10 @@ public:
     // -- ContextScriptEngine
     void init() override;
     void destroyContext() override;
-    void evaluate(std::string_view code, const std::string& sourceURL, int startingLine) override;
+    bool evaluate(std::string_view code, const std::string& sourceURL, int startingLine) override;
     void evaluateOnFirstUse(const char* globalName, const std::function<std::string()>& source,
                             const std::string& sourceURL) override;
-    void runScriptFile(const std::string& url) override;
+    bool runScriptFile(const std::string& url) override;
     void dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
                        const float* ys) override;
     // Also completes the detach of script objects the engine finalized since the last tick.

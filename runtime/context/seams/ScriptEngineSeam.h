@@ -22,8 +22,8 @@ public:
     virtual void init() {}
     // Drops the script world; nothing script-side runs afterwards.
     virtual void destroyContext() {}
-    // Evaluates a script; errors are reported by the engine, never returned.
-    virtual void evaluate(std::string_view code, const std::string& sourceURL, int startingLine) {}
+    // Evaluates a script; errors are reported by the engine. False when it did not parse or threw.
+    virtual bool evaluate(std::string_view code, const std::string& sourceURL, int startingLine) { return true; }
     // A script whose only effect is the global `globalName` (the XML parser's DOMParser): the
     // engine evaluates the text `source` gives when a script first reads or writes that global.
     // Without an engine that can wait, it is evaluated at once.
@@ -32,8 +32,8 @@ public:
         evaluate(source(), sourceURL, 0);
     }
     // Resolves a URL to its local file, reads and evaluates it ("%s does not exist.",
-    // "%s is empty." otherwise).
-    virtual void runScriptFile(const std::string& url) {}
+    // "%s is empty." otherwise). False when nothing ran or the script threw.
+    virtual bool runScriptFile(const std::string& url) { return true; }
     // "onTouch" with the type and three arrays of `count` numbers.
     virtual void dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
                                const float* ys) {}

@@ -209,6 +209,10 @@ TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
         {"{\"entryScript\": \"/etc/passwd\"}", "\"entryScript\" is a path inside the game folder"},
         {"{\"options\": [\"a\"]}", "\"options\" is an object of strings"},
         {"{\"options\": {\"a\": 1}}", "option values are strings"},
+        // The folder answers the page by the name in an absolute URL.
+        {"{\"entryPage\": \"index.html\"}", "\"entryPage\" must be an absolute URL that the folder answers"},
+        {"{\"entryPage\": \"\"}", "\"entryPage\" must be an absolute URL that the folder answers"},
+        {"{\"entryPage\": 3}", "\"entryPage\" must be an absolute URL that the folder answers"},
     };
     for (const auto& k : cases) {
         AppHome home;
@@ -219,6 +223,39 @@ TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
         std::string said = ::testing::internal::GetCapturedStderr();
         EXPECT_EQ(status, 2) << k.json.substr(0, 40);
         EXPECT_NE(said.find(k.reason), std::string::npos) << said;
+    }
+}
+
+// A page game that never started fails its run, and the line says what to do: a page missing
+// from the game folder names the file; a page script that does not parse or throws as it loads
+// names the script.
+TEST(HeadlessHostTest, APageGameThatDidNotStartFailsItsRun) {
+    keepMesaDriverLoaded();
+    const struct {
+        const char* page;  // index.html of the game folder; none when null
+        int status;
+        const char* said;
+    } cases[] = {
+        {nullptr, 1, "the entry page did not load: the game folder has no "},
+        {"<script>var broken = ;</script>", 1, "the page's script https://game.invalid/index.html did not run"},
+        {"<script>throw new Error('no start');</script>", 1, "the page's script https://game.invalid/index.html"},
+        {"<script>var started = true;</script>", 0, ""},
+    };
+    for (const auto& k : cases) {
+        AppHome home;
+        std::ofstream(home / "velmo.json") << "{\"entryPage\": \"https://game.invalid/index.html\"}";
+        if (k.page)
+            std::ofstream(home / "index.html") << "<!DOCTYPE html><html><body>" << k.page << "</body></html>";
+        std::vector<std::string> args = {"velmo", "--headless", "--game", home.path(), "--frames", "3",
+                                          "--size", "16x16"};
+        ::testing::internal::CaptureStderr();
+        int status = runProgramHere(args);
+        std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(status, k.status) << (k.page ? k.page : "no page") << said;
+        EXPECT_NE(said.find(k.said), std::string::npos) << said;
+        if (!k.page) {
+            EXPECT_NE(said.find(home / "index.html: put the page there"), std::string::npos) << said;
+        }
     }
 }
 

@@ -27,10 +27,14 @@ public:
     ~Engine() override { log.add("engine deleted"); }
     void init() override { log.add("engine init"); }
     void destroyContext() override { log.add("engine destroyContext"); }
-    void evaluate(std::string_view code, const std::string& url, int line) override {
+    bool evaluate(std::string_view code, const std::string& url, int line) override {
         log.add("evaluate " + url);
+        return true;
     }
-    void runScriptFile(const std::string& url) override { log.add("runScriptFile " + url); }
+    bool runScriptFile(const std::string& url) override {
+        log.add("runScriptFile " + url);
+        return true;
+    }
     void dispatchTouch(int type, int count, const uint64_t* ids, const float* xs,
                        const float* ys) override {
         std::string line = "touch " + std::to_string(type);
