@@ -55,6 +55,11 @@ std::string folderFileOf(const HostOptions& options) {
     return name.empty() ? std::string() : options.entryPageFolder + "/" + name;
 }
 
+bool networkReachable() {
+    uint32_t flags = 0;
+    return platform::NetworkReachability::internet().getFlags(flags) && (flags & platform::kReachabilityReachable);
+}
+
 }  // namespace
 
 int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
@@ -242,6 +247,11 @@ int runHeadless(const HostOptions& options, const ApplicationDelegateFactory& ma
                 else
                     fprintf(stderr, "velmo: the entry page did not load: %s\n",
                             failure.empty() ? "no reason given" : failure.c_str());
+                status = 1;
+            } else if (!session.gameStarted() && !networkReachable()) {
+                // The shell waits for a network before it launches the game: nothing ran.
+                fprintf(stderr, "velmo: the game did not start: no network was reachable (no default route, "
+                                "IPv4 or IPv6)\n");
                 status = 1;
             } else if (!tests && session.pageScriptFailed(failure)) {
                 // A page whose script does not parse or throws as it loads seldom starts: a CI run

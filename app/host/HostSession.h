@@ -71,6 +71,8 @@ public:
     // Whether a script of the page did not run (missing, unparsable, or threw as it loaded);
     // `url` gets the first such script's address.
     bool pageScriptFailed(std::string& url) const;
+    // Whether the game's context runs (or is paused): the shell launched it.
+    bool gameStarted() const;
     // Ends the application. False when the transcript asked for could not be written whole.
     bool stop();
     // A host event in the transcript (when there is one): something the host saw or did.
@@ -91,7 +93,6 @@ private:
     void deliverSensorEvent(const InputEvent& event);
     // Hands the text to the scripts' invokeCallback now, announced as the shell's "calljs".
     void deliverShellMessage(const std::string& json);
-    bool gameStarted() const;
     // With a transcript: each toast the screens show (a view identified "toast", as assistive
     // tools find it) is recorded once, when it appears, as the host event "toast" with its text.
     void recordToasts();

@@ -45,27 +45,29 @@ uint32_t NetworkReachability::flagsOfLink(const std::string& folder, const std::
     return kReachabilityReachable;  // Wi-Fi (a "wireless" folder) and Ethernet alike
 }
 
-bool NetworkReachability::flagsFromRouteTable(const std::string& path, const std::string& folder, uint32_t& flags) {
+namespace {
+
+// The flags of the first default route of a routing table that stands on a link that is up;
+// `defaultRoute` reads one line and answers whether it is a default route that is up, and its
+// link's name. False when the table cannot be read.
+template <typename RowReader>
+bool firstDefaultRouteFlags(const std::string& path, const std::string& folder, int headerLines,
+                            RowReader defaultRoute, uint32_t& flags) {
     FILE* f = fopen(path.c_str(), "r");
     if (!f)
         return false;
     char line[512];
     flags = 0;
-    bool header = true;
     while (fgets(line, sizeof line, f)) {
-        if (header) {  // "Iface Destination Gateway Flags ..."
-            header = false;
+        if (headerLines > 0) {
+            --headerLines;
             continue;
         }
         char iface[64];
-        unsigned long destination = 1, gateway = 0, routeFlags = 0;
-        if (sscanf(line, "%63s %lx %lx %lx", iface, &destination, &gateway, &routeFlags) != 4)
-            continue;
-        constexpr unsigned long kRouteUp = 0x1;  // RTF_UP
-        if (destination != 0 || !(routeFlags & kRouteUp))
+        if (!defaultRoute(line, iface))
             continue;
         // Another default route may stand on a link that is up.
-        flags = flagsOfLink(folder.empty() ? kSystemLinks : folder, iface);
+        flags = NetworkReachability::flagsOfLink(folder.empty() ? kSystemLinks : folder, iface);
         if (flags != 0)
             break;
     }
@@ -73,12 +75,47 @@ bool NetworkReachability::flagsFromRouteTable(const std::string& path, const std
     return true;
 }
 
+constexpr unsigned long kRouteUp = 0x1;        // RTF_UP
+constexpr unsigned long kRouteReject = 0x200;  // RTF_REJECT: the "unreachable" route
+
+}  // namespace
+
+bool NetworkReachability::flagsFromRouteTable(const std::string& path, const std::string& folder, uint32_t& flags) {
+    // "Iface Destination Gateway Flags ..." under one header line.
+    return firstDefaultRouteFlags(path, folder, 1, [](const char* line, char* iface) {
+        unsigned long destination = 1, gateway = 0, routeFlags = 0;
+        return sscanf(line, "%63s %lx %lx %lx", iface, &destination, &gateway, &routeFlags) == 4 &&
+               destination == 0 && (routeFlags & kRouteUp) && !(routeFlags & kRouteReject);
+    }, flags);
+}
+
+bool NetworkReachability::flagsFromIpv6RouteTable(const std::string& path, const std::string& folder,
+                                                  uint32_t& flags) {
+    // "destination prefix-length source prefix-length next-hop metric refcount use flags iface",
+    // the addresses in 32 hex digits, no header; the default route is ::/0.
+    return firstDefaultRouteFlags(path, folder, 0, [](const char* line, char* iface) {
+        char destination[33];
+        unsigned prefix = 1;
+        unsigned long routeFlags = 0;
+        return sscanf(line, "%32s %x %*s %*x %*s %*x %*x %*x %lx %63s", destination, &prefix, &routeFlags, iface) == 4 &&
+               prefix == 0 && strspn(destination, "0") == 32 && (routeFlags & kRouteUp) && !(routeFlags & kRouteReject);
+    }, flags);
+}
+
 bool NetworkReachability::readSource(uint32_t& flags) {
     if (injected) {
         flags = *injected;
         return true;
     }
-    return flagsFromRouteTable(routeTable.empty() ? "/proc/net/route" : routeTable, linkFolder, flags);
+    // The internet is reachable through either family's default route (a network may offer only
+    // IPv6); a machine without one of the families has no table for it.
+    uint32_t ipv6 = 0;
+    bool readIpv4 = flagsFromRouteTable(routeTable.empty() ? "/proc/net/route" : routeTable, linkFolder, flags);
+    bool readIpv6 = flagsFromIpv6RouteTable(ipv6RouteTable.empty() ? "/proc/net/ipv6_route" : ipv6RouteTable,
+                                            linkFolder, ipv6);
+    if (!readIpv4 || flags == 0)
+        flags = ipv6;
+    return readIpv4 || readIpv6;
 }
 
 bool NetworkReachability::getFlags(uint32_t& flags) {
@@ -97,7 +134,7 @@ void NetworkReachability::setCallback(Callback replacement) {
 
 void NetworkReachability::update(bool readable, uint32_t flags) {
     if (!readable) {
-        systemLog("NetworkReachability: cannot read the routing table");
+        systemLog("NetworkReachability: cannot read the routing tables");
         return;
     }
     bool changed = known && flags != last;
@@ -132,7 +169,7 @@ int NetworkReachability::changeSocket() {
     }
     sockaddr_nl address{};
     address.nl_family = AF_NETLINK;
-    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_ROUTE;
+    address.nl_groups = RTMGRP_LINK | RTMGRP_IPV4_ROUTE | RTMGRP_IPV6_ROUTE;
     if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
         systemLog("NetworkReachability: cannot listen to rtnetlink (%s); polling the routing table", strerror(errno));
         ::close(fd);
@@ -170,8 +207,9 @@ bool NetworkReachability::takeSystemChanges() {
     return true;
 }
 
-void NetworkReachability::useRouteTable(const std::string& path) {
-    routeTable = path;
+void NetworkReachability::useRouteTables(const std::string& ipv4, const std::string& ipv6) {
+    routeTable = ipv4;
+    ipv6RouteTable = ipv6;
 }
 
 void NetworkReachability::useLinkFolder(const std::string& path) {

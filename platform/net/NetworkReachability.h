@@ -3,17 +3,19 @@
 // uses it: one reachability of the internet (the IPv4 zero address), its flags, and one callback
 // for changes of the flags, called on the main thread.
 //
-// The flags come from a source: by default the kernel's IPv4 routing table, where a default route
-// that is up, on a link that is up and is no loopback, means the internet is reachable (through
-// a mobile link when its interface is a WWAN one, "wwan*" or "ppp*"; Wi-Fi and Ethernet links
-// give plain reachability), and no such route means it is not. The links' state comes from
-// sysfs (/sys/class/net/<name>/flags). A host or a test may inject flags instead;
-// the headless host does so from its input script.
+// The flags come from a source: by default the kernel's IPv4 and IPv6 routing tables, where a
+// default route of either family that is up, on a link that is up and is no loopback, means the
+// internet is reachable, as the zero address is on a network that offers only IPv6 (through a
+// mobile link when its interface is a WWAN one, "wwan*" or "ppp*"; Wi-Fi and Ethernet links give
+// plain reachability), and no such route means it is not. The links' state comes from sysfs
+// (/sys/class/net/<name>/flags). A host or a test may inject flags instead; the headless host
+// does so from its input script.
 //
-// The kernel announces link and IPv4 route changes on an rtnetlink socket; the hosts' loops call
-// takeSystemChanges() every iteration, which reads what arrived without blocking and reads the
-// source again when anything did. Where the socket cannot be opened, refresh() once a second is
-// the fallback. A change of the flags queues the callback on the main queue. Main thread.
+// The kernel announces link and route changes of both families on an rtnetlink socket; the
+// hosts' loops call takeSystemChanges() every iteration, which reads what arrived without
+// blocking and reads the source again when anything did. Where the socket cannot be opened,
+// refresh() once a second is the fallback. A change of the flags queues the callback on the main
+// queue. Main thread.
 
 #include <cstdint>
 #include <functional>
@@ -61,8 +63,9 @@ public:
     // Uses these flags instead of the system's, as if they had just been read (a change queues
     // the callback); nullopt goes back to the system's (read at the next refresh). Tests and hosts.
     void injectFlags(std::optional<uint32_t> flags);
-    // Reads the routing table from another file (tests); empty goes back to /proc/net/route.
-    void useRouteTable(const std::string& path);
+    // Reads the routing tables from other files (tests); empty goes back to /proc/net/route and
+    // /proc/net/ipv6_route.
+    void useRouteTables(const std::string& ipv4, const std::string& ipv6);
     // Reads the links' state from another folder laid out as /sys/class/net (tests); empty goes
     // back to that one.
     void useLinkFolder(const std::string& path);
@@ -70,6 +73,8 @@ public:
     // The flags a routing table in the form of /proc/net/route gives, with the links' state read
     // from linkFolder (as /sys/class/net); false when the table cannot be read.
     static bool flagsFromRouteTable(const std::string& path, const std::string& linkFolder, uint32_t& flags);
+    // The same for an IPv6 routing table in the form of /proc/net/ipv6_route.
+    static bool flagsFromIpv6RouteTable(const std::string& path, const std::string& linkFolder, uint32_t& flags);
     // The flags of a default route through this link: 0 when the link is down, unknown or a
     // loopback.
     static uint32_t flagsOfLink(const std::string& linkFolder, const std::string& name);
@@ -82,6 +87,7 @@ private:
     Callback callback;
     std::optional<uint32_t> injected;
     std::string routeTable;
+    std::string ipv6RouteTable;
     std::string linkFolder;
     bool known = false;
     uint32_t last = 0;

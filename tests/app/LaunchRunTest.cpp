@@ -134,6 +134,44 @@ TEST_F(LaunchRunTest, FailedEntryIsReportedOnceAndNothingRuns) {
     }
 }
 
+// The shell launches the game once a network is reachable. In a network namespace of its own
+// (with a sysfs that shows its links) the run has only the default routes the case gives it: an
+// IPv6 one alone starts the sample game, as the zero address is reachable on such a network;
+// none leaves it waiting, and the run fails saying so. Skipped where namespaces cannot be made.
+TEST_F(LaunchRunTest, AnIpv6DefaultRouteAloneStartsTheGame) {
+    const std::string links = "ip link add v0 type veth peer name v1 && ip link set v0 up && ip link set v1 up";
+    if (runProgram({"unshare", "-n", "-m", "sh", "-c", links + " && mount -t sysfs none /sys"}, {}, {},
+                   home / "probe.txt") != 0)
+        GTEST_SKIP() << "no network namespace here: " << fileContents(home / "probe.txt");
+    const struct {
+        const char* routes;
+        int status;
+    } cases[] = {
+        {" && ip -6 route add default dev v0", 0},
+        {"", 1},
+    };
+    for (const auto& c : cases) {
+        const std::string path = home / "transcript.jsonl";
+        std::filesystem::remove(path);
+        const std::string setUp = links + c.routes + " && mount -t sysfs none /sys && exec \"$@\"";
+        int status = runProgram({"unshare", "-n", "-m", "sh", "-c", setUp, "sh", VELMO_PROGRAM, "--headless",
+                                 "--game", VELMO_SAMPLE_GAME, "--frames", "10", "--size", "16x16",
+                                 "--transcript", path},
+                                {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                                {"VELMO_BUNDLE=", "DISPLAY="}, home / "stderr.txt");
+        transcript.read(path);
+        errors = fileContents(home / "stderr.txt");
+        EXPECT_EQ(status, c.status) << c.routes << errors;
+        if (c.status == 0) {
+            EXPECT_EQ(transcript.values("callnative", "@onState"), kStartedStates) << errors;
+        } else {
+            EXPECT_TRUE(transcript.values("callnative", "@onState").empty());
+            EXPECT_NE(errors.find("velmo: the game did not start: no network was reachable"), std::string::npos)
+                << errors;
+        }
+    }
+}
+
 TEST_F(LaunchRunTest, FreshCachedEntryTakesThePageRoad) {
     const std::string entry = server->url("/static/index.html?cc=max-age%3D600");
     int before = server->hits("/static/index.html");
