@@ -160,6 +160,8 @@ constexpr HelpLine kOptionLines[] = {
     {"assetsRoot", "the bundle's asset root searched in mode 0 (default game/)"},
     {"defaultTimeout", "idle milliseconds before a request fails (default: a day)"},
     {"requestDeadline", "seconds a whole request may take (default 120)"},
+    {"syncRequestDeadlineMs", "milliseconds a synchronous request may take (default 5000)"},
+    {"responseSizeLimitMiB", "decoded MiB a response may hold, 0 no bound (default 256)"},
     {"logToFile", "\"true\": the log also goes to log/log.txt in the work folder (default off)"},
     {"systemLanguage", "the language getSystemInfo reports (default zh)"},
     {"velmo.frameworkVersion", "the version the FPS board shows beside the runtime's (default none)"},

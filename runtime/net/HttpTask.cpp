@@ -175,6 +175,16 @@ size_t HttpTask::onData(const char* bytes, size_t size, size_t count) {
         return size * count;  // a redirect's own body is of no use
     if (fileFailed || (!memoryBody && file < 0 && !openTemporaryFile()))
         return 0;
+    if (info->maxBodyBytes > 0) {
+        // The transfer hands over decoded bytes: a small compressed body that inflates past the
+        // bound is stopped here too, before it fills memory or storage.
+        uint64_t held = file >= 0 ? uint64_t(loaded) : uint64_t(body.size());
+        if (held + size * count > info->maxBodyBytes) {
+            VELMO_LOGW("HTTP: the response of %s passes %llu bytes; the request fails", info->url.c_str(),
+                       static_cast<unsigned long long>(info->maxBodyBytes));
+            return 0;
+        }
+    }
     if (file >= 0) {
         // Straight to the file: curl hands over what one receive brought, so a buffer of ours
         // would seldom merge two pieces.

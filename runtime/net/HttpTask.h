@@ -88,8 +88,8 @@ public:
 
     // Queue thread (see the top of the file).
     void onResponse(int status);
-    // Returns the bytes taken: fewer than size * count when the body cannot be kept (the
-    // transfer then ends with 3).
+    // Returns the bytes taken: fewer than size * count when the body cannot be kept, or would
+    // pass the record's maxBodyBytes (the transfer then ends with 3).
     size_t onData(const char* bytes, size_t size, size_t count);
     void onFinished(int code);
 

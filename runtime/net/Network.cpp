@@ -1,5 +1,6 @@
 #include "runtime/net/Network.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "runtime/context/NativeContext.h"
@@ -36,6 +37,15 @@ Network::Network(int32_t mode, NativeContext* owner, bool entryPage)
     VELMO_LOGD("Network defaultTimeout: %u", defaultTimeout);
     int deadline = Options::shared().getInt("requestDeadline", 0);
     defaultDeadline = deadline > 0 ? uint64_t(deadline) * 1000 : kDefaultRequestDeadlineMs;
+    int syncDeadline = Options::shared().getInt("syncRequestDeadlineMs", 0);
+    syncDeadlineMs = syncDeadline > 0 ? uint64_t(syncDeadline) : kDefaultSyncRequestDeadlineMs;
+    int sizeLimit = Options::shared().getInt("responseSizeLimitMiB", int(kDefaultResponseSizeLimitMiB));
+    if (sizeLimit < 0) {
+        VELMO_LOGW("Network: responseSizeLimitMiB %d is no size; %llu MiB it is", sizeLimit,
+                   static_cast<unsigned long long>(kDefaultResponseSizeLimitMiB));
+        sizeLimit = int(kDefaultResponseSizeLimitMiB);
+    }
+    maxBodyBytes = uint64_t(sizeLimit) << 20;
 }
 
 Network::~Network() { stop(); }
@@ -112,6 +122,11 @@ RequestId Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<I
         info->timeout = defaultTimeout;
     if (info->deadline == 0)
         info->deadline = defaultDeadline;
+    // Nothing else runs while a synchronous caller waits: it never waits past its own deadline.
+    if (!async)
+        info->deadline = std::min(info->deadline, syncDeadlineMs);
+    if (info->maxBodyBytes == 0)
+        info->maxBodyBytes = maxBodyBytes;
     auto made = std::make_unique<NetworkTaskCallback>(this, async, listener.release(), info->headerLines);
     NetworkTaskCallback* callback = made.get();
     auto* task = new HttpTask(std::move(owned), std::move(made));

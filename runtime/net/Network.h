@@ -44,8 +44,10 @@ class Network final : public ContextNetwork {
 public:
     // Reads the options "defaultTimeout" (milliseconds without progress, 0 when absent) and
     // "requestDeadline" (seconds a whole request may take, 120 when absent: a download of a few
-    // tens of megabytes on a slow line still fits, and no server holds a request, or the game
-    // through a synchronous one, longer). Not running until init.
+    // tens of megabytes on a slow line still fits, and no server holds a request longer),
+    // "syncRequestDeadlineMs" (milliseconds a synchronous request may take, 5,000 when absent:
+    // the game shows no frame while it waits) and "responseSizeLimitMiB" (the decoded bytes a
+    // response may hold, 256 when absent, 0 for no bound). Not running until init.
     // `owner` is the context that made it (null in tests of the network alone): the launch
     // reports to it. entryPage false: loadEntryPage does nothing (a host that stands in for the
     // page).
@@ -136,6 +138,8 @@ private:
     std::set<HttpTask*> localTasks;  // answered locally or failed at once, delivery pending
     uint32_t defaultTimeout = 0;
     uint64_t defaultDeadline = kDefaultRequestDeadlineMs;
+    uint64_t syncDeadlineMs = kDefaultSyncRequestDeadlineMs;
+    uint64_t maxBodyBytes = kDefaultResponseSizeLimitMiB << 20;  // 0: no bound
     bool stopped = false;
     bool entryPage = true;
 };

@@ -70,6 +70,9 @@ RequestInfo* makeScriptRequest(const std::string& url, const std::string& method
         info->body.copy(body.bytes(), body.byteLength());
     info->binary = binary;
     info->timeout = timeout;
+    // A script's time-out bounds the whole request, as a browser's does: a server that drips
+    // its body never lets the idle time run out.
+    info->deadline = timeout;
     return info.release();
 }
 

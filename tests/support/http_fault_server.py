@@ -25,6 +25,7 @@ Routes (parameters in the query):
   /reset              `after` of `size` promised bytes, then a TCP reset
   /short              `after` of `size` promised bytes, then a clean close
   /gzip, /badgzip     gzip-coded body (size bytes decoded), or coded bytes that do not inflate
+  /gzipbomb           `size` zero bytes gzip-coded: a small body that inflates a thousandfold
   /inject             a 200 carrying the runtime's own Velmo- header names
   /dup, /early        a header sent twice; a 103 head before the answer
   /cookie/set, /cookie/get   Set-Cookie velmo=<v>; the Cookie header back as the body
@@ -58,6 +59,7 @@ import sys
 import threading
 import time
 import urllib.parse
+import zlib
 
 MARKER = b"VELMO-ERROR-BODY"
 BIG_BLOCK = bytes(range(256)) * 4096  # 1 MiB
@@ -313,6 +315,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def route_gzip(self, rest, q, body):
         data = content("gzip", 1, int(q.get("size", 5000)))
         self.answer(200, gzip.compress(data), [("Content-Encoding", "gzip")])
+
+    def route_gzipbomb(self, rest, q, body):
+        size = int(q.get("size", 1 << 26))
+        with lock:
+            coded = content_cache.get(("gzipbomb", size))
+        if coded is None:
+            packer = zlib.compressobj(9, zlib.DEFLATED, 31)  # gzip framing
+            block = bytes(1 << 20)
+            parts = [packer.compress(block[:min(len(block), size - done)]) for done in range(0, size, len(block))]
+            coded = b"".join(parts) + packer.flush()
+            with lock:
+                content_cache[("gzipbomb", size)] = coded
+        self.answer(200, coded, [("Content-Encoding", "gzip")])
 
     def route_badgzip(self, rest, q, body):
         coded = bytearray(gzip.compress(content("gzip", 1, 5000)))

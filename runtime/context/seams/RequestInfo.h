@@ -14,10 +14,16 @@ namespace velmo {
 // handed out twice, so an abort of a finished request's id cannot reach a later one. -1: none.
 using RequestId = int64_t;
 
+inline constexpr uint64_t kDefaultRequestDeadlineMs = 120000;
+// A synchronous request holds the game's only script thread: no frame runs while it waits, so
+// it gets far less time than the script turn limit (10 s) would allow.
+inline constexpr uint64_t kDefaultSyncRequestDeadlineMs = 5000;
+// Larger than any single resource a game ships (packages included), small enough that a
+// server's endless or highly compressed reply cannot exhaust the device's memory or storage.
+inline constexpr uint64_t kDefaultResponseSizeLimitMiB = 256;
+
 // Method codes. Codes 0 and 1 keep their response body in a file (the cache's or filePath);
 // every other code keeps it in memory.
-inline constexpr uint64_t kDefaultRequestDeadlineMs = 120000;
-
 enum RequestMethod : uint32_t {
     kMethodGet = 0,          // GET; may be answered from a local copy
     kMethodDownload = 1,     // GET of a file download
@@ -42,6 +48,10 @@ struct RequestInfo {
     // move; 0: the default (the option "requestDeadline" through the network manager, else
     // kDefaultRequestDeadlineMs).
     uint64_t deadline = 0;
+    // Bytes the response body may hold once decoded (a gzip body counts inflated); past it the
+    // request fails. 0: no bound here (the network manager fills in the option
+    // "responseSizeLimitMiB").
+    uint64_t maxBodyBytes = 0;
     std::string filePath;                   // download target or upload source; no cache then
     std::string formFieldName;
 

@@ -278,6 +278,37 @@ TEST_F(HttpLoopbackTest, BrokenAnswersLeaveTheCachedBodyAlone) {
         EXPECT_EQ(runAndRemove(getRequest(url(path))), kResultError) << path;
 }
 
+// The bound counts decoded bytes: 64 MiB of zeros arrive gzip-coded in 64 KiB and fail as surely
+// as 64 MiB sent plain, to a file or to memory; a failed GET leaves no cache file.
+TEST_F(HttpLoopbackTest, ABodyPastItsBoundEndsAsAnError) {
+    constexpr uint64_t kBound = 1 << 20;
+    struct Case {
+        std::string path;
+        uint32_t method;
+        int result;
+    } cases[] = {
+        {"/big?size=67108864", kMethodGet, kResultError},
+        {"/big?size=67108864", kMethodPost, kResultError},
+        {"/gzipbomb?size=67108864", kMethodGet, kResultError},
+        {"/gzipbomb?size=67108864", kMethodGetNoCache, kResultError},
+        {"/big?size=1048577", kMethodGetNoCache, kResultError},
+        {"/big?size=1048576", kMethodGet, kResultCompleted},
+        {"/gzipbomb?size=1048576", kMethodPost, kResultCompleted},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path + " method " + std::to_string(c.method));
+        RequestInfo* info = getRequest(url(c.path), c.method);
+        info->maxBodyBytes = kBound;
+        auto [result, task] = run(info);
+        EXPECT_EQ(result, c.result);
+        EXPECT_LE(task->body.size(), kBound);
+        if (c.method == kMethodGet) {
+            EXPECT_EQ(std::filesystem::exists(task->path), c.result == kResultCompleted);
+        }
+        registry.remove(task);
+    }
+}
+
 TEST_F(HttpLoopbackTest, TwoTasksOnOneUrlBothCompleteWhole) {
     const std::string path = "/res/twice?size=300000&chunk=16384&delay=2";
     auto logA = std::make_shared<TaskLog>(), logB = std::make_shared<TaskLog>();
