@@ -162,6 +162,7 @@ constexpr HelpLine kOptionLines[] = {
     {"requestDeadline", "seconds a whole request may take (default 120)"},
     {"syncRequestDeadlineMs", "milliseconds a synchronous request may take (default 5000)"},
     {"responseSizeLimitMiB", "decoded MiB a response may hold, 0 no bound (default 256)"},
+    {"unzipSizeLimitMiB", "MiB one unzip may inflate to in all (default 512)"},
     {"logToFile", "\"true\": the log also goes to log/log.txt in the work folder (default off)"},
     {"systemLanguage", "the language getSystemInfo reports (default zh)"},
     {"velmo.frameworkVersion", "the version the FPS board shows beside the runtime's (default none)"},

@@ -21,8 +21,9 @@ constexpr size_t kNameBufferSize = 2048;
 // Deflate cannot expand data by more than about 1,032 to 1 (a 258-byte match per 2 bits at
 // best), so a deflated entry that claims more is forged.
 constexpr uint64_t kMaxDeflateRatio = 1032;
-// unzReadCurrentFile takes an unsigned length: read large entries in pieces.
-constexpr uint64_t kReadChunk = uint64_t(1) << 30;
+// The piece an entry is inflated into before it is handed on: large entries never stand whole
+// in memory a second time (unzReadCurrentFile takes an unsigned length anyway).
+constexpr uint64_t kStreamPiece = uint64_t(1) << 20;
 
 unzFile asUnz(void* handle) { return static_cast<unzFile>(handle); }
 
@@ -211,48 +212,72 @@ bool ZipArchive::plausibleSize(const ZipEntryInfo& info) const {
     return true;  // minizip refuses other methods when the entry is opened
 }
 
-uint8_t* ZipArchive::read(const std::string& name, uint64_t* outSize) {
-    if (outSize)
-        *outSize = 0;
+bool ZipArchive::readTo(const std::string& name, const ZipSink& sink) {
     auto it = entries.find(name);
     if (!handle || it == entries.end())
-        return nullptr;
+        return false;
     const ZipEntryInfo& info = it->second;
     if (!plausibleSize(info)) {
         VELMO_LOGE("zip: entry \"%s\" declares %llu bytes from %llu compressed; refused",
                    name.c_str(), static_cast<unsigned long long>(info.uncompressedSize),
                    static_cast<unsigned long long>(info.compressedSize));
-        return nullptr;
+        return false;
     }
     unzFile zip = asUnz(handle);
     unz64_file_pos position{info.directoryOffset, info.entryNumber};
     if (unzGoToFilePos64(zip, &position) != UNZ_OK)
-        return nullptr;
+        return false;
     if (unzOpenCurrentFile3(zip, nullptr, nullptr, 0, nullptr) != UNZ_OK)
-        return nullptr;
+        return false;
     const uint64_t size = info.uncompressedSize;
-    uint8_t* block = static_cast<uint8_t*>(malloc(size_t(size) + 1));
-    if (!block) {
-        unzCloseCurrentFile(zip);
-        return nullptr;
-    }
+    std::vector<uint8_t> piece(size_t(size < kStreamPiece ? size : kStreamPiece));
     uint64_t total = 0;
+    bool taken = true;
     while (total < size) {
-        uint64_t want = size - total < kReadChunk ? size - total : kReadChunk;
-        int got = unzReadCurrentFile(zip, block + total, unsigned(want));
+        uint64_t want = size - total < piece.size() ? size - total : piece.size();
+        int got = unzReadCurrentFile(zip, piece.data(), unsigned(want));
         if (got <= 0)
             break;
         total += uint64_t(got);
+        if (!sink(piece.data(), size_t(got))) {
+            taken = false;
+            break;
+        }
     }
     // Closing after a complete read reports a CRC mismatch.
     int closed = unzCloseCurrentFile(zip);
-    if (closed != UNZ_OK || total != size) {
+    return taken && closed == UNZ_OK && total == size;
+}
+
+uint8_t* ZipArchive::read(const std::string& name, uint64_t* outSize) {
+    if (outSize)
+        *outSize = 0;
+    ZipEntryStat stat;
+    getEntryInfo(name, &stat);
+    // Allocated with the first piece: the declared size is trusted only once readTo found it
+    // plausible.
+    uint8_t* block = nullptr;
+    uint64_t filled = 0;
+    auto allocate = [&] {
+        block = static_cast<uint8_t*>(malloc(size_t(stat.size) + 1));
+        return block != nullptr;
+    };
+    bool read = readTo(name, [&](const uint8_t* bytes, size_t count) {
+        if (!block && !allocate())
+            return false;
+        memcpy(block + filled, bytes, count);
+        filled += count;
+        return true;
+    });
+    if (read && !block && !allocate())
+        read = false;
+    if (!read) {
         free(block);
         return nullptr;
     }
-    block[size] = 0;
+    block[stat.size] = 0;
     if (outSize)
-        *outSize = size;
+        *outSize = stat.size;
     return block;
 }
 

@@ -13,6 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -20,6 +21,9 @@
 namespace velmo {
 
 struct ZipSource;
+
+// Takes one inflated piece of an entry; false stops the read.
+using ZipSink = std::function<bool(const uint8_t* bytes, size_t count)>;
 
 struct ZipEntryInfo {
     // Where minizip finds the entry again: its central directory record and entry number.
@@ -61,6 +65,10 @@ public:
     // it), and its size in outSize. Null on any failure: unknown name, implausible size, inflate
     // error, short read or CRC mismatch.
     uint8_t* read(const std::string& name, uint64_t* outSize);
+    // Hands the entry's bytes to `sink` piece by piece as they inflate, so no entry stands whole
+    // in memory. False on any failure of read (the sink may have had pieces by then) or when
+    // the sink answers false, which stops the read.
+    bool readTo(const std::string& name, const ZipSink& sink);
     // Size and time of the entry; all zero for an unknown name or a closed archive.
     void getEntryInfo(const std::string& name, ZipEntryStat* out) const;
 

@@ -1,8 +1,13 @@
 #include "runtime/fs/FileSystemTasks.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cstdlib>
 
+#include "runtime/core/FileHelpers.h"
 #include "runtime/core/Logger.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/ZipArchive.h"
 #include "runtime/script/ScriptCallbacks.h"
 #include "runtime/script/ScriptMethodCall.h"
@@ -264,6 +269,38 @@ void CopyFileTask::run() {
     }
 }
 
+UnzipFileTask::UnzipFileTask(CoreObject* cb, std::string zipPath, std::string targetPath)
+    : FileSystemTask(cb), zipPath(std::move(zipPath)), targetPath(std::move(targetPath)) {
+    int limit = Options::shared().getInt("unzipSizeLimitMiB", int(kDefaultUnzipSizeLimitMiB));
+    if (limit <= 0) {
+        VELMO_LOGW("unzipFile: unzipSizeLimitMiB %d is no size; %d MiB it is", limit, int(kDefaultUnzipSizeLimitMiB));
+        limit = int(kDefaultUnzipSizeLimitMiB);
+    }
+    sizeLimit = uint64_t(limit) << 20;
+}
+
+namespace {
+
+// Streams one entry to a hidden file beside its place and renames it there once whole and
+// checked: a failed entry leaves nothing behind and an existing file as it was.
+bool extractEntry(ZipArchive& archive, const std::string& name, const MappedPath& out) {
+    RootedPath partial = out.disk;
+    partial.components.back() = "." + partial.components.back() + ".unzipping";
+    int fd = rooted::open(partial, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool streamed = archive.readTo(name, [fd](const uint8_t* bytes, size_t count) {
+        return writeAllBytes(fd, bytes, count);
+    });
+    bool closed = close(fd) == 0;
+    if (streamed && closed && rooted::rename(partial, out.disk))
+        return true;
+    rooted::removeFile(partial);
+    return false;
+}
+
+}  // namespace
+
 void UnzipFileTask::run() {
     MappedPath zip = FileSystemService::mapPath(zipPath);
     if (!FileSystemService::fileExists(zip)) {
@@ -288,18 +325,29 @@ void UnzipFileTask::run() {
     }
     // The archive's index holds only names that stay inside it (absolute and ".." names are
     // logged and left out when it opens); each is checked again before it becomes a path.
-    for (const std::string& name : archive.entryNames()) {
+    std::vector<std::string> names;
+    uint64_t total = 0;
+    for (std::string& name : archive.entryNames()) {
         if (!isContainedRelativePath(name)) {
             VELMO_LOGW("unzipFile: entry \"%s\" refused", name.c_str());
             continue;
         }
-        uint64_t size = 0;
-        uint8_t* entry = archive.read(name, &size);
+        ZipEntryStat stat;
+        archive.getEntryInfo(name, &stat);
+        total += stat.size;
+        names.push_back(std::move(name));
+    }
+    // A read delivers exactly the declared size or fails, so the declared total is what would
+    // land in the player's storage: a package past the bound writes nothing at all.
+    if (total > sizeLimit) {
+        VELMO_LOGW("unzipFile: %s inflates to %llu bytes, past the bound of %llu; nothing written", zipPath.c_str(),
+                   static_cast<unsigned long long>(total), static_cast<unsigned long long>(sizeLimit));
+        errorCode = kFsNotPermitted;
+        return;
+    }
+    for (const std::string& name : names) {
         std::optional<MappedPath> out = FileSystemService::childPath(target, name);
-        bool written = entry && out && FileSystemService::makeParentDirectory(*out) &&
-                       rooted::writeFile(out->disk, entry, size);
-        free(entry);
-        if (!written) {
+        if (!out || !FileSystemService::makeParentDirectory(*out) || !extractEntry(archive, name, *out)) {
             VELMO_LOGW("unzipFile: entry \"%s\" of %s not written", name.c_str(), zipPath.c_str());
             errorCode = kFsPermissionDenied;
             break;

@@ -193,14 +193,21 @@ private:
     std::string source, target;
 };
 
+// Larger than any resource package a game unpacks, far below what a zip bomb would write.
+inline constexpr uint64_t kDefaultUnzipSizeLimitMiB = 512;
+
+// Entries stream to disk one by one; a zip whose entries inflate past the option
+// "unzipSizeLimitMiB" in all (default kDefaultUnzipSizeLimitMiB) fails with 8 and writes nothing,
+// an entry that cannot be written whole fails with 6 and leaves no part of itself.
 class UnzipFileTask final : public FileSystemTask {
 public:
-    UnzipFileTask(CoreObject* cb, std::string zipPath, std::string targetPath)
-        : FileSystemTask(cb), zipPath(std::move(zipPath)), targetPath(std::move(targetPath)) {}
+    // Reads the option: main thread.
+    UnzipFileTask(CoreObject* cb, std::string zipPath, std::string targetPath);
     void run() override;
 
 private:
     std::string zipPath, targetPath;
+    uint64_t sizeLimit = 0;
 };
 
 // Answer texts shared by the tasks: a JSON array of names, and one of names and information.

@@ -115,6 +115,8 @@ def main():
     for name, lie in forged.items():
         write("forged-" + name, raw_zip([dict(name="f.bin", data=body, **lie),
                                           dict(name="ok.bin", data=b"intact")]))
+    # Four entries of 3 MiB zeros in 12 KiB: a small zip that inflates a thousandfold.
+    write("bomb.zip", make_zip([("bomb/%d.bin" % i, bytes(3 << 20)) for i in range(4)]))
     write("locator.zip", make_zip([("res/all.png", b"package"), ("res/pkgasset.png", b"package")]))
     write("raw-ok.zip", raw_zip([dict(name="f.bin", data=body, method=8)]))
     write("not-a-zip.zip", b"PK\x03\x04 but nothing else of a zip")

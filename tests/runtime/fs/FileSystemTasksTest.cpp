@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -17,6 +18,7 @@
 
 #include "FsTestContext.h"
 #include "ZipTestData.h"
+#include "runtime/core/Options.h"
 
 using namespace velmo;
 using namespace velmo::test;
@@ -228,6 +230,60 @@ TEST_F(FileSystemTasksTest, UnzipRefusesEntriesThatLeaveTheTarget) {
     EXPECT_FALSE(std::filesystem::exists(work / "evil.txt"));
     EXPECT_FALSE(std::filesystem::exists(user("b.txt")));
     EXPECT_FALSE(std::filesystem::exists("/abs.txt"));
+}
+
+// Every file under `folder` (recursively), hidden ones included.
+std::vector<std::string> filesUnder(const std::filesystem::path& folder) {
+    std::vector<std::string> names;
+    if (std::filesystem::exists(folder))
+        for (const auto& e : std::filesystem::recursive_directory_iterator(folder))
+            if (e.is_regular_file())
+                names.push_back(e.path().lexically_relative(folder).string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A zip bomb (four entries of 3 MiB zeros in a few KiB) past the bound writes nothing at all;
+// under it every entry arrives whole.
+TEST_F(FileSystemTasksTest, UnzipStopsAtTheTotalInflatedSize) {
+    std::filesystem::copy_file(ZipTestData::get().path("bomb.zip"), user("bomb.zip"));
+    struct Case {
+        const char* limitMiB;
+        const char* answer;
+        size_t files;
+    } cases[] = {{"11", "err 8", 0}, {"1", "err 8", 0}, {"12", "ok", 4}};
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.limitMiB);
+        Options::shared().set("unzipSizeLimitMiB", c.limitMiB);
+        std::string folder = "bomb" + std::to_string(n);
+        std::filesystem::create_directories(user(folder));
+        std::string tag = "z" + std::to_string(n++);
+        eval("fs.unzipFile('user://user/bomb.zip', 'user://user/" + folder + "', cb('" + tag + "'))");
+        EXPECT_EQ(waitForLog(), tag + ":" + c.answer);
+        std::vector<std::string> files = filesUnder(user(folder));
+        EXPECT_EQ(files.size(), c.files);
+        for (const std::string& file : files)
+            EXPECT_EQ(std::filesystem::file_size(user(folder) / file), 3u << 20) << file;
+    }
+    Options::shared().remove("unzipSizeLimitMiB");
+}
+
+// An entry that fails its check as it streams (its declared size or CRC does not match what
+// inflates) leaves no part of itself, and the file it would have replaced stays as it was.
+TEST_F(FileSystemTasksTest, AFailedEntryLeavesNoPartialFile) {
+    for (const char* zip : {"forged-short-by-one.zip", "forged-long-by-ten.zip"}) {
+        SCOPED_TRACE(zip);
+        std::filesystem::remove_all(user("t"));
+        writeText(user("t/f.bin"), "before");
+        std::filesystem::copy_file(ZipTestData::get().path(zip), user(zip), std::filesystem::copy_options::overwrite_existing);
+        eval(std::string("fs.unzipFile('user://user/") + zip + "', 'user://user/t', cb('f'))");
+        EXPECT_EQ(waitForLog(), "f:err 6");
+        EXPECT_EQ(readText(user("t/f.bin")), "before");
+        std::vector<std::string> files = filesUnder(user("t"));
+        files.erase(std::remove(files.begin(), files.end(), "ok.bin"), files.end());
+        EXPECT_EQ(files, std::vector<std::string>{"f.bin"});
+    }
 }
 
 TEST_F(FileSystemTasksTest, CallsWithoutACallbackObjectDoNothing) {
