@@ -124,12 +124,8 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
         fprintf(stderr, "velmo: %s\n", error.c_str());
         return 2;
     }
-    // Mesa writes the shaders it compiles under the account's real home unless told otherwise:
-    // they belong in the application's caches folder, where they also shorten the next start.
-    // Set before the first EGL call; a value the user set stays.
-    if (!getenv("MESA_SHADER_CACHE_DIR") && !getenv("MESA_GLSL_CACHE_DIR"))
-        setenv("MESA_SHADER_CACHE_DIR", (platform::AppFolders::caches() + "/mesa").c_str(), 0);
-    // So do GTK's, WebKit's and its web processes' files, once a page is shown (~/.cache else).
+    // Mesa's shaders, GTK's and WebKit's files would go under the account's real home
+    // otherwise; set before the first EGL call.
     platform::AppFolders::keepLibraryFilesInHome();
     platform::EAGLContext::keepDriverStoresInHeap();
     // The software rasteriser's workers: one per core the process may use, its affinity and its

@@ -97,6 +97,11 @@ void setForLibraries(const char* name, const std::string& value) {
 }  // namespace
 
 void AppFolders::keepLibraryFilesInHome() {
+    // Mesa keeps the shaders it compiles for the game, and loads them again as code: in a
+    // folder of their own, which the web view's process is never given (WebPages.cpp). A value
+    // the user set stays.
+    if (!getenv("MESA_SHADER_CACHE_DIR") && !getenv("MESA_GLSL_CACHE_DIR"))
+        setenv("MESA_SHADER_CACHE_DIR", (caches() + "/mesa").c_str(), 0);
     if (!gUserValues.empty())
         return;
     setForLibraries("XDG_CACHE_HOME", caches());

@@ -31,9 +31,11 @@ public:
     // folder). An empty path goes back to the environment's choice.
     static void useHome(const std::string& path);
 
-    // Keeps what the libraries under the application write (GLib's and GTK's caches and
-    // settings file, WebKit's and its web processes' files, fontconfig's and GStreamer's caches)
-    // under the home: XDG_CACHE_HOME becomes the caches folder, and where the session has no
+    // Keeps what the libraries under the application write (Mesa's shader cache, GLib's and
+    // GTK's caches and settings file, fontconfig's and GStreamer's caches) under the home:
+    // MESA_SHADER_CACHE_DIR becomes the caches folder's "mesa" unless the user chose one,
+    // XDG_CACHE_HOME becomes the caches folder (the web view takes a folder of its own there
+    // when it starts), and where the session has no
     // runtime folder (XDG_RUNTIME_DIR, where they keep what lives for one run) tmp/run becomes
     // it, emptied here, private to the user. Sets the environment: call once at start, before
     // any other thread reads it.

@@ -1,9 +1,13 @@
 #include "platform/uikit/WebPages.h"
 
 #include <dlfcn.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "platform/foundation/AppFolders.h"
 #include "platform/foundation/LoadedLibraries.h"
 #include "platform/foundation/SystemLog.h"
 
@@ -24,6 +28,20 @@ bool hasDisplay() {
 }
 
 bool opened = false;
+
+// The web view's own cache folder (see Module::start), emptied for each run: nothing a web
+// process wrote in an earlier run is read again. Empty when it cannot be made.
+std::string webViewCacheFolder() {
+    std::string folder = AppFolders::caches() + "/WebView";
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    std::filesystem::create_directories(folder, ec);
+    if (ec || chmod(folder.c_str(), 0700) != 0) {
+        systemLog("web view: cannot make %s", folder.c_str());
+        return std::string();
+    }
+    return folder;
+}
 
 bool loadWebPages(WebPageTable& table) {
     opened = true;
@@ -47,8 +65,12 @@ bool loadWebPages(WebPageTable& table) {
     if (!libraries.open("web view", {VELMO_WEBPAGES_MODULE}) || !libraries.take(entry, "velmo_webpages_module"))
         return false;
     table.module = entry();
+    std::string cacheFolder = webViewCacheFolder();
+    if (cacheFolder.empty())
+        return false;
     const char* why = "";
-    if (!table.module || !table.module->start([](const char* line) { systemLogText(line); }, &why)) {
+    if (!table.module ||
+        !table.module->start([](const char* line) { systemLogText(line); }, cacheFolder.c_str(), &why)) {
         systemLog("web view: pages cannot be shown here (%s): the stand-in panel stays", why);
         return false;
     }

@@ -169,12 +169,19 @@ void downloadStarted(WebKitWebContext*, WebKitDownload* download, gpointer) {
     tell(**found, [&](const PageEvents& e) { e.downloadRefused(e.owner, uri ? uri : ""); });
 }
 
-bool start(void (*log)(const char*), const char** why) {
+bool start(void (*log)(const char*), const char* cacheFolder, const char** why) {
     programLog = log;
     if (webContext)
         return true;
     if (!g_getenv("DISPLAY") && !g_getenv("WAYLAND_DISPLAY")) {
         *why = "no display";
+        return false;
+    }
+    // GLib reads the variable once, on the first call, and keeps the answer for the process:
+    // set before GTK starts, checked after.
+    g_setenv("XDG_CACHE_HOME", cacheFolder, TRUE);
+    if (g_strcmp0(g_get_user_cache_dir(), cacheFolder) != 0) {
+        *why = "GLib took another cache folder before the web view's own, and the web process would be given it";
         return false;
     }
     if (!gtk_init_check(nullptr, nullptr)) {

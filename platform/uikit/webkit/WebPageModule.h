@@ -49,7 +49,10 @@ struct Module {
     // Opens the display and sets WebKit up; false, with the reason in `why`, when it cannot.
     // The module's log lines go to `log` (the program's system log); they name no URL: what a
     // page did is told to its owner, who logs it.
-    bool (*start)(void (*log)(const char* line), const char** why);
+    // `cacheFolder` becomes the user cache folder of GLib, and with it of WebKit, which binds
+    // that folder read-write into each web process's sandbox: it must be the web view's own,
+    // holding nothing the game uses. Start fails when GLib had taken another before.
+    bool (*start)(void (*log)(const char* line), const char* cacheFolder, const char** why);
     // A page `width` × `height` points drawn at `scale` pixels a point. Null when it cannot be made.
     Page* (*createPage)(const PageEvents* events, int width, int height, float scale);
     // Also from inside one of the page's events: the page goes once the event returns.

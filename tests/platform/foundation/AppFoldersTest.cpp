@@ -89,8 +89,11 @@ TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
     std::string run = AppFolders::temporary() + "/run";
     ASSERT_TRUE(writeFileMakingFolder(run + "/webkit-1/bwrapinfo.json", "{}", 2));
 
+    unsetenv("MESA_SHADER_CACHE_DIR");
+    unsetenv("MESA_GLSL_CACHE_DIR");
     AppFolders::keepLibraryFilesInHome();
     EXPECT_EQ(std::string(getenv("XDG_CACHE_HOME")), tmp / "home/Library/Caches");
+    EXPECT_EQ(std::string(getenv("MESA_SHADER_CACHE_DIR")), tmp / "home/Library/Caches/mesa");
     EXPECT_EQ(std::string(getenv("XDG_RUNTIME_DIR")), run);
     EXPECT_FALSE(isDirectoryPath(run + "/webkit-1")) << "a run's files are the run's";
     struct stat info {};
@@ -107,6 +110,7 @@ TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
         << "the rest stays";
 
     unsetenv("XDG_CACHE_HOME");
+    unsetenv("MESA_SHADER_CACHE_DIR");
     if (savedRuntime.empty())
         unsetenv("XDG_RUNTIME_DIR");
     else

@@ -5,9 +5,11 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -20,6 +22,7 @@
 #include "ScreenDriver.h"
 #include "TestTempDir.h"
 #include "platform/eagl/EAGLContext.h"
+#include "platform/foundation/AppFolders.h"
 #include "platform/uikit/UIImageView.h"
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/UIWindow.h"
@@ -35,6 +38,67 @@ bool mapped(const std::string& name) {
     std::stringstream text;
     text << maps.rdbuf();
     return text.str().find(name) != std::string::npos;
+}
+
+// The parent of a process, from its stat line (-1 when it is gone).
+pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    size_t name = line.rfind(')');
+    if (name == std::string::npos)
+        return -1;
+    std::istringstream rest(line.substr(name + 2));
+    char state;
+    pid_t parent = -1;
+    rest >> state >> parent;
+    return parent;
+}
+
+// This process's WebKit web processes: descendants (bubblewrap stands between) by their name.
+std::vector<pid_t> webProcesses() {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        pid_t pid = pid_t(std::atoi(entry.path().filename().c_str()));
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (pid <= 0 || !std::getline(comm, name) || name.rfind("WebKitWebProces", 0) != 0)
+            continue;
+        for (pid_t up = parentOf(pid); up > 1; up = parentOf(up)) {
+            if (up == getpid()) {
+                found.push_back(pid);
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// A mountinfo path field with its octal escapes ("\040" for a blank) undone.
+std::string unescapeMountPath(const std::string& field) {
+    std::string out;
+    for (size_t i = 0; i < field.size(); ++i) {
+        if (field[i] == '\\' && i + 3 < field.size()) {
+            out += char(std::stoi(field.substr(i + 1, 3), nullptr, 8));
+            i += 3;
+        } else {
+            out += field[i];
+        }
+    }
+    return out;
+}
+
+bool onPath(const std::string& program) {
+    const char* path = getenv("PATH");
+    std::istringstream folders(path ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');)
+        if (!folder.empty() && access((folder + "/" + program).c_str(), X_OK) == 0)
+            return true;
+    return false;
+}
+
+bool isUnder(const std::string& path, const std::string& folder) {
+    return path == folder || path.rfind(folder + "/", 0) == 0;
 }
 
 class RecordingDelegate final : public UIWebViewDelegate {
@@ -83,6 +147,9 @@ protected:
     void SetUp() override {
         if (!ownDisplay().ready)
             GTEST_SKIP() << "no display and no Xvfb here: the pages cannot be shown";
+        // As the program starts: the libraries' files in the (test's) home, before any GL call.
+        static const bool kept = (AppFolders::keepLibraryFilesInHome(), true);
+        (void)kept;
         gameContext(false);
         UrlPolicy::shared().reset();
         writePage(pages.path(), "red.html",
@@ -384,6 +451,48 @@ TEST_F(WebPageTest, APageThatNeverFinishesFailsAtItsTimeOut) {
     EXPECT_EQ(delegate.calls.back(), "fail The request timed out.") << "the stop itself reports nothing more";
     EXPECT_TRUE(log.contains("did not finish within 5 s: " + server->url("/stallhead")));
     expectNothingSecret(log);
+}
+
+// A page that takes over its web process finds nothing of the application's home there but the
+// web view's own cache folder: not Mesa's shader cache, which the game loads as code, nor
+// anything else the game keeps. Read from the web process's own mount table during a page.
+TEST_F(WebPageTest, TheWebProcessIsGivenNothingOfTheHomeButItsOwnFolder) {
+    if (!onPath("bwrap"))
+        GTEST_SKIP() << "no bubblewrap here: the web process runs without a sandbox";
+    const std::string home = AppFolders::home();
+    const std::string own = AppFolders::caches() + "/WebView";
+    const std::string planted = std::string(getenv("MESA_SHADER_CACHE_DIR")) + "/planted";
+    ASSERT_TRUE(isUnder(planted, home)) << planted;
+    std::filesystem::create_directories(std::filesystem::path(planted).parent_path());
+    std::ofstream(planted) << "compiled shaders";
+    std::ofstream(AppFolders::documents() + "/save.json") << "{}";
+
+    ASSERT_TRUE(loadAndWait("/static/red.html"));
+    std::vector<pid_t> processes;
+    ASSERT_TRUE(waitUntil([&] { return !(processes = webProcesses()).empty(); }));
+    for (pid_t pid : processes) {
+        SCOPED_TRACE("web process " + std::to_string(pid));
+        std::ifstream mountinfo("/proc/" + std::to_string(pid) + "/mountinfo");
+        int mounts = 0;
+        bool ownFolder = false;
+        for (std::string line; std::getline(mountinfo, line); ++mounts) {
+            std::istringstream fields(line);
+            std::string id, parent, device, root, point;
+            fields >> id >> parent >> device >> root >> point;
+            root = unescapeMountPath(root);
+            point = unescapeMountPath(point);
+            for (const std::string& path : {root, point})
+                EXPECT_TRUE(!isUnder(path, home) || isUnder(path, own)) << line;
+            ownFolder = ownFolder || point == own;
+        }
+        EXPECT_GT(mounts, 0) << "its mount table was read";
+        EXPECT_TRUE(ownFolder) << "its own cache folder is its user cache";
+        // Seen from inside: the planted file is not there.
+        std::string inside = "/proc/" + std::to_string(pid) + "/root";
+        EXPECT_TRUE(std::filesystem::exists(inside + "/usr")) << "the process's view can be read";
+        EXPECT_FALSE(std::filesystem::exists(inside + planted));
+        EXPECT_FALSE(std::filesystem::exists(inside + AppFolders::documents()));
+    }
 }
 
 TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {
