@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -43,6 +44,25 @@ std::string webViewCacheFolder() {
     return folder;
 }
 
+// WebKit records each sandbox it starts in the session's runtime folder as
+// .flatpak/webkit-<program's pid>-<n> and leaves the records behind when the program ends:
+// this process's go when it exits. Others' are theirs, even of programs that have ended.
+void removeOwnSandboxRecords() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime)
+        return;
+    const std::filesystem::path records = std::filesystem::path(runtime) / ".flatpak";
+    const std::string prefix = "webkit-" + std::to_string(getpid()) + "-";
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(records, ec)) {
+        if (entry.path().filename().string().rfind(prefix, 0) == 0) {
+            std::error_code removed;
+            std::filesystem::remove_all(entry.path(), removed);
+        }
+    }
+    std::filesystem::remove(records, ec);  // only when nothing else is left in it
+}
+
 bool loadWebPages(WebPageTable& table) {
     opened = true;
     if (!hasDisplay()) {
@@ -68,6 +88,7 @@ bool loadWebPages(WebPageTable& table) {
     std::string cacheFolder = webViewCacheFolder();
     if (cacheFolder.empty())
         return false;
+    std::atexit(removeOwnSandboxRecords);
     const char* why = "";
     if (!table.module ||
         !table.module->start([](const char* line) { systemLogText(line); }, cacheFolder.c_str(), &why)) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <GLES2/gl2.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -27,6 +30,8 @@
 #include "platform/uikit/UIWebView.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UrlPolicy.h"
+
+extern char** environ;
 
 namespace velmo::test {
 namespace {
@@ -493,6 +498,54 @@ TEST_F(WebPageTest, TheWebProcessIsGivenNothingOfTheHomeButItsOwnFolder) {
         EXPECT_FALSE(std::filesystem::exists(inside + planted));
         EXPECT_FALSE(std::filesystem::exists(inside + AppFolders::documents()));
     }
+}
+
+// The sandbox records WebKit leaves in a runtime folder, .flatpak/webkit-<program's pid>-<n>.
+std::vector<std::string> sandboxRecords(const std::string& runtime, pid_t program) {
+    std::vector<std::string> records;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(runtime + "/.flatpak", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind("webkit-" + std::to_string(program) + "-", 0) == 0)
+            records.push_back(name);
+    }
+    return records;
+}
+
+// With the session's own runtime folder, WebKit records each sandbox there and leaves the record
+// when the program ends: a program that showed a page and ended leaves none of its own. The
+// program is this test run again in a child process (VELMO_WEBPAGE_CHILD names its runtime folder).
+TEST_F(WebPageTest, AProgramThatShowedPagesLeavesNoSandboxRecordBehind) {
+    if (const char* runtime = getenv("VELMO_WEBPAGE_CHILD")) {
+        ASSERT_TRUE(loadAndWait("/static/red.html"));
+        EXPECT_FALSE(sandboxRecords(runtime, getpid()).empty()) << "WebKit records the page's sandbox";
+        return;
+    }
+    if (!onPath("bwrap"))
+        GTEST_SKIP() << "no bubblewrap here: no sandbox is recorded";
+    TempDir runtime;
+    ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
+    std::vector<std::string> variables;
+    for (char** e = environ; *e; ++e) {
+        std::string entry = *e;
+        if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
+            variables.push_back(entry);
+    }
+    variables.push_back("XDG_RUNTIME_DIR=" + runtime.path());
+    variables.push_back("VELMO_WEBPAGE_CHILD=" + runtime.path());
+    std::vector<char*> envp;
+    for (std::string& v : variables)
+        envp.push_back(v.data());
+    envp.push_back(nullptr);
+    std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
+    std::string filter = "--gtest_filter=WebPageTest.AProgramThatShowedPagesLeavesNoSandboxRecordBehind";
+    std::vector<char*> argv = {self.data(), filter.data(), nullptr};
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's page and its checks";
+    EXPECT_EQ(sandboxRecords(runtime.path(), child), std::vector<std::string>{});
 }
 
 TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {
