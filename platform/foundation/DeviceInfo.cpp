@@ -1,8 +1,11 @@
 #include "platform/foundation/DeviceInfo.h"
 
+#include <fcntl.h>
+#include <pthread.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -105,13 +108,42 @@ uint64_t DeviceInfo::physicalMemoryBytes() {
     return pages > 0 && pageSize > 0 ? uint64_t(pages) * uint64_t(pageSize) : 0;
 }
 
+// The script engine reads this as every script turn begins: one read of a file kept open costs a
+// fifth of an open, read and close. A forked child opens its own (the kept one names the parent).
+namespace {
+
+std::atomic<int> gStatmFile{-1};
+
+int statmFile() {
+    static const bool forkHandled = pthread_atfork(nullptr, nullptr, [] { gStatmFile.store(-1); }) == 0;
+    (void)forkHandled;
+    int fd = gStatmFile.load(std::memory_order_acquire);
+    if (fd >= 0)
+        return fd;
+    fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    int expected = -1;
+    if (!gStatmFile.compare_exchange_strong(expected, fd, std::memory_order_acq_rel)) {
+        close(fd);  // another thread's is kept
+        return expected;
+    }
+    return fd;
+}
+
+}  // namespace
+
 uint64_t DeviceInfo::residentMemoryBytes() {
-    FILE* f = fopen("/proc/self/statm", "r");
-    if (!f)
+    int fd = statmFile();
+    if (fd < 0)
         return 0;
+    char text[128];
+    ssize_t n = pread(fd, text, sizeof text - 1, 0);
+    if (n <= 0)
+        return 0;
+    text[n] = '\0';
     unsigned long long size = 0, resident = 0;
-    int fields = fscanf(f, "%llu %llu", &size, &resident);
-    fclose(f);
+    int fields = sscanf(text, "%llu %llu", &size, &resident);
     long pageSize = sysconf(_SC_PAGESIZE);
     return fields == 2 && pageSize > 0 ? uint64_t(resident) * uint64_t(pageSize) : 0;
 }
