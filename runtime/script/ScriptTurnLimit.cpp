@@ -45,12 +45,26 @@ double gLimit = 0;
 size_t gCeiling = 0;
 
 // The outermost turn on this thread: its polls so far (each one poll period of processor time;
-// calls outside any turn count on since the last turn began), and the resident memory at its
-// first poll. A turn begins by setting the count to 0 and nothing more: turns come by the
-// hundred a frame, and a turn that reaches a poll is already a long one.
+// calls outside any turn count on since the last turn began), and the resident memory it is
+// measured from. A turn takes that reading as it begins (while a ceiling is set): its first
+// native calls (a typed array of a gigabyte, filled) run before any poll, and measured from the
+// first poll they would pass unseen. A call outside any turn is measured from its first poll.
 thread_local int tDepth = 0;
 thread_local int tPolls = 0;
 thread_local size_t tTurnResident = 0;
+thread_local bool tHasBaseline = false;
+
+size_t residentNow() {
+    return size_t(platform::DeviceInfo::residentMemoryBytes());
+}
+
+// An outermost turn begins: polls from 0, memory from here.
+void beginOutermostTurn() {
+    tPolls = 0;
+    tHasBaseline = gCeiling > 0;
+    if (tHasBaseline)
+        tTurnResident = residentNow();
+}
 
 bool stopTurn(JSContextRef context, void*);
 
@@ -84,9 +98,10 @@ std::string stackOf(JSContextRef context) {
 bool stopTurn(JSContextRef context, void*) {
     if (gCeiling > 0) {
         const int polls = ++tPolls;
-        const size_t resident = size_t(platform::DeviceInfo::residentMemoryBytes());
-        if (polls == 1) {
+        const size_t resident = residentNow();
+        if (!tHasBaseline) {
             tTurnResident = resident;
+            tHasBaseline = true;
         } else if (resident > tTurnResident && resident - tTurnResident > gCeiling) {
             // Rounded up to a tenth: a turn stopped just past its ceiling never reads as the ceiling.
             const double grownMiB = std::ceil(double(resident - tTurnResident) / (1 << 20) * 10) / 10;
@@ -190,14 +205,15 @@ void prepareScriptTurns() {
 void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
     if (tDepth > 0 || !context || (gLimit <= 0 && gCeiling == 0) || !jobHoldCalls().start) {
         if (tDepth == 0)
-            tPolls = 0;
+            beginOutermostTurn();
         ++tDepth;
         run(data);
-        --tDepth;
+        if (--tDepth == 0)
+            tHasBaseline = false;
         return;
     }
     tDepth = 1;
-    tPolls = 0;
+    beginOutermostTurn();
     // The group of a context is its engine.
     jobHoldCalls().start(&tHold, const_cast<OpaqueJSContextGroup*>(JSContextGetGroup(context)));
     tHolding = true;
@@ -212,6 +228,7 @@ void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
         run(data);
     endHold();
     tDepth = 0;
+    tHasBaseline = false;
 }
 
 }  // namespace velmo

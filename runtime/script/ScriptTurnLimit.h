@@ -21,9 +21,9 @@
 // a promise chain keeping every value) grows the process by gigabytes before its time is up, and
 // on a phone the system kills the game first. While a memory ceiling is set, the engine's limit
 // becomes a short poll: every kTurnPollSeconds of a turn's processor time the process's resident
-// memory is compared with what it was at the turn's first poll, and a turn that grew it past the
-// ceiling is stopped as a long one is, with the line "A script turn grew the process by <n> MiB,
-// past its ceiling of <m> MiB, and was stopped" and the stack. The time limit is then counted in
+// memory is compared with what it was as the outermost turn began, and a turn that grew it past
+// the ceiling is stopped as a long one is, with the line "A script turn grew the process by
+// <n> MiB, past its ceiling of <m> MiB, and was stopped" and the stack. The time limit is then counted in
 // polls (a turn's several calls into the engine together).
 
 #include <JavaScriptCore/JavaScript.h>

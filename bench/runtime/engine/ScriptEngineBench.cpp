@@ -3,7 +3,7 @@
 // - a global lookup in a script loop on the engine's default global object, beside the same loop
 //   on a context whose global has a class of its own (why the engine keeps the default global);
 // - velmo_native calls from scripts (a number, a string, the clock);
-// - calls into scripts from native code ("onTick");
+// - calls into scripts from native code ("onTick"), with and without the turn memory ceiling;
 // - the timers' update with many timers waiting, and one firing per update;
 // - removing every one of many timers;
 // - building and tearing down a whole script world (engine init + destroy).
@@ -23,6 +23,7 @@
 #include "runtime/engine/Timers.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptHolder.h"
+#include "runtime/script/ScriptTurnLimit.h"
 
 namespace velmo {
 namespace {
@@ -103,14 +104,20 @@ void BM_VelmoNative_Btoa64Bytes(benchmark::State& state) {
 }
 BENCHMARK(BM_VelmoNative_Btoa64Bytes);
 
+// Argument 1: with the turn memory ceiling, whose reading of resident memory each turn pays as it
+// begins; 0: without one (the engine's time limit alone).
 void BM_CallIntoScript_OnTick(benchmark::State& state) {
     World& w = world();
     w.eval("velmo_native.onTick = function (ms) { return ms > 0; };");
+    const bool ceiling = state.range(0) != 0;
+    setScriptTurnMemoryCeiling(w.ctx(), ceiling ? kDefaultScriptTurnMemoryMiB << 20 : 0);
+    state.SetLabel(ceiling ? "memory ceiling" : "no memory ceiling");
     double ms = 1;
     for (auto _ : state)
         benchmark::DoNotOptimize(w.context->getScriptEngine()->callFunction("onTick", {ms += 16.7}));
+    setScriptTurnMemoryCeiling(w.ctx(), kDefaultScriptTurnMemoryMiB << 20);
 }
-BENCHMARK(BM_CallIntoScript_OnTick);
+BENCHMARK(BM_CallIntoScript_OnTick)->Arg(0)->Arg(1);
 
 // Timers: `waiting` repeating timers that never come due, plus one that fires every update.
 void BM_TimersUpdate(benchmark::State& state) {

@@ -375,6 +375,26 @@ TEST_F(ScriptEngineTest, ATurnGrowingTheProcessPastItsMemoryCeilingIsStoppedAndT
     }
 }
 
+// A turn is measured from the memory the process had as it began: one whose first act is a large
+// native allocation (a typed array filled at once, before any poll) and that then runs on is
+// stopped at its first poll for that growth, not measured from after it.
+TEST_F(ScriptEngineTest, ATurnsFirstLargeAllocationCountsAgainstItsMemoryCeiling) {
+    Options::shared().set("scriptTurnLimitMs", "3000");
+    Options::shared().set("scriptTurnMemoryMiB", "64");
+    start();
+    ASSERT_TRUE(host->eval("var ticks = 0, kept = null;\n"
+                           "function fillThenSpin() { kept = new Uint8Array(160 * 1048576).fill(1); for (;;) {} }\n"
+                           "velmo_native.onTick = function () { if (++ticks === 1) fillThenSpin(); };"));
+    lines.clear();
+    host->tick(1.0 / 60);
+    ASSERT_EQ(linesWith("ERROR:A script turn grew the process by "), 1u);
+    EXPECT_EQ(linesWith("past its ceiling of 64 MiB, and was stopped"), 1u);
+    EXPECT_EQ(linesWith("fillThenSpin"), 1u) << "the stack is in the line";
+    EXPECT_EQ(linesWith("ran longer than"), 0u);
+    host->tick(1.0 / 60);
+    EXPECT_EQ(run("ticks"), "2");
+}
+
 // The engine's own promise jobs run as the turn that queued them ends, in order and before the
 // next turn, with the turn limit on (the jobs are held back and run inside the turn's call) and off.
 TEST_F(ScriptEngineTest, TheEnginesPromiseJobsRunInOrderAtTheEndOfTheirTurn) {
