@@ -70,6 +70,7 @@ void Canvas2dContext::beginFrame() {
     pendingMoveX = pendingMoveY = 0;
     frameOpen = true;
     textureCopyValid = false;
+    lastHeldCopy = nullptr;
 }
 
 void Canvas2dContext::ensureFrame() {

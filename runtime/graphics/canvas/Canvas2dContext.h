@@ -248,6 +248,8 @@ private:
     bool italic = false;
     bool textureCopyValid = false;
     ObjectRef<WebGLTexture> textureCopy;
+    // The canvas copy whose memory the open frame counted last (compared, never used).
+    const WebGLTexture* lastHeldCopy = nullptr;
 };
 
 }  // namespace velmo

@@ -138,6 +138,10 @@ void Canvas2dContext::drawImage(NativeTexture* image, float sx, float sy, float 
     CanvasImageSource* source = CanvasImageSource::create(image);
     command->setImage(source);
     source->releaseImage();
+    // A picture not yet decoded keeps its encoded bytes alive for the command, however soon the
+    // script drops the image; a decoded one lives on in its texture whoever holds it.
+    if (image->getGLTexture() == NativeTexture::kNoTexture)
+        command->heldBytes = image->getEncodedBytes().size();
     queueImage(sx, sy, sw, sh, float(image->getWidth()), float(image->getHeight()), dx, dy, dw, dh,
                std::move(command));
 }
@@ -173,6 +177,13 @@ void Canvas2dContext::drawCanvas(HTMLCanvasElement* canvas, float sx, float sy, 
         return;
     auto command = std::make_unique<ImageDrawCommand>();
     command->setCanvasTexture(texture.get());
+    // The copy is held until drawn; one copy drawn many times in a row counts once a frame (the
+    // frame this draw joins: one that ends here forgets what it counted).
+    ensureFrame();
+    if (texture.get() != lastHeldCopy) {
+        command->heldBytes = size_t(canvas->width) * size_t(canvas->height) * 4;
+        lastHeldCopy = texture.get();
+    }
     queueImage(sx, sy, sw, sh, float(canvas->width), float(canvas->height), dx, dy, dw, dh,
                std::move(command));
 }

@@ -6,6 +6,7 @@
 
 #include <GLES2/gl2.h>
 
+#include <cstddef>
 #include <cstdint>
 
 #include "runtime/graphics/text/TextDrawCommand.h"
@@ -57,6 +58,9 @@ public:
 
     int32_t texture = -1;  // a GL texture name, or -1: take it from the canvas texture or image
     VectorVertex vertices[4] = {};
+    // Memory the command alone may be keeping alive until it is drawn (a picture not yet decoded,
+    // a canvas's copy), as its maker judged it: a frame holding much of it is drawn early.
+    size_t heldBytes = 0;
 
 private:
     DrawableImage* image = nullptr;

@@ -956,8 +956,11 @@ void VectorRenderBackend::textCommand(std::unique_ptr<TextDrawCommand> command,
 void VectorRenderBackend::imageCommand(std::unique_ptr<ImageDrawCommand> command,
                                        const CompositeState& composite, const VectorPaint& paint,
                                        const VectorScissor& scissor) {
-    if (commandCall(kCallImage, Command{nullptr, command.get()}, composite, paint, scissor))
+    const size_t held = command->heldBytes;
+    if (commandCall(kCallImage, Command{nullptr, command.get()}, composite, paint, scissor)) {
         command.release();
+        heldImageBytes += held;
+    }
 }
 
 void VectorRenderBackend::triangles(const VectorPaint& paint, const CompositeState& composite,

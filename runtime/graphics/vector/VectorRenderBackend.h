@@ -94,6 +94,8 @@ public:
     // Calls recorded so far this frame (the last one may still take more paths).
     int pendingCalls() const { return int(calls.size()); }
     int pendingVertices() const { return int(vertices.size()); }
+    // The held bytes of the image calls recorded so far this frame (ImageDrawCommand::heldBytes).
+    size_t pendingImageBytes() const { return heldImageBytes; }
 
     enum CallType : int {
         kCallFill = 1,
@@ -275,6 +277,7 @@ private:
         ImageDrawCommand* image;
     };
     PodArray<Command> commands;
+    size_t heldImageBytes = 0;
 
     // The corners of image calls drawn as one, and their indices (16-bit: 16,384 quads a draw).
     struct Quad {

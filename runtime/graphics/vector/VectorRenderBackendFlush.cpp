@@ -559,6 +559,7 @@ void VectorRenderBackend::endFrame() {
         delete commands[i].image;
     }
     commands.clear();
+    heldImageBytes = 0;
     vertices.clear();
     indices.clear();
     paths.clear();

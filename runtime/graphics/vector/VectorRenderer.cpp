@@ -36,7 +36,8 @@ bool VectorRenderer::frameWantsEnding() const {
         return false;
     const auto& backend = static_cast<const VectorRenderBackend&>(context->backend());
     return backend.pendingCalls() >= kLongFrameCalls ||
-           backend.pendingVertices() >= kLongFrameVertices;
+           backend.pendingVertices() >= kLongFrameVertices ||
+           backend.pendingImageBytes() >= kLongFrameImageBytes;
 }
 
 float VectorRenderer::getLineWidth() const {

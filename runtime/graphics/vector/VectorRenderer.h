@@ -35,10 +35,14 @@ public:
     bool valid() const { return context != nullptr; }
     // The frame holds so much drawing that it should end (be drawn) before more is queued, and
     // ending it here loses nothing later drawing needs: no path being built, no saved state, no
-    // clip. Without this a canvas drawn every frame but never read would queue without end.
+    // clip. Without this a canvas drawn every frame but never read would queue without end, and
+    // hold every picture drawn into it (a dropped image lives while a command names it).
     bool frameWantsEnding() const;
     static constexpr int kLongFrameCalls = 1 << 16;
     static constexpr int kLongFrameVertices = 1 << 22;
+    // Of the memory image commands hold (ImageDrawCommand::heldBytes): a few pictures' worth,
+    // so that a canvas only drawn to stays close to a flat size.
+    static constexpr size_t kLongFrameImageBytes = size_t(16) << 20;
     VectorContext* getContext() const { return context.get(); }
 
     void beginFrame(float width, float height);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -20,6 +21,7 @@
 #include "runtime/graphics/image/NativeTexture.h"
 #include "runtime/graphics/vector/VectorContext.h"
 #include "runtime/graphics/vector/VectorRenderBackend.h"
+#include "runtime/graphics/vector/VectorRenderer.h"
 #include "runtime/graphics/webgl/WebGLObjects.h"
 
 namespace velmo::test {
@@ -47,6 +49,10 @@ protected:
     }
     // A loaded image of the size whose texel (x, y) is colourAt(x, y), 0xRRGGBBAA.
     ObjectRef<NativeTexture> image(int w, int h, const std::function<uint32_t(int, int)>& colourAt) {
+        return loaded(pictureUrl(w, h, colourAt));
+    }
+    // The PNG data URL of that picture.
+    static std::string pictureUrl(int w, int h, const std::function<uint32_t(int, int)>& colourAt) {
         std::vector<uint8_t> rgba(size_t(w) * h * 4);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) {
@@ -55,8 +61,12 @@ protected:
                 p[0] = uint8_t(c >> 24), p[1] = uint8_t(c >> 16), p[2] = uint8_t(c >> 8),
                 p[3] = uint8_t(c);
             }
+        return encodeDataUrl(rgba.data(), w, h, false, w, h);
+    }
+    // A new image loaded from the data URL.
+    static ObjectRef<NativeTexture> loaded(const std::string& url) {
         auto texture = ObjectRef<NativeTexture>::adopt(new NativeTexture());
-        texture->loadByBase64(encodeDataUrl(rgba.data(), w, h, false, w, h));
+        texture->loadByBase64(url);
         NativeTexture* t = texture.get();
         EXPECT_TRUE(drainMainThreadUntil([t] { return t->isLoaded(); }));
         return texture;
@@ -245,6 +255,77 @@ TEST_F(Canvas2dPixelsTest, TextureCopyIsMadeOnceAFrame) {
     ObjectRef<WebGLTexture> fresh = ctx->getTexture();
     EXPECT_NE(fresh.get(), first.get());
     EXPECT_NE(fresh->name(), first->name());
+}
+
+// A canvas nothing reads draws what it holds once the pictures its open frame keeps alive pass a
+// bound, so that images the script dropped can go: new images (their encoded bytes) and copies of
+// a canvas redrawn each time. A decoded image, or one copy drawn again, adds nothing. Each source
+// holds half a MiB or more; its top rows are one colour, the rest noise, which compresses badly.
+TEST_F(Canvas2dPixelsTest, PicturesHeldByAnOpenFrameAreDrawnPastABound) {
+    constexpr int kSide = 512;
+    constexpr size_t kBound = VectorRenderer::kLongFrameImageBytes;
+    const uint32_t colours[2] = {kRed, kBlue};
+    auto noisy = [](uint32_t colour) {
+        return [colour](int x, int y) {
+            uint32_t n = uint32_t(x) * 73856093u ^ uint32_t(y) * 19349663u;
+            n = (n ^ (n >> 13)) * 0x5bd1e995u;
+            return y < 8 ? colour : (n & 0xFFFFFF00u) | 0xFF;
+        };
+    };
+    const std::string urls[2] = {pictureUrl(kSide, kSide, noisy(kRed)), pictureUrl(kSide, kSide, noisy(kBlue))};
+    auto source = make2d(kSide, kSide);
+    HTMLCanvasElement* sourceCanvas = canvases.back().get();
+    auto pending = [](Canvas2dContext& ctx) {
+        return static_cast<VectorRenderBackend&>(ctx.getRenderer().getContext()->backend()).pendingImageBytes();
+    };
+    ObjectRef<NativeTexture> firstImage;
+    const struct {
+        const char* name;
+        size_t each;  // bytes a draw holds
+        std::function<void(Canvas2dContext&, int, float)> draw;  // the i-th source's top left at x
+    } cases[] = {
+        {"new images", 0,
+         [&](Canvas2dContext& ctx, int i, float x) {
+             ObjectRef<NativeTexture> image = loaded(urls[i % 2]);
+             if (i == 0)
+                 firstImage = image;
+             ctx.drawImage(image.get(), 0, 0, 8, 8, x, 0, 8, 8);
+         }},
+        {"a canvas redrawn", size_t(kSide) * kSide * 4,
+         [&](Canvas2dContext& ctx, int i, float x) {
+             source->setFillStyle(colours[i % 2]);
+             source->fillRect(0, 0, kSide, kSide);
+             ctx.drawCanvas(sourceCanvas, 0, 0, 8, 8, x, 0, 8, 8);
+             size_t once = pending(ctx);
+             ctx.drawCanvas(sourceCanvas, 0, 0, 8, 8, x, 0, 8, 8);
+             EXPECT_LE(pending(ctx), once) << "one copy drawn twice counts once";
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        size_t each = c.each ? c.each : loaded(urls[0])->getEncodedBytes().size();
+        ASSERT_GE(each, size_t(512) << 10);
+        auto ctx = make2d(64, 8);
+        const int count = int(kBound / each) * 2 + 3;
+        size_t most = 0;
+        for (int i = 0; i < count; ++i) {
+            c.draw(*ctx, i, float(i % 8 * 8));
+            most = std::max(most, pending(*ctx));
+        }
+        EXPECT_GE(most, kBound - each) << "the bound was reached";
+        EXPECT_LE(most, kBound + each) << "and never passed by more than one picture";
+        if (firstImage) {
+            EXPECT_NE(firstImage->getGLTexture(), NativeTexture::kNoTexture) << "drawn before any read";
+            size_t before = pending(*ctx);
+            for (int i = 0; i < 64; ++i)
+                ctx->drawImage(firstImage.get(), 0, 0, 8, 8, 0, 0, 8, 8);
+            EXPECT_EQ(pending(*ctx), before) << "a decoded image holds nothing more";
+            firstImage = nullptr;
+        }
+        // Every cell shows the last source drawn there: red in even cells, blue in odd ones.
+        for (int cell = 0; cell < 8; ++cell)
+            EXPECT_EQ(pixel(*ctx, cell * 8 + 4, 4), colours[cell % 2]) << cell;
+    }
 }
 
 TEST_F(Canvas2dPixelsTest, PutImageDataReplacesPixelsAndGetReturnsStraightAlpha) {
