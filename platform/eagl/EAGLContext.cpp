@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "platform/eagl/CAEAGLLayer.h"
+#include "platform/eagl/EGLDeviceChoice.h"
 #include "platform/foundation/BackgroundPreparation.h"
 #include "platform/foundation/StartupMarks.h"
 #include "platform/foundation/SystemLog.h"
@@ -38,92 +39,102 @@ struct EGLSetup {
     bool ready = false;
 };
 
+// Initialises `display` and finds the one configuration the runtime draws with; false, with a log
+// line and the display terminated again, when it cannot serve.
+bool setUpDisplay(EGLSetup& s, EGLDisplay display) {
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) {
+        systemLog("EAGL: eglInitialize failed (0x%X)", eglGetError());
+        return false;
+    }
+    markStartup(StartupMark::DriverLoaded);
+    if (!glExtensionListHas(eglQueryString(display, EGL_EXTENSIONS), "EGL_KHR_surfaceless_context")) {
+        systemLog("EAGL: the EGL display cannot make contexts current without a surface");
+        eglTerminate(display);
+        return false;
+    }
+    // eglChooseConfig sorts deeper colour first (10-10-10-2 before 8-8-8-8): walk them all and
+    // take the exact format the device's layer and depth-stencil buffer have.
+    EGLint count = 0;
+    eglGetConfigs(display, nullptr, 0, &count);
+    std::vector<EGLConfig> configs(size_t(std::max(count, 0)));
+    eglGetConfigs(display, configs.data(), count, &count);
+    for (EGLConfig config : configs) {
+        auto attr = [&](EGLint name) {
+            EGLint value = -1;
+            eglGetConfigAttrib(display, config, name, &value);
+            return value;
+        };
+        if (attr(EGL_RED_SIZE) == 8 && attr(EGL_GREEN_SIZE) == 8 && attr(EGL_BLUE_SIZE) == 8 &&
+            attr(EGL_ALPHA_SIZE) == 8 && attr(EGL_DEPTH_SIZE) == 24 && attr(EGL_STENCIL_SIZE) == 8 &&
+            attr(EGL_COLOR_BUFFER_TYPE) == EGL_RGB_BUFFER && (attr(EGL_RENDERABLE_TYPE) & EGL_OPENGL_ES2_BIT)) {
+            s.display = display;
+            s.config = config;
+            s.ready = true;
+            return true;
+        }
+    }
+    systemLog("EAGL: no RGBA8 depth-24 stencil-8 ES 2 configuration among %d", count);
+    eglTerminate(display);
+    return false;
+}
+
 // The display of one of the driver's devices, which no other library of the process asks for.
 // EGL hands out one display per platform and native display, and any holder may terminate it:
 // WebKitGTK's web context, when it is made, opens the surfaceless platform's default display
 // (the same handle), looks at it and terminates it, which leaves every context of the game
-// unusable (eglMakeCurrent: EGL_BAD_DISPLAY). A device is taken as the surfaceless platform takes
-// one: the first with a GPU's render node, else Mesa's software device (always listed), which
-// LIBGL_ALWAYS_SOFTWARE asks for. Null when the EGL has no devices.
-EGLDisplay deviceDisplay() {
+// unusable (eglMakeCurrent: EGL_BAD_DISPLAY). The device is chosen as EGLDeviceChoice.h says.
+// False when the EGL has no devices (`listed` false) or none of them could be set up.
+bool setUpDeviceDisplay(EGLSetup& s, bool& listed) {
+    listed = false;
     const char* clientExtensions = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     auto queryDevices = reinterpret_cast<PFNEGLQUERYDEVICESEXTPROC>(eglGetProcAddress("eglQueryDevicesEXT"));
     auto queryDeviceString =
         reinterpret_cast<PFNEGLQUERYDEVICESTRINGEXTPROC>(eglGetProcAddress("eglQueryDeviceStringEXT"));
     if (!glExtensionListHas(clientExtensions, "EGL_EXT_platform_device") ||
         !glExtensionListHas(clientExtensions, "EGL_EXT_device_enumeration") || !queryDevices || !queryDeviceString)
-        return EGL_NO_DISPLAY;
+        return false;
     EGLint count = 0;
     if (!queryDevices(0, nullptr, &count) || count <= 0)
-        return EGL_NO_DISPLAY;
+        return false;
     std::vector<EGLDeviceEXT> devices(static_cast<size_t>(count));
     if (!queryDevices(count, devices.data(), &count) || count <= 0)
-        return EGL_NO_DISPLAY;
+        return false;
+    devices.resize(size_t(count));
+    listed = true;
     const char* forced = getenv("LIBGL_ALWAYS_SOFTWARE");
     bool softwareOnly = forced && *forced && strcmp(forced, "0") != 0 && strcasecmp(forced, "false") != 0;
-    EGLDeviceEXT software = nullptr, hardware = nullptr;
-    for (EGLint i = 0; i < count; ++i) {
-        bool isSoftware = glExtensionListHas(queryDeviceString(devices[size_t(i)], EGL_EXTENSIONS),
-                                             "EGL_MESA_device_software");
-        if (isSoftware && !software)
-            software = devices[size_t(i)];
-        if (!isSoftware && !hardware)
-            hardware = devices[size_t(i)];
-    }
-    EGLDeviceEXT chosen = hardware && !softwareOnly ? hardware : software ? software : hardware;
-    return chosen ? eglGetPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, chosen, nullptr) : EGL_NO_DISPLAY;
+    std::vector<bool> software;
+    for (EGLDeviceEXT device : devices)
+        software.push_back(glExtensionListHas(queryDeviceString(device, EGL_EXTENSIONS), "EGL_MESA_device_software"));
+    return openFirstUsableDevice(software, softwareOnly, [&](size_t i) {
+               EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_DEVICE_EXT, devices[i], nullptr);
+               if (display == EGL_NO_DISPLAY) {
+                   systemLog("EAGL: no display for EGL device %zu (0x%X)", i, eglGetError());
+                   return false;
+               }
+               return setUpDisplay(s, display);
+           }) >= 0;
 }
 
 // The one display of the process, opened on first use and kept until exit (terminating it while
 // a host or a late destructor still holds a context would pull the driver out from under them).
-// Where EGL has no devices to enumerate, the surfaceless platform's default display stands in.
+// Where EGL has no devices to enumerate, or none of them can be set up, the surfaceless
+// platform's default display stands in.
 const EGLSetup& eglSetup() {
     static const EGLSetup setup = [] {
         EGLSetup s;
-        s.display = deviceDisplay();
-        if (s.display == EGL_NO_DISPLAY)
-            s.display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
-                                              reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
-        if (s.display == EGL_NO_DISPLAY) {
+        bool listed = false;
+        if (setUpDeviceDisplay(s, listed))
+            return s;
+        if (listed)
+            systemLog("EAGL: no EGL device could be set up; the surfaceless display stands in");
+        EGLDisplay display = eglGetPlatformDisplay(EGL_PLATFORM_SURFACELESS_MESA,
+                                                   reinterpret_cast<void*>(EGL_DEFAULT_DISPLAY), nullptr);
+        if (display == EGL_NO_DISPLAY)
             systemLog("EAGL: no EGL device or surfaceless display (0x%X)", eglGetError());
-            return s;
-        }
-        EGLint major = 0, minor = 0;
-        if (!eglInitialize(s.display, &major, &minor)) {
-            systemLog("EAGL: eglInitialize failed (0x%X)", eglGetError());
-            return s;
-        }
-        markStartup(StartupMark::DriverLoaded);
-        if (!glExtensionListHas(eglQueryString(s.display, EGL_EXTENSIONS),
-                                "EGL_KHR_surfaceless_context")) {
-            systemLog("EAGL: the EGL display cannot make contexts current without a surface");
-            return s;
-        }
-        // eglChooseConfig sorts deeper colour first (10-10-10-2 before 8-8-8-8): walk them all
-        // and take the exact format the device's layer and depth-stencil buffer have.
-        EGLint count = 0;
-        eglGetConfigs(s.display, nullptr, 0, &count);
-        std::vector<EGLConfig> configs(size_t(std::max(count, 0)));
-        eglGetConfigs(s.display, configs.data(), count, &count);
-        for (EGLConfig config : configs) {
-            auto attr = [&](EGLint name) {
-                EGLint value = -1;
-                eglGetConfigAttrib(s.display, config, name, &value);
-                return value;
-            };
-            if (attr(EGL_RED_SIZE) == 8 && attr(EGL_GREEN_SIZE) == 8 && attr(EGL_BLUE_SIZE) == 8 &&
-                attr(EGL_ALPHA_SIZE) == 8 && attr(EGL_DEPTH_SIZE) == 24 &&
-                attr(EGL_STENCIL_SIZE) == 8 && attr(EGL_COLOR_BUFFER_TYPE) == EGL_RGB_BUFFER &&
-                (attr(EGL_RENDERABLE_TYPE) & EGL_OPENGL_ES2_BIT)) {
-                s.config = config;
-                break;
-            }
-        }
-        if (!s.config) {
-            systemLog("EAGL: no RGBA8 depth-24 stencil-8 ES 2 configuration among %d", count);
-            return s;
-        }
-        s.ready = true;
+        else
+            setUpDisplay(s, display);
         return s;
     }();
     return setup;
