@@ -377,13 +377,15 @@ TEST_F(ScriptEngineTest, ATurnGrowingTheProcessPastItsMemoryCeilingIsStoppedAndT
 
 // A turn is measured from the memory the process had as it began: one whose first act is a large
 // native allocation (a typed array filled at once, before any poll) and that then runs on is
-// stopped at its first poll for that growth, not measured from after it.
+// stopped at its first poll for that growth, not measured from after it. The array is larger than
+// what earlier tests may have left freed but resident (the growing turn above keeps up to 256 MiB),
+// which the engine hands out again without growing the process.
 TEST_F(ScriptEngineTest, ATurnsFirstLargeAllocationCountsAgainstItsMemoryCeiling) {
     Options::shared().set("scriptTurnLimitMs", "3000");
     Options::shared().set("scriptTurnMemoryMiB", "64");
     start();
     ASSERT_TRUE(host->eval("var ticks = 0, kept = null;\n"
-                           "function fillThenSpin() { kept = new Uint8Array(160 * 1048576).fill(1); for (;;) {} }\n"
+                           "function fillThenSpin() { kept = new Uint8Array(384 * 1048576).fill(1); for (;;) {} }\n"
                            "velmo_native.onTick = function () { if (++ticks === 1) fillThenSpin(); };"));
     lines.clear();
     host->tick(1.0 / 60);
