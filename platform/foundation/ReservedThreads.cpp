@@ -35,9 +35,18 @@ using CreateFunction = int (*)(pthread_t*, const pthread_attr_t*, void* (*)(void
 
 // The C library's pthread_create, behind this file's. dlsym takes the loader's lock, so it is
 // looked up as the program loads (below), long before a driver's load holds that lock.
+// A sanitizer linked into the program has a pthread_create of its own that registers each thread
+// (the leak checker scans its stack, the race checker follows it); this file's stands before it,
+// so the call goes on to the sanitizer's by its own name, which calls the C library's in turn.
+// Without it the sanitizer never saw the program's threads and reported leaks that were not.
 CreateFunction libraryCreate() {
     static const CreateFunction function = [] {
-        void* symbol = dlsym(RTLD_NEXT, "pthread_create");
+        void* symbol = nullptr;
+        for (const char* name : {"__interceptor_pthread_create", "___interceptor_pthread_create"})
+            if (!symbol)
+                symbol = dlsym(RTLD_DEFAULT, name);
+        if (!symbol)
+            symbol = dlsym(RTLD_NEXT, "pthread_create");
         CreateFunction made = nullptr;
         static_assert(sizeof(made) == sizeof(symbol));
         __builtin_memcpy(&made, &symbol, sizeof(made));
