@@ -87,6 +87,7 @@ const Page kPages[] = {
     {"text_baselines_all", kText, kText},
     {"async_start_throws", kFlat, kFlat},
     {"polled_no_store", kFlat, kFlat},
+    {"offscreen_clip", kSlanted, kSlanted},
 };
 
 class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {

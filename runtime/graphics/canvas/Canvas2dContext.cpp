@@ -399,6 +399,10 @@ void Canvas2dContext::stroke() {
 
 void Canvas2dContext::clip() {
     ensureFrame();
+    // The clip target is made with the shared stencil, which GL takes only at the size of the
+    // colour it goes with: sized for whichever canvas was bound last, it would drop the clip.
+    makeCurrent();
+    surface->bind();
     renderer->clip();
 }
 
