@@ -284,13 +284,8 @@ std::string Canvas2dContext::toDataURL() {
 std::string Canvas2dContext::toTempFilePathSync(int32_t x, int32_t y, int32_t width,
                                                 int32_t height, int32_t destWidth,
                                                 int32_t destHeight, bool isJpeg, float quality) {
-    int64_t limit = std::max<int64_t>(getMaxTextureSize(), 1);
-    if (width < 1 || height < 1 || width > limit || height > limit || destWidth < 1 ||
-        destHeight < 1 || destWidth > limit || destHeight > limit) {
-        VELMO_LOGE("toTempFilePathSync: bad size %d x %d to %d x %d", width, height, destWidth,
-                   destHeight);
+    if (!tempPictureSizeFits(width, height, destWidth, destHeight, getMaxTextureSize()))
         return {};
-    }
     std::string diskPath, scriptPath;
     if (!nativeContext || !nativeContext->makeTempFilePath(isJpeg ? ".jpg" : ".png", diskPath,
                                                             scriptPath)) {
@@ -299,10 +294,8 @@ std::string Canvas2dContext::toTempFilePathSync(int32_t x, int32_t y, int32_t wi
     }
     std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 4);
     getImageData(x, y, width, height, pixels.data());
-    if (!saveImageFile(diskPath, pixels.data(), width, height, false, destWidth, destHeight, 4,
-                       isJpeg, quality * 100.0f))
-        return {};
-    return scriptPath;
+    return writeTempPicture(diskPath, scriptPath, pixels.data(), width, height, false, destWidth,
+                            destHeight, isJpeg, quality);
 }
 
 // ---- Texture hand-out --------------------------------------------------------------------------

@@ -1,11 +1,13 @@
 #include "runtime/graphics/image/ImageEncoder.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 
 #include "runtime/core/ByteBuffer.h"
 #include "runtime/core/DeviceHelpers.h"
+#include "runtime/core/Logger.h"
 #include "runtime/core/TextCodecs.h"
 #include "runtime/graphics/image/PixelFormats.h"
 #include "runtime/graphics/image/PngCodec.h"
@@ -95,6 +97,27 @@ bool saveImageFile(const std::string& path, const uint8_t* pixels, int32_t width
         return false;
     bool written = fwrite(png.data(), 1, size_t(png.size()), file) == size_t(png.size());
     return fclose(file) == 0 && written;
+}
+
+bool tempPictureSizeFits(int32_t width, int32_t height, int32_t destWidth, int32_t destHeight,
+                         int64_t limit) {
+    limit = std::max<int64_t>(limit, 1);
+    auto fits = [limit](int32_t side) { return side >= 1 && side <= limit; };
+    if (fits(width) && fits(height) && fits(destWidth) && fits(destHeight))
+        return true;
+    VELMO_LOGE("toTempFilePathSync: bad size %d x %d to %d x %d", width, height, destWidth,
+               destHeight);
+    return false;
+}
+
+std::string writeTempPicture(const std::string& diskPath, const std::string& scriptPath,
+                             const uint8_t* pixels, int32_t width, int32_t height, bool flip,
+                             int32_t destWidth, int32_t destHeight, bool isJpeg, float quality) {
+    if (saveImageFile(diskPath, pixels, width, height, flip, destWidth, destHeight, 4, isJpeg,
+                      quality * 100.0f))
+        return scriptPath;
+    VELMO_LOGE("toTempFilePathSync: nothing written to %s", scriptPath.c_str());
+    return {};
 }
 
 std::string decodeDataUrl(const std::string& text) {

@@ -30,6 +30,18 @@ bool saveImageFile(const std::string& path, const uint8_t* pixels, int32_t width
                    bool flip, int32_t outWidth, int32_t outHeight, int channels, bool isJpeg,
                    float quality);
 
+// Whether a toTempFilePathSync picture may be made: the part read (`width` × `height`) and the
+// file (`destWidth` × `destHeight`) each 1 to `limit` (the context's maximum texture size) on
+// every side, as a bad value would hold the game for minutes and gigabytes. Logs one line when not.
+bool tempPictureSizeFits(int32_t width, int32_t height, int32_t destWidth, int32_t destHeight,
+                         int64_t limit);
+
+// saveImageFile for toTempFilePathSync: the script's path of the file, or "" with one log line
+// when nothing was written, so that a script is never handed a path to no file.
+std::string writeTempPicture(const std::string& diskPath, const std::string& scriptPath,
+                             const uint8_t* pixels, int32_t width, int32_t height, bool flip,
+                             int32_t destWidth, int32_t destHeight, bool isJpeg, float quality);
+
 // The base64 payload of a data URL: the text after ";base64," (more exactly, 8 characters after
 // the first ";" that follows the first "/" at or after index 10). A text without "data:image"
 // gives the part before its first "?", or the empty text when it has none.

@@ -683,6 +683,8 @@ std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, in
                                              int32_t destWidth, int32_t destHeight, bool isJpeg,
                                              float quality) {
     makeCurrent();
+    if (!tempPictureSizeFits(w, h, destWidth, destHeight, maxTextureSize))
+        return {};
     std::string filePath, scriptPath;
     GraphicsHost* host = GraphicsHost::current();
     if (!host || !host->makeTempFilePath(isJpeg ? ".jpg" : ".png", filePath, scriptPath)) {
@@ -695,9 +697,8 @@ std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, in
         return std::string();
     }
     std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
-    saveImageFile(filePath, pixels.data(), w, h, drawsIntoWindow(), destWidth, destHeight, 4,
-                  isJpeg, quality * 100.0f);
-    return scriptPath;
+    return writeTempPicture(filePath, scriptPath, pixels.data(), w, h, drawsIntoWindow(),
+                            destWidth, destHeight, isJpeg, quality);
 }
 
 // ---- The picture as a texture ----------------------------------------------------------------

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <deque>
 #include <string>
@@ -346,13 +347,50 @@ TEST_F(ImageCacheTest, ThePictureLeavesAsADataUrlAndAsAFile) {
     EXPECT_TRUE(logged("no temporary file can be made"));
     static_cast<TempFileHost*>(host.get())->folder = dir.path();
     EXPECT_EQ(gl->toTempFilePathSync(0, 0, 8, 8, 4, 4, true, 0.5f), "user://tmp/shot1.jpg");
-    EXPECT_EQ(gl->toTempFilePathSync(0, 0, 8, 8, 0, 0, false, 1.0f), "user://tmp/shot2.png")
-        << "an empty destination writes nothing, yet the path is the script's";
     ImageHeader header;
     std::string reason;
     ASSERT_TRUE(probeImageFile(dir / "shot1.jpg", header, reason)) << reason;
     EXPECT_EQ(header.width, 4);
-    EXPECT_FALSE(probeImageFile(dir / "shot2.png", header, reason));
+}
+
+// A size past what GL could hold, a script's typo or a value never meant, is refused at once with
+// one log line before anything is read, made or encoded (20,000 a side held a game for a minute
+// and 1.7 GB); a path is answered only for a file that was written.
+TEST_F(ImageCacheTest, TempFileSizesAreBoundedAndAnUnwrittenFileAnswersEmpty) {
+    auto* files = static_cast<TempFileHost*>(host.get());
+    files->folder = dir.path();
+    const int32_t limit = gl->getMaxTextureSize();
+    ASSERT_LT(limit, 20000) << "the rows below would be drawn, not refused";
+    struct Case {
+        int32_t width, height, destWidth, destHeight;
+    };
+    const Case refused[] = {
+        {8, 8, 20000, 20000},       {8, 8, 65536, 65536}, {8, 8, INT32_MAX, INT32_MAX},
+        {8, 8, 4, INT32_MAX},       {8, 8, limit + 1, 4}, {8, 8, 0, 0},
+        {8, 8, -4, 4},              {0, 8, 4, 4},         {8, -1, 4, 4},
+        {INT32_MAX, INT32_MAX, 4, 4}, {limit + 1, 8, 4, 4},
+    };
+    for (const Case& c : refused) {
+        log->clear();
+        EXPECT_EQ(gl->toTempFilePathSync(0, 0, c.width, c.height, c.destWidth, c.destHeight,
+                                         false, 1.0f),
+                  "")
+            << c.width << "x" << c.height << " to " << c.destWidth << "x" << c.destHeight;
+        EXPECT_EQ(loggedCount("toTempFilePathSync: bad size"), 1u) << c.destWidth;
+    }
+    EXPECT_EQ(files->made, 0) << "no file is made for a refused size";
+
+    files->folder = dir / "no such folder";
+    log->clear();
+    EXPECT_EQ(gl->toTempFilePathSync(0, 0, 8, 8, 4, 4, false, 1.0f), "");
+    EXPECT_EQ(loggedCount("toTempFilePathSync: nothing written"), 1u);
+
+    files->folder = dir.path();
+    EXPECT_EQ(gl->toTempFilePathSync(0, 0, 8, 8, 1, 1, false, 1.0f), "user://tmp/shot2.png");
+    ImageHeader header;
+    std::string reason;
+    ASSERT_TRUE(probeImageFile(dir / "shot2.png", header, reason)) << reason;
+    EXPECT_EQ(header.width, 1);
 }
 
 }  // namespace
