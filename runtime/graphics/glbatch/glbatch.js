@@ -17,6 +17,10 @@ import { native } from '../../engine/builtin/scripts/env/native.js';
 import { setFrameEndFlush } from '../../engine/builtin/scripts/env/animationFrame.js';
 import { WEBGL_COMMANDS, WEBGL_SPECIAL_COMMANDS, CANVAS2D_COMMANDS } from 'generated:glbatchCommands.js';
 
+// Kept while the module loads: the mini-game adapter takes the global Function from the game
+// before it installs the batch methods this writer makes from text.
+const FunctionConstructor = Function;
+
 const CAPACITY = 80000;
 const SELECT_CONTEXT = 4001;
 const CANVAS_TYPE_MARKER = 1;
@@ -214,8 +218,8 @@ function makeCommand(opcode, kinds, after) {
         `  S.count = c + ${length};\n` +
         (after ? `  ${after}\n` : '') +
         `};`;
-    return new Function('S', 'W', 'F', 'select', 'flush', source)(S, words, floats, selectContext,
-        flushBatch);
+    return new FunctionConstructor('S', 'W', 'F', 'select', 'flush', source)(S, words, floats,
+        selectContext, flushBatch);
 }
 
 // Room for `length` words after selecting the context; answers where they go.
