@@ -16,6 +16,10 @@ const char* const DrawingBuffer::kVertexShader =
 const char* const DrawingBuffer::kFragmentShader =
     "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { "
     "gl_FragColor = texture2D(texture, v_coord); }";
+const char* const DrawingBuffer::kStraightAlphaFragmentShader =
+    "precision mediump float; varying vec2 v_coord; uniform sampler2D texture; void main() { "
+    "vec4 c = texture2D(texture, v_coord); "
+    "gl_FragColor = c.a > 0.0 ? vec4(c.rgb / c.a, c.a) : vec4(0.0); }";
 
 const float DrawingBuffer::kQuads[2][16] = {
     {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1},  // flip: screen top samples v = 0

@@ -60,6 +60,9 @@ public:
     // triangle strip): index 0 for flip true, 1 for flip false.
     static const char* const kVertexShader;
     static const char* const kFragmentShader;
+    // The same picture with its colours divided by their alpha: a premultiplied picture given
+    // to a script that asked for straight alpha.
+    static const char* const kStraightAlphaFragmentShader;
     static const float kQuads[2][16];
 
 private:

@@ -69,8 +69,9 @@ GLContext::~GLContext() {
     bool depthIsStencil = ownsStencil && depthRenderbuffer == stencilRenderbuffer;
     if (ownsDepth && depthRenderbuffer != 0 && !depthIsStencil)
         GLStateShadow::deleteRenderbuffer(depthRenderbuffer);
-    if (presentProgram)
-        presentProgram->destroy();
+    for (auto* program : {presentProgram.get(), straightAlphaProgram.get()})
+        if (program)
+            program->destroy();
     if (currentContext == this) {
         if (parent) {
             parent->makeCurrent();
@@ -204,15 +205,34 @@ void GLContext::endFrame() {
     GLStateShadow::rollDrawCalls();
 }
 
-DrawingBufferProgram* GLContext::getPresentProgram() {
-    GLContext* root = this;
-    while (root->parent)
-        root = root->parent;
-    if (!root->presentProgram) {
-        root->presentProgram = std::make_unique<DrawingBufferProgram>();
-        root->presentProgram->create();
+namespace {
+
+DrawingBufferProgram* madeOnce(std::unique_ptr<DrawingBufferProgram>& held,
+                               const char* fragmentShader, const char* owner) {
+    if (!held) {
+        held = std::make_unique<DrawingBufferProgram>();
+        held->create(DrawingBuffer::kVertexShader, fragmentShader, owner);
     }
-    return root->presentProgram.get();
+    return held.get();
+}
+
+GLContext* rootOf(GLContext* context) {
+    while (context->getParent())
+        context = context->getParent();
+    return context;
+}
+
+}  // namespace
+
+DrawingBufferProgram* GLContext::getPresentProgram() {
+    GLContext* root = rootOf(this);
+    return madeOnce(root->presentProgram, DrawingBuffer::kFragmentShader, "DrawingBuffer");
+}
+
+DrawingBufferProgram* GLContext::getStraightAlphaProgram() {
+    GLContext* root = rootOf(this);
+    return madeOnce(root->straightAlphaProgram, DrawingBuffer::kStraightAlphaFragmentShader,
+                    "Straight alpha copy");
 }
 
 }  // namespace velmo

@@ -99,6 +99,9 @@ public:
     void endFrame();
     // The root context's present program, made on first use.
     DrawingBufferProgram* getPresentProgram();
+    // The root context's program that copies a premultiplied picture as straight alpha, made on
+    // first use.
+    DrawingBufferProgram* getStraightAlphaProgram();
 
     // The window's picture stays on screen until something new is drawn into it, as a browser
     // keeps showing a canvas until it is drawn again: after a present the player only asks for
@@ -159,6 +162,7 @@ private:
     GLContext* parent;
     std::unique_ptr<GLStateShadow> stateShadow;
     std::unique_ptr<DrawingBufferProgram> presentProgram;
+    std::unique_ptr<DrawingBufferProgram> straightAlphaProgram;
     bool viewportMapped = false;
     bool scissorMapped = false;
     uint32_t id;

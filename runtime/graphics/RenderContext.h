@@ -56,11 +56,12 @@ class RenderContext : public CanvasRenderingContext, public GLContextAttachment 
     virtual void makeCurrent() = 0;
     // Copies the picture into level `level` of the GL texture `texture` bound to `target`: row 0
     // of the texture is the picture's top row, or its bottom row with `flipY` (WebGL's
-    // UNPACK_FLIP_Y_WEBGL of the uploading context).
+    // UNPACK_FLIP_Y_WEBGL of the uploading context). `premultiplied` false asks for straight
+    // alpha (UNPACK_PREMULTIPLY_ALPHA_WEBGL false) from a picture kept premultiplied.
     virtual void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat,
-                               bool flipY) = 0;
+                               bool flipY, bool premultiplied) = 0;
     virtual void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
-                                  GLint yoffset) = 0;
+                                  GLint yoffset, bool premultiplied) = 0;
     // A new texture (one reference for the caller) holding a copy of the picture.
     virtual ObjectRef<WebGLTexture> getTexture() = 0;
 

@@ -71,9 +71,9 @@ class Canvas2dContext : public ScriptClass<Canvas2dContext, RenderContext> {
     void makeCurrent() override;
     // Renders the surface picture into `texture` at `level` (always RGBA, the surface size).
     void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat,
-                       bool flipY) override;
+                       bool flipY, bool premultiplied) override;
     void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
-                          GLint yoffset) override;
+                          GLint yoffset, bool premultiplied) override;
     // A copy of the picture, made once a frame: later calls in the same frame share it.
     ObjectRef<WebGLTexture> getTexture() override;
     // As the main canvas: flushes the frame, attaches to the window GL context and has it
@@ -206,6 +206,10 @@ private:
                     std::unique_ptr<ImageDrawCommand> command);
     bool setGradient(Style& style, int32_t kind, const void* data, size_t byteLength);
     void applyStyles();
+    // The copy behind copyToTexture and the straight-alpha copyToSubTexture: the flushed picture
+    // drawn into `texture` at (x, y), as stored or with its colours divided by alpha.
+    void drawPictureInto(GLuint texture, GLenum target, GLint level, GLint x, GLint y, bool flipY,
+                         bool premultiplied, bool clearFirst);
     std::unique_ptr<TextDrawCommand> makeTextCommand(const std::string& text, float x, float y,
                                                      bool stroke);
 

@@ -322,28 +322,63 @@ ObjectRef<WebGLTexture> Canvas2dContext::flushToTexture(WebGLTexture* texture) {
 }
 
 void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, GLenum,
-                                    bool flipY) {
+                                    bool flipY, bool premultiplied) {
     makeCurrent();
     GLContext* gl = surface->getGLContext();
     if (!gl)
         return;
     flush(true);
-    DrawingBufferProgram* program = gl->getPresentProgram();
-    if (!program || program->program == 0)
-        return;
     GLsizei w = GLsizei(surface->getWidth()), h = GLsizei(surface->getHeight());
     GLenum binding = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     S::activeTexture(GL_TEXTURE0);
     S::bindTexture(binding, texture);
     S::texImage2D(target, level, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    drawPictureInto(texture, target, level, 0, 0, flipY, premultiplied, true);
+}
+
+void Canvas2dContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
+                                       GLint yoffset, bool premultiplied) {
+    makeCurrent();
+    if (!surface->getGLContext())
+        return;
+    flush(true);
+    GLenum binding = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
+    if (!premultiplied) {
+        S::activeTexture(GL_TEXTURE0);
+        drawPictureInto(texture, target, level, xoffset, yoffset, false, false, false);
+        return;
+    }
+    S::bindTexture(binding, texture);
+    S::copyTexSubImage2D(target, level, xoffset, yoffset, 0, 0, GLsizei(surface->getWidth()),
+                         GLsizei(surface->getHeight()));
+    S::flush();
+    S::bindTexture(binding, 0);
+}
+
+// Draws the flushed picture into `texture` at (x, y) through the shared framebuffer, whose
+// attachments the surface makes again at its next bind: as stored, or divided by its alpha.
+void Canvas2dContext::drawPictureInto(GLuint texture, GLenum target, GLint level, GLint x, GLint y,
+                                      bool flipY, bool premultiplied, bool clearFirst) {
+    GLContext* gl = surface->getGLContext();
+    DrawingBufferProgram* program =
+        premultiplied ? gl->getPresentProgram() : gl->getStraightAlphaProgram();
+    if (!program || program->program == 0)
+        return;
+    GLsizei w = GLsizei(surface->getWidth()), h = GLsizei(surface->getHeight());
+    GLenum binding = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
     S::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, target, texture, level);
-    S::viewport(0, 0, w, h);
+    // The copy uses no stencil, and the surface's would make a texture of another size
+    // incomplete; the surface's next bind attaches it again.
+    S::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER, 0);
+    S::viewport(x, y, w, h);
     S::colorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    S::clearColor(0, 0, 0, 0);
-    S::clear(GL_COLOR_BUFFER_BIT);
-    S::bindTexture(GL_TEXTURE_2D, surface->getColorTexture());
     for (GLenum cap : {GL_CULL_FACE, GL_DEPTH_TEST, GL_SCISSOR_TEST, GL_STENCIL_TEST, GL_BLEND})
         S::disable(cap);
+    if (clearFirst) {
+        S::clearColor(0, 0, 0, 0);
+        S::clear(GL_COLOR_BUFFER_BIT);
+    }
+    S::bindTexture(GL_TEXTURE_2D, surface->getColorTexture());
     // Unflipped, the same orientation as the surface: row 0 of the copy is canvas row 0;
     // flipped, the canvas's last row.
     static const float kQuads[2][16] = {
@@ -369,20 +404,6 @@ void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, 
         S::bindTexture(binding, 0);
 }
 
-void Canvas2dContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
-                                       GLint yoffset) {
-    makeCurrent();
-    if (!surface->getGLContext())
-        return;
-    flush(true);
-    GLenum binding = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
-    S::bindTexture(binding, texture);
-    S::copyTexSubImage2D(target, level, xoffset, yoffset, 0, 0, GLsizei(surface->getWidth()),
-                         GLsizei(surface->getHeight()));
-    S::flush();
-    S::bindTexture(binding, 0);
-}
-
 ObjectRef<WebGLTexture> Canvas2dContext::getTexture() {
     if (!textureCopyValid || !textureCopy) {
         makeCurrent();
@@ -394,7 +415,7 @@ ObjectRef<WebGLTexture> Canvas2dContext::getTexture() {
         S::bindTexture(GL_TEXTURE_2D, name);
         setLinearClamp();
         S::bindTexture(GL_TEXTURE_2D, 0);
-        copyToTexture(name, GL_TEXTURE_2D, 0, GL_RGBA, false);
+        copyToTexture(name, GL_TEXTURE_2D, 0, GL_RGBA, false, true);
         textureCopyValid = true;
     }
     return textureCopy;

@@ -81,9 +81,9 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     std::string toDataURL() override;
     void makeCurrent() override;
     void copyToTexture(GLuint texture, GLenum target, GLint level, GLenum internalFormat,
-                       bool flipY) override;
+                       bool flipY, bool premultiplied) override;
     void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
-                          GLint yoffset) override;
+                          GLint yoffset, bool premultiplied) override;
     ObjectRef<WebGLTexture> getTexture() override;
     // As the main canvas's context: draws into the window (drawToDrawingBuffer).
     void prepareFrame() override { drawToDrawingBuffer(); }

@@ -357,7 +357,7 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
                                                           ? GLStateShadow::current()->activeUnit
                                                           : 0,
                                                       target);
-        picture->copyToTexture(bound, target, level, internalformat, flipY);
+        picture->copyToTexture(bound, target, level, internalformat, flipY, premultiplyAlpha);
         if (source->width > 0 && source->height > 0)
             defineBoundImage(target, level, source->width, source->height, GL_RGBA, GL_UNSIGNED_BYTE);
         return;
@@ -382,7 +382,7 @@ void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t
     forgetImageSource(target);
     GLuint bound = GLStateShadow::getBoundTexture(
         GLStateShadow::current() ? GLStateShadow::current()->activeUnit : 0, target);
-    picture->copyToSubTexture(bound, target, level, xoffset, yoffset);
+    picture->copyToSubTexture(bound, target, level, xoffset, yoffset, premultiplyAlpha);
 }
 
 // ---- Copies from the framebuffer -------------------------------------------------------------
@@ -739,13 +739,14 @@ void WebGLContext::copyPicture(GLuint texture, GLenum target, bool sub, GLint le
     GLStateShadow::bindTexture(bindTarget, previous);
 }
 
+// A WebGL picture is copied as GL holds it, whichever alpha is asked for.
 void WebGLContext::copyToTexture(GLuint texture, GLenum target, GLint level,
-                                 GLenum internalFormat, bool flipY) {
+                                 GLenum internalFormat, bool flipY, bool) {
     copyPicture(texture, target, false, level, internalFormat, 0, 0, flipY);
 }
 
 void WebGLContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
-                                    GLint yoffset) {
+                                    GLint yoffset, bool) {
     copyPicture(texture, target, true, level, 0, xoffset, yoffset, false);
 }
 
@@ -762,7 +763,7 @@ ObjectRef<WebGLTexture> WebGLContext::getTexture() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     GLStateShadow::bindTexture(GL_TEXTURE_2D, 0);
-    copyToTexture(texture->name(), GL_TEXTURE_2D, 0, GL_RGBA, false);
+    copyToTexture(texture->name(), GL_TEXTURE_2D, 0, GL_RGBA, false, true);
     return texture;
 }
 

@@ -443,6 +443,49 @@ TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasAsTextureSourceInTheUnpackOrder) {
     }
 }
 
+// A browser hands WebGL a canvas's colours straight unless UNPACK_PREMULTIPLY_ALPHA_WEBGL asks for
+// them multiplied by their alpha, whole or into part of a texture; the canvas keeps its own
+// picture premultiplied either way.
+TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasStraightUnlessAskedToPremultiply) {
+    auto gl = makeContext(makeCanvas(true).get());
+    auto ctx = make2d(8, 8);
+    ctx->setFillStyle(0xFF000080);
+    ctx->fillRect(0, 0, 8, 8);
+    struct Case {
+        int premultiply;
+        bool sub;
+        int red;
+    };
+    for (const Case& c : {Case{0, false, 255}, Case{1, false, 128}, Case{0, true, 255},
+                          Case{1, true, 128}}) {
+        gl->pixelStorei(kUnpackPremultiplyAlphaWebGL, c.premultiply);
+        ObjectRef<WebGLTexture> texture = gl->createTexture();
+        gl->bindTexture(GL_TEXTURE_2D, texture.get());
+        if (c.sub) {
+            gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 12, 12, 0, GL_RGBA, GL_UNSIGNED_BYTE,
+                           nullptr, 0);
+            gl->texSubImage2DFromCanvas(GL_TEXTURE_2D, 0, 4, 4, GL_RGBA, GL_UNSIGNED_BYTE,
+                                        canvases[0].get());
+        } else {
+            gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
+                                     canvases[0].get());
+        }
+        gl->makeCurrent();
+        GLuint fbo = GLStateShadow::genFramebuffer();
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
+        GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                            texture->name(), 0);
+        uint32_t texel = readFramebuffer(0, 0, 12, 12).at(6, 6);
+        EXPECT_NEAR(int(texel >> 24), c.red, 1) << "premultiply " << c.premultiply << " sub " << c.sub;
+        EXPECT_NEAR(int(texel & 0xFF), 128, 1) << "premultiply " << c.premultiply;
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLStateShadow::deleteFramebuffer(fbo);
+    }
+    std::vector<uint8_t> kept(4);
+    ctx->getImageData(0, 0, 1, 1, kept.data());
+    EXPECT_NEAR(kept[0], 255, 1) << "the canvas reads back straight as before";
+}
+
 // Texel for pixel, the present samples each texel alone (what linear filtering gives there); a
 // canvas of another size is filtered. Either way the canvas texture keeps its linear filter for
 // its other uses (drawn scaled into another canvas, handed to WebGL).
