@@ -445,6 +445,18 @@ void VectorContext::fillScratchRect(float x, float y, float w, float h, const Ve
         if (!finite({points[i][0], points[i][1]}))
             return;
     }
+    // A rectangle whose edges lie on pixel edges covers every pixel wholly or not at all, so an
+    // antialiasing fringe adds nothing to it; on a rectangle one pixel wide and high the fringe's
+    // corners overlapped and painted the pixel twice (alpha 0.5 stored as 0.75).
+    bool onPixels = true;
+    for (const auto& point : points)
+        for (float side : point)
+            onPixels = onPixels && side * pixelRatio == std::round(side * pixelRatio);
+    const bool upright = (points[0][1] == points[1][1] && points[1][0] == points[2][0] &&
+                          points[2][1] == points[3][1] && points[3][0] == points[0][0]) ||
+                         (points[0][0] == points[1][0] && points[1][1] == points[2][1] &&
+                          points[2][0] == points[3][0] && points[3][1] == points[0][1]);
+    const float fringe = edgeAntialias && !(onPixels && upright) ? tol.fringeWidth : 0.0f;
     std::swap(cache, scratch);
     cache->clear();
     cache->addPath();
@@ -453,7 +465,7 @@ void VectorContext::fillScratchRect(float x, float y, float w, float h, const Ve
     if (VectorPath* path = cache->lastPath())
         path->closed = path->closedByCommand = 1;
     preparePaths(*cache, tol);
-    if (expandFill(*cache, tol, edgeAntialias ? tol.fringeWidth : 0.0f))
+    if (expandFill(*cache, tol, fringe))
         renderBackend->fill(paint, composite, top().scissor, tol.fringeWidth, cache->bounds,
                             cache->paths.data(), int(cache->paths.size()));
     std::swap(cache, scratch);

@@ -359,6 +359,28 @@ TEST_F(Canvas2dPixelsTest, PutImageDataReplacesPixelsAndGetReturnsStraightAlpha)
     EXPECT_EQ(pixel(*ctx, 15, 1), 0xFFFFFFFFu);
 }
 
+// A translucent rectangle on whole pixels paints each of its pixels once, the smallest too: a
+// 1 x 1 rectangle at alpha 0.5 stored 0.75 when its antialiasing fringe overlapped itself.
+TEST_F(Canvas2dPixelsTest, TranslucentRectanglesOnWholePixelsPaintEachPixelOnce) {
+    struct Case {
+        float x, y, w, h;
+    };
+    for (const Case& c : {Case{0, 0, 1, 1}, Case{2, 1, 1, 1}, Case{0, 0, 1, 2}, Case{1, 1, 2, 2},
+                          Case{0, 0, 3, 3}}) {
+        auto ctx = make2d(4, 4);
+        ctx->setFillStyle(0xFF000080);
+        ctx->fillRect(c.x, c.y, c.w, c.h);
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                uint8_t got[4];
+                ctx->getImageData(x, y, 1, 1, got);
+                bool inside = x >= c.x && x < c.x + c.w && y >= c.y && y < c.y + c.h;
+                EXPECT_NEAR(int(got[3]), inside ? 128 : 0, 1)
+                    << c.w << "x" << c.h << " at (" << x << ", " << y << ")";
+            }
+    }
+}
+
 TEST_F(Canvas2dPixelsTest, GetImageDataOutsideTheSurfaceIsTransparentBlack) {
     auto ctx = make2d(4, 4);
     ctx->setFillStyle(kRed);
