@@ -561,6 +561,15 @@ function installCanvasElement() {
             mainCanvas = canvas;
         return canvas;
     };
+    // A context asked of the native API directly knows its canvas too, as the canvas's own
+    // getContext sets it: WebGL's drawing buffer size is read from it.
+    const nativeGetContext = native.getContext;
+    native.getContext = function getContext(canvas, type, attributes) {
+        const made = nativeGetContext.call(native, canvas, type, attributes);
+        if (made && canvas && made.canvas === undefined)
+            made.canvas = canvas;
+        return made;
+    };
     native.markMainCanvas = markMainCanvas;
 }
 

@@ -44,5 +44,13 @@
         T.same(Array.prototype.slice.call(gl.getParameter(gl.VIEWPORT)), [0, 0, width, height], 'the viewport a frame later');
     });
 
+    T.test('a context asked of the native API has the canvas\'s drawing buffer', function () {
+        var canvas = velmo_native.createCanvas(true);
+        var gl = velmo_native.getContext(canvas, 1, 0);
+        T.eq(gl.canvas, canvas);
+        T.same([gl.drawingBufferWidth, gl.drawingBufferHeight], [canvas.width, canvas.height]);
+        T.ok(canvas.width > 0, 'the window\'s size');
+    });
+
     T.finish();
 })();
