@@ -262,6 +262,9 @@ void VelmoNativePlayer_ios::presentWindow() {
     if (GLContext* window = context ? context->getGLContext() : nullptr) {
         window->makeCurrent();
         window->present();
+        // Content is forgotten once shown, not at the next frame's start: a page's script that
+        // drew between frames (while it loaded) has its picture presented by the next frame.
+        window->setHasContent(false);
     }
 }
 
@@ -285,7 +288,6 @@ void VelmoNativePlayer_ios::update() {
     {
         FramebufferRestoreScope restore(window);
     }
-    window->setHasContent(false);
 
     FpsCounter& tickCounter = context->getTickCounter();
     tickCounter.updateNow();
