@@ -88,6 +88,7 @@ const Page kPages[] = {
     {"async_start_throws", kFlat, kFlat},
     {"polled_no_store", kFlat, kFlat},
     {"offscreen_clip", kSlanted, kSlanted},
+    {"webgl_render_then_append", kFlat, kFlatScaledWebGL},
     {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
 };
 

@@ -99,7 +99,12 @@ void WebGLContext::createGLContext(GLContext* given) {
             VELMO_LOGE("WebGLContext::createGLContext: no window GL context");
             return;
         }
-        if (nativeContext->runtimeMode() == RuntimeMode::MiniGame || window->getAttached()) {
+        // Only the main canvas draws straight into the window; a canvas outside the document
+        // (drawn before it is appended, or never shown) has a buffer of its own, whose pixels
+        // the screen's scale and margins do not touch.
+        HTMLCanvasElement* owner = canvas();
+        if (nativeContext->runtimeMode() == RuntimeMode::MiniGame || window->getAttached() ||
+            (owner && !owner->isMain)) {
             chosen = new GLContext(window, attributes);
             child = true;
         } else {
@@ -235,6 +240,8 @@ void WebGLContext::drawToDrawingBuffer() {
         return;
     window->setAttached(this);
     window->setPresentTexture(colorTexture->name(), false);
+    // What the context drew before it was shown is its picture until it draws again.
+    window->setHasContent(true);
 }
 
 void WebGLContext::markContent() {

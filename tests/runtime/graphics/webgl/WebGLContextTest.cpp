@@ -164,7 +164,7 @@ TEST_F(WebGLTest, AChildThatTheWindowPresentsMarksTheWindowsContentEachFrameItDr
 // The window coming back to the context that draws into it (its owner let go of it) keeps what
 // the script set: the boxes, the clear colour, the unpack flags.
 TEST_F(WebGLTest, TheWindowComingBackToItsContextKeepsTheScriptsState) {
-    auto canvas = makeCanvas(false);
+    auto canvas = makeCanvas(true);
     auto gl = makeContext(canvas.get());
     gl->viewport(1, 2, 20, 10);
     gl->scissor(3, 4, 5, 6);
@@ -182,7 +182,8 @@ TEST_F(WebGLTest, TheWindowComingBackToItsContextKeepsTheScriptsState) {
 }
 
 TEST_F(WebGLTest, GLContextChoiceByCanvasAndMode) {
-    // Outside mini-games the first context attached takes the window, later ones get children.
+    // Outside mini-games only the main canvas draws straight into the window: a canvas outside
+    // the document, drawn before it is shown or never shown, gets a child with its own buffer.
     auto first = makeCanvas(false);
     auto second = makeCanvas(false);
     auto a = makeContext(first.get());
@@ -190,15 +191,20 @@ TEST_F(WebGLTest, GLContextChoiceByCanvasAndMode) {
     EXPECT_EQ(a->getGLContext(), nullptr) << "a non-main canvas attaches at its first operation";
     a->clear(GL_COLOR_BUFFER_BIT);
     b->clear(GL_COLOR_BUFFER_BIT);
-    EXPECT_EQ(a->getGLContext(), host->window.get());
-    EXPECT_EQ(a->getColorTexture(), nullptr);
-    ASSERT_NE(b->getGLContext(), nullptr);
-    EXPECT_EQ(b->getGLContext()->getParent(), host->window.get());
-    ASSERT_NE(b->getColorTexture(), nullptr);
-    EXPECT_NE(b->getColorTexture()->name(), 0u);
-    // The child's colour texture is its framebuffer's colour attachment, of the canvas size.
-    b->makeCurrent();
-    EXPECT_EQ(b->checkFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    for (WebGLContext* child : {a.get(), b.get()}) {
+        ASSERT_NE(child->getGLContext(), nullptr);
+        EXPECT_EQ(child->getGLContext()->getParent(), host->window.get());
+        ASSERT_NE(child->getColorTexture(), nullptr);
+        EXPECT_NE(child->getColorTexture()->name(), 0u);
+        // The child's colour texture is its framebuffer's colour attachment, of the canvas size.
+        child->makeCurrent();
+        EXPECT_EQ(child->checkFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    }
+    EXPECT_EQ(host->window->getAttached(), nullptr) << "neither is shown";
+    auto shown = makeCanvas(true);
+    auto main = makeContext(shown.get());
+    EXPECT_EQ(main->getGLContext(), host->window.get());
+    EXPECT_EQ(main->getColorTexture(), nullptr);
     // The same canvas answers the same context; another type answers none.
     EXPECT_EQ(HTMLCanvasElement::getContext(first.get(), 1, 0).get(), a.get());
     EXPECT_EQ(HTMLCanvasElement::getContext(first.get(), 0, 0).get(), nullptr);
