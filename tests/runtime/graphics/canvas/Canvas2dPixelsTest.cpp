@@ -43,6 +43,20 @@ protected:
         Canvas2dTest::TearDown();
     }
 
+    // Level 0 of the texture `name` read through a framebuffer of `gl`'s GL context: texture row
+    // 0 comes last, at the picture's bottom.
+    static Picture readTexture(WebGLContext& gl, GLuint name, int w, int h) {
+        gl.makeCurrent();
+        GLuint fbo = GLStateShadow::genFramebuffer();
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
+        GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
+                                            name, 0);
+        Picture read = readFramebuffer(0, 0, w, h);
+        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
+        GLStateShadow::deleteFramebuffer(fbo);
+        return read;
+    }
+
     // A loaded image of the size: the left half `left`, the right half `right`.
     ObjectRef<NativeTexture> image(int w, int h, uint32_t left, uint32_t right) {
         return image(w, h, [&](int x, int) { return x < w / 2 ? left : right; });
@@ -451,17 +465,9 @@ TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasAsTextureSourceInTheUnpackOrder) {
         gl->bindTexture(GL_TEXTURE_2D, texture.get());
         gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
                                  canvases[0].get());
-        gl->makeCurrent();
-        GLuint fbo = GLStateShadow::genFramebuffer();
-        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
-        GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                            texture->name(), 0);
-        // Texture row 0 is read last, at the picture's bottom.
-        Picture rows = readFramebuffer(0, 0, 8, 8);
+        Picture rows = readTexture(*gl.get(), texture->name(), 8, 8);
         EXPECT_EQ(rows.at(2, 7), c.textureRow0) << "flip " << c.flipY;
         EXPECT_EQ(rows.at(2, 0), c.textureRow7) << "flip " << c.flipY;
-        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
-        GLStateShadow::deleteFramebuffer(fbo);
     }
 }
 
@@ -492,16 +498,9 @@ TEST_F(Canvas2dPixelsTest, WebGLTakesA2dCanvasStraightUnlessAskedToPremultiply) 
             gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE,
                                      canvases[0].get());
         }
-        gl->makeCurrent();
-        GLuint fbo = GLStateShadow::genFramebuffer();
-        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, fbo);
-        GLStateShadow::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                                            texture->name(), 0);
-        uint32_t texel = readFramebuffer(0, 0, 12, 12).at(6, 6);
+        uint32_t texel = readTexture(*gl.get(), texture->name(), 12, 12).at(6, 6);
         EXPECT_NEAR(int(texel >> 24), c.red, 1) << "premultiply " << c.premultiply << " sub " << c.sub;
         EXPECT_NEAR(int(texel & 0xFF), 128, 1) << "premultiply " << c.premultiply;
-        GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, 0);
-        GLStateShadow::deleteFramebuffer(fbo);
     }
     std::vector<uint8_t> kept(4);
     ctx->getImageData(0, 0, 1, 1, kept.data());
