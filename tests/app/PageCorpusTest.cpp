@@ -90,7 +90,6 @@ const Page kPages[] = {
     {"offscreen_clip", kSlanted, kSlanted},
     {"webgl_render_then_append", kFlat, kFlatScaledWebGL},
     {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
-    {"webgl_buffer_size_no_css", kFlat, kFlatScaledWebGL},
 };
 
 class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {

@@ -275,7 +275,7 @@ bool WebGLContext::mapToWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) c
         return false;
     float sx = ScreenMetrics::getScaleX(), sy = ScreenMetrics::getScaleY();
     x = truncateToInt(sx * float(x) + ScreenMetrics::getOffsetX());
-    y = truncateToInt(sy * float(y) + ScreenMetrics::getBoxBottom());
+    y = truncateToInt(sy * float(y) + ScreenMetrics::getOffsetY());
     w = truncateToInt(sx * float(w));
     h = truncateToInt(sy * float(h));
     return true;

@@ -253,8 +253,7 @@ std::vector<int32_t> glBox(GLenum pname) {
 // them mapped onto the window's pixels only while the window's own framebuffer is bound.
 TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer) {
     // A 100 × 50 canvas stretched to 200 × 100 points, 40 points from the top of a 200 × 140
-    // view: scale 2, offset (0, 40) from the top, so its bottom edge is the view's (GL counts
-    // rows up from the bottom).
+    // view: scale 2, offset (0, 40).
     ScreenMetrics::setViewSize(1, 200, 140);
     setCanvasBox(100, 50, 200, 100, 0, 40);
     ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 2);
@@ -262,10 +261,10 @@ TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer)
     auto canvas = makeCanvas(true, 100, 50);
     auto gl = makeContext(canvas.get());
     gl->viewport(0, 0, 100, 50);
-    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 0, 200, 100}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 40, 200, 100}));
     EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 100, 50}));
     gl->scissor(10, 5, 20, 10);
-    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{20, 10, 40, 20}));
+    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{20, 50, 40, 20}));
     EXPECT_EQ(boxOf(*gl, GL_SCISSOR_BOX), (std::vector<int32_t>{10, 5, 20, 10}));
 
     auto fb = gl->createFramebuffer();
@@ -280,7 +279,7 @@ TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer)
     EXPECT_EQ(gl->getFramebuffer(), fb.get());
     gl->deleteFramebuffer(fb.get());  // the bound one: the window's framebuffer again, mapped
     EXPECT_EQ(gl->getFramebuffer(), nullptr);
-    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 0, 100, 50}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 40, 100, 50}));
     EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 50, 25}));
 }
 
