@@ -20,13 +20,11 @@
         xhr.open(method, url(path), async);
         return { xhr: xhr, events: events };
     }
-    function settle(r) {
-        var limit = Date.now() + 60000;
-        while (r.events.length === 0 && Date.now() < limit)
-            T.advance();
+    function settled(r) {
+        return T.until(function () { return r.events.length > 0; }, 'an ending');
     }
 
-    T.test('a reply past the bound ends in "error", a reply under it loads whole', function () {
+    T.test('a reply past the bound ends in "error", a reply under it loads whole', function* () {
         var cases = [
             // method, path, async, expected ending
             ['GET', '/big?size=' + 64 * MIB + '&n=ga', true, 'error'],
@@ -37,15 +35,16 @@
             ['GET', '/big?size=' + (MIB - 1000) + '&n=under', true, 'load'],
             ['GET', '/gzipbomb?size=' + (MIB - 1000) + '&n=underz', true, 'load'],
         ];
-        cases.forEach(function (c) {
+        for (var i = 0; i < cases.length; i++) {
+            var c = cases[i];
             var r = recorded(c[0], c[1], c[2]);
             r.xhr.responseType = 'arraybuffer';
             r.xhr.send(c[0] === 'POST' ? 'x' : undefined);
-            settle(r);
+            yield settled(r);
             T.same(r.events, [c[3]], c.join(' '));
             if (c[3] === 'load')
                 T.eq(r.xhr.response.byteLength, MIB - 1000, c[1] + ' whole');
-        });
+        }
     });
 
     T.test('a synchronous GET to a server that never answers ends at its own deadline', function () {
@@ -56,12 +55,12 @@
         T.ok(Date.now() - started < 30000, 'send gave the game back (hang guard)');
     });
 
-    T.test('xhr.timeout bounds the whole request, not only idle time', function () {
+    T.test('xhr.timeout bounds the whole request, not only idle time', function* () {
         // A byte every 100 ms: never idle for 500 ms, and the body needs 100 s.
         var r = recorded('GET', '/res/dripping?size=1000&chunk=1&delay=100&cc=no-store', true);
         r.xhr.timeout = 500;
         r.xhr.send();
-        settle(r);
+        yield settled(r);
         T.same(r.events, ['timeout'], 'its one ending');
     });
 
