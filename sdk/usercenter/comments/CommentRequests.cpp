@@ -21,6 +21,15 @@ void sendFromBar(QxInputView& bar, const std::function<void(const std::string&)>
     commit(text);
 }
 
+void placeBar(QxInputView& bar, CGRect rest) {
+    if (!bar.isEditing()) {
+        bar.setFrame(rest);
+        return;
+    }
+    CGRect f = bar.frame();
+    bar.setFrame(CGRect{rest.origin.x, f.origin.y, rest.size.width, f.size.height});
+}
+
 void postComment(UIViewController& page, const std::string& text, const ReplyField& pid) {
     Value::Dictionary parameters;
     SdkRequest::putPlayer(parameters);

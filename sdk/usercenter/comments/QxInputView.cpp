@@ -8,7 +8,6 @@
 #include "platform/uikit/UIWindow.h"
 #include "sdk/core/EmojiDeletion.h"
 #include "sdk/core/views/PqExtention.h"
-#include "sdk/ui/ScreenBars.h"
 
 namespace velmo::sdk {
 
@@ -20,9 +19,6 @@ constexpr float kTextFontSize = 16;
 constexpr float kLineSpacing = 5;
 constexpr float kTextMargin = 12.5f;
 constexpr double kResizeSeconds = 0.25;
-// A page shorter than the screen stands above a tab bar, which the keyboard covers.
-constexpr float kTabBarHeight = 49;
-constexpr float kTabBarHeightWithHomeIndicator = 83;
 constexpr const char* kEmojiImage = "qx_tab_emoji0.png";
 constexpr const char* kKeyboardImage = "qx_tab_emoji1.png";
 
@@ -46,6 +42,11 @@ bool carriesFrame(const Notification& note) {
             return false;
     }
     return true;
+}
+
+// A height on the screen in the page's coordinates (the windows fill the screen).
+float screenYInParent(const UIView& parent, float screenY) {
+    return parent.convertFromWindow(CGPoint{0, screenY}).y;
 }
 
 }  // namespace
@@ -179,7 +180,10 @@ void QxInputView::setFrame(CGRect value) {
     UIView::setFrame(value);
     if (bottomStrip) {
         float bottom = value.origin.y + value.size.height;
-        bottomStrip->setFrame(CGRect{0, bottom, value.size.width, UIScreen::mainBounds().size.height - bottom});
+        float screenFoot = UIScreen::mainBounds().size.height;
+        if (UIView* parent = superview())
+            screenFoot = screenYInParent(*parent, screenFoot);
+        bottomStrip->setFrame(CGRect{0, bottom, value.size.width, std::max(0.0f, screenFoot - bottom)});
     }
 }
 
@@ -291,10 +295,9 @@ void QxInputView::keyboardWillShow(const Notification& note) {
         parent->insertSubviewBelow(bottomStrip, this);
     UIKeyboardFrame keyboardFrame = keyboardFrameOf(note);
     float h = heightThatFits();
-    float parentHeight = parent->bounds().size.height;
-    float y = parentHeight - keyboardFrame.end.size.height - h;
-    if (parentHeight != UIScreen::mainBounds().size.height)
-        y += hasHomeIndicator() ? kTabBarHeightWithHomeIndicator : kTabBarHeight;
+    // On the keyboard's top wherever the page stands: above a tab bar the keyboard covers, under a
+    // navigation bar, or over the whole screen.
+    float y = screenYInParent(*parent, keyboardFrame.end.origin.y) - h;
     CGRect f = frame();
     UIView::animate(keyboardFrame.duration, [this, f, y, h] { setFrame(CGRect{f.origin.x, y, f.size.width, h}); });
 }

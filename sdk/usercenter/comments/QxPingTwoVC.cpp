@@ -1,6 +1,7 @@
 #include "sdk/usercenter/comments/QxPingTwoVC.h"
 
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/PageLayoutView.h"
 #include "sdk/ui/ScreenBars.h"
 #include "sdk/usercenter/comments/CommentRequests.h"
 
@@ -40,15 +41,22 @@ void QxPingTwoVC::viewDidLoad() {
     view()->addSubview(inputView());
 }
 
+void QxPingTwoVC::loadView() { PageLayoutView::install(*this, &QxPingTwoVC::layoutPage); }
+
 void QxPingTwoVC::viewDidAppear(bool animated) {
     QxRefreshViewController::viewDidAppear(animated);
+    layoutPage();
+}
+
+void QxPingTwoVC::layoutPage() {
     CGSize size = view()->bounds().size;
     float h = inputView()->heightThatFits();
     float barY = size.height - h - (hasHomeIndicator() ? 34 : 0);
-    inputView()->setFrame(CGRect{0, barY, size.width, h});
+    placeBar(*inputView(), CGRect{0, barY, size.width, h});
     // Right under the navigation bar (64 or 88 points from the screen's top): the view's own top.
     tableView()->setFrame(CGRect{0, 0, size.width, barY});
-    tableView()->setTableHeaderView(headView());
+    if (tableView()->tableHeaderView() != headView())
+        tableView()->setTableHeaderView(headView());
 }
 
 QxRefreshViewController::ListQuery QxPingTwoVC::query() const {

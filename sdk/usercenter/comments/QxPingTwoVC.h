@@ -25,6 +25,7 @@ public:
     const std::shared_ptr<QxInputView>& inputView();
     const std::vector<std::shared_ptr<QxPingModel>>& models() const { return replies; }
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void tableViewDidTriggerHeaderRefresh() override;
@@ -41,6 +42,8 @@ protected:
 
 private:
     ListQuery query() const;
+    // Bar, table and header from the view's bounds, on each appearance and each change of size.
+    void layoutPage();
 
     std::shared_ptr<QxPingTwoHead> head;
     std::shared_ptr<QxInputView> bar;

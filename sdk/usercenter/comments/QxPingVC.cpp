@@ -6,6 +6,7 @@
 #include "platform/uikit/UINavigationController.h"
 #include "sdk/core/net/SdkApiPathTable.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/ui/PageLayoutView.h"
 #include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentrePages.h"
 #include "sdk/usercenter/comments/CommentRequests.h"
@@ -72,6 +73,8 @@ const std::shared_ptr<UIView>& QxPingVC::topView() {
     return top;
 }
 
+void QxPingVC::loadView() { PageLayoutView::install(*this, &QxPingVC::layoutPage); }
+
 void QxPingVC::viewDidLoad() {
     QxRefreshViewController::viewDidLoad();
     initUI();
@@ -93,13 +96,18 @@ void QxPingVC::initUI() {
 
 void QxPingVC::viewDidAppear(bool animated) {
     QxRefreshViewController::viewDidAppear(animated);
+    layoutPage();
+}
+
+void QxPingVC::layoutPage() {
     CGSize size = view()->bounds().size;
     float h = inputView()->heightThatFits();
-    inputView()->setFrame(CGRect{0, size.height - h, size.width, h});
+    float barY = size.height - h;
+    placeBar(*inputView(), CGRect{0, barY, size.width, h});
     picView()->setFrame(CGRect{0, 0, size.width, 44});
     topView()->setFrame(CGRect{0, 44 + 10, size.width, 30});
     float tableTop = 44 + 10 + 30;
-    tableView()->setFrame(CGRect{0, tableTop, size.width, size.height - h - tableTop});
+    tableView()->setFrame(CGRect{0, tableTop, size.width, barY - tableTop});
 }
 
 QxRefreshViewController::ListQuery QxPingVC::query() const {

@@ -38,6 +38,7 @@ public:
     // The rows as reviews, in the list's order (the objects a like and the replies page share).
     const std::vector<std::shared_ptr<QxPingModel>>& models() const { return reviews; }
 
+    void loadView() override;
     void viewDidLoad() override;
     void viewDidAppear(bool animated) override;
     void tableViewDidTriggerHeaderRefresh() override;
@@ -60,6 +61,9 @@ protected:
 
 private:
     void initUI();
+    // Bar, banner, top bar and table from the view's bounds, on each appearance and each change
+    // of size.
+    void layoutPage();
     ListQuery query() const;
 
     std::shared_ptr<QxInputView> bar;

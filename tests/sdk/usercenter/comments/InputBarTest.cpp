@@ -1,6 +1,7 @@
 // The comment bar: the emoji keyboard's delete key over a table of texts, its heights in and out
 // of editing, the emoji button's keyboards and images, the three ways of sending, riding on the
-// keyboard in a full-screen page and in one above a tab bar, and the 37 built-in emoji.
+// keyboard's top in a full-screen page, in one above a tab bar and in one under a navigation bar,
+// and the 37 built-in emoji.
 
 #include <gtest/gtest.h>
 
@@ -33,9 +34,9 @@ struct SendingPage : sdk::QxInputViewDelegate {
 
 class InputBarTest : public CommentScreenFixture {
 protected:
-    // A page of that height at the top of the window, the bar at its bottom.
-    void showBar(float pageHeight) {
-        page = std::make_shared<UIView>(CGRect{0, 0, screenSize().width, pageHeight});
+    // A page of that height `top` points from the window's top, the bar at its bottom.
+    void showBar(float pageHeight, float top = 0) {
+        page = std::make_shared<UIView>(CGRect{0, top, screenSize().width, pageHeight});
         game->addSubview(page);
         bar = std::make_shared<QxInputView>();
         bar->setDelegate(&sender);
@@ -203,16 +204,17 @@ TEST_F(InputBarTest, EmojiKeysInsertTheCharactersAndTheTextIsSentAsShown) {
 TEST_F(InputBarTest, TheBarRidesOnTheKeyboardInAFullScreenPageAndAboveATabBar) {
     struct Case {
         const char* what;
-        float pageHeight;
+        float top, pageHeight;
         float added;  // the tab bar's height the keyboard covers
     };
     const Case table[] = {
-        {"a full-screen page", 667, 0},
-        {"a page above the tab bar", 667 - 49, 49},
+        {"a full-screen page", 0, 667, 0},
+        {"a page above the tab bar", 0, 667 - 49, 49},
+        {"a page under a navigation bar, with no tab bar below", 64, 667 - 64, 0},
     };
     const float keyboardHeight = 260;
     for (const Case& c : table) {
-        showBar(c.pageHeight);
+        showBar(c.pageHeight, c.top);
         postKeyboardFrameChange(UIKeyboardFrame{CGRect{0, 667 - keyboardHeight, 375, keyboardHeight}, 0.25});
         driver.advance(0.5);
         EXPECT_FLOAT_EQ(bar->frame().origin.y, c.pageHeight - keyboardHeight - 44 + c.added) << c.what;

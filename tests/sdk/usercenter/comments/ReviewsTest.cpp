@@ -1,7 +1,9 @@
 // The reviews list, its replies and the strategy page, each in a navigation controller over its
 // own loopback server, driven through the driver: the list's "px" and "pagecode", posting as
 // typed, liking once, the ribbon and badge rules, a refused reload, the replies' "pid", header
-// height and geometry, and the strategy list's placeholder.
+// height and geometry, and the strategy list's placeholder. From the floating button: a review
+// written, the bar again after a page opened from the reviews and left, and a reply written on
+// each keyboard.
 
 #include <gtest/gtest.h>
 
@@ -137,7 +139,131 @@ protected:
         EXPECT_EQ(ScreenDriver::layoutReport("the reviews after a review was sent"), "");
     }
 
+    // The user centre from the floating button on the strategy tab's "评论" page, its reviews in
+    // (the first with a title badge); null with a failure when a step fails.
+    QxPingVC* openTheReviewsTab() {
+        Value badge(Value::Dictionary{{"pic", Value("http://127.0.0.1:9/badge.png")}});
+        setReplies({{"sdkhomexiao/index", Value(Value::Dictionary{{"a", Value(1.0)}})},
+                    {"Sdkdetail/gonglue", Value(Value::Dictionary{{"lists", Value(Value::Array{})}})},
+                    {QxPingVC::kListPath, listReply({review(1, "画面精致", {{"paypic", badge}}), review(2, "希望多开几个新服")})},
+                    {QxPingTwoVC::kListPath, listReply({review(100, "同意楼上")})},
+                    {QxPingVC::kCommitPath,
+                     Value(Value::Dictionary{{"a", Value(1.0)}, {"b", Value("评论成功，审核后显示")}})}});
+        tabs = openFromTheFloatingButton();
+        if (!tabs) {
+            ADD_FAILURE() << "no user centre";
+            return nullptr;
+        }
+        EXPECT_TRUE(driver.tapOn("攻略", &tabs->tabBar())) << driver.lastFailure();
+        driver.advance(1);
+        navigation = tabs->viewControllers().at(3)->asNavigationController();
+        UIViewController* strategy = navigation ? navigation->topViewController() : nullptr;
+        if (!strategy || !driver.tapOn("评论", strategy->view().get())) {
+            ADD_FAILURE() << "no \"评论\" page: " << driver.lastFailure();
+            return nullptr;
+        }
+        driver.advance(1);
+        return static_cast<QxPingVC*>(strategy->childViewControllers().at(1).get());
+    }
+    // A tap on the bar, the keyboard up, typing, "发送": the server receives the text shown, as a
+    // reply to review `pid` when one is given; then the keyboard goes.
+    void writeThrough(sdk::QxInputView& bar, const std::string& words, const char* pid = nullptr) {
+        size_t before = requestsTo(QxPingVC::kCommitPath).size();
+        ASSERT_TRUE(driver.tap(bar.textView())) << driver.lastFailure();
+        ASSERT_TRUE(bar.isEditing());
+        float height = screenSize().height;
+        postKeyboardFrameChange(UIKeyboardFrame{CGRect{0, height - 260, 375, 260}, 0.25});
+        driver.advance(0.5);
+        EXPECT_FLOAT_EQ(bar.convertRectToWindow(bar.bounds()).maxY(), height - 260) << "on the keyboard";
+        ASSERT_TRUE(driver.type(bar.textView(), words)) << driver.lastFailure();
+        std::string shown = bar.textView().text();
+        ASSERT_TRUE(driver.tap(bar.sendBtn())) << driver.lastFailure();
+        postKeyboardFrameChange(UIKeyboardFrame{CGRect{0, height, 375, 260}, 0.25});
+        driver.advance(1);
+        std::vector<Value> posted = requestsTo(QxPingVC::kCommitPath);
+        ASSERT_EQ(posted.size(), before + 1) << words;
+        EXPECT_EQ(fieldText(posted.back(), "content"), shown);
+        EXPECT_EQ(shown, words);
+        if (pid) {
+            EXPECT_EQ(fieldText(posted.back(), "pid"), pid);
+        }
+    }
+    // The back button of the page on top of the tab's navigation.
+    bool tapBack() {
+        UIViewController* top = navigation ? navigation->topViewController() : nullptr;
+        std::shared_ptr<UIView> back = top ? top->navigationItem().leftView : nullptr;
+        if (!back || !driver.tap(*back))
+            return false;
+        driver.advance(1);
+        return true;
+    }
+
+    // A review, the rules' banner or a title page opened from the reviews tab and left by its back
+    // button: the bar stands again on the tab bar, takes the tap and sends what is typed.
+    void writeAfterGoingBack() {
+        QxPingVC* reviews = openTheReviewsTab();
+        ASSERT_NE(reviews, nullptr);
+        struct Way {
+            const char* what;
+            std::function<bool()> open;
+        };
+        const Way ways[] = {
+            {"a review", [&] { return driver.tapRow(*reviews->tableView(), NSIndexPath{0, 0}); }},
+            {"the rules' banner", [&] { return driver.tap(*reviews->picView()); }},
+            {"a title page", [&] { return driver.tap(*cellAt(*reviews, 0)->payPic.lock()); }},
+        };
+        sdk::QxInputView& bar = *reviews->inputView();
+        UIView& tabBar = tabs->tabBar();
+        for (const Way& way : ways) {
+            SCOPED_TRACE(way.what);
+            ASSERT_TRUE(way.open()) << driver.lastFailure();
+            driver.advance(1);
+            ASSERT_NE(navigation->topViewController(), navigation->viewControllers().front().get()) << "opened";
+            ASSERT_TRUE(tapBack()) << driver.lastFailure();
+            ASSERT_EQ(navigation->topViewController(), navigation->viewControllers().front().get()) << "back";
+            EXPECT_FLOAT_EQ(bar.convertRectToWindow(bar.bounds()).maxY(),
+                            tabBar.convertRectToWindow(tabBar.bounds()).minY())
+                << "on the tab bar";
+            EXPECT_EQ(ScreenDriver::layoutReport(std::string("the reviews after ") + way.what), "");
+            writeThrough(bar, std::string("回来写：") + way.what);
+        }
+    }
+
+    // The replies of a review, pushed from the tab: no band under the bar, which stands on the
+    // 260-point keyboard and on the emoji keyboard, and "发送" sends the reply.
+    void replyFromTheTab() {
+        QxPingVC* reviews = openTheReviewsTab();
+        ASSERT_NE(reviews, nullptr);
+        ASSERT_TRUE(driver.tapRow(*reviews->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+        driver.advance(1);
+        ASSERT_NE(navigation->topViewController(), navigation->viewControllers().front().get());
+        auto* replies = static_cast<QxPingTwoVC*>(navigation->topViewController());
+        sdk::QxInputView& bar = *replies->inputView();
+        auto bottom = [&bar] { return bar.convertRectToWindow(bar.bounds()).maxY(); };
+        float height = screenSize().height;
+        float foot = height - (height > 700 ? 34 : 0);
+        EXPECT_FLOAT_EQ(bottom(), foot) << "no band under the bar";
+        EXPECT_EQ(ScreenDriver::layoutReport("the replies from the tab"), "");
+        writeThrough(bar, "同意", "1");
+        EXPECT_FLOAT_EQ(bottom(), foot) << "back at the foot once the keyboard went";
+
+        ASSERT_TRUE(driver.tap(bar.emojiBtn())) << driver.lastFailure();
+        driver.advance(0.5);
+        ASSERT_EQ(bar.keyboardType(), sdk::QxInputView::kEmojiKeyboard);
+        EXPECT_FLOAT_EQ(bottom(), height - UIEmojiKeyboard::fittingHeight()) << "on the emoji keyboard";
+        ASSERT_TRUE(driver.tap(*bar.stickerKeyboard().emojiKey(0))) << driver.lastFailure();
+        std::string shown = bar.textView().text();
+        ASSERT_TRUE(driver.tap(bar.sendBtn())) << "\"发送\" above the emoji keyboard: " << driver.lastFailure();
+        driver.advance(1);
+        std::vector<Value> posted = requestsTo(QxPingVC::kCommitPath);
+        ASSERT_EQ(posted.size(), 2u);
+        EXPECT_EQ(fieldText(posted.back(), "content"), shown);
+        EXPECT_EQ(shown, "😠");
+        EXPECT_EQ(fieldText(posted.back(), "pid"), "1");
+    }
+
     UINavigationController* navigation = nullptr;
+    std::shared_ptr<sdk::QxSuTabBarVC> tabs;
 };
 
 TEST_F(ReviewsTest, TheListAsksByHeatFirstThenAsChosenAndLoadsThePageAfterTheLast) {
@@ -342,6 +468,14 @@ protected:
 TEST_F(ReviewsTest, AReviewIsWrittenFromTheStrategyTabThroughTheCommentBar) { writeAReviewFromTheFloatingButton(); }
 
 TEST_F(TallReviewsTest, AReviewIsWrittenFromTheStrategyTabThroughTheCommentBar) { writeAReviewFromTheFloatingButton(); }
+
+TEST_F(ReviewsTest, AfterGoingBackTheBarStandsOnTheTabBarAndSends) { writeAfterGoingBack(); }
+
+TEST_F(TallReviewsTest, AfterGoingBackTheBarStandsOnTheTabBarAndSends) { writeAfterGoingBack(); }
+
+TEST_F(ReviewsTest, OnARepliesPagePushedFromTheTabTheBarStandsOnEachKeyboard) { replyFromTheTab(); }
+
+TEST_F(TallReviewsTest, OnARepliesPagePushedFromTheTabTheBarStandsOnEachKeyboard) { replyFromTheTab(); }
 
 // The table starts right under the navigation bar (88 points from the screen's top there), at
 // the view's own top: no empty band under the bar.
