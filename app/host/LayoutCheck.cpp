@@ -92,9 +92,12 @@ bool passesToScrollView(UIView& view) {
     return view.passesTouchesUp() && view.superview() && view.superview()->asScrollView();
 }
 
+// A view that takes taps of its own: a control, or one with a tap recogniser.
+bool isControl(const UIView& view) { return view.keepsTapsFromRecognizers() || hasTapRecognizer(view); }
+
 // What a tap at the view's centre should reach.
 bool isTapTarget(UIView& view) {
-    return view.keepsTapsFromRecognizers() || hasTapRecognizer(view) || passesToScrollView(view);
+    return isControl(view) || passesToScrollView(view);
 }
 
 class Checker {
@@ -129,6 +132,8 @@ private:
                 checkText(view, *label);
             if (target)
                 checkTap(view, window, seen);
+        } else if (&view != &window && !view.bounds().isEmpty() && isControl(view) && interactiveChain(view)) {
+            checkClippedAway(view, box);
         }
         if (view.clipsToBounds())
             clip = CGRectIntersection(clip, box);
@@ -159,18 +164,31 @@ private:
                 return;
             }
         }
-        if (UIScrollView* scroller = up ? up->asScrollView() : nullptr) {
-            UIEdgeInsets inset = scroller->contentInset();
-            CGSize size = scroller->bounds().size;
-            CGSize content = scroller->contentSize();
-            CGRect reach = CGRectMake(-inset.left, -inset.top,
-                                      std::max(content.width + inset.left + inset.right, size.width),
-                                      std::max(content.height + inset.top + inset.bottom, size.height));
-            CGRect inContent = scroller->convertRectFromWindow(box);
-            if (!holds(reach, inContent) && !carried(view, up))
-                report("outside", view,
-                       rect(inContent) + " lies past what " + pathOf(*scroller) + " scrolls to " + rect(reach));
-        }
+        if (UIScrollView* scroller = up ? up->asScrollView() : nullptr)
+            checkReach(view, *scroller, box);
+    }
+
+    // A control no part of which is seen: a scroll view (a pager) that clips it away while it lies
+    // past all the scroll view reaches can never bring it into sight, as a bar left under a
+    // pager's foot. One merely scrolled out of sight, or cut by another clipping view, is fine.
+    void checkClippedAway(UIView& view, CGRect box) {
+        UIView* up = view.superview();
+        while (up && !up->clipsToBounds())
+            up = up->superview();
+        if (UIScrollView* scroller = up ? up->asScrollView() : nullptr)
+            checkReach(view, *scroller, box);
+    }
+
+    void checkReach(UIView& view, UIScrollView& scroller, CGRect box) {
+        UIEdgeInsets inset = scroller.contentInset();
+        CGSize size = scroller.bounds().size;
+        CGSize content = scroller.contentSize();
+        CGRect reach = CGRectMake(-inset.left, -inset.top,
+                                  std::max(content.width + inset.left + inset.right, size.width),
+                                  std::max(content.height + inset.top + inset.bottom, size.height));
+        CGRect inContent = scroller.convertRectFromWindow(box);
+        if (!holds(reach, inContent) && !carried(view, &scroller))
+            report("outside", view, rect(inContent) + " lies past what " + pathOf(scroller) + " scrolls to " + rect(reach));
     }
 
     // One line for a view that leaves `up`, not one more for each view it carries along: true

@@ -244,6 +244,7 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
     auto cover = std::make_shared<UIView>(CGRectMake(0, 90, 375, 80));
     cover->setAccessibilityIdentifier("sheet");
     auto scroller = std::make_shared<UIScrollView>(CGRectMake(0, 400, 375, 100));
+    auto footPager = std::make_shared<UIScrollView>(CGRectMake(0, 300, 375, 90));
     const Case table_[] = {
         {"a screen that lies right", [] {}, [] {}, nullptr},
         {"a control covered by a view over its centre", [&] { window->addSubview(cover); }, [&] { cover->removeFromSuperview(); },
@@ -279,6 +280,25 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
          },
          [&] { scroller->removeFromSuperview(); },
          "outside: page > \"退出登录\": (20, 160, 100, 30) lies past what page scrolls to (0, 0, 375, 150)"},
+        {"a bar under a pager's foot, beside a page scrolled out of sight",
+         [&] {
+             footPager->setContentSize(CGSize{750, 0});
+             footPager->setPagingEnabled(true);
+             footPager->setAccessibilityIdentifier("pager");
+             // The first page (one that keeps its touches) taller than the pager, its bar past
+             // the foot; the second page's button merely out of sight.
+             auto first = std::make_shared<Keeper>(CGRectMake(0, 0, 375, 150));
+             auto send = std::make_shared<UIButton>(CGRectMake(300, 120, 50, 30));
+             send->setTitle("发送", UIControlStateNormal);
+             first->addSubview(send);
+             auto second = std::make_shared<UIButton>(CGRectMake(400, 20, 100, 30));
+             second->setTitle("领取", UIControlStateNormal);
+             footPager->addSubview(first);
+             footPager->addSubview(second);
+             window->addSubview(footPager);
+         },
+         [&] { footPager->removeFromSuperview(); },
+         "outside: pager > \"发送\": (300, 120, 50, 30) lies past what pager scrolls to (0, 0, 750, 90)"},
         {"a row whose card keeps its taps", [&] { window->addSubview(table); }, [&] { table->removeFromSuperview(); },
          "stopped: rows: a tap at (187.5, 422) stops at rows > card, which keeps it"},
         {"a label less tall than its line", [&] { label->setText("角色名：剑客"); window->addSubview(label); },
