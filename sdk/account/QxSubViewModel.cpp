@@ -35,6 +35,6 @@ std::vector<QxSubViewModel> QxSubViewModel::modelsFrom(const ReplyField& data) {
     return models;
 }
 
-bool isUsedLast(const ReplyField& lasttime) { return ReplyValue::isTextOne(lasttime); }
+bool isUsedLast(const ReplyField& lasttime) { return ReplyValue::boolValue(lasttime); }
 
 }  // namespace velmo::sdk

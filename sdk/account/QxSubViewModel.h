@@ -1,8 +1,9 @@
 #pragma once
 // A sub-account ("xiaohao") as the list replies give it: the reply's "id" is `xiaohao_id`, every
 // other field takes the key of its own name. Texts keep what the server sent (a number becomes
-// its text); `lasttime` marks the sub-account used last only when it is the text "1" or the
-// number 1, so a login time such as "2024-05-01 10:00" marks nothing. Pure.
+// its text); `lasttime` marks the sub-account used last when it reads as a flag that is set
+// (ReplyValue::boolValue: JSON true, a number not zero, a text that after blanks, a sign and zeros
+// begins with 1-9, Y or T), the same on the login list and the management page. Pure.
 
 #include <optional>
 #include <vector>

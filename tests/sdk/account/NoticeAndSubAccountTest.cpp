@@ -93,19 +93,51 @@ TEST_F(NoticeAndSubAccountTest, ARecordTakesIdAsItsIdAndRowsThatAreNoObjectsAreS
     EXPECT_EQ(model.nickname, std::nullopt);
 }
 
-TEST_F(NoticeAndSubAccountTest, OnlyTheTextOneOrTheNumberOneMarksTheSubAccountUsedLast) {
+// "上次登录" marks a row whose `lasttime` reads as a set flag, on the login window's list and on
+// the management page alike; a login time, which begins with a digit, reads as one too.
+TEST_F(NoticeAndSubAccountTest, ALastTimeMarksTheRowWhenItReadsAsASetFlagOnBothLists) {
     struct Case {
         sdk::ReplyField lasttime;
         bool last;
     };
     const Case cases[] = {
-        {Value("1"), true},          {Value(1), true},   {Value(1.0), true},       {Value("0"), false},
-        {Value(0), false},           {Value("2"), false}, {Value("2024-05-01 10:00"), false},
-        {Value("1700000000"), false}, {Value("Y"), false}, {Value(" 1"), false},    {Value(nullptr), false},
-        {std::nullopt, false},
+        {Value("1"), true},     {Value(1), true},       {Value(1.0), true},   {Value(true), true},
+        {Value("YES"), true},   {Value("yes"), true},   {Value("t"), true},   {Value("2"), true},
+        {Value(" 1"), true},    {Value("\t y"), true},  {Value("2024-05-01 10:00"), true},
+        {Value("0"), false},    {Value(0), false},      {Value(false), false}, {Value("NO"), false},
+        {Value(""), false},     {Value("abc"), false},  {Value(" "), false},  {Value(Array{}), false},
+        {Value(nullptr), false}, {std::nullopt, false},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(sdk::isUsedLast(c.lasttime), c.last) << (c.lasttime ? c.lasttime->toJson() : "missing");
+    Array rows;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        Dict entry = *row(int(i + 1), ("号" + std::to_string(i)).c_str()).dictionary();
+        entry.erase("lasttime");
+        if (cases[i].lasttime)
+            entry["lasttime"] = *cases[i].lasttime;
+        rows.push_back(Value(entry));
+    }
+    setReplies({{"loginxiao/xiaohao", Value(Dict{{"code", Value(1)}, {"data", Value(rows)}})}});
+    std::shared_ptr<sdk::QxSubView> list = subView();
+    list->loadData();
+    driver.runDue();
+    UITableView& table = *list->tableView.lock();
+    ASSERT_EQ(table.numberOfRowsInSection(0), int(std::size(cases)));
+    std::shared_ptr<sdk::QxSuSuNameCell> managed = sdk::ViewFromXib<sdk::QxSuSuNameCell>("QxSuSuNameCell");
+    ASSERT_TRUE(managed);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        std::string what = c.lasttime ? c.lasttime->toJson() : "missing";
+        // Each row as the list makes it (only some stand in sight at once).
+        std::shared_ptr<UITableViewCell> made = list->cellForRowAtIndexPath(table, NSIndexPath{0, int(i)});
+        auto* row = static_cast<sdk::QxSubViewCell*>(made.get());
+        ASSERT_NE(row, nullptr) << what;
+        EXPECT_EQ(row->nameL.lock()->text(), "号" + std::to_string(i)) << what;
+        EXPECT_EQ(!row->lastL.lock()->isHidden(), c.last) << "login list: " << what;
+        auto model = std::make_shared<sdk::QxSuSubNameModel>();
+        model->lasttime = c.lasttime;
+        managed->setModel(model);
+        EXPECT_EQ(!managed->lastL.lock()->isHidden(), c.last) << "management page: " << what;
+    }
 }
 
 TEST_F(NoticeAndSubAccountTest, TheRoleCellOpensAndFoldsOnItsButtonAndReportsItsRowEachTime) {
@@ -129,10 +161,10 @@ TEST_F(NoticeAndSubAccountTest, TheRoleCellOpensAndFoldsOnItsButtonAndReportsIts
     model->rolename = "剑客";
     model->rolelevel = "42";
     model->zonename = "一区";
-    model->lasttime = Value("2024-05-01 10:00");
+    model->lasttime = Value("0");
     cell->setModel(model);
     EXPECT_EQ(cell->nameL.lock()->text(), "<i>小号</i>");
-    EXPECT_TRUE(cell->lastL.lock()->isHidden()) << "a time is no mark";
+    EXPECT_TRUE(cell->lastL.lock()->isHidden());
     EXPECT_EQ(cell->roleL.lock()->text(), "角色名：剑客");
     EXPECT_EQ(cell->levelL.lock()->text(), "等级：42");
     EXPECT_EQ(cell->serverL.lock()->text(), "区服：一区");
@@ -162,7 +194,7 @@ TEST_F(NoticeAndSubAccountTest, TheListShowsEachSubAccountLiterallyWithTheLastOn
     setReplies({{"loginxiao/xiaohao",
                  Value(Dict{{"code", Value(1)},
                             {"headimage", Value("")},
-                            {"data", Value(Array{row(1, "<b>甲</b>\t&amp;", Value("2024-05-01 10:00")),
+                            {"data", Value(Array{row(1, "<b>甲</b>\t&amp;", Value("0")),
                                                  row(2, "乙", Value(1))})}})}});
     std::shared_ptr<sdk::QxSubView> view = subView();
     view->loadData();
