@@ -67,13 +67,18 @@ std::shared_ptr<UIViewController> UserCentrePages::makeOrPlaceholder(const std::
                                                                      const PageArguments& arguments,
                                                                      const char* opener) {
     PageMaker maker = makerOf(name);
-    if (!maker) {
+    std::shared_ptr<UIViewController> made = maker ? maker(arguments) : nullptr;
+    if (made)
+        return made;
+    // A place kept all the same: the pages after it stay under their own strip buttons.
+    if (!maker)
         systemLog("%s: the page %s is not built yet; a placeholder stands for it", opener, name.c_str());
-        auto page = std::make_shared<PlaceholderPage>();
-        placeholders().push_back(page);
-        return page;
-    }
-    return maker(arguments);
+    else
+        systemLog("%s: the page %s cannot be made (its scene is missing); a placeholder stands for it", opener,
+                  name.c_str());
+    auto page = std::make_shared<PlaceholderPage>();
+    placeholders().push_back(page);
+    return page;
 }
 
 bool UserCentrePages::isPlaceholder(const UIViewController& page) {

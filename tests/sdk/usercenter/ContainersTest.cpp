@@ -132,6 +132,19 @@ TEST_F(ContainersTest, PagesNotBuiltYetArePlaceholdersWithOneLogLineEach) {
     driver.advance(1);
     EXPECT_TRUE(pages->childViewControllers()[1]->isViewLoaded());
     EXPECT_EQ(log.count("QxPingVC"), 1u) << "one line, not one per visit";
+
+    // A storyboard without one of the welfare scenes: its place is kept, so the pages after it
+    // stay under their own strip buttons.
+    countPages({"QxWelfareVC", "QxGiftVC", "QxServerVC"});
+    sdk::UserCentrePages::setMaker("QxActivityVC", [](const sdk::PageArguments&) { return nullptr; });
+    auto welfare = std::make_shared<sdk::QxSuWelfareVC>();
+    showInNavigation(welfare);
+    ASSERT_EQ(welfare->childViewControllers().size(), 4u);
+    EXPECT_TRUE(sdk::UserCentrePages::isPlaceholder(*welfare->childViewControllers()[1]));
+    EXPECT_EQ(log.count("the page QxActivityVC cannot be made"), 1u);
+    ASSERT_TRUE(driver.tapText("礼包")) << driver.lastFailure();
+    driver.advance(1);
+    EXPECT_EQ(built(), (std::map<std::string, int>{{"QxWelfareVC", 1}, {"QxGiftVC", 1}}));
 }
 
 // Installing the user centre, as the program does, registers the classes of its lists too: the
