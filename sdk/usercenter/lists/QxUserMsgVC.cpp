@@ -5,7 +5,6 @@
 #include "sdk/core/state/ShareVale.h"
 #include "sdk/core/views/PqExtention.h"
 #include "sdk/ui/ReplyCheck.h"
-#include "sdk/ui/WeakOwner.h"
 #include "sdk/usercenter/UserCentrePages.h"
 #include "sdk/usercenter/lists/ListCells.h"
 #include "sdk/usercenter/lists/ListTexts.h"
@@ -62,36 +61,44 @@ void QxUserMsgVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
         readNewsWithModel(message, path);
 }
 
-void QxUserMsgVC::readNewsWithModel(const QxUserMsgModel& model, NSIndexPath) {
+void QxUserMsgVC::readNewsWithModel(const QxUserMsgModel& model, NSIndexPath path) {
     Value::Dictionary parameters;
     SdkRequest::put(parameters, "id", model.msgId);
     SdkRequest::put(parameters, "username", ShareVale::sharedInstance()->userName());
     ReplyField id = model.msgId;
+    std::string key = id ? "id " + ReplyValue::description(id) : "row " + std::to_string(path.row);
+    // The badge is the mine page's: it drops even when the answer comes after the list closed.
+    std::function<void()> lowerBadge = refreshBlock;
+    std::weak_ptr<UIViewController> page = weak_from_this();
     BVMTmxNetTool::sharedTool().PostWithURLString(
         MessageTexts::kReadPath, parameters,
-        weakly(*this,
-               [id](QxUserMsgVC& self, const ReplyField& reply) {
-                   if (!replyObject(reply) || ReplyValue::intValue(ReplyValue::field(reply, "a")) != 1)
-                       return;
-                   // A message opened again before the first read was answered is read once: the
-                   // second answer changes neither its row nor the badge.
-                   if (!self.readIds.insert(ReplyValue::description(id)).second)
-                       return;
-                   // The row may have moved or gone with a reload meanwhile: the message is found
-                   // by its id.
-                   for (size_t i = 0; i < self.dataSource.size(); ++i) {
-                       const Value::Dictionary* row = self.dataSource[i].dictionary();
-                       if (!row || rowField(*row, "id") != id)
-                           continue;
-                       Value::Dictionary read = *row;
-                       read["status"] = Value("1");
-                       self.dataSource[i] = Value(std::move(read));
-                       self.tableView()->reloadRowsAtIndexPaths({NSIndexPath{0, int(i)}}, false);
-                       break;
-                   }
-                   callBlock(self.refreshBlock);
-               }),
+        [page, id, key, row = path.row, lowerBadge, read = readIds](const ReplyField& reply) {
+            if (!replyObject(reply) || ReplyValue::intValue(ReplyValue::field(reply, "a")) != 1)
+                return;
+            // A message opened again before the first read was answered is read once: the second
+            // answer changes neither its row nor the badge.
+            if (!read->insert(key).second)
+                return;
+            if (std::shared_ptr<UIViewController> shown = page.lock())
+                static_cast<QxUserMsgVC&>(*shown).showRead(id, row);
+            callBlock(lowerBadge);
+        },
         [](const URLError&) {});
+}
+
+void QxUserMsgVC::showRead(const ReplyField& id, int row) {
+    // The row may have moved or gone with a reload meanwhile: a message is found by its id, one
+    // without an id at the row it was opened from while that row still has none.
+    for (size_t i = 0; i < dataSource.size(); ++i) {
+        const Value::Dictionary* entry = dataSource[i].dictionary();
+        if (!entry || rowField(*entry, "id") != id || (!id && int(i) != row))
+            continue;
+        Value::Dictionary read = *entry;
+        read["status"] = Value("1");
+        dataSource[i] = Value(std::move(read));
+        tableView()->reloadRowsAtIndexPaths({NSIndexPath{0, int(i)}}, false);
+        return;
+    }
 }
 
 }  // namespace velmo::sdk

@@ -29,8 +29,11 @@ protected:
 
 private:
     ListQuery query() const;
-    // The ids of the messages whose read the server accepted while the screen is open.
-    std::set<std::string> readIds;
+    // The row of the message read now shows it read.
+    void showRead(const ReplyField& id, int row);
+    // The messages whose read the server accepted (by id, or by row for one without an id); kept
+    // by the answers too, which may come after the list has closed.
+    std::shared_ptr<std::set<std::string>> readIds = std::make_shared<std::set<std::string>>();
 };
 
 }  // namespace velmo::sdk

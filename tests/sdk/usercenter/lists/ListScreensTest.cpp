@@ -289,24 +289,32 @@ TEST_F(ListScreensTest, ReadingAnUnreadMessageChangesItsDotAndTheBadgeOnlyOnceTh
 }
 
 // A message opened twice before its read is answered: whatever the two answers, the badge drops
-// at most once and the dot goes with the first acceptance.
+// at most once and the dot goes with the first acceptance. Two messages without an id are two
+// reads; answers that come after the list closed still lower the badge.
 TEST_F(ListScreensTest, AMessageOpenedTwiceBeforeTheReplyLowersTheBadgeOnce) {
     struct Case {
         const char* what;
         int first, second;  // the two answers' "a"
         int drops;
+        bool withoutIds = false;  // two messages without an "id", the first and then the second opened
+        bool closedFirst = false;  // the list closed before the answers come
     };
     const Case cases[] = {
         {"both accepted", 1, 1, 1},
         {"refused, then accepted", 0, 1, 1},
         {"accepted, then refused", 1, 0, 1},
         {"both refused", 0, 0, 0},
+        {"two messages without an id", 1, 1, 2, true},
+        {"answered after the list closed", 1, 1, 1, false, true},
     };
     for (const Case& c : cases) {
-        setReplies({{"Mynews/listnews",
-                     messages(Array{Value(Dict{{"id", Value(7)}, {"status", Value("0")}, {"title", Value("新")},
-                                               {"url", Value("https://example.invalid/7")}})},
-                              1, 1)},
+        auto message = [&c](int id, const char* title) {
+            Dict row{{"status", Value("0")}, {"title", Value(title)}, {"url", Value("https://example.invalid/7")}};
+            if (!c.withoutIds)
+                row["id"] = Value(id);
+            return Value(row);
+        };
+        setReplies({{"Mynews/listnews", messages(Array{message(7, "新"), message(8, "又一条")}, 1, 1)},
                     {"Mynews/news", Value(Array{Value(Dict{{"a", Value(c.first)}}), Value(Dict{{"a", Value(c.second)}})})}});
         int badge = 0;
         sdk::PageArguments arguments;
@@ -316,13 +324,26 @@ TEST_F(ListScreensTest, AMessageOpenedTwiceBeforeTheReplyLowersTheBadgeOnce) {
         size_t sent = requestsTo("Mynews/news").size();
         // Opened, back, opened again, all before the first answer.
         page->didSelectRowAtIndexPath(*page->tableView(), NSIndexPath{0, 0});
-        page->didSelectRowAtIndexPath(*page->tableView(), NSIndexPath{0, 0});
+        page->didSelectRowAtIndexPath(*page->tableView(), NSIndexPath{0, c.withoutIds ? 1 : 0});
+        std::weak_ptr<sdk::QxUserMsgVC> shown = page;
+        if (c.closedFirst) {
+            presenter->dismissViewControllerAnimated(false);
+            host->setRootViewController(nullptr);
+            presenter.reset();
+            page.reset();
+            driver.advance(0.1);
+            ASSERT_TRUE(shown.expired()) << c.what << ": the list is gone";
+        }
         driver.advance(0.5);
         EXPECT_EQ(requestsTo("Mynews/news").size(), sent + 2) << c.what;
         EXPECT_EQ(badge, c.drops) << c.what;
-        auto* cell = static_cast<sdk::QxUserMsgCell*>(page->tableView()->cellForRowAtIndexPath(NSIndexPath{0, 0}));
-        ASSERT_NE(cell, nullptr) << c.what;
-        EXPECT_EQ(cell->pointView.lock()->isHidden(), c.drops == 1) << c.what << ": the dot";
+        if (c.closedFirst)
+            continue;
+        for (int row = 0; row < (c.withoutIds ? 2 : 1); ++row) {
+            auto* cell = static_cast<sdk::QxUserMsgCell*>(page->tableView()->cellForRowAtIndexPath(NSIndexPath{0, row}));
+            ASSERT_NE(cell, nullptr) << c.what;
+            EXPECT_EQ(cell->pointView.lock()->isHidden(), c.drops >= 1) << c.what << ": the dot of row " << row;
+        }
         host->setRootViewController(nullptr);
     }
 }
