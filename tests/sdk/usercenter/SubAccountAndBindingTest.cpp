@@ -167,7 +167,8 @@ TEST_F(SubAccountTest, RenamingTheTappedRow) {
 }
 
 // The bordered box stands 15 points in from each side of its 375-point row, 5 above and below,
-// folded and unfolded (it grew by the layout's size over the kit's first cell size before).
+// folded and unfolded (it grew by the layout's size over the kit's first cell size before); the
+// unfolded row's details end inside it.
 TEST_F(SubAccountTest, UnfoldingARowChangesOnlyItsHeight) {
     open(list({subAccount("xh_1", "主号"), subAccount("xh_2", "小号二")}));
     UITableView& table = *page->tableView.lock();
@@ -183,6 +184,10 @@ TEST_F(SubAccountTest, UnfoldingARowChangesOnlyItsHeight) {
     EXPECT_TRUE(page->dataSource[0]->isShow);
     EXPECT_EQ(row()->frame().size.width, 375);
     EXPECT_EQ(row()->bgView.lock()->frame(), CGRectMake(15, 5, 345, 86));
+    // The details' last line stands clear of the box's border, not on it.
+    UILabel& lastLine = *row()->serverL.lock();
+    EXPECT_LE(lastLine.convertRectToWindow(lastLine.bounds()).maxY(),
+              row()->bgView.lock()->convertRectToWindow(row()->bgView.lock()->bounds()).maxY() - 5);
     ASSERT_TRUE(driver.tap(*row()->btn.lock())) << driver.lastFailure();
     driver.advance(0.1);
     EXPECT_EQ(table.rectForRowAtIndexPath(NSIndexPath::indexPathForRow(0, 0)).size.height, 66);
