@@ -167,7 +167,9 @@ float QxSuSubNameVC::heightForRowAtIndexPath(UITableView&, NSIndexPath path) {
     return row < dataSource.size() && dataSource[row]->isShow ? kOpenRowHeight : kRowHeight;
 }
 
-void QxSuSubNameVC::didSelectRowAtIndexPath(UITableView&, NSIndexPath path) {
+void QxSuSubNameVC::didSelectRowAtIndexPath(UITableView& table, NSIndexPath path) {
+    // The tap only opens the alert: the row is not left grey behind it and after it.
+    table.deselectRowAtIndexPath(path, true);
     if (size_t(path.row) < dataSource.size())
         showEditSubnameAlterWithModel(dataSource[size_t(path.row)]);
 }

@@ -164,6 +164,7 @@ TEST_F(SubAccountTest, RenamingTheTappedRow) {
     driver.advance(0.3);
     answerDialog("修改小号昵称", "x");
     EXPECT_EQ(lastToast(), "昵称不可用");
+    EXPECT_EQ(page->tableView.lock()->indexPathForSelectedRow(), (NSIndexPath{-1, -1})) << "no row left grey";
 }
 
 // The bordered box stands 15 points in from each side of its 375-point row, 5 above and below,
