@@ -213,9 +213,14 @@ void QxRefreshViewController::send(const ListQuery& query, int32_t pagecode, boo
         self.listDidLoad(isHeader);
         self.tableViewDidFinishTriggerHeader(isHeader, true);
     });
-    auto failure = weakly(*this, [sent, isHeader](QxRefreshViewController& self, const URLError&) {
-        if (sent == self.requestGeneration)
-            self.tableViewDidFinishTriggerHeader(isHeader, false);
+    auto failure = weakly(*this, [sent, isHeader](QxRefreshViewController& self, const URLError& error) {
+        if (sent != self.requestGeneration)
+            return;
+        // A body that is no JSON object or array (a bare number, text or null) is a reply the list
+        // cannot read, as an array is: the same message, not the silence of a lost connection.
+        if (error.code == URLErrorCannotDecodeContentData)
+            self.listRefused(SdkRequest::kServerError);
+        self.tableViewDidFinishTriggerHeader(isHeader, false);
     });
     if (query.encoded)
         NetWorkManager::sharedInstance().PostCouponURL(query.path, parameters, success, failure);

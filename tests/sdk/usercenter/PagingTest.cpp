@@ -255,8 +255,14 @@ TEST_P(PagingTest, AFailedOrRefusedLoadMoreKeepsThePageSoThatPageIsAskedAgain) {
     std::vector<Case> cases = {
         {"dropped connection", Value(Dict{{"drop", Value(true)}}), ""},
         {"status 500", Value(Dict{{"raw", Value("down")}, {"status", Value(500)}}), ""},
-        {"no JSON", Value(Dict{{"raw", Value("<html>busy</html>")}}), ""},
+        {"no JSON", Value(Dict{{"raw", Value("<html>busy</html>")}}), list().encoded ? "" : "服务器错误"},
         {"JSON but no object", Value(Dict{{"raw", Value("[1,2]")}, {"contentType", Value("application/json")}}),
+         list().encoded ? "" : "服务器错误"},
+        {"a bare number", Value(Dict{{"raw", Value("42")}, {"contentType", Value("application/json")}}),
+         list().encoded ? "" : "服务器错误"},
+        {"a bare text", Value(Dict{{"raw", Value("\"busy\"")}, {"contentType", Value("application/json")}}),
+         list().encoded ? "" : "服务器错误"},
+        {"null", Value(Dict{{"raw", Value("null")}, {"contentType", Value("application/json")}}),
          list().encoded ? "" : "服务器错误"},
         {"no current page", replyOf(list(), rowsOf("x", 2), std::nullopt, Value(3)), ""},
         {"a current page that is no number", replyOf(list(), rowsOf("x", 2), Value("two"), Value(3)), ""},
@@ -298,10 +304,14 @@ TEST_P(PagingTest, AFailedOrRefusedReloadKeepsRowsAndCountersAndEndsTheHeader) {
     };
     std::vector<Case> cases = {
         {"dropped connection", Value(Dict{{"drop", Value(true)}}), ""},
-        // The plain transport fails a body that is no JSON; the encoded one reads it as no reply.
-        {"no JSON", Value(Dict{{"raw", Value("oops")}}), list().encoded ? "服务器错误" : ""},
+        // A body the list cannot read, whatever it holds, is the server's error on both transports.
+        {"no JSON", Value(Dict{{"raw", Value("oops")}}), "服务器错误"},
         {"JSON but no object", Value(Dict{{"raw", Value("[1,2]")}, {"contentType", Value("application/json")}}),
          "服务器错误"},
+        {"a bare number", Value(Dict{{"raw", Value("42")}, {"contentType", Value("application/json")}}), "服务器错误"},
+        {"a bare text", Value(Dict{{"raw", Value("\"busy\"")}, {"contentType", Value("application/json")}}),
+         "服务器错误"},
+        {"null", Value(Dict{{"raw", Value("null")}, {"contentType", Value("application/json")}}), "服务器错误"},
     };
     if (coded()) {
         cases.push_back({"refused", replyOf(list(), rowsOf("x", 5), Value(1), Value(9), 0), "列表暂不可用"});
