@@ -184,10 +184,11 @@ void QxSuUserVC::setUpUI() {
     setIsBang(ReplyValue::boolValue(member(uinfo, "ismobile")));
     setIsRz(ReplyValue::boolValue(member(uinfo, "id_card")));
     if (auto badge = msgNumL.lock()) {
-        int32_t unread = ReplyValue::intValue(member(uinfo, "weidu"));
-        badge->setHidden(unread < 1);
-        if (unread >= 1)
-            badge->setText(std::to_string(unread));
+        ReplyField unread = member(uinfo, "weidu");
+        badge->setHidden(ReplyValue::intValue(unread) < 1);
+        // The count as the server wrote it ("03" stays "03"); only the test reads its number.
+        if (ReplyValue::intValue(unread) >= 1)
+            badge->setText(shown(unread));
     }
     auto coupon = dic.find("coupon");
     if (coupon != dic.end() && coupon->second.dictionary()) {

@@ -123,6 +123,8 @@ TEST_F(MinePageTest, TheProfileFieldsAsShown) {
              EXPECT_FALSE(hidden(p.msgNumL));
              EXPECT_EQ(text(p.msgNumL), "3");
          }},
+        {"unread as the server writes it", with(someone(), "weidu", Value("03")),
+         [](sdk::QxSuUserVC& p) { EXPECT_EQ(text(p.msgNumL), "03"); }},
         {"a phone", with(with(someone(), "ismobile", Value(true)), "mobile", Value("13812345678")),
          [](sdk::QxSuUserVC& p) {
              EXPECT_TRUE(p.isBang());
