@@ -18,6 +18,7 @@ namespace {
 constexpr float kTextFontSize = 16;
 constexpr float kLineSpacing = 5;
 constexpr float kTextMargin = 12.5f;
+constexpr float kLinePadding = 5;
 constexpr double kResizeSeconds = 0.25;
 constexpr const char* kEmojiImage = "qx_tab_emoji0.png";
 constexpr const char* kKeyboardImage = "qx_tab_emoji1.png";
@@ -71,7 +72,9 @@ void QxInputView::setUp() {
     text->setEnablesReturnKeyAutomatically(true);
     text->setPlaceholder("请输入评论内容");
     text->setPlaceholderColor(colorWithHexString("#B4B4B4"));
-    text->setContentInset(UIEdgeInsets{});
+    // UIKit's text container keeps 5 points of line padding on each side; this text view keeps
+    // none, and the text would start flush at the grey box's edge.
+    text->setContentInset(UIEdgeInsets{0, kLinePadding, 0, kLinePadding});
 
     emoji = std::make_shared<UIButton>();
     emojiImageName = kEmojiImage;

@@ -59,6 +59,7 @@ public:
     platform::UIButton& emojiBtn() const { return *emoji; }
     platform::UIButton& sendBtn() const { return *send; }
     platform::UIView& bottomBGView() const { return *bottomStrip; }
+    platform::UIView& bgView() const { return *background; }
     // Made on first use.
     platform::UIEmojiKeyboard& stickerKeyboard();
     // The name of the emoji button's image now ("qx_tab_emoji0.png" or "qx_tab_emoji1.png").

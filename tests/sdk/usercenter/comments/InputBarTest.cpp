@@ -240,6 +240,10 @@ TEST_F(InputBarTest, LooksAsDrawnWithTheEmojiKeyboardUp) {
     ASSERT_TRUE(driver.tap(*keyboard().emojiKey(0))) << driver.lastFailure();
     driver.advance(1);
     EXPECT_FLOAT_EQ(bar->frame().origin.y + bar->frame().size.height, 667 - UIEmojiKeyboard::fittingHeight());
+    // The text starts 5 points in from the grey box's edge (UIKit's line padding), not on it.
+    CGRect box = bar->bgView().convertRectToWindow(bar->bgView().bounds());
+    UITextView& field = bar->textView();
+    EXPECT_FLOAT_EQ(field.convertRectToWindow(field.caretRect(0)).minX(), box.minX() + 5);
     EXPECT_TRUE(matchesGolden(screen(), "sdk_comments_input_bar.png", 2));
 }
 
