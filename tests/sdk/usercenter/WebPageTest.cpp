@@ -121,8 +121,9 @@ TEST_F(WebPageTest, TheBrowserButtonOpensThePageThroughThePolicy) {
     showInNavigation(page);
     ASSERT_EQ(page->navigationItem().rightView, page->moreBtn());
     size_t asked = driver.urlOpener().requested().size();
-    // The kit's navigation bar shows no right-hand items: the button's action runs as a tap would.
-    page->moreBtn()->sendActionsForControlEvents(UIControlEventTouchUpInside);
+    // A player's tap on the button where the navigation bar shows it.
+    ASSERT_TRUE(driver.tap(*page->moreBtn())) << driver.lastFailure();
+    driver.advance(0.1);
     ASSERT_EQ(driver.urlOpener().requested().size(), asked + 1);
     EXPECT_EQ(driver.urlOpener().requested().back(), kPage);
     auto plain = makePage(kPage);
