@@ -15,6 +15,7 @@
 #include "sdk/pay/QxPayCell.h"
 #include "sdk/core/views/BVMHelperBtn.h"
 #include "sdk/core/views/PqExtention.h"
+#include "sdk/usercenter/QxSuTabBarVC.h"
 
 namespace velmo::test {
 namespace {
@@ -275,12 +276,12 @@ TEST_F(PayCentreTest, APaymentOpenedFromAResultBlockOpensAfterTheLastScreenClose
     }
 }
 
-// The game may ask for a payment while the player is in the user centre (a full-screen screen
-// the game's controller presents): the pay centre stands over it, its close leaves the user
-// centre as it was (the floating button stays away), and the payment ends once; the next one
-// opens as usual.
+// The game may ask for a payment while the player is in the user centre (its tab bar, full
+// screen, presented by the game's controller): the pay centre stands over it, its close leaves the
+// user centre as it was (the tab bar lets the pay centre's own dismissal through; the floating
+// button stays away), and the payment ends once; the next one opens as usual.
 TEST_F(PayCentreTest, APaymentAskedForOverTheUserCentreStandsOverItAndEndsOnce) {
-    auto centre = std::make_shared<UIViewController>();
+    auto centre = std::make_shared<sdk::QxSuTabBarVC>();
     host->presentViewController(centre, false);
     sdk::BVMHelperBtn::hide();
     setReplies({{"PayBillion/getPayWayios", ways({way(1, "平台币")})}});
