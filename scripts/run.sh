@@ -83,7 +83,7 @@ trap 'exit 143' TERM
 
 coproc SDK_SERVER { exec python3 "$root/tests/sdk/server/sdk_server.py" --port 0 \
   --settings "$root/app/bundle/settings.json" --replies "$root/examples/sample/sdk-replies.json" \
-  --exit-on-stdin-close; }
+  --remember --exit-on-stdin-close; }
 server_pid=$SDK_SERVER_PID
 line=""
 read -r line <&"${SDK_SERVER[0]}" || true

@@ -2,7 +2,7 @@
 """A loopback SDK server for tests and for a person trying the program (python3 standard library).
 
     sdk_server.py --settings SETTINGS.json [--port N] [--replies FILE] [--journal FILE]
-                  [--exit-on-stdin-close]
+                  [--exit-on-stdin-close] [--remember]
 
 It listens on 127.0.0.1 (port 0 picks a free one) and prints "listening 127.0.0.1:PORT" first.
 It routes the SDK's paths exactly (case-sensitive): encoded paths take a body in the SDK's
@@ -30,9 +30,14 @@ Every routed request is journaled as one JSON line {method, path, contentType, t
 "P" or "W", fields, decodeError}; a body that does not decode is answered 400 with decodeError
 set. Control: GET /__velmo/journal (the entries as a JSON array), POST /__velmo/replies (a table
 merged over the current one), POST /__velmo/reset (journal emptied, replies back to the start).
+
+With --remember the server keeps, for the run, what the player did (sub-accounts added and
+renamed, reviews and replies written, the phone bound, gifts received, messages read) and lays it
+over the answers of the lists that show it (sdk_memory.py); the table stays the starting data.
 """
 
 import argparse
+import copy
 import json
 import os
 import re
@@ -44,6 +49,7 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sdk_codec  # noqa: E402
+import sdk_memory  # noqa: E402
 
 # Reply families: the keys that carry the code and the message.
 ONE_LETTER = {"z": 1, "b": "ok"}
@@ -139,13 +145,14 @@ PER_FIELD = {"Pay/getUserSuccess": "x", "Sdkhomexiao/mycoupon": "status", "login
 
 
 class State:
-    def __init__(self, table, replies, journal_path):
+    def __init__(self, table, replies, journal_path, remember=False):
         self.lock = threading.Lock()
         self.table = table
         self.start_replies = replies
         self.replies = json.loads(json.dumps(replies))
         self.journal = []
         self.journal_path = journal_path
+        self.memory = sdk_memory.Memory() if remember else None
 
     def has_reply(self, path):
         with self.lock:
@@ -159,6 +166,16 @@ class State:
                     return None
                 return entry.pop(0)
             return entry
+
+    def peek(self, path, base, fields):
+        """What the path would answer now (its entry, else its default), not using it up."""
+        with self.lock:
+            entry = self.replies.get(path)
+            if isinstance(entry, list):
+                entry = entry[0] if entry else None
+        if entry is None or is_control(entry):
+            entry = self.table.get(path, (None, None))[1]
+        return fill_in(copy.deepcopy(entry), base, fields)
 
     def record(self, entry):
         with self.lock:
@@ -295,6 +312,11 @@ class Handler(BaseHTTPRequestHandler):
             if "raw" in reply:
                 return self.answer(status, reply["raw"].encode("utf-8"), reply.get("contentType", "text/html"), drip)
             reply = reply.get("reply")
+        if state.memory is not None and status == 200:
+            base = "http://127.0.0.1:%d/" % self.server.server_address[1]
+            reply = state.memory.remember(path, entry["fields"], reply,
+                                          lambda listed: state.peek(listed, base, entry["fields"]))
+            reply = state.memory.show(path, entry["fields"], reply)
         if transport == E:
             self.answer(status, sdk_codec.encode_body(reply, state.codec_table), "text/html", drip)
         else:
@@ -319,6 +341,8 @@ class Handler(BaseHTTPRequestHandler):
             with state.lock:
                 state.journal = []
                 state.replies = json.loads(json.dumps(state.start_replies))
+                if state.memory is not None:
+                    state.memory = sdk_memory.Memory()
             return self.answer_json({"ok": True})
         self.answer(404, b"no such control", "text/plain")
 
@@ -330,6 +354,8 @@ def main():
     parser.add_argument("--replies", help="JSON file: {path: reply or [replies]}")
     parser.add_argument("--journal", help="file the journal lines are appended to")
     parser.add_argument("--exit-on-stdin-close", action="store_true", help="stop when standard input closes")
+    parser.add_argument("--remember", action="store_true",
+                        help="lay what the player did over the lists' answers for the run (sdk_memory.py)")
     args = parser.parse_args()
     replies = {}
     if args.replies:
@@ -337,7 +363,7 @@ def main():
             replies = json.load(f)
     server = ThreadingHTTPServer(("127.0.0.1", args.port), Handler)
     server.daemon_threads = True
-    server.state = State(ROUTES, replies, args.journal)
+    server.state = State(ROUTES, replies, args.journal, args.remember)
     server.state.codec_table = sdk_codec.load_table(args.settings)
     print("listening 127.0.0.1:%d" % server.server_address[1], flush=True)
     if args.exit_on_stdin_close:
