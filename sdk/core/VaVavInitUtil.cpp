@@ -36,6 +36,8 @@ void VaVavInitUtil::showAlterView() {
         return;
     std::shared_ptr<QxUpdateView> prompt =
         QxUpdateView::make([] { return sharedInstance().updateUrl(); });
+    if (!prompt)
+        return;
     platform::CGRect screen = platform::UIScreen::mainBounds();
     prompt->setCenter(platform::CGPoint{screen.size.width / 2, screen.size.height / 2});
     window->addSubview(prompt);

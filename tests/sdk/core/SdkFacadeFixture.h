@@ -76,9 +76,11 @@ protected:
         platform::Clock::setCurrent(&clock);
         SdkServerFixture::SetUp();
         std::filesystem::create_directories(bundlePath() + "/VaVAV.bundle");
-        for (const char* icon : {"qx_suIcon_right.png", "qx_suIcon_left.png", "qx_suIcon_center.png"})
-            std::filesystem::copy_file(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle/VaVAV.bundle/" + icon,
-                                       bundlePath() + "/VaVAV.bundle/" + icon);
+        // The helper button's icons and the update prompt's layout, as the SDK's bundle has them.
+        for (const char* file : {"qx_suIcon_right.png", "qx_suIcon_left.png", "qx_suIcon_center.png",
+                                 "QxUpdateView.layout.json"})
+            std::filesystem::copy_file(std::string(getenv("VELMO_SOURCE_DIR")) + "/app/bundle/VaVAV.bundle/" + file,
+                                       bundlePath() + "/VaVAV.bundle/" + file);
         writeBundleFile("Qx.plist", qxPlist("1001"));
         RecordingScreens::installAll(screens);
         platform::UIApplication::shared().reset();

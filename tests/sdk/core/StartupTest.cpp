@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "SdkFacadeFixture.h"
 #include "platform/uikit/UrlPolicy.h"
 #include "sdk/core/net/SdkApiPathTable.h"
@@ -123,6 +125,16 @@ TEST_F(StartupTest, APromptForAFileAddressNeverOpensIt) {
     prompts()[0]->button().sendActionsForControlEvents(platform::UIControlEventTouchUpInside);
     EXPECT_TRUE(opener->requested().empty());
     EXPECT_TRUE(log.contains("file")) << "the refusal is logged";
+}
+
+// The prompt is its layout file's: a bundle without it shows none and says so, and logins are
+// still refused while the update address stands.
+TEST_F(StartupTest, ABundleWithoutThePromptsLayoutShowsNoneAndSaysSo) {
+    std::filesystem::remove(bundlePath() + "/VaVAV.bundle/QxUpdateView.layout.json");
+    startWith(kefu(1, Value("https://example.com/app")));
+    EXPECT_TRUE(prompts().empty());
+    EXPECT_TRUE(log.contains("no usable layout for the update prompt"));
+    EXPECT_EQ(login(), "-10|SDK需要更新");
 }
 
 TEST_F(StartupTest, NoKeyWindowNoPrompt) {
