@@ -292,6 +292,10 @@ void UILayoutRegistry::awake(std::string_view className, UILayoutObject object) 
 }
 
 void UILayoutRegistry::registerUIKit() {
+    auto borderColor = [](UIView& v, const Value& x) {
+        UIColor c;
+        return layoutColor(x, c) ? (v.layer().setBorderColor(c), true) : false;
+    };
     registerView<UIView>("UIView", "")
         .property("backgroundColor",
                   [](UIView& v, const Value& x) {
@@ -321,10 +325,10 @@ void UILayoutRegistry::registerUIKit() {
                       float w;
                       return readNumber(x, w) ? (v.layer().setBorderWidth(w), true) : false;
                   })
-        .property("borderColor", [](UIView& v, const Value& x) {
-            UIColor c;
-            return layoutColor(x, c) ? (v.layer().setBorderColor(c), true) : false;
-        });
+        .property("borderColor", borderColor)
+        // The same under the name the SDK's layer category gives layout files (its borderUIColor
+        // key path).
+        .property("borderUIColor", borderColor);
     registerView<UIControl>("UIControl", "UIView")
         .property("enabled",
                   flag<UIControl>(&UIControl::setEnabled))

@@ -102,6 +102,31 @@ std::shared_ptr<UIImage> gradientColorImageFromColors(const std::vector<UIColor>
     return renderer->image();
 }
 
+float x(const UIView& view) { return view.frame().origin.x; }
+float y(const UIView& view) { return view.frame().origin.y; }
+float left(const UIView& view) { return x(view); }
+float top(const UIView& view) { return y(view); }
+float width(const UIView& view) { return view.frame().size.width; }
+float height(const UIView& view) { return view.frame().size.height; }
+float centerX(const UIView& view) { return view.center().x; }
+float centerY(const UIView& view) { return view.center().y; }
+CGSize size(const UIView& view) { return view.frame().size; }
+CGPoint origin(const UIView& view) { return view.frame().origin; }
+void setLeft(UIView& view, float value) { setX(view, value); }
+void setTop(UIView& view, float value) { setY(view, value); }
+
+void setSize(UIView& view, CGSize value) {
+    CGRect f = view.frame();
+    f.size = value;
+    view.setFrame(f);
+}
+
+void setOrigin(UIView& view, CGPoint value) {
+    CGRect f = view.frame();
+    f.origin = value;
+    view.setFrame(f);
+}
+
 void setX(UIView& view, float x) {
     CGRect f = view.frame();
     f.origin.x = x;

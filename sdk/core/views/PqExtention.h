@@ -36,8 +36,22 @@ std::shared_ptr<platform::UIImage> sdkImageNamed(std::string_view name);
 std::shared_ptr<platform::UIImage> gradientColorImageFromColors(const std::vector<platform::UIColor>& colors,
                                                                 unsigned gradientType, platform::CGSize size);
 
-// Frame accessors (its UIView category): each reads the frame or centre, changes one part and
-// writes it back.
+// Frame accessors (its UIView category): each getter reads the frame or centre; each setter reads
+// it, changes one part and writes it back. left is x and top is y.
+float x(const platform::UIView& view);
+float y(const platform::UIView& view);
+float left(const platform::UIView& view);
+float top(const platform::UIView& view);
+float width(const platform::UIView& view);
+float height(const platform::UIView& view);
+float centerX(const platform::UIView& view);
+float centerY(const platform::UIView& view);
+platform::CGSize size(const platform::UIView& view);
+platform::CGPoint origin(const platform::UIView& view);
+void setLeft(platform::UIView& view, float left);
+void setTop(platform::UIView& view, float top);
+void setSize(platform::UIView& view, platform::CGSize size);
+void setOrigin(platform::UIView& view, platform::CGPoint origin);
 void setX(platform::UIView& view, float x);
 void setY(platform::UIView& view, float y);
 void setWidth(platform::UIView& view, float width);

@@ -89,7 +89,7 @@ protected:
 constexpr const char* kForm = R"({"objects": [
   {"class": "UILabel", "properties": {"text": "a spare top-level object"}},
   {"class": "SpecialForm", "frame": [10, 20, 300, 200], "tag": 7,
-   "properties": {"backgroundColor": "#FF8800", "cornerRadius": 6},
+   "properties": {"backgroundColor": "#FF8800", "cornerRadius": 6, "borderUIColor": "#6137E7"},
    "constants": {"topSpace": 42},
    "subviews": [
      {"class": "UILabel", "frame": [0, 0, 300, 30], "outlet": "titleLabel",
@@ -111,6 +111,8 @@ TEST_F(UILayoutFileTest, AViewFromItsLayoutHasItsPropertiesOutletsActionsAndCons
     EXPECT_EQ(form->frame(), CGRectMake(10, 20, 300, 200));
     EXPECT_EQ(form->tag(), 7);
     EXPECT_EQ(form->layer().backgroundColor(), UIColor::colorWithRed(1, 136.0f / 255, 0, 1));
+    // The key path the SDK's layer category gives layout files sets the border colour.
+    EXPECT_EQ(form->layer().borderColor(), UIColor::colorWithRed(0x61 / 255.0f, 0x37 / 255.0f, 0xE7 / 255.0f, 1));
     EXPECT_EQ(form->topSpace, 42);
     ASSERT_TRUE(form->titleLabel);
     EXPECT_EQ(form->titleLabel->text(), "账号登录");

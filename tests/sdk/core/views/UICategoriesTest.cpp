@@ -71,6 +71,28 @@ TEST(UICategoriesTest, FrameAccessorsAndCornerMasks) {
     EXPECT_EQ(view.frame(), CGRectMake(70, 60, 30, 40));
     sdk::setCenterX(view, 0);
     EXPECT_EQ(view.center(), (CGPoint{0, 80})) << "centre y kept";
+    // Each getter against the frame (-15, 60, 30, 40), and the four setters that keep the rest.
+    struct Read {
+        const char* what;
+        float got, want;
+    };
+    const Read reads[] = {{"x", sdk::x(view), -15},          {"left", sdk::left(view), -15},
+                          {"y", sdk::y(view), 60},           {"top", sdk::top(view), 60},
+                          {"width", sdk::width(view), 30},   {"height", sdk::height(view), 40},
+                          {"centerX", sdk::centerX(view), 0}, {"centerY", sdk::centerY(view), 80},
+                          {"right", sdk::right(view), 15},   {"bottom", sdk::bottom(view), 100}};
+    for (const Read& r : reads)
+        EXPECT_FLOAT_EQ(r.got, r.want) << r.what;
+    EXPECT_EQ(sdk::size(view), (CGSize{30, 40}));
+    EXPECT_EQ(sdk::origin(view), (CGPoint{-15, 60}));
+    sdk::setLeft(view, 5);
+    sdk::setTop(view, 6);
+    EXPECT_EQ(view.frame(), CGRectMake(5, 6, 30, 40));
+    sdk::setSize(view, CGSize{50, 20});
+    EXPECT_EQ(view.frame(), CGRectMake(5, 6, 50, 20)) << "the origin kept";
+    sdk::setOrigin(view, CGPoint{70, 60});
+    EXPECT_EQ(view.frame(), CGRectMake(70, 60, 50, 20)) << "the size kept";
+    sdk::setSize(view, CGSize{30, 40});
 
     sdk::setCornerRadius(view, 8, UIRectCornerTopLeft | UIRectCornerTopRight);
     sdk::setHeight(view, 100);
