@@ -53,6 +53,20 @@ void UINavigationController::setNavigationBarHidden(bool value) {
     }
 }
 
+void UINavigationController::setBarButtonTitleColor(UIColor color) {
+    loadViewIfNeeded();
+    back->setTitleColor(color, UIControlStateNormal);
+}
+
+UIColor UINavigationController::barButtonTitleColor() const {
+    return back ? back->titleColorForState(UIControlStateNormal) : UIColor::systemBlueColor();
+}
+
+UIButton& UINavigationController::backButton() {
+    loadViewIfNeeded();
+    return *back;
+}
+
 CGRect UINavigationController::contentFrame() const {
     CGRect b = view()->bounds();
     float top = barHidden ? 0 : kBarHeight;

@@ -41,6 +41,11 @@ public:
     // none).
     void setShadowImage(std::shared_ptr<UIImage> image);
     UIImageView* shadowImageView() const { return shadow.get(); }
+    // The title colour of the bar's own button items for the normal state (UIBarButtonItem's
+    // appearance): the back button's here; a controller's custom item keeps its own looks.
+    void setBarButtonTitleColor(UIColor color);
+    UIColor barButtonTitleColor() const;
+    UIButton& backButton();
 
     UINavigationController* asNavigationController() override { return this; }
     void loadView() override;

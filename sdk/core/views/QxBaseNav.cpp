@@ -10,7 +10,7 @@ void QxBaseNav::viewDidLoad() {
 }
 
 void QxBaseNav::initView() {
-    buttonTitleColor = UIColor::blackColor();
+    setBarButtonTitleColor(UIColor::blackColor());
     navigationBar().layer().setBackgroundColor(UIColor::whiteColor());
 }
 

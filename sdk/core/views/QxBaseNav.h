@@ -12,13 +12,9 @@ public:
     using UINavigationController::UINavigationController;
 
     void viewDidLoad() override;
+    // The bar's button items black for the normal state, the bar white.
     void initView();
-    // The title colour of the bar's buttons for the normal state.
-    platform::UIColor barButtonTitleColor() const { return buttonTitleColor; }
     platform::UIInterfaceOrientation preferredInterfaceOrientationForPresentation() const override;
-
-private:
-    platform::UIColor buttonTitleColor = platform::UIColor::systemBlueColor();
 };
 
 }  // namespace velmo::sdk

@@ -135,6 +135,10 @@ TEST(QxBaseNavTest, TheTopControllerRulesRotationAndTheBarIsWhite) {
     nav->pushViewController(std::make_shared<Page>(true, UIInterfaceOrientationMaskPortrait,
                                                    UIInterfaceOrientation::Portrait),
                             true);
+    // A pushed page without a left item of its own shows the bar's back item, in black.
+    UIButton& back = nav->backButton();
+    EXPECT_FALSE(back.isHidden());
+    EXPECT_EQ(back.titleColorForState(UIControlStateNormal), UIColor::blackColor());
     EXPECT_TRUE(nav->shouldAutorotate());
     EXPECT_EQ(nav->supportedInterfaceOrientations(), uint32_t(UIInterfaceOrientationMaskPortrait));
     EXPECT_EQ(nav->preferredInterfaceOrientationForPresentation(), UIInterfaceOrientation::Portrait);
