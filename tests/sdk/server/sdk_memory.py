@@ -21,7 +21,6 @@ table is still a refusal. The player's own texts are laid in as they were typed,
 
 import copy
 import threading
-import time
 
 
 def _accepted(reply, key):
@@ -65,8 +64,9 @@ class Memory:
                 self.renamed[_suffix(fields.get("xiaohao"))] = fields.get("nickname", "")
             elif path == "Sdkcomments/commit" and _accepted(reply, "a"):
                 self.next_comment += 1
+                # "刚刚" (just now) for its time: the same text in every run, for the pictures.
                 row = {"id": self.next_comment, "full_name": fields.get("username", ""),
-                       "content": fields.get("content", ""), "createtime": time.strftime("%Y-%m-%d %H:%M"),
+                       "content": fields.get("content", ""), "createtime": "刚刚",
                        "avatar": "", "good": 0, "isgood": 0, "level": 0, "goldcoin": 0, "number_reply": 0}
                 if fields.get("pid"):
                     self.replies.setdefault(str(fields["pid"]), []).insert(0, row)
@@ -129,7 +129,7 @@ class Memory:
         rows = copy.deepcopy(listed.get("data")) if isinstance(listed.get("data"), list) else []
         for number, nickname in self.added:
             rows.append({"id": number, "nickname": nickname, "username": "%s-%d" % (fields.get("z", ""), number),
-                         "sign": "sub-sign-%d" % number, "login_time": str(int(time.time())), "lasttime": 0})
+                         "sign": "sub-sign-%d" % number, "login_time": "1765843200", "lasttime": 0})
         self._rename(rows)
         return rows
 
