@@ -1,9 +1,9 @@
 // The newcomer's tour: scripts/run.sh as the README has a person run it (the sample game with the
 // SDK, against the loopback server answering the sample's replies), in a window of an Xvfb of
 // the test's own, clicked and typed into with xdotool as a person would. It goes through every
-// screen the sample reaches: a refused then an accepted login, a sub-account added and chosen,
-// the game, each user-centre tab and list, a review written, every pay way to its result, a
-// logout and a second login. The program's own layout check looks at every screen that comes to
+// screen the sample reaches: a refused then an accepted login, a sub-account added and chosen
+// (and listed again in 小号管理), the game, each user-centre tab and list, a review written (and
+// listed once the list reloads), every pay way to its result, a logout and a second login. The program's own layout check looks at every screen that comes to
 // rest (--check-layout); a line of it, or a toast saying the data was malformed or the server
 // failed, fails the tour as soon as it appears. Twelve screens are kept as goldens: what a
 // newcomer sees. Every wait is for something the run shows or writes (a picture at rest, a
@@ -70,6 +70,8 @@ constexpr Point kPoints[] = {
     {"gifts.receive", 311, 243}, {"strategy.reviews", 247.5, 83},
     // The comment bar at the reviews' foot.
     {"review.field", 145, 597}, {"review.send", 345, 594},
+    // The reviews' sort menu and its first option, "按时间", which reloads the list.
+    {"reviews.sort", 319, 191}, {"sort.byTime", 319, 221},
     // The game's pay button, and the pay centre: its ways 50 high from 251, the coupon row, the
     // pay button, its back arrow; the result notice's 返回游戏.
     {"game.pay", 187.5, 615}, {"pay.platformCoin", 187.5, 276}, {"pay.voucher", 187.5, 326},
@@ -324,6 +326,7 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(tap("bookings.mine", "Sdkhome/mybookinglist"));
     ASSERT_TRUE(tap("back"));
     ASSERT_TRUE(tap("back"));
+    // The sub-account added at login is listed here too (the server remembers it for the run).
     ASSERT_TRUE(tap("mine.subaccounts", "Sdkhome/myxiaohao"));
     ASSERT_TRUE(expectScreen("subaccount_management"));
     ASSERT_TRUE(tap("back"));
@@ -343,6 +346,9 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     run.type("great stars");
     ASSERT_TRUE(tap("review.send", "Sdkcomments/commit"));
     ASSERT_TRUE(waitFor(logged(toast("评论成功")), "the review's toast"));
+    // The list shows the review once it reloads (the server remembers it for the run).
+    ASSERT_TRUE(tap("reviews.sort"));
+    ASSERT_TRUE(tap("sort.byTime", "Sdkcomments/get"));
     ASSERT_TRUE(expectScreen("reviews"));
     ASSERT_TRUE(tap("tab.service", "sdkservicesdk/sdk_kefu_index"));
     run.click(point("back"));
