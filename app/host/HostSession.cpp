@@ -37,6 +37,7 @@
 #include "runtime/net/Network.h"
 #include "sdk/account/AccountScreens.h"
 #include "sdk/channel/ChannelAdapter.h"
+#include "sdk/core/views/QxUpdateView.h"
 #include "sdk/pay/PayScreens.h"
 #include "sdk/usercenter/UserCentreScreens.h"
 
@@ -487,6 +488,8 @@ bool HostSession::stop() {
 }
 
 void installSdkScreens() {
+    // The core's one screen of its own, the update prompt, with the screens' layout classes.
+    sdk::QxUpdateView::registerLayoutClass();
     sdk::installAccountScreens();
     sdk::installPayScreens();
     sdk::installUserCentre();
