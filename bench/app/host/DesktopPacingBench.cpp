@@ -1,26 +1,37 @@
-// The sample game on the SDK's login window in a desktop window, on an X server of the bench's own
-// (Xvfb, where presenting returns at once): frames a second and processor use (all threads, in %
-// of one core) from the moment the login window asks for its first login until the run's last
-// frame. Paced is the program as a user runs it (the real clock, the display link at the
-// display's rate); the baseline, measured in the same run, is the same program on the stepped
-// clock, whose frames follow each other as fast as they are drawn, as every window's did before
-// the pacing. Each figure is the median of the runs; the ratio is paced over unpaced processor use
-// (direction: one frame a display period, nothing more).
+// The program in a desktop window, on an X server of the bench's own (Xvfb, where presenting
+// returns at once), beside a bare GL window program of the same size (desktop_bare_window: a
+// changed full-window picture uploaded, drawn, waited for and swapped at 60 Hz), runs taken in
+// turn so the machine's load weighs on both alike. For the sample alone and the sample on the
+// SDK's login window (and, with --heavy, a heavy WebGL page): frames a second and processor time
+// a frame (all threads) over `seconds`, from a second after the game runs (the login window: after
+// it asks for its first login) so that start-up costs stay out. Each figure is the median of the
+// runs, printed with the load average when its runs began. The ratio is ours over the bare
+// program's processor time a frame (direction: down; target 1.6x for the sample alone, 2.0x with
+// the login window). The window's paced rate (the login window's line) is the display's 60 a
+// second on an idle machine.
 //
 // Usage: desktop_pacing_bench <velmo> [seconds (4)] [runs (3)] [other velmo]
-// With another program (the previous build's) its runs are taken in turn with this one's, so the
-// machine's load weighs on both alike. Check `uptime` before trusting a figure.
+//        [--sizes 375x667,750x1334,1280x720] [--workers 0,1,2,4,8] [--heavy] [--unpaced]
+// --workers adds runs with the option rasterThreads at each count beside the default; --unpaced
+// adds the login window on the stepped clock (frames as fast as they are drawn). With another
+// program (the previous build's) its runs are taken in turn with this one's. Pin the whole bench
+// (taskset -c 0,1) for the two-core figures.
 
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <tuple>
 #include <vector>
 
 #include "../StartupRun.h"
@@ -31,129 +42,251 @@ using namespace velmo::bench;
 
 namespace {
 
-struct Rates {
-    std::vector<double> framesPerSecond, processorPercent;
+struct WindowFigures {
+    std::vector<double> framesPerSecond, millisAFrame, load;
 };
 
-// One run of `program` in `display` for the sample on the login window, `frames` frames in all;
-// false (reported) when it fails. The transcript comes through a pipe, read as it is written.
-bool runOnce(const std::string& program, const std::string& display, int port, bool paced, int frames,
-             const std::string& folder, Rates& rates) {
-    std::string fifo = folder + "/transcript.fifo";
-    unlink(fifo.c_str());
-    if (mkfifo(fifo.c_str(), 0600) != 0)
-        return false;
-    std::string root = VELMO_SOURCE_ROOT;
-    std::vector<std::string> args = {program, "--desktop", "--game", root + "/examples/sample", "--option",
-                                     "sample.sdk=1", "--setting", "aggregation.client=channel", "--setting",
-                                     "sdk.baseUrl=http://127.0.0.1:" + std::to_string(port) + "/", "--transcript",
-                                     fifo, "--frames", std::to_string(frames)};
-    if (!paced)
-        args.push_back("--stepped-clock");
+double loadAverage() {
+    double load = 0;
+    if (FILE* f = fopen("/proc/loadavg", "r")) {
+        if (fscanf(f, "%lf", &load) != 1)
+            load = 0;
+        fclose(f);
+    }
+    return load;
+}
+
+std::string fileText(const std::string& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// The number of the last frame in a frame times file ("<frame> <seconds> ..." lines); 0 for none.
+int lastFrame(const std::string& path) {
+    std::string text = fileText(path);
+    size_t end = text.rfind('\n');
+    if (end == std::string::npos)
+        return 0;
+    size_t begin = text.rfind('\n', end - 1);
+    return atoi(text.c_str() + (begin == std::string::npos || end == 0 ? 0 : begin + 1));
+}
+
+// Runs `args` in `display`; once `started` holds (polled) and a second more has gone, measures
+// `seconds` of frames from the frame times file, then stops the program (SIGTERM). False, said,
+// when the program ends before or never starts.
+bool measure(std::vector<std::string> args, const std::string& display, const std::string& home,
+             const std::string& times, const std::function<bool()>& started, double seconds, WindowFigures& out) {
+    unlink(times.c_str());
+    double load = loadAverage();
     pid_t child = fork();
     if (child == 0) {
         freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);
         setenv("DISPLAY", display.c_str(), 1);
-        setenv("VELMO_HOME", (folder + "/home").c_str(), 1);
+        setenv("VELMO_HOME", home.c_str(), 1);
         setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
         argv.push_back(nullptr);
-        execv(program.c_str(), argv.data());
+        execv(args[0].c_str(), argv.data());
         _exit(127);
     }
-    FILE* transcript = fopen(fifo.c_str(), "r");
-    StartClock::time_point asked{};
-    double cpuAsked = 0;
-    int frameAsked = -1;
-    char line[8192];
-    while (transcript && fgets(line, sizeof line, transcript)) {
-        if (frameAsked < 0 && strstr(line, "\"@onClickLogin\"")) {
-            asked = StartClock::now();
-            cpuAsked = processorMillis(child);
-            const char* at = strstr(line, "\"frame\":");
-            frameAsked = at ? atoi(at + 8) : -1;
+    auto alive = [&] { return waitpid(child, nullptr, WNOHANG) == 0; };
+    auto limit = StartClock::now() + std::chrono::seconds(120);
+    bool ready = false;
+    while (!ready && alive() && StartClock::now() < limit) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ready = started();
+    }
+    bool ok = ready;
+    if (ready) {
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+        StartClock::time_point from = StartClock::now();
+        double cpuFrom = processorMillis(child);
+        int frameFrom = lastFrame(times);
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        double millis = millisSince(from);
+        double cpu = processorMillis(child) - cpuFrom;
+        int frames = lastFrame(times) - frameFrom;
+        ok = alive() && frames > 0;
+        if (ok) {
+            out.framesPerSecond.push_back(frames * 1e3 / millis);
+            out.millisAFrame.push_back(cpu / frames);
+            out.load.push_back(load);
         }
     }
-    if (transcript)
-        fclose(transcript);
-    int status = 0;
-    rusage usage{};
-    wait4(child, &status, 0, &usage);
-    double millis = millisSince(asked);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || frameAsked < 0) {
-        fprintf(stderr, "%s failed (status %d%s)\n", program.c_str(), status,
-                frameAsked < 0 ? ", no login window" : "");
-        return false;
-    }
-    double cpu = double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
-                 double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-    rates.framesPerSecond.push_back(double(frames - frameAsked) * 1e3 / millis);
-    rates.processorPercent.push_back((cpu - cpuAsked) * 100 / millis);
-    return true;
+    kill(child, SIGTERM);
+    waitpid(child, nullptr, 0);
+    if (!ok)
+        fprintf(stderr, "%s failed (%s)\n", args[0].c_str(), ready ? "ended while measured" : "never started");
+    return ok;
 }
 
-void print(const char* label, const Rates& paced, const Rates& unpaced) {
-    double ratio = median(unpaced.processorPercent) > 0
-                       ? median(paced.processorPercent) / median(unpaced.processorPercent)
-                       : 0;
-    printf("%s: paced %.1f frames/s, %.0f %% of a core (%.1f ms a frame); unpaced %.1f frames/s, %.0f %% "
-           "(%.1f ms a frame); processor paced/unpaced %.2f\n",
-           label, median(paced.framesPerSecond), median(paced.processorPercent),
-           median(paced.processorPercent) * 10 / median(paced.framesPerSecond), median(unpaced.framesPerSecond),
-           median(unpaced.processorPercent), median(unpaced.processorPercent) * 10 / median(unpaced.framesPerSecond),
-           ratio);
+enum class Scene { Alone, Login, Heavy };
+const char* sceneName(Scene scene) {
+    return scene == Scene::Alone ? "sample alone" : scene == Scene::Login ? "login window" : "heavy WebGL page";
+}
+
+struct Setup {
+    std::string display, folder, root;
+    int port = 0;
+    double seconds = 4;
+};
+
+bool runVelmo(const std::string& program, const Setup& setup, Scene scene, const std::string& size, int workers,
+              bool paced, WindowFigures& out) {
+    std::string transcript = setup.folder + "/transcript.jsonl", times = setup.folder + "/frames.txt";
+    unlink(transcript.c_str());
+    std::string game = scene == Scene::Heavy ? setup.root + "/bench/app/host/heavy" : setup.root + "/examples/sample";
+    // A hang guard: the run is stopped once measured.
+    std::vector<std::string> args = {program, "--desktop", "--game", game, "--size", size, "--transcript", transcript,
+                                     "--frame-times", times, "--frames", "100000"};
+    if (scene == Scene::Login)
+        args.insert(args.end(), {"--option", "sample.sdk=1", "--setting", "aggregation.client=channel", "--setting",
+                                 "sdk.baseUrl=http://127.0.0.1:" + std::to_string(setup.port) + "/"});
+    if (workers >= 0)
+        args.insert(args.end(), {"--option", "rasterThreads=" + std::to_string(workers)});
+    if (!paced)
+        args.push_back("--stepped-clock");
+    const char* needle = scene == Scene::Login ? "\"@onClickLogin\"" : "\"@onState\"";
+    auto started = [&] {
+        std::string text = fileText(transcript);
+        size_t at = text.find(needle);
+        return at != std::string::npos && (scene == Scene::Login || text.find("running", at) != std::string::npos);
+    };
+    return measure(args, setup.display, setup.folder + "/home", times, started, setup.seconds, out);
+}
+
+bool runBare(const Setup& setup, const std::string& size, WindowFigures& out) {
+    std::string times = setup.folder + "/bare-frames.txt";
+    std::vector<std::string> args = {std::string(VELMO_BARE_WINDOW), size, "100000", times};
+    return measure(args, setup.display, setup.folder + "/home", times, [&] { return lastFrame(times) > 0; },
+                   setup.seconds, out);
+}
+
+std::vector<std::string> splitList(const char* text) {
+    std::vector<std::string> out;
+    std::stringstream in(text);
+    for (std::string item; std::getline(in, item, ',');)
+        if (!item.empty())
+            out.push_back(item);
+    return out;
+}
+
+std::string describe(const WindowFigures& f) {
+    char text[160];
+    snprintf(text, sizeof text, "%.1f frames/s, %.2f ms a frame (%.0f %% of a core), load %.1f",
+             median(f.framesPerSecond), median(f.millisAFrame),
+             median(f.framesPerSecond) * median(f.millisAFrame) / 10, median(f.load));
+    return text;
+}
+
+double ratio(const WindowFigures& ours, const WindowFigures& bare) {
+    double b = median(bare.millisAFrame);
+    return b > 0 ? median(ours.millisAFrame) / b : 0;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        fprintf(stderr, "usage: %s <velmo> [seconds] [runs] [other velmo]\n", argv[0]);
+    std::vector<std::string> positional;
+    std::vector<std::string> sizes = {"375x667"};
+    std::vector<int> workerCounts = {-1};
+    bool heavy = false, unpaced = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string a = argv[i];
+        if (a == "--sizes" && i + 1 < argc)
+            sizes = splitList(argv[++i]);
+        else if (a == "--workers" && i + 1 < argc)
+            for (const std::string& w : splitList(argv[++i]))
+                workerCounts.push_back(atoi(w.c_str()));
+        else if (a == "--heavy")
+            heavy = true;
+        else if (a == "--unpaced")
+            unpaced = true;
+        else
+            positional.push_back(a);
+    }
+    if (positional.empty() || sizes.empty()) {
+        fprintf(stderr,
+                "usage: %s <velmo> [seconds] [runs] [other velmo] [--sizes WxH,...] [--workers N,...] [--heavy] "
+                "[--unpaced]\n",
+                argv[0]);
         return 2;
     }
-    std::string program = argv[1];
-    double seconds = argc > 2 ? atof(argv[2]) : 4;
-    int runs = argc > 3 ? atoi(argv[3]) : 3;
-    std::string other = argc > 4 ? argv[4] : "";
-    velmo::test::OwnXServer x("640x800x24");
+    std::string program = positional[0];
+    Setup setup;
+    setup.seconds = positional.size() > 1 ? atof(positional[1].c_str()) : 4;
+    int runs = positional.size() > 2 ? atoi(positional[2].c_str()) : 3;
+    std::string other = positional.size() > 3 ? positional[3] : "";
+    velmo::test::OwnXServer x("1400x1400x24");
     if (x.display.empty()) {
         fprintf(stderr, "no Xvfb here\n");
         return 2;
     }
-    std::string root = VELMO_SOURCE_ROOT;
-    velmo::test::ChildProgram server({"python3", root + "/tests/sdk/server/sdk_server.py", "--port", "0", "--settings",
-                                      root + "/app/bundle/settings.json", "--replies",
-                                      root + "/examples/sample/sdk-replies.json", "--exit-on-stdin-close"});
+    setup.display = x.display;
+    setup.root = VELMO_SOURCE_ROOT;
+    velmo::test::ChildProgram server({"python3", setup.root + "/tests/sdk/server/sdk_server.py", "--port", "0",
+                                      "--settings", setup.root + "/app/bundle/settings.json", "--replies",
+                                      setup.root + "/examples/sample/sdk-replies.json", "--exit-on-stdin-close"});
     std::string listening = server.started() ? server.readLine() : std::string();
-    int port = listening.rfind("listening 127.0.0.1:", 0) == 0 ? atoi(listening.c_str() + 20) : 0;
-    if (port <= 0) {
+    setup.port = listening.rfind("listening 127.0.0.1:", 0) == 0 ? atoi(listening.c_str() + 20) : 0;
+    if (setup.port <= 0) {
         fprintf(stderr, "the SDK server did not start\n");
         return 2;
     }
     char folderTemplate[] = "/tmp/velmo-pacing-XXXXXX";
-    std::string folder = mkdtemp(folderTemplate);
-    // The login window comes within a few dozen frames; the frames after it fill `seconds` at 60.
-    int frames = 60 + int(seconds * 60);
-    Rates paced, unpaced, otherPaced, otherUnpaced;
+    setup.folder = mkdtemp(folderTemplate);
+    std::vector<Scene> scenes = {Scene::Alone, Scene::Login};
+    if (heavy)
+        scenes.push_back(Scene::Heavy);
+    std::vector<std::string> programs = {program};
+    if (!other.empty())
+        programs.push_back(other);
+    // (program, scene, size, workers, paced) -> figures; the bare program's by size.
+    std::map<std::tuple<std::string, Scene, std::string, int, bool>, WindowFigures> ours;
+    std::map<std::string, WindowFigures> bare;
     bool ok = true;
     for (int run = 0; run < runs && ok; ++run) {
-        ok = runOnce(program, x.display, port, true, frames, folder, paced) &&
-             runOnce(program, x.display, port, false, frames, folder, unpaced);
-        if (ok && !other.empty())
-            ok = runOnce(other, x.display, port, true, frames, folder, otherPaced) &&
-                 runOnce(other, x.display, port, false, frames, folder, otherUnpaced);
+        for (const std::string& size : sizes) {
+            ok = ok && runBare(setup, size, bare[size]);
+            for (Scene scene : scenes)
+                for (int workers : workerCounts)
+                    for (const std::string& p : programs)
+                        ok = ok && runVelmo(p, setup, scene, size, workers, true, ours[{p, scene, size, workers, true}]);
+            if (unpaced)
+                for (const std::string& p : programs)
+                    ok = ok && runVelmo(p, setup, Scene::Login, size, -1, false, ours[{p, Scene::Login, size, -1, false}]);
+        }
     }
-    std::string remove = "rm -rf '" + folder + "'";
+    std::string remove = "rm -rf '" + setup.folder + "'";
     if (system(remove.c_str()) != 0)
-        fprintf(stderr, "%s was left\n", folder.c_str());
+        fprintf(stderr, "%s was left\n", setup.folder.c_str());
     if (!ok)
         return 1;
-    printf("%d runs, %d frames each\n", runs, frames);
-    print(program.c_str(), paced, unpaced);
-    if (!other.empty())
-        print(other.c_str(), otherPaced, otherUnpaced);
+    printf("%d runs of %.0f s each, %d usable cores\n", runs, setup.seconds, int(sysconf(_SC_NPROCESSORS_ONLN)));
+    for (const std::string& size : sizes) {
+        printf("%s bare program: %s\n", size.c_str(), describe(bare[size]).c_str());
+        for (const auto& [key, figures] : ours) {
+            const auto& [p, scene, s, workers, paced] = key;
+            if (s != size)
+                continue;
+            std::string who = programs.size() > 1 ? p + " " : "";
+            std::string how = workers < 0 ? "default workers" : std::to_string(workers) + " workers";
+            printf("%s %s%s, %s%s: %s; %.2fx the bare program's processor time a frame\n", size.c_str(), who.c_str(),
+                   sceneName(scene), how.c_str(), paced ? "" : ", unpaced", describe(figures).c_str(),
+                   ratio(figures, bare[size]));
+        }
+    }
+    const std::string& first = sizes.front();
+    const WindowFigures& login = ours[{program, Scene::Login, first, -1, true}];
+    printf("window (the sample on the login window, paced): %.1f frames a second at load %.1f\n",
+           median(login.framesPerSecond), median(login.load));
+    printf("sample alone: %.2fx the bare program's processor time a frame\n",
+           ratio(ours[{program, Scene::Alone, first, -1, true}], bare[first]));
+    printf("login window: %.2fx the bare program's processor time a frame\n", ratio(login, bare[first]));
     return 0;
 }
