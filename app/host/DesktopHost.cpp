@@ -106,51 +106,76 @@ private:
     SDL_GLContext context;
 };
 
-// Draws the runtime's presented picture (captured into memory) over the window: the runtime
-// renders into its own framebuffer exactly as headless, and the window shows that picture.
+// Shows the runtime's presented picture (captured into memory) in the window with the
+// application's own views over it, in one pass: the game's picture and the views' picture are two
+// textures that one draw blends (the views' premultiplied pixels source-over the game's), and the
+// views' texture is uploaded again only when a window drew anew. The runtime renders into its own
+// framebuffer exactly as headless; the window only shows that picture.
 class WindowCompositor {
 public:
     bool init() {
         const char* vs =
             "attribute vec2 a_position; attribute vec2 a_coord; varying vec2 v_coord;"
             "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_coord = a_coord; }";
-        const char* fs =
-            "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
-            "void main() { gl_FragColor = texture2D(u_texture, v_coord); }";
-        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        if (!v || !f)
+        // The views' words are 0xAARRGGBB in the machine's (little-endian) byte order: uploaded as
+        // RGBA bytes they read back as BGRA. The game's picture holds straight alpha, and the
+        // result is straight again, as the hosts' blend on the processor gives it.
+        plain = link(vs,
+                     "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
+                     "void main() { gl_FragColor = texture2D(u_texture, v_coord); }");
+        blended = link(vs,
+                       "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
+                       "uniform sampler2D u_views;"
+                       "void main() { vec4 views = texture2D(u_views, v_coord).bgra;"
+                       "vec4 game = texture2D(u_texture, v_coord); float under = game.a * (1.0 - views.a);"
+                       "float a = views.a + under;"
+                       "gl_FragColor = a > 0.0 ? vec4((views.rgb + game.rgb * under) / a, a) : game; }");
+        if (!plain || !blended)
             return false;
-        program = glCreateProgram();
-        glAttachShader(program, v);
-        glAttachShader(program, f);
-        glBindAttribLocation(program, 0, "a_position");
-        glBindAttribLocation(program, 1, "a_coord");
-        glLinkProgram(program);
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        glGenTextures(1, &texture);
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-        return ok != 0;
+        glUseProgram(blended);
+        glUniform1i(glGetUniformLocation(blended, "u_texture"), 0);
+        glUniform1i(glGetUniformLocation(blended, "u_views"), 1);
+        game.make();
+        views.make();
+        return true;
     }
     // The picture's top row first: texture row 0 is the top, so v = 0 at the top of the screen.
-    void draw(const uint8_t* rgba, int width, int height, int windowWidth, int windowHeight) {
+    // With no picture yet the views go over black, at the screen's size in pixels.
+    void draw(const uint8_t* rgba, int width, int height, const platform::UIApplication::WindowPictures* windows,
+              int viewsWidth, int viewsHeight, int windowWidth, int windowHeight) {
         glBindFramebuffer(GL_FRAMEBUFFER, 0);
         glViewport(0, 0, windowWidth, windowHeight);
-        glClearColor(0, 0, 0, 1);
-        glClear(GL_COLOR_BUFFER_BIT);
-        if (width <= 0 || height <= 0)
-            return;
-        glBindTexture(GL_TEXTURE_2D, texture);
-        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        bool withViews = windows && !windows->layers.empty() && viewsWidth > 0 && viewsHeight > 0;
+        if (width <= 0 || height <= 0) {
+            glClearColor(0, 0, 0, 1);
+            glClear(GL_COLOR_BUFFER_BIT);
+            if (!withViews)
+                return;
+            static const uint8_t black[] = {0, 0, 0, 255};
+            rgba = black;
+            width = height = 1;
+        }
+        glActiveTexture(GL_TEXTURE0);
+        game.upload(rgba, width, height, windowWidth, windowHeight);
+        if (withViews) {
+            glActiveTexture(GL_TEXTURE1);
+            if (windows->drawings != shownDrawings || viewsWidth != views.width || viewsHeight != views.height) {
+                const uint32_t* words = windows->layers.front().argb;
+                if (windows->layers.size() > 1) {
+                    merged.assign(size_t(viewsWidth) * size_t(viewsHeight), 0);
+                    platform::composeCoveredOverPremultiplied(windows->layers, merged.data(), viewsWidth);
+                    words = merged.data();
+                }
+                views.upload(reinterpret_cast<const uint8_t*>(words), viewsWidth, viewsHeight, windowWidth,
+                             windowHeight);
+                shownDrawings = windows->drawings;
+            } else {
+                glBindTexture(GL_TEXTURE_2D, views.name);
+            }
+            glActiveTexture(GL_TEXTURE0);
+        }
         static const float quad[] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
-        glUseProgram(program);
+        glUseProgram(withViews ? blended : plain);
         glBindBuffer(GL_ARRAY_BUFFER, 0);
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
@@ -160,6 +185,38 @@ public:
     }
 
 private:
+    // A texture that keeps its storage while its picture keeps its size, and samples the nearest
+    // pixel where the picture meets the window pixel for pixel (the same pixels as linear there,
+    // for less work on a software driver).
+    struct Picture {
+        GLuint name = 0;
+        int width = 0, height = 0;
+        GLint filter = 0;
+        void make() {
+            glGenTextures(1, &name);
+            glBindTexture(GL_TEXTURE_2D, name);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        }
+        void upload(const uint8_t* rgba, int w, int h, int windowWidth, int windowHeight) {
+            glBindTexture(GL_TEXTURE_2D, name);
+            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+            if (w == width && h == height) {
+                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            } else {
+                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+                width = w;
+                height = h;
+            }
+            GLint wanted = w == windowWidth && h == windowHeight ? GL_NEAREST : GL_LINEAR;
+            if (wanted != filter) {
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted);
+                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted);
+                filter = wanted;
+            }
+        }
+    };
+
     static GLuint compile(GLenum type, const char* source) {
         GLuint shader = glCreateShader(type);
         glShaderSource(shader, 1, &source, nullptr);
@@ -172,8 +229,27 @@ private:
         }
         return shader;
     }
-    GLuint program = 0;
-    GLuint texture = 0;
+    static GLuint link(const char* vs, const char* fs) {
+        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
+        GLuint program = v && f ? glCreateProgram() : 0;
+        if (program) {
+            glAttachShader(program, v);
+            glAttachShader(program, f);
+            glBindAttribLocation(program, 0, "a_position");
+            glBindAttribLocation(program, 1, "a_coord");
+            glLinkProgram(program);
+        }
+        glDeleteShader(v);
+        glDeleteShader(f);
+        GLint ok = 0;
+        if (program)
+            glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        return ok ? program : 0;
+    }
+    GLuint plain = 0, blended = 0;
+    Picture game, views;
+    std::vector<uint64_t> shownDrawings;  // of the views' texture
+    std::vector<uint32_t> merged;         // several windows' pictures made one
 };
 
 // The window's picture as an 8-bit RGBA PNG (top row first).
@@ -350,8 +426,6 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     {
         HostSession session;
         std::string error;
-        std::vector<uint8_t> picture;
-        int pictureWidth = 0, pictureHeight = 0;
         uint32_t lastRouteCheck = sdl.SDL_GetTicks();
         bool screenSaverOff = !sdl.SDL_IsScreenSaverEnabled();
         if (!session.start(options, &screen, makeDelegate, error)) {
@@ -493,12 +567,16 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                     platform::EAGLContext::setCurrentContext(host);
                     int width = 0, height = 0;
                     sdl.SDL_GL_GetDrawableSize(window, &width, &height);
-                    if (platform::UIApplication::shared().hasWindowContent()) {
-                        session.composeScreen(screen, picture, pictureWidth, pictureHeight);
-                        compositor.draw(picture.data(), pictureWidth, pictureHeight, width, height);
-                    } else {
-                        compositor.draw(screen.pixels().data(), screen.width(), screen.height(), width, height);
+                    auto& application = platform::UIApplication::shared();
+                    std::optional<platform::UIApplication::WindowPictures> windows;
+                    int viewsWidth = screen.width(), viewsHeight = screen.height();
+                    if (application.hasWindowContent()) {
+                        if (viewsWidth <= 0 || viewsHeight <= 0)
+                            HostSession::screenPixels(viewsWidth, viewsHeight);
+                        windows = application.windowPictures(viewsWidth, viewsHeight);
                     }
+                    compositor.draw(screen.pixels().data(), screen.width(), screen.height(),
+                                    windows ? &*windows : nullptr, viewsWidth, viewsHeight, width, height);
                     for (const auto& [n, path] : options.frameDumps) {
                         if (n == frame && !writeWindowPNG(path, width, height)) {
                             fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());

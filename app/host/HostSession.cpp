@@ -444,16 +444,20 @@ void HostSession::composeScreen(const platform::EAGLCaptureBuffer& presented, st
         height = presented.height();
         rgba = presented.pixels();
     } else {
-        platform::CGRect bounds = platform::UIScreen::mainBounds();
-        float scale = platform::UIScreen::mainScale();
-        width = int(bounds.size.width * scale);
-        height = int(bounds.size.height * scale);
+        screenPixels(width, height);
         rgba.assign(size_t(width) * size_t(height) * 4, 0);
         for (size_t i = 3; i < rgba.size(); i += 4)
             rgba[i] = 255;
     }
     platform::UIScreenPicture picture{rgba.data(), width, height};
     platform::UIApplication::shared().composeWindows(picture);
+}
+
+void HostSession::screenPixels(int& width, int& height) {
+    platform::CGRect bounds = platform::UIScreen::mainBounds();
+    float scale = platform::UIScreen::mainScale();
+    width = int(bounds.size.width * scale);
+    height = int(bounds.size.height * scale);
 }
 
 void HostSession::resize(float widthPoints, float heightPoints) {

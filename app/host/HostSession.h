@@ -55,6 +55,9 @@ public:
     // `height` pixels of 8-bit RGBA, top row first.
     void composeScreen(const platform::EAGLCaptureBuffer& presented, std::vector<uint8_t>& rgba, int& width,
                        int& height) const;
+    // The screen's size in pixels (its bounds at its scale): the size of composeScreen's picture
+    // before the first present.
+    static void screenPixels(int& width, int& height);
     // Touches and application events from the host's own event source.
     void sendTouch(platform::UITouchPhase phase, uint64_t id, float x, float y, double timestamp);
     void apply(const InputEvent& event, double timestamp);

@@ -174,19 +174,25 @@ bool UIApplication::scrollWheel(CGPoint point, CGPoint delta) {
 }
 
 bool UIApplication::composeWindows(UIScreenPicture& picture) {
-    bool blended = false;
+    WindowPictures pictures = windowPictures(picture.width, picture.height);
+    if (picture.rgba)
+        composeCoveredOverRGBA(pictures.layers, picture.rgba, picture.width);
+    return pictures.any;
+}
+
+UIApplication::WindowPictures UIApplication::windowPictures(int width, int height) {
+    WindowPictures pictures;
     CGSize points = UIScreen::mainBounds().size;
-    std::vector<CoveredPicture> layers;
     for (UIWindow* window : windowsBackToFront()) {
         if (!hasOverlayViews(*window))
             continue;
-        if (CoveredPicture layer = window->composition(picture.width, picture.height, points); layer.argb)
-            layers.push_back(layer);
-        blended = true;
+        if (CoveredPicture layer = window->composition(width, height, points); layer.argb) {
+            pictures.layers.push_back(layer);
+            pictures.drawings.push_back(window->drawingNumber());
+        }
+        pictures.any = true;
     }
-    if (picture.rgba)
-        composeCoveredOverRGBA(layers, picture.rgba, picture.width);
-    return blended;
+    return pictures;
 }
 
 bool UIApplication::hasWindowContent() const {
