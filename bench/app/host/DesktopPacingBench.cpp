@@ -83,7 +83,7 @@ bool measure(std::vector<std::string> args, const std::string& display, const st
     pid_t child = fork();
     if (child == 0) {
         freopen("/dev/null", "w", stdout);
-        freopen("/dev/null", "w", stderr);
+        freopen((home + ".log").c_str(), "w", stderr);
         setenv("DISPLAY", display.c_str(), 1);
         setenv("VELMO_HOME", home.c_str(), 1);
         setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 0);
@@ -120,8 +120,12 @@ bool measure(std::vector<std::string> args, const std::string& display, const st
     }
     kill(child, SIGTERM);
     waitpid(child, nullptr, 0);
-    if (!ok)
-        fprintf(stderr, "%s failed (%s)\n", args[0].c_str(), ready ? "ended while measured" : "never started");
+    if (!ok) {
+        std::string said = fileText(home + ".log");
+        size_t tail = said.size() > 600 ? said.size() - 600 : 0;
+        fprintf(stderr, "%s failed (%s); its last words:\n%s\n", args[0].c_str(),
+                ready ? "ended while measured" : "never started", said.c_str() + tail);
+    }
     return ok;
 }
 
@@ -249,24 +253,22 @@ int main(int argc, char** argv) {
     // (program, scene, size, workers, paced) -> figures; the bare program's by size.
     std::map<std::tuple<std::string, Scene, std::string, int, bool>, WindowFigures> ours;
     std::map<std::string, WindowFigures> bare;
-    bool ok = true;
-    for (int run = 0; run < runs && ok; ++run) {
+    // A run that fails is said and leaves its figure out; the others go on.
+    for (int run = 0; run < runs; ++run) {
         for (const std::string& size : sizes) {
-            ok = ok && runBare(setup, size, bare[size]);
+            runBare(setup, size, bare[size]);
             for (Scene scene : scenes)
                 for (int workers : workerCounts)
                     for (const std::string& p : programs)
-                        ok = ok && runVelmo(p, setup, scene, size, workers, true, ours[{p, scene, size, workers, true}]);
+                        runVelmo(p, setup, scene, size, workers, true, ours[{p, scene, size, workers, true}]);
             if (unpaced)
                 for (const std::string& p : programs)
-                    ok = ok && runVelmo(p, setup, Scene::Login, size, -1, false, ours[{p, Scene::Login, size, -1, false}]);
+                    runVelmo(p, setup, Scene::Login, size, -1, false, ours[{p, Scene::Login, size, -1, false}]);
         }
     }
     std::string remove = "rm -rf '" + setup.folder + "'";
     if (system(remove.c_str()) != 0)
         fprintf(stderr, "%s was left\n", setup.folder.c_str());
-    if (!ok)
-        return 1;
     printf("%d runs of %.0f s each, %d usable cores\n", runs, setup.seconds, int(sysconf(_SC_NPROCESSORS_ONLN)));
     for (const std::string& size : sizes) {
         printf("%s bare program: %s\n", size.c_str(), describe(bare[size]).c_str());
@@ -288,5 +290,5 @@ int main(int argc, char** argv) {
     printf("sample alone: %.2fx the bare program's processor time a frame\n",
            ratio(ours[{program, Scene::Alone, first, -1, true}], bare[first]));
     printf("login window: %.2fx the bare program's processor time a frame\n", ratio(login, bare[first]));
-    return 0;
+    return login.millisAFrame.empty() || bare[first].millisAFrame.empty() ? 1 : 0;
 }

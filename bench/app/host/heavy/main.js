@@ -1,5 +1,5 @@
-// desktop_pacing_bench's heavy WebGL page: every frame covers the whole canvas eight times over
-// with blended layers whose colour is worked out per pixel (a few waves of sines), and draws 400
+// desktop_pacing_bench's heavy WebGL page: every frame covers the whole canvas four times over
+// with blended layers whose colour is worked out per pixel (a few waves of sines), and draws 200
 // small blended quads over them: a frame whose cost is the rasteriser's, growing with the
 // canvas's pixels, where the sample's is mostly the frame's fixed work.
 (function () {
@@ -52,12 +52,12 @@
         gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
         gl.enable(gl.BLEND);
         gl.blendFunc(gl.SRC_ALPHA, gl.ONE_MINUS_SRC_ALPHA);
-        for (var layer = 0; layer < 8; layer++) {
+        for (var layer = 0; layer < 4; layer++) {
             gl.uniform4f(place, -1, -1, 2, 2);
             gl.uniform1f(phase, frameNumber * 0.05 + layer);
             gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
         }
-        for (var k = 0; k < 400; k++) {
+        for (var k = 0; k < 200; k++) {
             var t = frameNumber * 0.02 + k * 0.37;
             gl.uniform4f(place, Math.cos(t) * 0.8 - 0.05, Math.sin(t * 1.3) * 0.8 - 0.05, 0.1, 0.1);
             gl.uniform1f(phase, t);
