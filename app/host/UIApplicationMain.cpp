@@ -128,13 +128,6 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     // otherwise; set before the first EGL call.
     platform::AppFolders::keepLibraryFilesInHome();
     platform::EAGLContext::keepDriverStoresInHeap();
-    // The software rasteriser's workers: one per core the process may use, its affinity and its
-    // container's CPU quota, unless the option rasterThreads names a count (LP_NUM_THREADS in the
-    // environment wins over both). Set before any thread reads the environment.
-    int rasterThreads = -1;
-    if (!rasterThreadsOption(options, rasterThreads, error))
-        fprintf(stderr, "velmo: %s; one worker a core\n", error.c_str());
-    platform::chooseRasterThreads(rasterThreads);
     // Test runs step their own clock: headless only.
     if (!options.jsTests.empty() && options.kind == HostOptions::Kind::Desktop) {
         fprintf(stderr, "velmo: --js-test runs headless\n");
@@ -144,13 +137,19 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
     bool desktop = options.kind == HostOptions::Kind::Desktop ||
                    (options.kind == HostOptions::Kind::Automatic && options.jsTests.empty() && display &&
                     *display);
-    if (desktop) {
-        if (options.scale == 0)
-            options.scale = 1;
-        return runDesktop(options, makeDelegate);
-    }
     if (options.scale == 0)
-        options.scale = 2;
+        options.scale = desktop ? 1 : 2;
+    // The software rasteriser's workers: as many as the screen's size is worth on the cores the
+    // process may use (its affinity and its container's CPU quota), unless the option
+    // rasterThreads names a count (LP_NUM_THREADS in the environment wins over both). Set before
+    // any thread reads the environment.
+    int rasterThreads = -1;
+    if (!rasterThreadsOption(options, rasterThreads, error))
+        fprintf(stderr, "velmo: %s; the screen's default\n", error.c_str());
+    platform::chooseRasterThreads(rasterThreads, (long long)(options.widthPoints * options.scale) *
+                                                     (long long)(options.heightPoints * options.scale));
+    if (desktop)
+        return runDesktop(options, makeDelegate);
     // A headless run mixes its sound in memory and opens no sound card: OpenAL need not look for
     // sound servers as it loads (it would try JACK and PulseAudio, each costing a library and a
     // connection), only its back end without a device. A value the user set stays. Set here,

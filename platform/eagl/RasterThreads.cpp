@@ -73,10 +73,14 @@ int usableCores() {
     return std::max(cores, 1);
 }
 
-int chooseRasterThreads(int wanted) {
+int rasterThreadsForScreen(long long pixels, int cores) {
+    return pixels < kPixelsForRasterWorkers ? 0 : std::clamp(cores, 1, kMaxRasterThreads);
+}
+
+int chooseRasterThreads(int wanted, long long screenPixels) {
     if (getenv("LP_NUM_THREADS"))
         return -1;
-    int count = wanted < 0 ? usableCores() : wanted;
+    int count = wanted < 0 ? rasterThreadsForScreen(screenPixels, usableCores()) : wanted;
     count = std::min(count, kMaxRasterThreads);
     setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 1);
     return count;

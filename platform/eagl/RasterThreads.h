@@ -20,10 +20,20 @@ int usableCores();
 // text that is not a quota and a period.
 int coresOfCpuMax(std::string_view text);
 
+// A screen of fewer pixels than this is drawn on the calling threads. On a phone-sized picture
+// the workers cost a third of a core and more a frame in hand-overs and waits, and gain no frames
+// where the frame's fixed work is most of it; from about a million pixels (a phone's screen at two
+// pixels a point, a 720p window) a worker a core holds the most frames a second.
+constexpr long long kPixelsForRasterWorkers = 512 * 1024;
+
+// The workers for a screen of `pixels` where `cores` may be used: none below
+// kPixelsForRasterWorkers, else one a core (at most kMaxRasterThreads).
+int rasterThreadsForScreen(long long pixels, int cores);
+
 // Sets LP_NUM_THREADS for the driver about to load: `wanted` workers (0 rasterises on the
-// calling threads; above kMaxRasterThreads is that), or usableCores() when `wanted` is negative.
-// Call it before any thread reads the environment. The count set; -1 when the environment held
-// a value, which stays.
-int chooseRasterThreads(int wanted);
+// calling threads; above kMaxRasterThreads is that), or rasterThreadsForScreen(screenPixels,
+// usableCores()) when `wanted` is negative. Call it before any thread reads the environment. The
+// count set; -1 when the environment held a value, which stays.
+int chooseRasterThreads(int wanted, long long screenPixels);
 
 }  // namespace velmo::platform

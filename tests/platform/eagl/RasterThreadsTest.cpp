@@ -1,4 +1,5 @@
-// The cores a cgroup's CPU quota allows, read from its "cpu.max" text.
+// The cores a cgroup's CPU quota allows, read from its "cpu.max" text, and the rasteriser's
+// workers a screen's size is worth.
 
 #include "platform/eagl/RasterThreads.h"
 
@@ -29,6 +30,24 @@ TEST(RasterThreadsTest, CoresOfACpuQuota) {
     for (const auto& c : cases)
         EXPECT_EQ(coresOfCpuMax(c.text), c.cores) << "\"" << c.text << "\"";
     EXPECT_GE(usableCores(), 1);
+}
+
+// A phone's screen at a pixel a point draws on the calling threads; from half a million pixels
+// on, a worker a core, within the driver's ceiling.
+TEST(RasterThreadsTest, WorkersFollowTheScreensSize) {
+    const struct {
+        long long pixels;
+        int cores, workers;
+    } cases[] = {
+        {375 * 667, 8, 0},
+        {kPixelsForRasterWorkers - 1, 8, 0},
+        {kPixelsForRasterWorkers, 8, 8},
+        {750 * 1334, 2, 2},
+        {1280 * 720, 1, 1},
+        {8192LL * 8192 * 16, 64, kMaxRasterThreads},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(rasterThreadsForScreen(c.pixels, c.cores), c.workers) << c.pixels << " pixels, " << c.cores << " cores";
 }
 
 }  // namespace
