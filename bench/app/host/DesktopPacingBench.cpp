@@ -17,6 +17,7 @@
 // program (the previous build's) its runs are taken in turn with this one's. Pin the whole bench
 // (taskset -c 0,1) for the two-core figures.
 
+#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -269,7 +270,11 @@ int main(int argc, char** argv) {
     std::string remove = "rm -rf '" + setup.folder + "'";
     if (system(remove.c_str()) != 0)
         fprintf(stderr, "%s was left\n", setup.folder.c_str());
-    printf("%d runs of %.0f s each, %d usable cores\n", runs, setup.seconds, int(sysconf(_SC_NPROCESSORS_ONLN)));
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
+    printf("%d runs of %.0f s each, %d cores of %d usable\n", runs, setup.seconds, usable,
+           int(sysconf(_SC_NPROCESSORS_ONLN)));
     for (const std::string& size : sizes) {
         printf("%s bare program: %s\n", size.c_str(), describe(bare[size]).c_str());
         for (const auto& [key, figures] : ours) {
