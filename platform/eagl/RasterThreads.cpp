@@ -74,7 +74,8 @@ int usableCores() {
 }
 
 int rasterThreadsForScreen(long long pixels, int cores) {
-    return pixels < kPixelsForRasterWorkers ? 0 : std::clamp(cores, 1, kMaxRasterThreads);
+    int workers = std::clamp(cores, 1, kMaxRasterThreads);
+    return pixels < kPixelsForRasterWorkers ? std::min(workers, kSmallScreenRasterThreads) : workers;
 }
 
 int chooseRasterThreads(int wanted, long long screenPixels) {

@@ -20,14 +20,19 @@ int usableCores();
 // text that is not a quota and a period.
 int coresOfCpuMax(std::string_view text);
 
-// A screen of fewer pixels than this is drawn on the calling threads. On a phone-sized picture
-// the workers cost a third of a core and more a frame in hand-overs and waits, and gain no frames
-// where the frame's fixed work is most of it; from about a million pixels (a phone's screen at two
-// pixels a point, a 720p window) a worker a core holds the most frames a second.
+// A screen of fewer pixels than this gets at most kSmallScreenRasterThreads workers. On a
+// phone-sized picture a worker a core costs a third of a core and more in hand-overs and waits,
+// and gains no frames where the frame's fixed work is most of it; from about a million pixels (a
+// phone's screen at two pixels a point, a 720p window) a worker a core holds the most frames a
+// second.
 constexpr long long kPixelsForRasterWorkers = 512 * 1024;
+// Two, not none: drawing on the calling thread alone costs the least processor time a frame,
+// but on a busy machine a process of one drawing thread gets one thread's share of the cores,
+// and held half the frames a second that two workers did.
+constexpr int kSmallScreenRasterThreads = 2;
 
-// The workers for a screen of `pixels` where `cores` may be used: none below
-// kPixelsForRasterWorkers, else one a core (at most kMaxRasterThreads).
+// The workers for a screen of `pixels` where `cores` may be used: below kPixelsForRasterWorkers
+// kSmallScreenRasterThreads (fewer with fewer cores), else one a core; at most kMaxRasterThreads.
 int rasterThreadsForScreen(long long pixels, int cores);
 
 // Sets LP_NUM_THREADS for the driver about to load: `wanted` workers (0 rasterises on the

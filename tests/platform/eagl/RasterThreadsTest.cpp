@@ -32,15 +32,16 @@ TEST(RasterThreadsTest, CoresOfACpuQuota) {
     EXPECT_GE(usableCores(), 1);
 }
 
-// A phone's screen at a pixel a point draws on the calling threads; from half a million pixels
-// on, a worker a core, within the driver's ceiling.
+// A phone's screen at a pixel a point gets two workers at most; from half a million pixels on,
+// a worker a core, within the driver's ceiling.
 TEST(RasterThreadsTest, WorkersFollowTheScreensSize) {
     const struct {
         long long pixels;
         int cores, workers;
     } cases[] = {
-        {375 * 667, 8, 0},
-        {kPixelsForRasterWorkers - 1, 8, 0},
+        {375 * 667, 8, 2},
+        {375 * 667, 1, 1},
+        {kPixelsForRasterWorkers - 1, 8, 2},
         {kPixelsForRasterWorkers, 8, 8},
         {750 * 1334, 2, 2},
         {1280 * 720, 1, 1},
