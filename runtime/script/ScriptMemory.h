@@ -21,4 +21,12 @@ void reportNativeMemory(JSContextRef context, size_t bytes);
 // True when it collected.
 bool collectAfterNativeGrowth(JSContextRef context, size_t thresholdBytes);
 
+// A full collection now, after which the engine's allocator hands the memory it holds free back to
+// the system at once instead of some time later. Nothing without a context.
+void collectAndReturnFreeMemory(JSContextRef context);
+
+// Looks up by name the allocator's call that hands free memory back, which the first
+// collectAndReturnFreeMemory does otherwise (see prepareScriptTurns).
+void prepareFreeMemoryReturn();
+
 }  // namespace velmo

@@ -9,6 +9,7 @@
 #include "platform/foundation/DeviceInfo.h"
 #include "runtime/core/Logger.h"
 #include "runtime/script/JsString.h"
+#include "runtime/script/ScriptMemory.h"
 
 // JavaScriptCore exports these without a public header (they live in its private context API);
 // declared here as the library defines them.
@@ -65,6 +66,8 @@ void beginOutermostTurn() {
     if (tHasBaseline)
         tTurnResident = residentNow();
 }
+// A call was stopped since the outermost turn on this thread last ended.
+thread_local bool tStopped = false;
 
 bool stopTurn(JSContextRef context, void*);
 
@@ -108,6 +111,7 @@ bool stopTurn(JSContextRef context, void*) {
             VELMO_LOGE("A script turn grew the process by %.1f MiB, past its ceiling of %zu MiB, and was stopped\n%s",
                        grownMiB, gCeiling >> 20, stackOf(context).c_str());
             setEngineLimit(JSContextGetGroup(context));
+            tStopped = true;
             return true;
         }
         // Going on, the poll is set again: the engine does not run its limit twice in one call by
@@ -120,6 +124,7 @@ bool stopTurn(JSContextRef context, void*) {
     VELMO_LOGE("A script turn ran longer than %g s and was stopped\n%s", gLimit, stackOf(context).c_str());
     // What the turn still runs after the stopped call (its promise jobs) gets a limit of its own.
     setEngineLimit(JSContextGetGroup(context));
+    tStopped = true;
     return true;
 }
 
@@ -182,6 +187,17 @@ JSValueRef runTurn(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const
     return JSValueMakeUndefined(context);
 }
 
+// What a stopped call kept is garbage once the turn ends, but the pages it took stay with the
+// engine's allocator, where the next runaway turn takes them first without the resident memory
+// its ceiling measures growing: each stop would add a ceiling to the process for good. A stop is
+// rare and long already, so a full collection and handing the free pages back cost it little.
+void endStoppedTurn(JSContextRef context) {
+    if (!tStopped)
+        return;
+    tStopped = false;
+    collectAndReturnFreeMemory(context);
+}
+
 }  // namespace
 
 void setScriptTurnLimit(JSGlobalContextRef context, double seconds) {
@@ -200,6 +216,7 @@ void setScriptTurnMemoryCeiling(JSGlobalContextRef context, size_t bytes) {
 
 void prepareScriptTurns() {
     jobHoldCalls();
+    prepareFreeMemoryReturn();
 }
 
 void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
@@ -208,8 +225,10 @@ void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
             beginOutermostTurn();
         ++tDepth;
         run(data);
-        if (--tDepth == 0)
+        if (--tDepth == 0) {
             tHasBaseline = false;
+            endStoppedTurn(context);
+        }
         return;
     }
     tDepth = 1;
@@ -229,6 +248,7 @@ void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
     endHold();
     tDepth = 0;
     tHasBaseline = false;
+    endStoppedTurn(context);
 }
 
 }  // namespace velmo

@@ -25,6 +25,11 @@
 // the ceiling is stopped as a long one is, with the line "A script turn grew the process by
 // <n> MiB, past its ceiling of <m> MiB, and was stopped" and the stack. The time limit is then counted in
 // polls (a turn's several calls into the engine together).
+//
+// The engine's allocator keeps what a collection frees for a while before the system gets it
+// back, and a turn reuses it unseen by the ceiling. A turn that was stopped (by either bound) is
+// therefore collected as it ends and its memory given back to the system at once: otherwise every
+// stopped turn would leave the process a ceiling larger than it found it.
 
 #include <JavaScriptCore/JavaScript.h>
 

@@ -5,6 +5,7 @@
 
 #include "EngineTest.h"
 #include "TestTempDir.h"
+#include "platform/foundation/DeviceInfo.h"
 #include "runtime/engine/ScriptConsole.h"
 #include "runtime/engine/VelmoNative.h"
 #include "runtime/script/ScriptHolder.h"
@@ -395,6 +396,29 @@ TEST_F(ScriptEngineTest, ATurnsFirstLargeAllocationCountsAgainstItsMemoryCeiling
     EXPECT_EQ(linesWith("ran longer than"), 0u);
     host->tick(1.0 / 60);
     EXPECT_EQ(run("ticks"), "2");
+}
+
+// Runaway turns one after another, each stopped at the ceiling: the process ends where it began.
+// What a stopped turn kept is garbage once it ends, but the allocator keeps freed pages for a
+// while and the next runaway turn takes them first, unseen by the resident memory its ceiling
+// measures, so each such turn added a ceiling to the process for good.
+TEST_F(ScriptEngineTest, TurnsStoppedAtTheMemoryCeilingOneAfterAnotherLeaveTheProcessWhereItWas) {
+    constexpr int kTurns = 6;
+    constexpr uint64_t kCeiling = 32 << 20;
+    Options::shared().set("scriptTurnLimitMs", "10000");
+    Options::shared().set("scriptTurnMemoryMiB", "32");
+    start();
+    ASSERT_TRUE(host->eval("var ticks = 0;\n"
+                           "velmo_native.onTick = function () {\n"
+                           "  ticks++; var kept = []; for (;;) kept.push(new Array(4096).fill(ticks)); };"));
+    lines.clear();
+    const uint64_t before = platform::DeviceInfo::residentMemoryBytes();
+    for (int turn = 0; turn < kTurns; ++turn)
+        host->tick(1.0 / 60);
+    ASSERT_EQ(linesWith("past its ceiling of 32 MiB, and was stopped"), size_t(kTurns));
+    EXPECT_EQ(run("ticks"), std::to_string(kTurns));
+    const uint64_t after = platform::DeviceInfo::residentMemoryBytes();
+    EXPECT_LT(after, before + kCeiling) << "grown by " << ((after - before) >> 20) << " MiB";
 }
 
 // The engine's own promise jobs run as the turn that queued them ends, in order and before the
