@@ -291,18 +291,29 @@ void useDesktopServices(SDL_Window* window) {
 }
 
 // Text input (and the input method's window) is on while a view is the first responder, at
-// that view's place.
-void followFirstResponder(bool& on) {
+// that view's place. SDL turns a key into text as it reads the key, so a key read while text
+// input is off is lost: the state follows the responder as soon as the events that change it
+// are applied, and each change is the transcript's host event "firstResponder", so that a
+// driver types only once the field it tapped edits, as a player waits for the caret.
+struct TextInputState {
+    bool on = true;  // SDL starts with text input on
+    const platform::UIView* responder = nullptr;
+};
+
+void followFirstResponder(TextInputState& state, HostSession& session) {
     platform::UIView* responder = platform::UIView::firstResponder();
+    if (responder != state.responder)
+        session.recordHostEvent("firstResponder", responder ? "on" : "off");
+    state.responder = responder;
     if (!responder) {
-        if (on)
+        if (state.on)
             sdl.SDL_StopTextInput();
-        on = false;
+        state.on = false;
         return;
     }
-    if (!on)
+    if (!state.on)
         sdl.SDL_StartTextInput();
-    on = true;
+    state.on = true;
     platform::CGRect at = responder->convertRectToWindow(responder->bounds());
     SDL_Rect rect{int(at.origin.x), int(at.origin.y), int(at.size.width), int(at.size.height)};
     sdl.SDL_SetTextInputRect(&rect);
@@ -434,9 +445,8 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         } else {
             bool quit = false;
             bool mouseDown = false;
-            // SDL starts with text input on; it is on only while a view edits.
-            bool textInputOn = true;
-            followFirstResponder(textInputOn);
+            TextInputState textInput;
+            followFirstResponder(textInput, session);
             for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
                 if (stopSignal() != 0 || displayGone())
                     break;
@@ -466,6 +476,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                             mouseDown = false;
                             session.sendTouch(platform::UITouchPhase::Ended, 0, float(event.button.x),
                                               float(event.button.y), now);
+                            followFirstResponder(textInput, session);
                         }
                         break;
                     // The wheel scrolls the scroll view under the pointer, kWheelStep points a notch
@@ -553,12 +564,12 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                 session.runFrame(frame, now);
                 if (!options.layoutCheckPath.empty())
                     layoutWatch.frame(frame, mouseDown, session);
+                followFirstResponder(textInput, session);
                 // A swap into a window whose display went away can spin inside the driver for
                 // minutes: the connection is looked at (events pumped) right before it.
                 sdl.SDL_PumpEvents();
                 if (displayGone())
                     break;
-                followFirstResponder(textInputOn);
                 // Back in the window's context: show what the runtime presented (or the last
                 // picture again) with the application's own views over it, then wait for the
                 // vertical blank. A hidden or minimised window shows nothing.

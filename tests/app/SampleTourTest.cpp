@@ -268,18 +268,27 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
         return matchesGolden(shown, golden, 3);
     };
 
+    auto edit = [&](const std::string& field) {
+        return run.edit(point(field), transcriptPath) ? ::testing::AssertionSuccess()
+                                                      : ::testing::AssertionFailure() << field << " never edited";
+    };
+    auto typeInto = [&](const std::string& field, const std::string& words) {
+        ::testing::AssertionResult edits = edit(field);
+        if (edits)
+            run.type(words);
+        return edits;
+    };
+
     // ---- The login window over the game: a refused password, then one that passes.
     ASSERT_TRUE(waitFor(logged("\"name\":\"@onClickLogin\""), "login request"));
     ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(kLoginPanel)(); }, "login window at rest"));
     ASSERT_TRUE(tap("login.accountTab", {}, kLoginPanel));
-    run.click(point("login.name"));
-    run.type("newbie7");
-    run.click(point("login.password"));
-    run.type("000000");
+    ASSERT_TRUE(typeInto("login.name", "newbie7"));
+    ASSERT_TRUE(typeInto("login.password", "000000"));
     run.click(point("login.agree"));
     run.click(point("login.submit"));
     ASSERT_TRUE(waitFor(logged(toast("密码错误")), "the refusal's toast"));
-    run.click(point("login.password"));
+    ASSERT_TRUE(edit("login.password"));
     run.press("BackSpace", 6);
     run.type("star123");
     run.click(point("login.submit"));
@@ -342,8 +351,7 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(tap("tab.task", "Agreement/rw"));
     ASSERT_TRUE(tap("tab.strategy", "Sdkdetail/gonglue"));
     ASSERT_TRUE(tap("strategy.reviews", "Sdkcomments/get"));
-    run.click(point("review.field"));
-    run.type("great stars");
+    ASSERT_TRUE(typeInto("review.field", "great stars"));
     ASSERT_TRUE(tap("review.send", "Sdkcomments/commit"));
     ASSERT_TRUE(waitFor(logged(toast("评论成功")), "the review's toast"));
     // The list shows the review once it reloads (the server remembers it for the run).
@@ -403,8 +411,7 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(waitFor([&] { return countOf("\"name\":\"@onClickLogin\"") >= 2; }, "the game's second login"));
     ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(kLoginPanel)(); }, "login window again"));
     ASSERT_TRUE(tap("login.accountTab", {}, kLoginPanel));
-    run.click(point("login.password"));
-    run.type("star123");
+    ASSERT_TRUE(typeInto("login.password", "star123"));
     run.click(point("login.agree"));
     size_t logins = asked("login/dologin");
     ASSERT_TRUE(tap("login.submit", "login/dologin", kNoticePanel));

@@ -8,8 +8,10 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -80,6 +82,30 @@ public:
     void click(std::pair<double, double> point) {
         tool({"xdotool", "mousemove", "--window", window, std::to_string(int(point.first)),
               std::to_string(int(point.second)), "click", "1"});
+    }
+    // A click on a text field that returns once the program has seen it: keys that reach a window
+    // where nothing edits are dropped, as a player's would be, so a driver types only after the
+    // field edits (the transcript's host event "firstResponder"), unless a field edited already.
+    // False when the field did not edit within a minute (the hang guard).
+    bool edit(std::pair<double, double> point, const std::string& transcriptPath) {
+        const std::string event = "\"name\":\"firstResponder\",\"op\":\"host\",\"value\":\"";
+        auto count = [&] {
+            std::string all = fileContents(transcriptPath);
+            size_t n = 0;
+            for (size_t at = all.find(event); at != std::string::npos; at = all.find(event, at + 1))
+                ++n;
+            return n;
+        };
+        std::string all = fileContents(transcriptPath);
+        size_t last = all.rfind(event);
+        bool editing = last != std::string::npos && all.compare(last + event.size(), 2, "on") == 0;
+        size_t before = count();
+        click(point);
+        for (auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+             !editing && std::chrono::steady_clock::now() < limit && running();
+             std::this_thread::sleep_for(std::chrono::milliseconds(50)))
+            editing = count() > before;
+        return editing;
     }
     void type(const std::string& text) { tool({"xdotool", "type", "--window", window, "--delay", "30", text}); }
     // Keys by their X names ("BackSpace"), one press each.

@@ -499,9 +499,9 @@ TEST_F(WalkTest, TheDesktopWalkMeetsTheHeadlessScreensAndOpensEveryWebPage) {
     ASSERT_TRUE(waitFor(loginAtRest, "login window after the agreement"));
     EXPECT_TRUE(gameDrawsOn("the agreement"));
 
-    run.click(walk.points["login.name"]);
+    ASSERT_TRUE(run.edit(walk.points["login.name"], transcriptPath));
     run.type("walker01");
-    run.click(walk.points["login.password"]);
+    ASSERT_TRUE(run.edit(walk.points["login.password"], transcriptPath));
     run.type("secret88");
     run.click(walk.points["login.agree"]);
     run.click(walk.points["login.submit"]);
