@@ -17,7 +17,9 @@ decode gives the line "!" + the reason.
 
 import argparse
 import base64
+import functools
 import gzip
+import itertools
 import json
 import sys
 import zlib
@@ -45,15 +47,24 @@ def load_table(settings_path):
     return table
 
 
+@functools.lru_cache(maxsize=4)
+def _shifted_texts(table):
+    """For each place mod 64, the decimal text of every ASCII code shifted by that place's entry."""
+    return [[str(code + shift) for code in range(128)] for shift in table]
+
+
 def encode_body(obj, table, line_ends=False):
     """The gzip body of a JSON object; with line_ends, the base64 is cut as requests cut it."""
     text = json.dumps(obj, ensure_ascii=False, separators=(",", ":")).encode("utf-8")
     b64 = base64.b64encode(text).decode("ascii")
     if line_ends:
         b64 = "\r\n".join(b64[i:i + LINE_LENGTH] for i in range(0, len(b64), LINE_LENGTH))
-    numbers = [str(ord(c) + table[i % 64]) for i, c in enumerate(b64)]
+    # Each number looked up, not formatted: a reply of ten thousand rows is some 900,000 base64
+    # characters, which formatting one by one took a second over (ten on a busy machine, past the
+    # client's 10 s wait).
+    numbers = map(list.__getitem__, itertools.cycle(_shifted_texts(tuple(table))), b64.encode("ascii"))
     inner = "x" + "_".join(numbers) + "y"
-    return gzip.compress(inner.encode("utf-8"), mtime=0)
+    return gzip.compress(inner.encode("utf-8"), compresslevel=6, mtime=0)
 
 
 def leading_int(piece):
