@@ -30,8 +30,11 @@ protected:
         SdkTestBundle::SetUp();
         std::string json = platform::Value(settings).toJson();
         ASSERT_TRUE(platform::writeFileAtomically(serverSettingsPath(), json.data(), json.size()));
-        server = std::make_unique<ChildProgram>(std::vector<std::string>{
-            "python3", serverScript(), "--settings", serverSettingsPath(), "--exit-on-stdin-close"});
+        std::vector<std::string> command{"python3", serverScript(), "--settings", serverSettingsPath(),
+                                         "--exit-on-stdin-close"};
+        for (std::string& argument : serverArguments())
+            command.push_back(std::move(argument));
+        server = std::make_unique<ChildProgram>(command);
         ASSERT_TRUE(server->started());
         std::string line = server->readLine();
         const std::string prefix = "listening 127.0.0.1:";
@@ -47,6 +50,9 @@ protected:
         server.reset();
         SdkTestBundle::TearDown();
     }
+
+    // More of the server's options (its reply file, --remember).
+    virtual std::vector<std::string> serverArguments() const { return {}; }
 
     static std::string serverScript() {
         return std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/sdk/server/sdk_server.py";
