@@ -1,13 +1,15 @@
-// The reviews list, its replies and the strategy page, each in a navigation controller over its
-// own loopback server, driven through the driver: the list's "px" and "pagecode", posting as
-// typed, liking once, the ribbon and badge rules, a refused reload, the replies' "pid", header
-// height and geometry, and the strategy list's placeholder. From the floating button: a review
-// written, the bar again after a page opened from the reviews and left, and a reply written on
-// each keyboard.
+// The reviews list, its replies and the strategy page, each in a navigation controller over its own
+// loopback server, driven through the driver: the list's "px" and "pagecode", posting as typed,
+// liking once, the ribbon and badge rules, the ribbon's text clear of its lines, a refused reload,
+// the replies' "pid", header height and geometry, and the strategy list's placeholder. From the
+// floating button: a review written, the bar again after a page opened from the reviews and left,
+// and a reply written on each keyboard.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -408,6 +410,81 @@ TEST_F(ReviewsTest, RibbonsAndBadgesFollowTheLevelAndTheBadgesShown) {
     page->tableView()->scrollToRowAtIndexPath(NSIndexPath{0, 8}, false);
     driver.advance(0.1);
     EXPECT_EQ(cellAt(*page, 8)->numberL.lock()->text(), "0");
+}
+
+// The reward ribbon's text as the screen shows it lies clear between the two lines of the
+// ribbon's picture: every pixel the text adds to the screen, carried into the picture's own
+// coordinates (both are turned), falls in the band the picture's lines bound, away from both.
+void expectTextBetweenTheLines(UIImageView& picture, UILabel& label, const std::function<Picture()>& screen) {
+    Picture with = screen();
+    std::string text = label.text();
+    label.setText("");
+    Picture without = screen();
+    label.setText(text);
+    ASSERT_TRUE(picture.image() && with.width == without.width && with.height == without.height);
+    auto far = [](const uint8_t* a, const uint8_t* b, int by) {
+        for (int c = 0; c < 3; ++c)
+            if (std::abs(int(a[c]) - int(b[c])) > by)
+                return true;
+        return false;
+    };
+    // The lines: the rows of the picture's middle column far from the fill at its middle.
+    const UIImage& image = *picture.image();
+    auto imagePixel = [&image](int y) { return &image.rgba()[(size_t(y) * image.width() + image.width() / 2) * 4]; };
+    int middle = image.height() / 2, upper = -1, lower = image.height();
+    for (int y = 0; y < image.height(); ++y) {
+        if (!far(imagePixel(y), imagePixel(middle), 64))
+            continue;
+        if (y < middle)
+            upper = y;
+        else
+            lower = std::min(lower, y);
+    }
+    ASSERT_TRUE(upper >= 0 && lower < image.height()) << "the picture has its two lines";
+    float pointsPerRow = picture.bounds().size.height / float(image.height());
+    float top = float(upper + 1) * pointsPerRow, bottom = float(lower) * pointsPerRow;
+    // The text's pixels (at a pixel a point), in the picture's coordinates.
+    float highest = 1e9f, lowest = -1e9f;
+    for (int y = 0; y < with.height; ++y)
+        for (int x = 0; x < with.width; ++x) {
+            size_t at = (size_t(y) * with.width + x) * 4;
+            if (!far(&with.rgba[at], &without.rgba[at], 96))
+                continue;
+            CGPoint inPicture = picture.convertFromWindow(CGPoint{float(x) + 0.5f, float(y) + 0.5f});
+            highest = std::min(highest, inPicture.y);
+            lowest = std::max(lowest, inPicture.y);
+        }
+    ASSERT_LT(highest, lowest) << "the text shows";
+    // Turned, a line's edge and a glyph's are each smoothed over most of a pixel: at a pixel a
+    // point, text less than two points from a line meets it.
+    constexpr float kClear = 2;
+    EXPECT_GE(highest - top, kClear) << "the text's top runs into the upper line";
+    EXPECT_GE(bottom - lowest, kClear) << "the text's foot runs into the lower line";
+}
+
+// On the list's rows of each level and on the replies' header.
+TEST_F(ReviewsTest, TheRibbonsTextStandsBetweenItsLines) {
+    std::shared_ptr<QxPingVC> page = showReviews({
+        review(1, "一级", {{"level", Value(1.0)}, {"goldcoin", Value(50.0)}}),
+        review(2, "二级", {{"level", Value(2.0)}, {"goldcoin", Value(50.0)}}),
+        review(3, "三级", {{"level", Value(3.0)}, {"goldcoin", Value(100.0)}}),
+    });
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE("level " + std::to_string(row + 1));
+        QxPingCell* cell = cellAt(*page, row);
+        ASSERT_NE(cell, nullptr);
+        ASSERT_EQ(cell->goldL.lock()->text(), row == 2 ? "奖励100金币" : "奖励50金币");
+        expectTextBetweenTheLines(*cell->goldPicView.lock(), *cell->goldL.lock(), screen);
+    }
+    setReplies({{QxPingTwoVC::kListPath, listReply({})}});
+    ASSERT_TRUE(driver.tapRow(*page->tableView(), NSIndexPath{0, 0})) << driver.lastFailure();
+    driver.advance(1);
+    auto* replies = static_cast<QxPingTwoVC*>(navigation->topViewController());
+    ASSERT_NE(static_cast<UIViewController*>(replies), static_cast<UIViewController*>(page.get()));
+    SCOPED_TRACE("the replies' header");
+    const std::shared_ptr<sdk::QxPingTwoHead>& head = replies->headView();
+    ASSERT_TRUE(head);
+    expectTextBetweenTheLines(*head->goldPic.lock(), *head->goldL.lock(), screen);
 }
 
 TEST_F(ReviewsTest, ARefusedReloadStopsTheHeaderAndKeepsTheRows) {
