@@ -3,10 +3,11 @@
 // the test's own, clicked and typed into with xdotool as a person would. It goes through every
 // screen the sample reaches: a refused then an accepted login, a sub-account added and chosen
 // (and listed again in 小号管理), the game, each user-centre tab and list, a review written (and
-// listed once the list reloads), every pay way to its result, a logout and a second login. The program's own layout check looks at every screen that comes to
-// rest (--check-layout); a line of it, or a toast saying the data was malformed or the server
-// failed, fails the tour as soon as it appears. Twelve screens are kept as goldens: what a
-// newcomer sees. Every wait is for something the run shows or writes (a picture at rest, a
+// listed once the list reloads), every pay way to its result, and twice a logout and a login
+// with the account shown in the form. The program's own layout check looks at every screen that
+// comes to rest (--check-layout); a line of it, or a toast saying the data was malformed or the
+// server failed, fails the tour as soon as it appears. Thirteen screens are kept as goldens: what
+// a newcomer sees. Every wait is for something the run shows or writes (a picture at rest, a
 // request at the server, a line of the transcript), bounded.
 
 #include <gtest/gtest.h>
@@ -16,6 +17,7 @@
 #include <filesystem>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -403,23 +405,48 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     run.click(point("notice.back"));
     ASSERT_TRUE(waitFor(gameShown, "the game after WeChat"));
 
-    // ---- Logout from the sub-account page, and the second login: the account is kept.
-    ASSERT_TRUE(tap("helper", "sdkhomexiao/index"));
-    ASSERT_TRUE(tap("mine.subaccounts", "Sdkhome/myxiaohao"));
-    run.click(point("subaccounts.logout"));
-    ASSERT_TRUE(waitFor(logged("\"name\":\"onLogout\""), "the logout for the game"));
-    ASSERT_TRUE(waitFor([&] { return countOf("\"name\":\"@onClickLogin\"") >= 2; }, "the game's second login"));
-    ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(kLoginPanel)(); }, "login window again"));
-    ASSERT_TRUE(tap("login.accountTab", {}, kLoginPanel));
-    ASSERT_TRUE(typeInto("login.password", "star123"));
-    run.click(point("login.agree"));
-    size_t logins = asked("login/dologin");
-    ASSERT_TRUE(tap("login.submit", "login/dologin", kNoticePanel));
-    ASSERT_EQ(asked("login/dologin"), logins + 1);
-    ASSERT_TRUE(tap("notice.close", "loginxiao/xiaohao", kLoginPanel));
-    run.click(point("sub.first"));
-    ASSERT_TRUE(waitFor([&] { return countOf("\"name\":\"onUserInfo\"") >= 2; }, "the player again"));
-    ASSERT_TRUE(waitFor(gameShown, "the game after the second login"));
+    // ---- Twice: a logout from the sub-account page, then a login in which only the password is
+    // typed, the account being in the form already. The window (and its form) opens as the game
+    // asks for a login after the logout, which may come before or after the logout's reply empties
+    // the stored account; the form is looked at only once that reply is in (the store says so), so
+    // the account shown is the one the form offers after the reply, in either order.
+    std::string preferences = home / "app/Library/Preferences";
+    auto storedAccount = [&]() -> std::optional<std::string> {
+        std::error_code ec;
+        for (const auto& file : std::filesystem::directory_iterator(preferences, ec)) {
+            Value stored;
+            if (Value::fromJson(fileContents(file.path().string()), stored) && member(stored, "Qx_username"))
+                return text(&stored, "Qx_username");
+        }
+        return std::nullopt;
+    };
+    for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("logout " + std::to_string(round));
+        ASSERT_TRUE(tap("helper", "sdkhomexiao/index"));
+        ASSERT_TRUE(tap("mine.subaccounts", "Sdkhome/myxiaohao"));
+        run.click(point("subaccounts.logout"));
+        ASSERT_TRUE(
+            waitFor([&] { return countOf("\"name\":\"onLogout\"") >= size_t(round); }, "the logout for the game"));
+        ASSERT_TRUE(waitFor([&] { return countOf("\"name\":\"@onClickLogin\"") >= size_t(round) + 1; },
+                            "the game's login again"));
+        ASSERT_TRUE(waitFor([&] { return asked("login/logout") >= size_t(round) && storedAccount() == ""; },
+                            "the logout's reply taken in"));
+        ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(kLoginPanel)(); }, "login window again"));
+        ASSERT_TRUE(tap("login.accountTab", {}, kLoginPanel));
+        // The account just signed out of is in its field.
+        ASSERT_TRUE(expectScreen("login_again", kLoginPanel));
+        ASSERT_TRUE(typeInto("login.password", "star123"));
+        run.click(point("login.agree"));
+        size_t logins = asked("login/dologin");
+        ASSERT_TRUE(tap("login.submit", "login/dologin", kNoticePanel));
+        ASSERT_EQ(asked("login/dologin"), logins + 1);
+        ASSERT_TRUE(tap("notice.close", "loginxiao/xiaohao", kLoginPanel));
+        // The first sub-account, then the one added at the first login (still listed).
+        run.click(point(round == 1 ? "sub.first" : "sub.third"));
+        ASSERT_TRUE(
+            waitFor([&] { return countOf("\"name\":\"onUserInfo\"") >= size_t(round) + 1; }, "the player again"));
+        ASSERT_TRUE(waitFor(gameShown, "the game after the login"));
+    }
 
     // The server's record, before the script's end stops it.
     Value::Array requests = journal();
@@ -427,21 +454,23 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ProgramTranscript transcript;
     transcript.read(transcriptPath);
     EXPECT_EQ(refusedLine(fileContents(transcriptPath)), "");
-    // The logins as typed: refused once for its password, then twice with the kept account.
+    // The logins as typed: refused once for its password, then thrice with the account, typed
+    // only the first time.
     std::vector<std::string> passwords;
     for (const Value& entry : requests)
         if (text(&entry, "path") == "login/dologin") {
             EXPECT_EQ(text(member(entry, "fields"), "z"), "newbie7");
             passwords.push_back(text(member(entry, "fields"), "b"));
         }
-    EXPECT_EQ(passwords, (std::vector<std::string>{"000000", "star123", "star123"}));
-    // The game heard each login's sub-account: the added one, then the first.
+    EXPECT_EQ(passwords, (std::vector<std::string>{"000000", "star123", "star123", "star123"}));
+    // The game heard each login's sub-account: the added one, the first, the added one again.
     std::vector<std::string> users = transcript.values("calljs", "onUserInfo");
-    ASSERT_EQ(users.size(), 2u);
-    for (size_t i = 0; i < 2; ++i) {
+    const std::vector<std::string> tails{"_newbie7-3", "_newbie7-1", "_newbie7-3"};
+    ASSERT_EQ(users.size(), tails.size());
+    for (size_t i = 0; i < tails.size(); ++i) {
         Value user;
         ASSERT_TRUE(Value::fromJson(users[i], user)) << users[i];
-        std::string uid = text(&user, "uid"), tail = i == 0 ? "_newbie7-3" : "_newbie7-1";
+        std::string uid = text(&user, "uid"), tail = tails[i];
         EXPECT_TRUE(uid.size() > tail.size() && uid.compare(uid.size() - tail.size(), tail.size(), tail) == 0) << uid;
     }
     // Five payments, each paid once; none failed.
