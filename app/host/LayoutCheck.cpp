@@ -285,6 +285,8 @@ private:
             if (up->clipsToBounds())
                 under = CGRectIntersection(under, up->convertRectToWindow(up->bounds()));
         for (UIView* v = &hit; v && v != common; v = v->superview()) {
+            if (takesEveryTap(*v, window))
+                return true;
             // A backdrop that closes a menu when tapped is a control over the whole window.
             CGRect over = v->convertRectToWindow(v->bounds());
             if (holds(over, window.bounds()))
@@ -295,6 +297,20 @@ private:
                 return true;
         }
         return false;
+    }
+
+    // Whether the view takes taps all over the window, past its own box (a comment bar that, while
+    // it edits, takes every tap to end the editing): a cover as far as taps go.
+    static bool takesEveryTap(const UIView& view, const UIWindow& window) {
+        CGRect all = window.bounds();
+        const CGPoint corners[] = {{all.minX(), all.minY()},
+                                   {all.maxX() - 1, all.minY()},
+                                   {all.minX(), all.maxY() - 1},
+                                   {all.maxX() - 1, all.maxY() - 1}};
+        for (CGPoint corner : corners)
+            if (!view.pointInside(view.convertFromWindow(corner)))
+                return false;
+        return true;
     }
 
     void report(const char* fault, const UIView& view, const std::string& detail) {

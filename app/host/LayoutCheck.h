@@ -8,8 +8,9 @@
 //              the tab bar), or reaches nothing;
 //   "stopped"  the tap reaches a view inside it that keeps the touch (a plain card over a row);
 //   "clipped"  a label is less tall than a line of its text, so its glyphs are cut.
-// A view under a view that covers its whole window (a dimming cover, an alert's ground) or under
-// another window in front is covered on purpose and not looked at. Views are named by the path of
+// A view under a view that covers its whole window (a dimming cover, an alert's ground), or that
+// takes taps all over it (a bar that ends its editing at any tap), or under another window in
+// front is covered on purpose and not looked at. Views are named by the path of
 // names from their window down (outlet, accessibility identifier, layout class, or text); a
 // deliberate exception names its fault's kind and a part of that path, with its reason, in one
 // table (tests/data/sdk/layout-exceptions.json, read by the screen tests' driver and by both

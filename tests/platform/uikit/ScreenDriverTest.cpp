@@ -243,12 +243,19 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
     };
     auto cover = std::make_shared<UIView>(CGRectMake(0, 90, 375, 80));
     cover->setAccessibilityIdentifier("sheet");
+    struct EveryTap : UIView {
+        using UIView::UIView;
+        bool pointInside(CGPoint) const override { return true; }
+    };
+    auto editingBar = std::make_shared<EveryTap>(CGRectMake(0, 600, 375, 44));
     auto scroller = std::make_shared<UIScrollView>(CGRectMake(0, 400, 375, 100));
     auto footPager = std::make_shared<UIScrollView>(CGRectMake(0, 300, 375, 90));
     const Case table_[] = {
         {"a screen that lies right", [] {}, [] {}, nullptr},
         {"a control covered by a view over its centre", [&] { window->addSubview(cover); }, [&] { cover->removeFromSuperview(); },
          "covered: login: a tap at (80, 122) reaches sheet"},
+        {"a control under a bar that takes every tap while it edits (ending the editing)",
+         [&] { window->addSubview(editingBar); }, [&] { editingBar->removeFromSuperview(); }, nullptr},
         {"a control outside its superview", [&] { inBox->setFrame(CGRectMake(150, 10, 80, 30)); },
          [&] { inBox->setFrame(CGRectMake(10, 10, 80, 30)); }, "outside: box > \"确定\": (170, 210, 80, 30) leaves its superview box"},
         {"a box past the screen", [&] { box->setFrame(CGRectMake(200, 200, 200, 100)); },
