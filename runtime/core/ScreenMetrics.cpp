@@ -47,6 +47,9 @@ void ScreenMetrics::recompute() {
     }
     v.offsetX = v.windowWidth != 0 ? (v.tx + float(v.styleLeft)) / windowW * surfaceW : 0.0f;
     v.offsetY = v.windowHeight != 0 ? (v.ty + float(v.styleTop)) / windowH * surfaceH : 0.0f;
+    const bool placed = v.canvasHeight != 0 && v.windowHeight != 0;
+    v.boxBottom = placed ? surfaceH - v.offsetY - std::round(v.scaleY * float(v.canvasHeight))
+                         : v.offsetY;
 }
 
 void ScreenMetrics::setCanvasWidth(int width) {

@@ -4,7 +4,8 @@
 // canvas (left, top, width, height and a 2D transform), and the scale and offset derived from
 // them. A canvas pixel (x, y) lands on the surface pixel (scaleX * x + offsetX,
 // scaleY * y + offsetY): the canvas is stretched to its style box, the box is placed at
-// (left + tx, top + ty) in points, and points become pixels. The window GL context places canvas
+// (left + tx, top + ty) in points, and points become pixels; GL, which counts rows up from the
+// bottom, takes the box's bottom edge (boxBottom). The window GL context places canvas
 // viewports with it, the drawing-buffer present centres the picture with the offsets, WebGL and
 // the renderers read it. A style transform that rotates or skews is not stored: it asks the
 // native context to refit its view to the rotated aspect instead. Main thread only.
@@ -35,6 +36,10 @@ struct ScreenMetricsValues {
     float canvasScaleX = 1, canvasScaleY = 1;  // for the display-list renderer
     float scaleX = 1, scaleY = 1;
     float offsetX = 0, offsetY = 0;
+    // The bottom edge of the canvas's box in surface pixels, counted up from the surface's bottom
+    // as GL counts rows: the box hangs from its top (offsetY below the surface's top), as a
+    // browser places a canvas, whether or not it fits the surface.
+    float boxBottom = 0;
     bool dirty = false;        // some setter ran; recompute does nothing before that
     bool transformed = false;  // a scale-and-translate style transform was given
 };
@@ -63,6 +68,7 @@ public:
     static float getScaleY() { return v.scaleY; }
     static float getOffsetX() { return v.offsetX; }
     static float getOffsetY() { return v.offsetY; }
+    static float getBoxBottom() { return v.boxBottom; }
 
     // Setters: each marks the values dirty and recomputes.
     static void setCanvasWidth(int width);

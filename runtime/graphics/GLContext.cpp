@@ -146,7 +146,7 @@ void GLContext::applyViewport(bool force) {
     bool drawsIntoWindow = !parent && stateShadow->framebuffer == framebuffer;
     if (drawsIntoWindow) {
         float scaleX = ScreenMetrics::getScaleX(), scaleY = ScreenMetrics::getScaleY();
-        float offsetX = ScreenMetrics::getOffsetX(), offsetY = ScreenMetrics::getOffsetY();
+        float offsetX = ScreenMetrics::getOffsetX(), offsetY = ScreenMetrics::getBoxBottom();
         auto mapped = [&](const GLBox& box) {
             return GLBox{truncateToInt(scaleX * float(box.x) + offsetX),
                          truncateToInt(scaleY * float(box.y) + offsetY),

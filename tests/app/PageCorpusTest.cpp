@@ -10,7 +10,9 @@
 // content="WxH"> names, at both scales.
 //
 // The runtime shows the main canvas over the whole screen, as a game's canvas is on a phone, where
-// a browser shows it at its CSS size: the pages size or style their canvas to the window.
+// a browser shows it at its CSS size: the pages size or style their canvas to the window. A WebGL
+// canvas with no CSS size hangs from the window's top-left corner at its buffer size in CSS
+// pixels, as in a browser (webgl_buffer_size_no_css).
 
 #include <gtest/gtest.h>
 
@@ -90,6 +92,7 @@ const Page kPages[] = {
     {"offscreen_clip", kSlanted, kSlanted},
     {"webgl_render_then_append", kFlat, kFlatScaledWebGL},
     {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
+    {"webgl_buffer_size_no_css", kFlat, kFlatScaledWebGL},
 };
 
 class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {

@@ -275,9 +275,21 @@ bool WebGLContext::mapToWindow(int32_t& x, int32_t& y, int32_t& w, int32_t& h) c
         return false;
     float sx = ScreenMetrics::getScaleX(), sy = ScreenMetrics::getScaleY();
     x = truncateToInt(sx * float(x) + ScreenMetrics::getOffsetX());
-    y = truncateToInt(sy * float(y) + ScreenMetrics::getOffsetY());
+    y = truncateToInt(sy * float(y) + ScreenMetrics::getBoxBottom());
     w = truncateToInt(sx * float(w));
     h = truncateToInt(sy * float(h));
+    return true;
+}
+
+bool WebGLContext::offsetToWindow(int32_t& x, int32_t& y) const {
+    if (!drawsIntoWindow() || glContext->getStateShadow()->framebuffer != defaultFramebuffer)
+        return false;
+    auto moved = [](int32_t value, float by) {
+        int64_t sum = int64_t(value) + int64_t(truncateToInt(by));
+        return int32_t(std::clamp<int64_t>(sum, INT32_MIN, INT32_MAX));
+    };
+    x = moved(x, ScreenMetrics::getOffsetX());
+    y = moved(y, ScreenMetrics::getBoxBottom());
     return true;
 }
 

@@ -416,6 +416,11 @@ private:
     // Maps a box in canvas pixels to window pixels when drawing into the window's own
     // framebuffer; false (box unchanged) otherwise.
     bool mapToWindow(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
+    // Reads of the window's own framebuffer that take the window's pixels as they are (readPixels,
+    // a copy of the picture) count them from the canvas's box, not from the window's corner: the
+    // box hangs from the window's top, so its bottom-left corner is rarely the window's. Moves
+    // (x, y) by the box's corner then; false (unchanged) for any other framebuffer. Saturates.
+    bool offsetToWindow(int32_t& x, int32_t& y) const;
     // Reads width × height RGBA pixels from (x, y) of the bound framebuffer at pack alignment 4.
     std::vector<uint8_t> readRGBA(int32_t x, int32_t y, int32_t width, int32_t height);
     // The window path honours `flipY`; a child's copy is GL's copy of its framebuffer.

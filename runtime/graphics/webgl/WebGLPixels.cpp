@@ -519,6 +519,7 @@ void WebGLContext::readPixels(int32_t x, int32_t y, int32_t w, int32_t h, GLenum
 void WebGLContext::readFramebuffer(int32_t x, int32_t y, int32_t w, int32_t h, GLenum format, GLenum type,
                                    uint64_t bytesPerPixel, void* destination) {
     if (!readsHeldBackClear()) {
+        offsetToWindow(x, y);
         readClipped(x, y, w, h, format, type, bytesPerPixel, destination);
         return;
     }
@@ -669,12 +670,13 @@ void WebGLContext::defineBoundImage(GLenum target, int32_t level, int32_t w, int
 
 std::string WebGLContext::toDataURL() {
     makeCurrent();
-    int32_t w = int32_t(width), h = int32_t(height);
+    int32_t x = 0, y = 0, w = int32_t(width), h = int32_t(height);
     if (drawsIntoWindow()) {
         w = truncateToInt(ScreenMetrics::getScaleX() * float(w));
         h = truncateToInt(ScreenMetrics::getScaleY() * float(h));
     }
-    std::vector<uint8_t> pixels = readRGBA(0, 0, w, h);
+    offsetToWindow(x, y);
+    std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
     return encodeDataUrl(pixels.data(), w, h, drawsIntoWindow(), int32_t(width),
                          int32_t(height));
 }
@@ -721,7 +723,9 @@ void WebGLContext::copyPicture(GLuint texture, GLenum target, bool sub, GLint le
         AlignmentScope unpackScope(GL_UNPACK_ALIGNMENT, unpack == 8 ? 4 : unpack);
         std::vector<uint8_t> pixels(size_t(w > 0 ? w : 0) * size_t(h > 0 ? h : 0) * 4, 0);
         if (!pixels.empty()) {
-            glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+            int32_t x = 0, y = 0;
+            offsetToWindow(x, y);
+            glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
             // GL reads bottom row first: a flipped copy keeps that order.
             if (!flipY)
                 flipRows(pixels.data(), pixels.data(), size_t(w) * 4, size_t(h));

@@ -163,8 +163,10 @@ TEST_F(GLContextTest, ViewportIsMappedOnlyIntoTheWindowFramebuffer) {
     root->setAttached(&owner);
     root->applyViewport(false);
     const GLStateShadow& r = *root->getStateShadow();
-    EXPECT_TRUE(r.viewportBox == box(10, 0, 200, 100));
-    EXPECT_TRUE(r.scissorBox == box(12, 4, 60, 80));
+    // The canvas's box, 200 x 100 pixels, hangs from the top of the 200-pixel surface: GL, which
+    // counts rows up from the bottom, has it from row 100.
+    EXPECT_TRUE(r.viewportBox == box(10, 100, 200, 100));
+    EXPECT_TRUE(r.scissorBox == box(12, 104, 60, 80));
     velmo::test::resetGLCalls();
     root->applyViewport(false);  // already mapped
     EXPECT_EQ(glCalls.glViewport + glCalls.glScissor, 0);

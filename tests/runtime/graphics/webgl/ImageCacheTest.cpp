@@ -123,20 +123,6 @@ protected:
         gl->texImage2DFromImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, image);
         return texture;
     }
-    // The pixel at (x, y) of a texture, through a framebuffer of GL alone (the record's binding
-    // is put back; WebGL's framebufferTexture2D would count as drawing into the texture).
-    uint32_t texel(const WebGLTexture* texture, int x, int y) {
-        GLuint fb = 0;
-        glGenFramebuffers(1, &fb);
-        glBindFramebuffer(GL_FRAMEBUFFER, fb);
-        glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D,
-                               texture->name(), 0);
-        uint8_t p[4] = {};
-        glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
-        glBindFramebuffer(GL_FRAMEBUFFER, GLStateShadow::current()->framebuffer);
-        glDeleteFramebuffers(1, &fb);
-        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
-    }
     void draw(bool elements) {
         if (elements) {
             const uint16_t indices[3] = {0, 1, 2};

@@ -253,7 +253,8 @@ std::vector<int32_t> glBox(GLenum pname) {
 // them mapped onto the window's pixels only while the window's own framebuffer is bound.
 TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer) {
     // A 100 × 50 canvas stretched to 200 × 100 points, 40 points from the top of a 200 × 140
-    // view: scale 2, offset (0, 40).
+    // view: scale 2, offset (0, 40) from the top, so its bottom edge is the view's (GL counts
+    // rows up from the bottom).
     ScreenMetrics::setViewSize(1, 200, 140);
     setCanvasBox(100, 50, 200, 100, 0, 40);
     ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 2);
@@ -261,10 +262,10 @@ TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer)
     auto canvas = makeCanvas(true, 100, 50);
     auto gl = makeContext(canvas.get());
     gl->viewport(0, 0, 100, 50);
-    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 40, 200, 100}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 0, 200, 100}));
     EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 100, 50}));
     gl->scissor(10, 5, 20, 10);
-    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{20, 50, 40, 20}));
+    EXPECT_EQ(glBox(GL_SCISSOR_BOX), (std::vector<int32_t>{20, 10, 40, 20}));
     EXPECT_EQ(boxOf(*gl, GL_SCISSOR_BOX), (std::vector<int32_t>{10, 5, 20, 10}));
 
     auto fb = gl->createFramebuffer();
@@ -279,8 +280,70 @@ TEST_F(WebGLTest, ViewportAndScissorMapOntoTheScreenOnlyForTheWindowFramebuffer)
     EXPECT_EQ(gl->getFramebuffer(), fb.get());
     gl->deleteFramebuffer(fb.get());  // the bound one: the window's framebuffer again, mapped
     EXPECT_EQ(gl->getFramebuffer(), nullptr);
-    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 40, 100, 50}));
+    EXPECT_EQ(glBox(GL_VIEWPORT), (std::vector<int32_t>{0, 0, 100, 50}));
     EXPECT_EQ(boxOf(*gl, GL_VIEWPORT), (std::vector<int32_t>{0, 0, 50, 25}));
+}
+
+// A canvas with no CSS size is its buffer's size in the window, hanging from the window's
+// top-left corner as a browser places it; whatever reads the window's pixels back for the script
+// reads them from the canvas's corner, not the window's.
+TEST_F(WebGLTest, ACanvasWithoutCssSizeHangsFromTheTopLeftAndReadsBackFromItsCorner) {
+    // A 16 × 8 canvas in a 32 × 32 window: GL has its box at rows 24 to 31.
+    setCanvasBox(16, 8, 16, 8, 0, 0);
+    auto canvas = makeCanvas(true, 16, 8);
+    auto gl = makeContext(canvas.get());
+    ASSERT_EQ(gl->getGLContext(), host->window.get());
+    gl->clearColor(0, 0, 1, 1);
+    gl->clear(GL_COLOR_BUFFER_BIT);
+    gl->enable(GL_SCISSOR_TEST);
+    gl->scissor(0, 0, 4, 2);  // the canvas's bottom-left corner, red
+    gl->clearColor(1, 0, 0, 1);
+    gl->clear(GL_COLOR_BUFFER_BIT);
+    gl->disable(GL_SCISSOR_TEST);
+
+    const uint32_t red = 0xFF0000FF, blue = 0x0000FFFF;
+    Picture window = readFramebuffer(0, 0, kWidth, kHeight);
+    EXPECT_EQ(window.at(0, 7), red) << "the canvas's bottom-left corner, 8 rows from the top";
+    EXPECT_EQ(window.at(3, 6), red);
+    EXPECT_EQ(window.at(0, 8), blue) << "below the canvas";
+    EXPECT_EQ(window.at(0, kHeight - 1), blue) << "the window's bottom-left corner";
+
+    // Each way the script reads the picture back, at the canvas's bottom-left corner and just
+    // beside the red.
+    struct Read {
+        const char* how;
+        std::function<uint32_t(int x, int y)> pixel;
+    };
+    auto rgba = [](const uint8_t* p) {
+        return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+    };
+    const Read reads[] = {
+        {"readPixels",
+         [&](int x, int y) {
+             uint8_t out[4] = {};
+             gl->readPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, out, 1, sizeof(out));
+             return rgba(out);
+         }},
+        {"copyTexImage2D",
+         [&](int x, int y) {
+             auto texture = gl->createTexture();
+             gl->bindTexture(GL_TEXTURE_2D, texture.get());
+             gl->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, x, y, 1, 1, 0);
+             return texel(texture.get(), 0, 0);
+         }},
+        {"the canvas as a texture (top row first)",
+         [&](int x, int y) {
+             ObjectRef<WebGLTexture> texture = gl->getTexture();
+             return texel(texture.get(), x, 7 - y);
+         }},
+    };
+    for (const Read& read : reads) {
+        SCOPED_TRACE(read.how);
+        EXPECT_EQ(read.pixel(0, 0), red);
+        EXPECT_EQ(read.pixel(3, 1), red);
+        EXPECT_EQ(read.pixel(4, 0), blue);
+        EXPECT_EQ(read.pixel(0, 2), blue);
+    }
 }
 
 // Before anything sets them, the boxes are the whole drawing buffer in its own pixels, at any

@@ -16,6 +16,7 @@
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/CanvasHost.h"
 #include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/GraphicsHost.h"
 #include "runtime/graphics/webgl/WebGLBindings.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
@@ -53,6 +54,22 @@ public:
     int tempFiles = 0;
     RuntimeMode mode = RuntimeMode::Page;
 };
+
+// The pixel at (x, y) of a texture as 0xRRGGBBAA, through a framebuffer of GL alone (the
+// record's binding is put back; WebGL's framebufferTexture2D would count as drawing into the
+// texture).
+inline uint32_t texel(const WebGLTexture* texture, int x, int y) {
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    glBindFramebuffer(GL_FRAMEBUFFER, fb);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture->name(),
+                           0);
+    uint8_t p[4] = {};
+    glReadPixels(x, y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    glBindFramebuffer(GL_FRAMEBUFFER, GLStateShadow::current()->framebuffer);
+    glDeleteFramebuffers(1, &fb);
+    return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
+}
 
 class WebGLTest : public ::testing::Test {
 protected:
