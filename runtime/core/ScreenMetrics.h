@@ -6,7 +6,7 @@
 // scaleY * y + offsetY): the canvas is stretched to its style box, the box is placed at
 // (left + tx, top + ty) in points, and points become pixels; GL, which counts rows up from the
 // bottom, takes the box's bottom edge (boxBottom). The window GL context places canvas
-// viewports with it, the drawing-buffer present centres the picture with the offsets, WebGL and
+// viewports with it, the drawing-buffer present places the picture with it, WebGL and
 // the renderers read it. A style transform that rotates or skews is not stored: it asks the
 // native context to refit its view to the rotated aspect instead. Main thread only.
 

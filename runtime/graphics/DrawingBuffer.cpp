@@ -1,5 +1,6 @@
 #include "runtime/graphics/DrawingBuffer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -124,11 +125,25 @@ void DrawingBuffer::present() {
     // The texture is the new picture: what the window showed before goes first, margins included.
     glContext->applyPendingClear();
     GLStateShadow::bindFramebuffer(GL_FRAMEBUFFER, glContext->getFramebuffer());
-    // Equal margins on both sides: the picture is centred in the surface.
-    int x = truncateToInt(ScreenMetrics::getOffsetX());
-    int y = truncateToInt(ScreenMetrics::getOffsetY());
-    const int width = ScreenMetrics::getSurfaceWidth() - 2 * x;
-    const int height = ScreenMetrics::getSurfaceHeight() - 2 * y;
+    // In the canvas's box, as GLContext::applyViewport maps a whole drawing buffer; between
+    // equal margins otherwise, and while no box is known (no style size yet).
+    const ScreenMetricsValues& metrics = ScreenMetrics::values();
+    const int x = truncateToInt(metrics.offsetX);
+    int y = truncateToInt(metrics.offsetY);
+    int width = metrics.surfaceWidth - 2 * x;
+    int height = metrics.surfaceHeight - 2 * y;
+    if (placement == PresentPlacement::CanvasBox && metrics.windowWidth != 0 &&
+        metrics.windowHeight != 0) {
+        const int boxWidth =
+            truncateToInt(std::round(metrics.scaleX * float(metrics.canvasWidth)));
+        const int boxHeight =
+            truncateToInt(std::round(metrics.scaleY * float(metrics.canvasHeight)));
+        if (boxWidth > 0 && boxHeight > 0) {
+            y = truncateToInt(metrics.boxBottom);
+            width = boxWidth;
+            height = boxHeight;
+        }
+    }
     GLStateShadow::viewport(x, y, width, height);
     GLStateShadow::activeTexture(GL_TEXTURE0);
     GLStateShadow::bindTexture(GL_TEXTURE_2D, texture);

@@ -3,10 +3,11 @@
 // full-screen textured quad. Two sources use it: the main 2D canvas, whose surface texture the
 // native context hands over every frame (flip true: the top of the screen samples texture row
 // v = 0), and a WebGL context that draws into its own child context's colour texture (flip false,
-// the usual orientation of a GL render target). The picture is centred in the surface with the
-// screen metrics' offsets as margins. The drawing buffer owns the quad's vertex buffer; the shader
-// program is made once per tree of GL contexts and kept by the root context. Main thread only,
-// inside the runtime's GL context scope.
+// the usual orientation of a GL render target). The picture goes where PresentPlacement says: a
+// page's canvas in its box, a mini-game's screen canvas centred with the offsets as margins. The
+// drawing buffer owns the quad's vertex buffer; the shader program is made once per tree of GL
+// contexts and kept by the root context. Main thread only, inside the runtime's GL context
+// scope.
 
 #include <GLES2/gl2.h>
 
@@ -35,6 +36,13 @@ public:
     GLint coordLocation = 0;     // "a_coord"
 };
 
+// Where the present puts the picture: over the surface between the screen metrics' equal
+// margins (a mini-game's screen canvas, whatever its size), or in the main canvas's box (a page's
+// canvas, hung from the surface's top at its style size: one without a CSS size shows at its
+// buffer size in CSS pixels, as a browser places it and as a canvas drawing straight into the
+// window draws).
+enum class PresentPlacement { BetweenMargins, CanvasBox };
+
 class DrawingBuffer {
 public:
     // Picks the quad by `flip` for good and prepares GL (init).
@@ -45,10 +53,12 @@ public:
 
     bool init();
     // The GL name to present, and its size when known (0: unknown); no GL call.
-    void setTexture(GLuint name, int width = 0, int height = 0) {
+    void setTexture(GLuint name, int width = 0, int height = 0,
+                    PresentPlacement where = PresentPlacement::BetweenMargins) {
         texture = name;
         textureWidth = width;
         textureHeight = height;
+        placement = where;
     }
     GLuint getTexture() const { return texture; }
     bool isFlipped() const { return flip != 0; }
@@ -69,6 +79,7 @@ private:
     GLContext* glContext;
     GLuint texture = 0;
     int textureWidth = 0, textureHeight = 0;
+    PresentPlacement placement = PresentPlacement::BetweenMargins;
     GLuint vertexBuffer = 0;
     uint32_t flip;
 };

@@ -175,11 +175,12 @@ void GLContext::applyViewport(bool force) {
     }
 }
 
-void GLContext::setPresentTexture(GLuint texture, bool flip, int width, int height) {
+void GLContext::setPresentTexture(GLuint texture, bool flip, int width, int height,
+                                  PresentPlacement placement) {
     if (!drawingBuffer)
         drawingBuffer = std::make_unique<DrawingBuffer>(this, flip);
     setHasContent(true);
-    drawingBuffer->setTexture(texture, width, height);
+    drawingBuffer->setTexture(texture, width, height, placement);
 }
 
 void GLContext::applyPendingClear() {

@@ -18,14 +18,14 @@
 #include <cstdint>
 #include <memory>
 
+#include "runtime/graphics/DrawingBuffer.h"
+
 namespace velmo::platform {
 class EAGLContext;
 }
 
 namespace velmo {
 
-class DrawingBuffer;
-class DrawingBufferProgram;
 class GLStateShadow;
 
 struct GLBox {
@@ -93,7 +93,8 @@ public:
     // The texture to present this frame through the drawing buffer (made on the first call, with
     // that call's flip); marks the context as having content. Its size, when given, lets the
     // present sample it texel for texel where it lands pixel for pixel.
-    void setPresentTexture(GLuint texture, bool flip, int width = 0, int height = 0);
+    void setPresentTexture(GLuint texture, bool flip, int width = 0, int height = 0,
+                           PresentPlacement placement = PresentPlacement::BetweenMargins);
     // With an attachment and content: presents the drawing buffer's texture (when there is one)
     // and rolls the draw-call counts.
     void endFrame();

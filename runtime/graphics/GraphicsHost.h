@@ -10,6 +10,7 @@
 
 #include "runtime/core/CurrentInstance.h"
 #include "runtime/core/RuntimeMode.h"
+#include "runtime/graphics/DrawingBuffer.h"
 
 namespace velmo {
 
@@ -42,5 +43,12 @@ protected:
 private:
     std::shared_ptr<Shared2dContext> offscreenTarget;
 };
+
+// Where the window presents the main canvas's picture in the host's mode: a page's canvas in its
+// box, as a browser places it; a mini-game's screen canvas over the whole surface.
+inline PresentPlacement presentPlacement(const GraphicsHost& host) {
+    return hasMiniGameAdapter(host.runtimeMode()) ? PresentPlacement::BetweenMargins
+                                                  : PresentPlacement::CanvasBox;
+}
 
 }  // namespace velmo

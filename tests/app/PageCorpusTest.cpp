@@ -10,9 +10,9 @@
 // content="WxH"> names, at both scales.
 //
 // The runtime shows the main canvas over the whole screen, as a game's canvas is on a phone, where
-// a browser shows it at its CSS size: the pages size or style their canvas to the window. A WebGL
-// canvas with no CSS size hangs from the window's top-left corner at its buffer size in CSS
-// pixels, as in a browser (webgl_buffer_size_no_css).
+// a browser shows it at its CSS size: the pages size or style their canvas to the window. A canvas
+// with no CSS size hangs from the window's top-left corner at its buffer size in CSS pixels, as in
+// a browser (webgl_buffer_size_no_css, buffer_size_no_css_2d).
 
 #include <gtest/gtest.h>
 
@@ -93,6 +93,7 @@ const Page kPages[] = {
     {"webgl_render_then_append", kFlat, kFlatScaledWebGL},
     {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
     {"webgl_buffer_size_no_css", kFlat, kFlatScaledWebGL},
+    {"buffer_size_no_css_2d", kFlat, kFlat},
 };
 
 class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {

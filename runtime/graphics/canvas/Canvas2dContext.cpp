@@ -142,7 +142,7 @@ void Canvas2dContext::prepareFrame() {
         return;
     window->setAttached(this);
     window->setPresentTexture(surface->getColorTexture(), true, int(surface->getWidth()),
-                              int(surface->getHeight()));
+                              int(surface->getHeight()), presentPlacement(*nativeContext));
 }
 
 // ---- Transforms --------------------------------------------------------------------------------

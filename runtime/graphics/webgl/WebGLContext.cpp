@@ -239,7 +239,7 @@ void WebGLContext::drawToDrawingBuffer() {
     if (!glContext || window->getAttached() == this || !colorTexture)
         return;
     window->setAttached(this);
-    window->setPresentTexture(colorTexture->name(), false);
+    window->setPresentTexture(colorTexture->name(), false, 0, 0, presentPlacement(*nativeContext));
     // What the context drew before it was shown is its picture until it draws again.
     window->setHasContent(true);
 }

@@ -66,10 +66,20 @@ protected:
         surfaceHeight = height;
     }
 
-    Picture presentAndRead(bool flip) {
-        root->setPresentTexture(texture, flip);
+    Picture presentAndRead(bool flip, velmo::PresentPlacement where =
+                                          velmo::PresentPlacement::BetweenMargins) {
+        root->setPresentTexture(texture, flip, 0, 0, where);
         root->getDrawingBuffer()->present();
         return velmo::test::readFramebuffer(0, 0, surfaceWidth, surfaceHeight);
+    }
+
+    // The viewport the present left in the record.
+    void expectViewport(const GLStateShadow::Box& expected) {
+        const GLStateShadow::Box& v = root->getStateShadow()->viewportBox;
+        EXPECT_EQ(v.x, expected.x);
+        EXPECT_EQ(v.y, expected.y);
+        EXPECT_EQ(v.width, expected.width);
+        EXPECT_EQ(v.height, expected.height);
     }
 
     std::unique_ptr<GLContext> root;
@@ -93,11 +103,43 @@ TEST_F(DrawingBufferTest, ViewportCentresThePictureWithTheScreenOffsets) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
         setSurface(c.width, c.height, c.offsetX, c.offsetY);
         presentAndRead(true);
-        const GLStateShadow::Box& v = root->getStateShadow()->viewportBox;
-        EXPECT_EQ(v.x, c.expected.x);
-        EXPECT_EQ(v.y, c.expected.y);
-        EXPECT_EQ(v.width, c.expected.width);
-        EXPECT_EQ(v.height, c.expected.height);
+        expectViewport(c.expected);
+    }
+}
+
+// A page's canvas is shown in its box: one without a CSS size at its buffer size from the
+// surface's top-left corner, cropped on the right and at the bottom when it is larger; a
+// mini-game's screen canvas fills the surface whatever its size.
+TEST_F(DrawingBufferTest, APagesCanvasIsShownInItsBoxFromTheTopLeft) {
+    using velmo::PresentPlacement;
+    struct Case {
+        int canvasWidth, canvasHeight;
+        PresentPlacement where;
+        GLStateShadow::Box expected;
+    };
+    const Case cases[] = {
+        {20, 12, PresentPlacement::CanvasBox, {0, 12, 20, 12}},
+        {80, 48, PresentPlacement::CanvasBox, {0, -24, 80, 48}},
+        {20, 12, PresentPlacement::BetweenMargins, {0, 0, 40, 24}},
+        {80, 48, PresentPlacement::BetweenMargins, {0, 0, 40, 24}},
+    };
+    for (const Case& c : cases) {
+        const bool inBox = c.where == PresentPlacement::CanvasBox;
+        SCOPED_TRACE(std::to_string(c.canvasWidth) + (inBox ? " in its box" : " between margins"));
+        setSurface(40, 24, 0, 0);  // no style size: the box is the canvas's own size
+        ScreenMetrics::setCanvasWidth(c.canvasWidth);
+        ScreenMetrics::setCanvasHeight(c.canvasHeight);
+        Picture picture = presentAndRead(true, c.where);
+        expectViewport(c.expected);
+        if (!inBox || c.canvasWidth != 20)
+            continue;
+        // Top-first read-back: the texture's four texels over 20 x 12 pixels at the top left.
+        EXPECT_EQ(picture.at(0, 0), kRed);
+        EXPECT_EQ(picture.at(19, 0), kGreen);
+        EXPECT_EQ(picture.at(0, 11), kBlue);
+        EXPECT_EQ(picture.at(19, 11), kWhite);
+        EXPECT_EQ(picture.at(20, 0), kClear);
+        EXPECT_EQ(picture.at(0, 12), kClear);
     }
 }
 
