@@ -1,6 +1,6 @@
 // The program's desktop host in a real X window (under xvfb-run): the window shows the same
-// picture of the sample game as the headless host's frame dump, and its frames come at the
-// display's rate.
+// picture of the sample game as the headless host's frame dump, places a page's canvas without a
+// CSS size as a browser does, and its frames come at the display's rate.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -19,6 +20,7 @@
 
 #include "ChildProgram.h"
 #include "DesktopRun.h"
+#include "FaultServer.h"
 #include "GoldenImage.h"
 #include "HostRunSupport.h"
 #include "OwnDisplay.h"
@@ -49,6 +51,67 @@ TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
 }
 
+// The picture at twice its size, each pixel made four.
+Picture doubled(const Picture& picture) {
+    Picture twice;
+    twice.width = picture.width * 2;
+    twice.height = picture.height * 2;
+    twice.rgba.resize(size_t(twice.width) * size_t(twice.height) * 4);
+    for (int y = 0; y < twice.height; ++y)
+        for (int x = 0; x < twice.width; ++x)
+            std::memcpy(
+                &twice.rgba[(size_t(y) * size_t(twice.width) + size_t(x)) * 4],
+                &picture.rgba[(size_t(y / 2) * size_t(picture.width) + size_t(x / 2)) * 4], 4);
+    return twice;
+}
+
+// A page's canvas without a CSS size, sized to the window's device pixels, hangs from the
+// window's top-left corner at its buffer size in CSS pixels in the window as headless and as in a
+// browser: whole at scale 1, its top-left quarter at scale 2, from either drawing path. The
+// window is the page's 320 x 240 points at both scales: at scale 2 its pixels, doubled, are
+// compared with the browser's picture.
+TEST(DesktopHostTest, WindowPlacesACanvasWithoutCssSizeAsTheBrowser) {
+    std::string xvfbRun = platform::findInPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is absent: the desktop host is not run";
+    const std::string pages = std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/data/pages";
+    FaultServer server(false, pages);
+    ASSERT_TRUE(server.ok()) << server.error();
+    struct Case {
+        const char* page;
+        int scale;
+    };
+    const Case cases[] = {
+        {"webgl_buffer_size_no_css", 1},
+        {"webgl_buffer_size_no_css", 2},
+        {"buffer_size_no_css_2d", 1},
+        {"buffer_size_no_css_2d", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.page) + " at scale " + std::to_string(c.scale));
+        TempDir home;
+        std::string shot = home / "window.png";
+        int status = runProgram(
+            {xvfbRun, "-a", "-s", "-screen 0 640x480x24", VELMO_PROGRAM, "--desktop",
+             "--stepped-clock", "--frames", "60", "--size", "320x240", "--scale",
+             std::to_string(c.scale), "--entry",
+             server.url(std::string("/static/") + c.page + ".html"), "--option", "runtime.mode=0",
+             "--dump-frame", "60:" + shot},
+            {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
+            {"VELMO_BUNDLE=", "DISPLAY="}, home / "stderr.txt");
+        ASSERT_EQ(status, 0) << fileContents(home / "stderr.txt");
+        Picture picture;
+        ASSERT_TRUE(loadPNG(shot, picture));
+        const std::string golden =
+            std::string("pages_") + c.page + (c.scale == 1 ? "" : "_scale2") + ".png";
+        // At scale 2 the window's pixels are the picture's halved, doubled back here: every edge
+        // differs over a pixel (a quarter of another colour stays below 20 dB).
+        ::testing::AssertionResult matched = matchesBrowserFrame(
+            c.scale == 1 ? picture : doubled(picture), golden, c.scale == 1 ? 40 : 32, 4, 0.001);
+        printf("%s at scale %d in the window: %s\n", c.page, c.scale, matched.message());
+        EXPECT_TRUE(matched);
+    }
+}
 
 // A frame as --frame-times writes it.
 struct FrameTime {
