@@ -96,7 +96,14 @@ const Page kPages[] = {
     {"buffer_size_no_css_2d", kFlat, kFlat},
 };
 
-class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int>> {
+// Pages also run with the batch writer (nativeGLBatch), whose commands reach the same contexts
+// later and in bulk: where a canvas lands must not depend on the drawing path.
+const Page kBatchPages[] = {
+    {"webgl_buffer_size_no_css", kFlat, kFlatScaledWebGL},
+};
+
+// A page, the screen scale, and whether WebGL calls go through the batch writer.
+class PageCorpusTest : public ::testing::TestWithParam<std::tuple<Page, int, bool>> {
 protected:
     static void SetUpTestSuite() {
         server = new FaultServer(false, std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/data/pages");
@@ -123,6 +130,7 @@ std::string windowOf(const std::string& pagePath) {
 TEST_P(PageCorpusTest, TheFrameMatchesTheBrowsersPicture) {
     const Page& page = std::get<0>(GetParam());
     const int scale = std::get<1>(GetParam());
+    const bool batch = std::get<2>(GetParam());
     ASSERT_TRUE(server->ok()) << server->error();
     const std::string pages = std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/data/pages/";
     const std::string frame = home / "frame.png";
@@ -133,6 +141,8 @@ TEST_P(PageCorpusTest, TheFrameMatchesTheBrowsersPicture) {
                                      "--entry", server->url(std::string("/static/") + page.name + ".html"),
                                      "--option", "runtime.mode=0",
                                      "--dump-frame", std::to_string(frames) + ":" + frame};
+    if (batch)
+        args.insert(args.end(), {"--option", "nativeGLBatch=true"});
     int status = runProgram(args, {"VELMO_HOME=" + home.path(), "MESA_GLES_VERSION_OVERRIDE=2.0"},
                             {"VELMO_BUNDLE=", "DISPLAY="}, home / "stderr.txt");
     ASSERT_EQ(status, 0) << fileContents(home / "stderr.txt");
@@ -141,15 +151,23 @@ TEST_P(PageCorpusTest, TheFrameMatchesTheBrowsersPicture) {
     const std::string golden = std::string("pages_") + page.name + (scale == 1 ? "" : "_scale2") + ".png";
     const Tolerance& t = scale == 1 ? page.atScale1 : page.atScale2;
     ::testing::AssertionResult matched = matchesBrowserFrame(picture, golden, t.minPsnr, t.tolerance, t.share);
-    printf("%s at scale %d: %s\n", page.name, scale, matched.message());
+    printf("%s at scale %d%s: %s\n", page.name, scale, batch ? " (batch)" : "", matched.message());
     EXPECT_TRUE(matched);
 }
 
-INSTANTIATE_TEST_SUITE_P(Pages, PageCorpusTest, ::testing::Combine(::testing::ValuesIn(kPages), ::testing::Values(1, 2)),
-                         [](const ::testing::TestParamInfo<std::tuple<Page, int>>& info) {
-                             return std::string(std::get<0>(info.param).name) + "_scale" +
-                                    std::to_string(std::get<1>(info.param));
-                         });
+std::string pageRunName(const ::testing::TestParamInfo<std::tuple<Page, int, bool>>& info) {
+    const auto& [page, scale, batch] = info.param;
+    return std::string(page.name) + "_scale" + std::to_string(scale) + (batch ? "_batch" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Pages, PageCorpusTest,
+                         ::testing::Combine(::testing::ValuesIn(kPages), ::testing::Values(1, 2),
+                                            ::testing::Values(false)),
+                         pageRunName);
+INSTANTIATE_TEST_SUITE_P(BatchPages, PageCorpusTest,
+                         ::testing::Combine(::testing::ValuesIn(kBatchPages), ::testing::Values(1, 2),
+                                            ::testing::Values(true)),
+                         pageRunName);
 
 }  // namespace
 }  // namespace velmo::test
