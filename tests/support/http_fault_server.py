@@ -13,8 +13,10 @@ Routes (parameters in the query):
                       with the version (lm=0: none), Cache-Control from cc, Expires from expires
                       (seconds after now). Answers 304 to a matching If-None-Match or
                       If-Modified-Since, 206 to "Range: bytes=N-" unless If-Range names another
-                      version. chunk and delay (ms) send the body slowly, piece by piece.
+                      version. chunk and delay (ms) send the body slowly, piece by piece;
+                      hold=N stops a body from its start after N bytes until /release/<name>.
   /bump/<name>        the resource's next version
+  /release/<name>     lets held bodies of the resource go on (this one and any later)
   /sum/<name>         sha256 (hex) of the resource's current bytes for that size
   /status/<code>      that status; 3xx with Location from `to`; answered after `delay` ms
   /redirect/<code>    a redirect with Location `to` (none without it)
@@ -67,6 +69,12 @@ BASE_TIME = 1_600_000_000  # Last-Modified of version 1; each version adds a day
 
 lock = threading.Lock()
 versions = {}
+releases = {}  # name -> threading.Event, set by /release/<name>
+
+
+def release_of(name):
+    with lock:
+        return releases.setdefault(name, threading.Event())
 hits = {}
 last_headers = {}
 content_cache = {}
@@ -214,6 +222,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
         chunk = int(q.get("chunk", 0))
         delay = int(q.get("delay", 0)) / 1000.0
         rest_bytes = data[start:]
+        # A held body waits part-way for the test (a pause or an abort lands mid-body however slow
+        # the machine), a minute at most; a body that resumes past the hold does not wait again.
+        hold = int(q.get("hold", 0)) if not start else 0
+        if hold:
+            self.wfile.write(rest_bytes[:hold])
+            self.wfile.flush()
+            release_of(name).wait(60)
+            rest_bytes = rest_bytes[hold:]
         if not chunk:
             self.wfile.write(rest_bytes)
             return
@@ -227,6 +243,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         name = "/".join(rest)
         with lock:
             versions[name] = versions.get(name, 1) + 1
+        self.answer(200, b"ok")
+
+    def route_release(self, rest, q, body):
+        release_of("/".join(rest)).set()
         self.answer(200, b"ok")
 
     def route_sum(self, rest, q, body):

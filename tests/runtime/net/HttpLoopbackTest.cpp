@@ -198,17 +198,19 @@ TEST_F(HttpLoopbackTest, ARedirectLoopEndsAfterTwentyOneRequests) {
 
 TEST_F(HttpLoopbackTest, PauseAndResumeGiveTheSameBytes) {
     const int size = 400000;
-    const std::string slow = "?size=400000&chunk=8192&delay=4";
+    // The body holds after 64 KiB until released, so the pause lands mid-body on any machine.
+    const std::string held = "?size=400000&chunk=8192&hold=65536";
     // Unchanged: the rest arrives as a 206 and the file is the resource, byte for byte.
     // Changed while paused: If-Range no longer matches, the whole new version arrives.
     for (bool changed : {false, true}) {
         std::string name = changed ? "paused-changed" : "paused";
         auto taskLog = std::make_shared<TaskLog>();
-        HttpTask* task = driver.start(getRequest(url("/res/" + name + slow)), taskLog);
+        HttpTask* task = driver.start(getRequest(url("/res/" + name + held)), taskLog);
         ASSERT_TRUE(taskLog->waitForProgress(40000));
         registry.pauseAll();
         if (changed)
             server->get("/bump/" + name);
+        server->get("/release/" + name);
         registry.resumeAll();
         ASSERT_EQ(driver.finish(task, taskLog), kResultCompleted);
         EXPECT_EQ(sha256Hex(fileContents(task->path)), sum(name, size)) << name;
@@ -345,11 +347,13 @@ TEST_F(HttpLoopbackTest, ASelfSignedCertificateIsRefused) {
 TEST_F(HttpLoopbackTest, AbortEndsRunningAndPausedTransfersWithFour) {
     for (bool pausedFirst : {false, true}) {
         auto taskLog = std::make_shared<TaskLog>();
-        HttpTask* task = driver.start(getRequest(url("/res/abort?size=400000&chunk=4096&delay=10")), taskLog);
+        std::string name = pausedFirst ? "abort-paused" : "abort";
+        HttpTask* task = driver.start(getRequest(url("/res/" + name + "?size=400000&chunk=4096&hold=16384")), taskLog);
         ASSERT_TRUE(taskLog->waitForProgress(8192));
         if (pausedFirst)
             registry.pauseAll();
         task->transfer->get()->abort();
+        server->get("/release/" + name);
         EXPECT_EQ(driver.finish(task, taskLog), kResultAborted) << pausedFirst;
         EXPECT_FALSE(isRegularFile(task->path));
         registry.remove(task);
