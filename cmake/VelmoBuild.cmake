@@ -21,8 +21,20 @@ if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_G
    AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
   add_compile_options(-Wno-restrict -Wno-stringop-overflow -Wno-stringop-overread -Wno-array-bounds)
 endif()
-# CI builds (.ci/run) turn every warning into an error, so none lands.
-option(VELMO_WERROR "Treat compiler warnings as errors" OFF)
+# Clang warns of two things GCC accepts and the code does on purpose or cannot change: brace
+# elision in aggregates (-Wmissing-braces: CGRect{x, y, width, height}, as the language allows),
+# and comparisons of RapidJSON 1.1's member iterators, whose operator templates C++20's reversed
+# candidates make ambiguous to it (-Wambiguous-reversed-operator; the operator chosen is the
+# intended one).
+add_compile_options($<$<CXX_COMPILER_ID:Clang>:-Wno-missing-braces>
+                    $<$<CXX_COMPILER_ID:Clang>:-Wno-ambiguous-reversed-operator>)
+# CI builds (.ci/run) turn every warning into an error, so none lands. CI compiles with GCC only,
+# so a fuzz build (clang) does the same by default: clang's own warnings would land unseen.
+if(VELMO_FUZZ)
+  option(VELMO_WERROR "Treat compiler warnings as errors" ON)
+else()
+  option(VELMO_WERROR "Treat compiler warnings as errors" OFF)
+endif()
 if(VELMO_WERROR)
   add_compile_options(-Werror)
 endif()

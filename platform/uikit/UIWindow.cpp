@@ -49,7 +49,9 @@ bool UIWindow::hasTouch(uint64_t identity) const {
 }
 
 CoveredPicture UIWindow::composition(int width, int height, CGSize points) {
-    bool changed = takeDisplayChange() | UIViewAnimator::treeAnimating(*this);
+    // The change is taken whether or not the tree animates, or it would draw again next time.
+    const bool displayChanged = takeDisplayChange();
+    bool changed = displayChanged || UIViewAnimator::treeAnimating(*this);
     if (!picture || picture->pixelWidth() != width || picture->pixelHeight() != height ||
         !(picture->points() == points)) {
         picture.reset();

@@ -1,6 +1,7 @@
 #include "runtime/core/Url.h"
 
 #include <cstring>
+#include <string_view>
 
 namespace velmo {
 
@@ -21,10 +22,14 @@ constexpr auto kSchemeCharacters = [] {
         t.allowed[int(c)] = true;
     return t;
 }();
-static_assert(kSchemeCharacters.allowed['h'] && kSchemeCharacters.allowed['t'] && kSchemeCharacters.allowed['p'] &&
-              kSchemeCharacters.allowed['s'] && kSchemeCharacters.allowed['f'] && kSchemeCharacters.allowed['i'] &&
-              kSchemeCharacters.allowed['l'] && kSchemeCharacters.allowed['e'] && kSchemeCharacters.allowed['v'] &&
-              kSchemeCharacters.allowed['m'] && kSchemeCharacters.allowed['o'],
+constexpr bool schemeAllows(std::string_view letters) {
+    for (char c : letters) {
+        if (!kSchemeCharacters.allowed[static_cast<unsigned char>(c)])
+            return false;
+    }
+    return true;
+}
+static_assert(schemeAllows("http") && schemeAllows("https") && schemeAllows("file") && schemeAllows("velmo"),
               "http, https, file and velmo must parse");
 
 bool isBlank(char c) {

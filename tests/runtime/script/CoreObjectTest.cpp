@@ -126,7 +126,8 @@ TEST_F(Lifetime, AssigningTheSameObjectToAScriptRefChangesNothing) {
     EXPECT_EQ(sprite->refCountForTesting(), 2);
     EXPECT_EQ(sprite->scriptRefCountForTesting(), 1);
     ref = sprite.get();
-    ref = ref;
+    ScriptRef<Sprite>& same = ref;  // the holder itself, under another name
+    ref = same;
     EXPECT_EQ(sprite->refCountForTesting(), 2);
     EXPECT_EQ(sprite->scriptRefCountForTesting(), 1);
     ObjectRef<Sprite> other = sprite;

@@ -578,7 +578,7 @@ TEST_F(LoginWindowTest, TheBackItemsFindTheBundlesPictureWithOrWithoutItsExtensi
 }
 
 TEST_F(LoginWindowTest, GoldenPictures) {
-    walkEveryScreen([this](const char* name) {
+    walkEveryScreen([](const char* name) {
         EXPECT_TRUE(matchesGolden(screen(), std::string("sdk_login_") + name + ".png", 2)) << name;
     });
 }

@@ -36,7 +36,7 @@ protected:
     static Value raw(const char* body) { return Value(Dictionary{{"raw", body}}); }
 
     CallRow phoneLogin(Value reply, std::string outcome) {
-        return {"phone login", [this](std::string& o) {
+        return {"phone login", [](std::string& o) {
                     login::doPhoneYzmLoginWithNumber("13800000000", "1234", loginInto(o), failedWithCodeInto(o));
                 },
                 "Login/telregister", loginFields({{"z", "13800000000"}, {"h", "12.1"}, {"i", "1234"}}), reply,
