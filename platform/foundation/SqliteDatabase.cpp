@@ -1,5 +1,7 @@
 #include "platform/foundation/SqliteDatabase.h"
 
+#include "platform/foundation/Utf8.h"
+
 namespace velmo::platform {
 
 // ---- Statement ----------------------------------------------------------------------------------
@@ -45,6 +47,13 @@ bool SqliteDatabase::Statement::bindText(int index, std::string_view text) {
 
 bool SqliteDatabase::Statement::bindTextInPlace(int index, std::string_view text) {
     return bindTextAs(stmt, index, text, SQLITE_STATIC);
+}
+
+bool SqliteDatabase::Statement::bindTextOrBlob(int index, std::string_view bytes) {
+    if (isValidUtf8(bytes))
+        return bindText(index, bytes);
+    return sqlite3_bind_blob64(stmt, index, bytes.data() ? bytes.data() : "", bytes.size(), SQLITE_TRANSIENT) ==
+           SQLITE_OK;
 }
 
 bool SqliteDatabase::Statement::bindDouble(int index, double value) {

@@ -54,6 +54,11 @@ public:
         // bindText without a copy: the bytes must stay as they are until the lease ends (which
         // clears the bindings).
         bool bindTextInPlace(int index, std::string_view text);
+        // Bytes that are well-formed UTF-8 as a text, any others as a blob of the same bytes:
+        // readers that take every text for UTF-8 (the sqlite3 shell, most language bindings)
+        // never meet one that is not. A blob never equals a text, so a lookup binds its key the
+        // same way. columnText gives a blob's bytes back as they were.
+        bool bindTextOrBlob(int index, std::string_view bytes);
         bool bindDouble(int index, double value);
         bool bindInt64(int index, int64_t value);
         bool bindNull(int index);

@@ -56,8 +56,8 @@ bool UserDefaultsSuite::write(const char* sql, const std::string* key, const std
         return false;
     }
     SqliteDatabase::Statement statement = database->prepare(sql);
-    bool ok = statement && statement.bindText(1, suite) && (!key || statement.bindText(2, *key)) &&
-              (!value || statement.bindText(3, *value)) && statement.run();
+    bool ok = statement && statement.bindText(1, suite) && (!key || statement.bindTextOrBlob(2, *key)) &&
+              (!value || statement.bindTextOrBlob(3, *value)) && statement.run();
     if (!ok)
         systemLog("UserDefaultsSuite: a write to suite %s failed (%d: %s)", suite.c_str(),
                   database->errorCode(), database->errorMessage());
@@ -73,7 +73,7 @@ std::optional<std::string> UserDefaultsSuite::stringForKey(const std::string& ke
         return std::nullopt;
     SqliteDatabase::Statement statement =
         database->prepare("SELECT value FROM defaults WHERE suite = ?1 AND key = ?2");
-    if (!statement || !statement.bindText(1, suite) || !statement.bindText(2, key) ||
+    if (!statement || !statement.bindText(1, suite) || !statement.bindTextOrBlob(2, key) ||
         statement.step() != SQLITE_ROW)
         return std::nullopt;
     return std::string(statement.columnText(0));

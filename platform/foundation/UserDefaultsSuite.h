@@ -8,7 +8,9 @@
 // defaults(suite, key, value) with the primary key (suite, key): a suite name is a value in that
 // table and never part of a file name, so no name can reach another file. Each write is its own
 // commit and is kept when it returns, so synchronize has nothing left to do (iOS writes in the
-// background and synchronize waits for it). Keys and values are texts of any bytes, NUL included.
+// background and synchronize waits for it). Keys and values are texts of any bytes, NUL included;
+// those that are not well-formed UTF-8 (the runtime's WTF-8 with a lone surrogate) are kept as
+// blobs, so the texts of the table stay UTF-8 for any reader of the file.
 //
 // A store file that is not a database is moved aside as "<file>.corrupt" (with its log, if any),
 // logged, and a new store begins. A store that cannot be opened at all (an unwritable folder)

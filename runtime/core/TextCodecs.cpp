@@ -133,7 +133,9 @@ inline uint32_t leadPayload(uint8_t b, size_t length) {
 
 // Calls emit(unit) for every UTF-16 unit of n bytes of UTF-8 text. (Text that ends at a NUL is
 // first measured: a sequence cut by the NUL is then cut by the end, which drops it the same way.)
-template <typename Emit>
+// With kKeepSurrogates (WTF-8), a surrogate's own three-byte sequence, exactly ED A0..BF 80..BF,
+// gives its unit; every other sequence reads the same either way.
+template <bool kKeepSurrogates = false, typename Emit>
 void forEachUtf16Unit(const uint8_t* s, size_t n, Emit&& emit) {
     size_t i = 0;
     while (i < n) {
@@ -160,7 +162,6 @@ void forEachUtf16Unit(const uint8_t* s, size_t n, Emit&& emit) {
         uint32_t cp = leadPayload(b, length);
         for (k = 1; k < length; ++k)
             cp = cp << 6 | (s[i + k] & 0x3F);
-        i += length;
         if (cp >= 0x10000) {
             if (cp < 0x110000) {
                 cp -= 0x10000;
@@ -169,7 +170,10 @@ void forEachUtf16Unit(const uint8_t* s, size_t n, Emit&& emit) {
             }
         } else if (cp < 0xD800 || cp > 0xDFFF) {
             emit(uint16_t(cp));
+        } else if (kKeepSurrogates && b == 0xED && (s[i + 1] & 0xC0) == 0x80 && (s[i + 2] & 0xC0) == 0x80) {
+            emit(uint16_t(cp));
         }
+        i += length;
     }
 }
 
@@ -181,7 +185,9 @@ size_t utf16Length(const uint16_t* u) {
 }
 
 // UTF-8 of n UTF-16 units into out (room for 3 bytes a unit), joining surrogate pairs and
-// dropping unpaired surrogates; returns the end of what was written.
+// dropping unpaired surrogates (with kKeepSurrogates, WTF-8: writing each as its own three
+// bytes); returns the end of what was written.
+template <bool kKeepSurrogates = false>
 char* writeUtf8(const uint16_t* u, size_t n, char* out) {
     for (size_t i = 0; i < n; ++i) {
         uint32_t c = u[i];
@@ -193,8 +199,10 @@ char* writeUtf8(const uint16_t* u, size_t n, char* out) {
             if (c <= 0xDBFF && i + 1 < n && u[i + 1] >= 0xDC00 && u[i + 1] <= 0xDFFF) {
                 out += utf8EncodeChar(0x10000 + ((c - 0xD800) << 10) + (u[i + 1] - 0xDC00), out);
                 ++i;
+            } else if (kKeepSurrogates) {
+                out += utf8EncodeChar(c, out);
             }
-            continue;  // an unpaired surrogate
+            continue;
         }
         out += utf8EncodeChar(c, out);
     }
@@ -211,7 +219,10 @@ std::string utf16ToUtf8String(const uint16_t* units, int64_t count) {
     return out;
 }
 
-void utf16ToUtf8Into(const uint16_t* units, size_t count, std::string& out) {
+namespace {
+
+template <bool kKeepSurrogates>
+void writeUtf8Into(const uint16_t* units, size_t count, std::string& out) {
     // Most texts are ASCII, a byte a unit: they are written without room made for more.
     size_t ascii = 0;
     while (ascii < count && units[ascii] < 0x80)
@@ -225,7 +236,26 @@ void utf16ToUtf8Into(const uint16_t* units, size_t count, std::string& out) {
     }
     // A unit gives at most 3 bytes (a pair gives 4 for 2 units).
     out.resize(count * 3);
-    out.resize(size_t(writeUtf8(units, count, out.data()) - out.data()));
+    out.resize(size_t(writeUtf8<kKeepSurrogates>(units, count, out.data()) - out.data()));
+}
+
+template <bool kKeepSurrogates>
+uint16_t* readUtf16(const uint8_t* s, size_t n, size_t* outCount) {
+    size_t units = 0;
+    forEachUtf16Unit<kKeepSurrogates>(s, n, [&](uint16_t) { ++units; });
+    uint16_t* out = new uint16_t[units + 1];
+    size_t i = 0;
+    forEachUtf16Unit<kKeepSurrogates>(s, n, [&](uint16_t unit) { out[i++] = unit; });
+    out[units] = 0;
+    if (outCount)
+        *outCount = units;
+    return out;
+}
+
+}  // namespace
+
+void utf16ToUtf8Into(const uint16_t* units, size_t count, std::string& out) {
+    writeUtf8Into<false>(units, count, out);
 }
 
 char* utf16ToUtf8(const uint16_t* units, int64_t count, size_t* outLength) {
@@ -249,16 +279,32 @@ uint16_t* utf8ToUtf16(const char* text, int64_t count, size_t* outCount) {
             *outCount = 0;
         return nullptr;
     }
-    const uint8_t* s = reinterpret_cast<const uint8_t*>(text);
     size_t n = count >= 0 ? size_t(count) : strlen(text);
-    size_t units = 0;
-    forEachUtf16Unit(s, n, [&](uint16_t) { ++units; });
-    uint16_t* out = new uint16_t[units + 1];
-    size_t i = 0;
-    forEachUtf16Unit(s, n, [&](uint16_t unit) { out[i++] = unit; });
-    out[units] = 0;
-    if (outCount)
-        *outCount = units;
+    return readUtf16<false>(reinterpret_cast<const uint8_t*>(text), n, outCount);
+}
+
+std::string utf16ToWtf8String(const uint16_t* units, size_t count) {
+    std::string out;
+    if (units)
+        writeUtf8Into<true>(units, count, out);
+    return out;
+}
+
+uint16_t* wtf8ToUtf16(const char* text, size_t count, size_t* outCount) {
+    if (!text) {
+        if (outCount)
+            *outCount = 0;
+        return nullptr;
+    }
+    return readUtf16<true>(reinterpret_cast<const uint8_t*>(text), count, outCount);
+}
+
+std::string utf8AsDecoded(std::string_view text) {
+    size_t count = 0;
+    uint16_t* units = readUtf16<false>(reinterpret_cast<const uint8_t*>(text.data()), text.size(), &count);
+    std::string out;
+    writeUtf8Into<false>(units, count, out);
+    delete[] units;
     return out;
 }
 

@@ -58,6 +58,19 @@ char* utf16ToUtf8(const uint16_t* units, int64_t count, size_t* outLength);
 // UTF-16 of UTF-8 (count -1: up to the NUL), as a 0-terminated array from new[] and its unit
 // count; null input gives null and count 0.
 uint16_t* utf8ToUtf16(const char* text, int64_t count, size_t* outCount);
+// The UTF-8 text that utf8ToUtf16 reads from the bytes: well-formed text comes back as it is,
+// and any other bytes as the decoder takes them (dropped or read as other characters).
+std::string utf8AsDecoded(std::string_view text);
+
+// WTF-8, for text that must come back exactly as a script wrote it (Web Storage keeps a
+// string's UTF-16 units whatever they are): UTF-8, except that a surrogate without its partner
+// is written as its own three-byte sequence (ED A0..BF 80..BF). Text without lone surrogates is
+// the same in both. utf16ToUtf8String but with lone surrogates kept:
+std::string utf16ToWtf8String(const uint16_t* units, size_t count);
+// utf8ToUtf16 of `count` bytes but a surrogate's three-byte sequence (exactly the form above)
+// gives its unit; every other byte reads as utf8ToUtf16 reads it.
+uint16_t* wtf8ToUtf16(const char* text, size_t count, size_t* outCount);
+
 // Characters by the sequence-length table; count -1 stops at the NUL. A last character that runs
 // past the end (or into the NUL) is not counted.
 size_t utf8CharCount(const char* text, int64_t count);

@@ -43,6 +43,7 @@ class HTMLCanvasElement;
 class CoreObject;
 class ScriptFunctionHolder;
 struct ScriptCall;
+struct ScriptWtf8Text;
 
 // A script file as `require` and the page's script elements load it (VelmoNativeFiles.cpp): the
 // local path a URL resolves to, whether a file is there, and its text as UTF-8 (converted from
@@ -172,18 +173,20 @@ public:
                              bool async);
 
     // ---- storage (VelmoNativeStorage.cpp)
+    // Keys and values cross as WTF-8, so that a string comes back with exactly the UTF-16 units
+    // it was stored with, lone surrogates included, as a browser's storage keeps it.
     static std::string localStorageGetItemKeyList();
     // Key and value (their text); false when the item was not stored: the window's localStorage
     // then throws the quota error. Text past the storage limit is refused before it is copied.
     static bool localStorageSetItem(const ScriptCall& call);
     // The stored string, or null when the key is absent.
-    static ScriptValue localStorageGetItem(const std::string& key);
-    static void localStorageRemoveItem(const std::string& key);
+    static ScriptValue localStorageGetItem(const ScriptWtf8Text& key);
+    static void localStorageRemoveItem(const ScriptWtf8Text& key);
     static void localStorageClear();
     // As localStorageSetItem, for the sessionStorage map.
     static bool sessionStorageSetItem(const ScriptCall& call);
-    static ScriptValue sessionStorageGetItem(const std::string& key);
-    static void sessionStorageRemoveItem(const std::string& key);
+    static ScriptValue sessionStorageGetItem(const ScriptWtf8Text& key);
+    static void sessionStorageRemoveItem(const ScriptWtf8Text& key);
     static void sessionStorageClear();
 
     // ---- the display-list renderer (VelmoNativeRender.cpp); arguments in script order

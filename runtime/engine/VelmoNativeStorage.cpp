@@ -10,13 +10,13 @@ namespace velmo {
 
 namespace {
 
-// The item a setItem call names, as text, unless key and value alone have more characters than the
+// The item a setItem call names, as WTF-8 text, unless key and value alone have more characters than the
 // storage's limit has bytes: then the call is refused with the storage's WARNING line before
 // either is copied (a 100 MB value would otherwise become several hundred megabytes of copies).
 bool readItem(const ScriptCall& call, const char* storage, std::string& key, std::string& value) {
     const size_t limit = size_t(kStorageLimitBytes);
-    if (jsValueToUtf8Within(call.context, call.arg(0), limit, key) && key.size() <= limit &&
-        jsValueToUtf8Within(call.context, call.arg(1), limit - key.size(), value))
+    if (jsValueToWtf8Within(call.context, call.arg(0), limit, key) && key.size() <= limit &&
+        jsValueToWtf8Within(call.context, call.arg(1), limit - key.size(), value))
         return true;
     Logger::log(LOG_WARNING, "%s: setItem would take more than the limit of %d KiB; not stored", storage,
                 kStorageLimitKiB);
@@ -32,22 +32,22 @@ bool VelmoNative::localStorageSetItem(const ScriptCall& call) {
     std::string key, value;
     return readItem(call, "localStorage", key, value) && seams::storage().localStorageSetItem(key, value);
 }
-ScriptValue VelmoNative::localStorageGetItem(const std::string& key) {
-    return seams::storage().localStorageGetItem(key);
+ScriptValue VelmoNative::localStorageGetItem(const ScriptWtf8Text& key) {
+    return seams::storage().localStorageGetItem(key.text);
 }
-void VelmoNative::localStorageRemoveItem(const std::string& key) {
-    seams::storage().localStorageRemoveItem(key);
+void VelmoNative::localStorageRemoveItem(const ScriptWtf8Text& key) {
+    seams::storage().localStorageRemoveItem(key.text);
 }
 void VelmoNative::localStorageClear() { seams::storage().localStorageClear(); }
 bool VelmoNative::sessionStorageSetItem(const ScriptCall& call) {
     std::string key, value;
     return readItem(call, "sessionStorage", key, value) && seams::storage().sessionStorageSetItem(key, value);
 }
-ScriptValue VelmoNative::sessionStorageGetItem(const std::string& key) {
-    return seams::storage().sessionStorageGetItem(key);
+ScriptValue VelmoNative::sessionStorageGetItem(const ScriptWtf8Text& key) {
+    return seams::storage().sessionStorageGetItem(key.text);
 }
-void VelmoNative::sessionStorageRemoveItem(const std::string& key) {
-    seams::storage().sessionStorageRemoveItem(key);
+void VelmoNative::sessionStorageRemoveItem(const ScriptWtf8Text& key) {
+    seams::storage().sessionStorageRemoveItem(key.text);
 }
 void VelmoNative::sessionStorageClear() { seams::storage().sessionStorageClear(); }
 

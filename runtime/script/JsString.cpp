@@ -58,7 +58,9 @@ JsString& JsString::operator=(JsString&& other) noexcept {
     return *this;
 }
 
-JSStringRef makeJsString(const char* utf8, size_t length) {
+namespace {
+
+JSStringRef makeString(const char* utf8, size_t length, bool wtf8) {
     if (!utf8 || length == 0)
         return JSStringCreateWithCharacters(nullptr, 0);
     // The engine's own path keeps ASCII as an 8-bit string; it needs a terminated copy.
@@ -74,20 +76,22 @@ JSStringRef makeJsString(const char* utf8, size_t length) {
         return JSStringCreateWithUTF8CString(copy.c_str());
     }
     size_t count = 0;
-    uint16_t* units = utf8ToUtf16(utf8, static_cast<int64_t>(length), &count);
+    uint16_t* units =
+        wtf8 ? wtf8ToUtf16(utf8, length, &count) : utf8ToUtf16(utf8, static_cast<int64_t>(length), &count);
     JSStringRef s = JSStringCreateWithCharacters(units, count);
     delete[] units;
     return s;
 }
 
-JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length) {
-    JSStringRef s = makeJsString(utf8, length);
+JSValueRef makeStringValue(JSContextRef ctx, const char* utf8, size_t length, bool wtf8) {
+    JSStringRef s = makeString(utf8, length, wtf8);
     JSValueRef value = JSValueMakeString(ctx, s);
     JSStringRelease(s);
     return value;
 }
 
-std::string jsStringToUtf8(JSStringRef string) {
+// The string's UTF-8 (WTF-8 when asked: lone surrogates kept).
+std::string stringToUtf8(JSStringRef string, bool wtf8) {
     std::string out;
     if (!string)
         return out;
@@ -111,8 +115,48 @@ std::string jsStringToUtf8(JSStringRef string) {
         }
         out.clear();
     }
-    return utf16ToUtf8String(JSStringGetCharactersPtr(string),
-                             static_cast<int64_t>(JSStringGetLength(string)));
+    const JSChar* units = JSStringGetCharactersPtr(string);
+    size_t count = JSStringGetLength(string);
+    return wtf8 ? utf16ToWtf8String(units, count) : utf16ToUtf8String(units, static_cast<int64_t>(count));
+}
+
+bool valueToUtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out, bool wtf8) {
+    if (!value) {
+        out = "undefined";
+        return true;
+    }
+    JSValueRef exception = nullptr;
+    JSStringRef s = JSValueToStringCopy(ctx, value, &exception);
+    if (!s) {
+        // An object whose toString throws: the caller goes on with "", the script's author
+        // learns why.
+        reportFailure("Failed toString", ctx, exception);
+        out.clear();
+        return true;
+    }
+    const bool within = JSStringGetLength(s) <= maxUnits;
+    if (within)
+        out = stringToUtf8(s, wtf8);
+    JSStringRelease(s);
+    return within;
+}
+
+}  // namespace
+
+JSStringRef makeJsString(const char* utf8, size_t length) {
+    return makeString(utf8, length, false);
+}
+
+JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length) {
+    return makeStringValue(ctx, utf8, length, false);
+}
+
+JSValueRef makeJsStringValueFromWtf8(JSContextRef ctx, std::string_view wtf8) {
+    return makeStringValue(ctx, wtf8.data(), wtf8.size(), true);
+}
+
+std::string jsStringToUtf8(JSStringRef string) {
+    return stringToUtf8(string, false);
 }
 
 char* jsStringToMallocUtf8(JSStringRef string, size_t* length) {
@@ -139,24 +183,11 @@ char* jsStringToMallocUtf8(JSStringRef string, size_t* length) {
 }
 
 bool jsValueToUtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out) {
-    if (!value) {
-        out = "undefined";
-        return true;
-    }
-    JSValueRef exception = nullptr;
-    JSStringRef s = JSValueToStringCopy(ctx, value, &exception);
-    if (!s) {
-        // An object whose toString throws: the caller goes on with "", the script's author
-        // learns why.
-        reportFailure("Failed toString", ctx, exception);
-        out.clear();
-        return true;
-    }
-    const bool within = JSStringGetLength(s) <= maxUnits;
-    if (within)
-        out = jsStringToUtf8(s);
-    JSStringRelease(s);
-    return within;
+    return valueToUtf8Within(ctx, value, maxUnits, out, false);
+}
+
+bool jsValueToWtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out) {
+    return valueToUtf8Within(ctx, value, maxUnits, out, true);
 }
 
 std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value) {

@@ -6,6 +6,7 @@
 // arrive whole. Pure ASCII without NUL (most names and keys) takes the engine's own path, which
 // keeps it as an 8-bit string. Script to native takes the engine's UTF-8 conversion, and the
 // runtime's (surrogate pairs joined, unpaired surrogates dropped) for text the engine refuses.
+// Web Storage alone keeps unpaired surrogates, through the WTF-8 forms below.
 
 #include <JavaScriptCore/JavaScript.h>
 
@@ -54,6 +55,10 @@ inline JSValueRef makeJsStringValue(JSContextRef ctx, std::string_view utf8) {
     return makeJsStringValue(ctx, utf8.data(), utf8.size());
 }
 
+// A script string value from WTF-8 (TextCodecs.h): UTF-8 whose lone surrogates' own three-byte
+// sequences come back as those units, for text that must reach the script exactly as it left.
+JSValueRef makeJsStringValueFromWtf8(JSContextRef ctx, std::string_view wtf8);
+
 // UTF-8 of an engine string; a null string gives "".
 std::string jsStringToUtf8(JSStringRef string);
 // The same into a malloc'd, NUL-terminated block the caller frees; null (length 0) only when
@@ -67,5 +72,7 @@ std::string jsValueToUtf8(JSContextRef ctx, JSValueRef value);
 // converted. UTF-8 takes at least a byte a unit, so a caller that keeps at most that many bytes
 // refuses a larger text before its conversion (which reserves three bytes a unit) makes a copy.
 bool jsValueToUtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out);
+// The same as WTF-8: the text's lone surrogates are kept instead of dropped.
+bool jsValueToWtf8Within(JSContextRef ctx, JSValueRef value, size_t maxUnits, std::string& out);
 
 }  // namespace velmo

@@ -62,6 +62,7 @@
 //     double, float         number, NaN 0; float narrowed; missing 0
 //     std::string           ToString as UTF-8 (NUL and non-BMP characters kept); missing
 //                           "undefined"
+//     ScriptWtf8Text        the same as WTF-8: lone surrogates kept too (JsString.h)
 //     JSValueRef            the value itself; missing undefined
 //     ScriptValue           by the value's own type (jsValueToScriptValue)
 //     CoreObject*           toCoreObject: a native, or a holder for a plain object/function
@@ -135,6 +136,11 @@ struct ScriptWritableUint8 : TypedArrayView {
     ScriptWritableUint8(TypedArrayView&& v) : TypedArrayView(std::move(v)) {}
 };
 
+// A string argument that keeps what UTF-8 cannot carry: `text` is WTF-8 (see the table above).
+struct ScriptWtf8Text {
+    std::string text;
+};
+
 namespace binding {
 
 template <class>
@@ -168,6 +174,10 @@ auto readArg(const ScriptCall& call, size_t i) {
         return static_cast<T>(d == d ? d : 0.0);
     } else if constexpr (std::is_same_v<T, std::string>) {
         return jsValueToUtf8(ctx, v);
+    } else if constexpr (std::is_same_v<T, ScriptWtf8Text>) {
+        ScriptWtf8Text wtf8;
+        jsValueToWtf8Within(ctx, v, SIZE_MAX, wtf8.text);
+        return wtf8;
     } else if constexpr (std::is_same_v<T, JSValueRef>) {
         return v ? v : jsValueMakeUndefined(ctx);
     } else if constexpr (std::is_same_v<T, ScriptValue>) {

@@ -64,6 +64,8 @@ JSValueRef scriptValueToJsValue(JSContextRef ctx, const ScriptValue& value) {
     case kScriptBoolean:
         return jsValueMakeBool(ctx, value.toBool());
     case kScriptString:
+        if (value.isWtf8())
+            return makeJsStringValueFromWtf8(ctx, std::string_view(value.text(), value.count()));
         return makeJsStringValue(ctx, value.text(), value.count());
     case kScriptObject: {
         CoreObject* native = value.object();

@@ -83,6 +83,13 @@ ScriptValue ScriptValue::fromString(const char* text, size_t length, bool adopt)
     return v;
 }
 
+ScriptValue ScriptValue::fromWtf8(std::string_view text) {
+    ScriptValue v = fromString(text);
+    if (v.tag() == kScriptString)
+        v.type |= kScriptWtf8;
+    return v;
+}
+
 ScriptValue ScriptValue::fromObject(CoreObject* native, bool alreadyCounted) {
     if (native && !alreadyCounted)
         native->retain();

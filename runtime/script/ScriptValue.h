@@ -42,9 +42,11 @@ enum ScriptTag : uint32_t {
 };
 
 // Type-word flags: kScriptMade marks values the object-array and buffer makers built (0x170 for
-// an object array); kScriptBorrowed marks bytes that belong to the engine.
+// an object array); kScriptBorrowed marks bytes that belong to the engine; kScriptWtf8 marks a
+// string whose text is WTF-8 (TextCodecs.h), which reaches scripts with its lone surrogates.
 constexpr uint32_t kScriptMade = 0x100;
 constexpr uint32_t kScriptBorrowed = 0x200;
+constexpr uint32_t kScriptWtf8 = 0x400;
 
 inline bool isTypedTag(uint32_t tag) {
     return tag >= kScriptInt8Array && tag <= kScriptArrayBuffer;
@@ -78,6 +80,9 @@ public:
     static ScriptValue fromString(std::string_view text) {
         return fromString(text.data() ? text.data() : "", text.size());
     }
+    // fromString flagged kScriptWtf8: the text may hold lone surrogates, kept on the way to
+    // scripts (a null text gives the null value, as there).
+    static ScriptValue fromWtf8(std::string_view text);
     // Tag 5; adds a reference to a non-null native unless the caller hands its own over.
     static ScriptValue fromObject(CoreObject* native, bool alreadyCounted = false);
     static ScriptValue null() { return fromObject(nullptr); }
@@ -98,6 +103,7 @@ public:
     bool isUndefined() const { return tag() == kScriptUndefined; }
     bool isNull() const { return tag() == kScriptObject && !payload.object; }
     bool isBorrowed() const { return (type & kScriptBorrowed) != 0; }
+    bool isWtf8() const { return tag() == kScriptString && (type & kScriptWtf8) != 0; }
 
     // -- Payload access (by tag; other tags give zero values)
     double numberValue() const { return tag() == kScriptNumber ? payload.number : 0; }

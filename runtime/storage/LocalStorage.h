@@ -11,6 +11,10 @@
 // with exactly these members in this order. "limitSize" is what the items may take: the storage
 // system refuses a setItem that would take the keys and values (their UTF-8 bytes) past it, as a
 // browser's quota does, and clear() gives the space back to the disk.
+//
+// Keys and values are WTF-8 (runtime/core/TextCodecs.h): a script's string with lone surrogates
+// is stored so and comes back with them, as a browser keeps it; in the key list, each of those
+// is its JSON escape.
 
 #include <cstdint>
 #include <string>

@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "platform/foundation/SqliteDatabase.h"
+#include "platform/foundation/Utf8.h"
 #include "runtime/core/Logger.h"
+#include "runtime/core/TextCodecs.h"
 
 namespace velmo {
 
@@ -14,6 +16,19 @@ namespace {
 // What the key list reports as the size when the file cannot be measured (it was removed
 // underneath, for example): the size games have always been told in that case.
 constexpr int32_t kUnknownSizeKiB = 2;
+
+// A key or value as the storage system takes it (WTF-8). A blob is one this store wrote for text
+// with a lone surrogate and comes back whole. A text reads as it always has: one that is not
+// well-formed UTF-8 (another program's) as the UTF-8 decoder takes it, so that none starts to
+// read as lone surrogates.
+std::string cellText(const platform::SqliteDatabase::Statement& statement, int column) {
+    // The type first: reading a blob's bytes as text makes it report itself a text.
+    const bool blob = statement.columnType(column) == SQLITE_BLOB;
+    std::string_view bytes = statement.columnText(column);
+    if (blob || platform::isValidUtf8(bytes))
+        return std::string(bytes);
+    return utf8AsDecoded(bytes);
+}
 
 }  // namespace
 
@@ -44,7 +59,7 @@ bool SqliteStorage::execSql(std::string_view sql, std::initializer_list<std::str
         return fail(database->errorCode(), database->errorMessage());
     int index = 1;
     for (std::string_view text : texts) {
-        if (!statement.bindText(index++, text))
+        if (!statement.bindTextOrBlob(index++, text))
             return fail(database->errorCode(), database->errorMessage());
     }
     if (!statement.run())
@@ -61,10 +76,10 @@ std::string SqliteStorage::getItem(const std::string& key, bool& absent) {
     if (!database)
         return std::string();
     platform::SqliteDatabase::Statement statement = database->prepare("SELECT value FROM data WHERE key = ?1");
-    if (!statement || !statement.bindText(1, key) || statement.step() != SQLITE_ROW)
+    if (!statement || !statement.bindTextOrBlob(1, key) || statement.step() != SQLITE_ROW)
         return std::string();
     absent = false;
-    return std::string(statement.columnText(0));
+    return cellText(statement, 0);
 }
 
 void SqliteStorage::removeItem(const std::string& key) {
@@ -104,7 +119,7 @@ std::string SqliteStorage::getItemKeyList() {
     // In the order SQLite gives the rows; none is asked for.
     if (platform::SqliteDatabase::Statement statement = database->prepare("select key from data")) {
         while (statement.step() == SQLITE_ROW)
-            keys.emplace_back(statement.columnText(0));
+            keys.push_back(cellText(statement, 0));
     }
     return makeLocalStorageKeyList(sizeKiB, keys);
 }

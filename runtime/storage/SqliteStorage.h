@@ -4,6 +4,9 @@
 // Every game pointed at the same file shares it. Each write is its own commit (see
 // platform/foundation/SqliteDatabase.h for what that keeps). A file that is not a database is left
 // untouched: it is logged, reads find nothing and writes fail with their log line.
+//
+// Keys and values are texts, except one holding a lone surrogate (WTF-8, which is not UTF-8): it
+// is kept as a blob of its bytes, so that the file's texts stay UTF-8 for every other reader.
 
 #include <memory>
 #include <string>
@@ -30,7 +33,7 @@ public:
     void clear() override;
     uint64_t storedBytes() override;
 
-    // Runs one statement with the texts bound in order. A failure logs
+    // Runs one statement with the texts bound in order (bindTextOrBlob). A failure logs
     // "SqliteStorage::execSql fail,errCode:%d, errMsg:%s, sql:%s" at ERROR; false.
     bool execSql(std::string_view sql, std::initializer_list<std::string_view> texts = {});
 

@@ -133,7 +133,7 @@ ScriptValue StorageSystem::localStorageGetItem(const std::string& key) {
         return ScriptValue::null();
     bool absent = true;
     std::string value = backend->getItem(key, absent);
-    return absent ? ScriptValue::null() : ScriptValue::fromString(value);
+    return absent ? ScriptValue::null() : ScriptValue::fromWtf8(value);
 }
 
 void StorageSystem::localStorageRemoveItem(const std::string& key) {
@@ -177,7 +177,7 @@ ScriptValue StorageSystem::sessionStorageGetItem(const std::string& key) {
     if (!map)
         return ScriptValue::null();
     auto found = map->items.find(key);
-    return found == map->items.end() ? ScriptValue::null() : ScriptValue::fromString(found->second);
+    return found == map->items.end() ? ScriptValue::null() : ScriptValue::fromWtf8(found->second);
 }
 
 void StorageSystem::sessionStorageRemoveItem(const std::string& key) {

@@ -3,6 +3,9 @@
 // the in-memory sessionStorage map, and their teardown with the indexedDB databases at stop.
 // runtime/storage implements it. Without it nothing is stored: every key reads as absent (null)
 // and the key list is the empty text. Main thread only.
+//
+// Keys and values are WTF-8 (runtime/core/TextCodecs.h): a script string's lone surrogates are
+// kept, so that it reads back as it was stored; the getters' strings are made to reach scripts so.
 
 #include <cstdint>
 #include <string>

@@ -151,6 +151,57 @@ TEST(Utf16, ToUtf8JoinsPairsAndDropsLoneSurrogates) {
     EXPECT_EQ(length, 0u);
 }
 
+std::u16string fromWtf8(const std::string& text) {
+    size_t n = 0;
+    uint16_t* u = velmo::wtf8ToUtf16(text.data(), text.size(), &n);
+    std::u16string out(reinterpret_cast<const char16_t*>(u), n);
+    EXPECT_EQ(u[n], 0) << "terminated";
+    delete[] u;
+    return out;
+}
+
+TEST(Wtf8, KeepsEveryUnitBothWaysAndIsUtf8WithoutLoneSurrogates) {
+    struct Case {
+        std::u16string text;
+        std::string wtf8;
+    } cases[] = {
+        {units({'a', 0xD800, 'x'}), "a\xED\xA0\x80x"},                // a lone high surrogate
+        {units({0xDFFF}), "\xED\xBF\xBF"},                             // a lone low one
+        {units({0xDE00, 0xD83D}), "\xED\xB8\x80\xED\xA0\xBD"},        // a pair the wrong way round
+        {units({0xD83D, 0xD83D, 0xDE00}), "\xED\xA0\xBD\xF0\x9F\x98\x80"},  // a high one before a pair
+        {units({0xD83D, 0xDE00}), "\xF0\x9F\x98\x80"},                 // a pair: plain UTF-8
+        {units({'a', 0, 'b'}), std::string("a\0b", 3)},
+        {u"\u4E2D\u6587", "\xE4\xB8\xAD\xE6\x96\x87"},
+        {u"plain", "plain"},
+        {u"", ""},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(velmo::utf16ToWtf8String(reinterpret_cast<const uint16_t*>(c.text.data()), c.text.size()), c.wtf8);
+        EXPECT_EQ(fromWtf8(c.wtf8), c.text) << c.wtf8.size() << " bytes";
+    }
+    // The general conversions still drop what UTF-8 cannot carry.
+    EXPECT_EQ(toUtf16("a\xED\xA0\x80x"), u"ax");
+}
+
+TEST(Wtf8, ReadsAnythingButASurrogatesOwnSequenceAsUtf8Does) {
+    const std::string texts[] = {
+        "\xF0\x8D\xA0\x80",        // a surrogate in an overlong four-byte form
+        "\xED\x20\x80z",            // the surrogate's bits with a continuation that is not one
+        "\xED\xA0",                  // cut by the end
+        "\xE1\xED\xA0\x80",         // the bytes of one inside another sequence
+        "\x80\xBF\xC0\xAF\xFE",
+        "a\xF4\x90\x80\x80z",
+    };
+    for (const std::string& text : texts) {
+        EXPECT_EQ(fromWtf8(text), toUtf16(text, int64_t(text.size()))) << text.size() << " bytes";
+        // What the decoder reads, as well-formed UTF-8 that reads the same.
+        std::string decoded = velmo::utf8AsDecoded(text);
+        EXPECT_EQ(toUtf16(decoded, int64_t(decoded.size())), toUtf16(text, int64_t(text.size())));
+    }
+    EXPECT_EQ(velmo::utf8AsDecoded(std::string("\xE4\xB8\xAD\0\xF0\x9F\x98\x80", 8)),
+              std::string("\xE4\xB8\xAD\0\xF0\x9F\x98\x80", 8)) << "well-formed text as it is";
+}
+
 TEST(Utf8, CharCount) {
     struct Case {
         std::string text;

@@ -1,7 +1,7 @@
 // What the game was told is stored survives the process being killed: a child velmo writes
 // localStorage items and indexedDB records and prints each acknowledgement (setItem returned, the
 // put's onsuccess ran); it is killed with SIGKILL mid-stream, and a second run finds every
-// acknowledged item whole.
+// acknowledged item whole. And what the game stored comes back unit for unit in the next run.
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <set>
 #include <sstream>
@@ -126,6 +127,34 @@ TEST(StorageDurability, EveryAcknowledgedItemSurvivesSigkill) {
         EXPECT_TRUE(keptLs.count(key)) << key << " was acknowledged and is lost";
     for (const std::string& key : acknowledgedIdb)
         EXPECT_TRUE(keptIdb.count(key)) << key << " was acknowledged and is lost";
+}
+
+// The lines a velmo run prints, to its end.
+std::vector<std::string> runVelmo(const std::vector<std::string>& args, const std::string& home) {
+    std::vector<std::string> lines;
+    Child child = startVelmo(args, home);
+    if (child.pid <= 0)
+        return lines;
+    std::string line;
+    while (readLine(child.out, line))
+        lines.push_back(line);
+    int status = 0;
+    waitpid(child.pid, &status, 0);
+    fclose(child.out);
+    return lines;
+}
+
+TEST(StorageDurability, StringsComeBackUnitForUnitInTheNextRun) {
+    TempDir home;
+    const std::string source = getenv("VELMO_SOURCE_DIR");
+    const std::vector<std::string> args = {
+        "--headless", "--mode", "0", "--js-test", source + "/tests/runtime/engine/builtin/lib/testing.js",
+        "--js-test", source + "/tests/runtime/storage/js/unitsAcrossRuns.js"};
+    for (const char* run : {"run first", "run again"}) {
+        std::vector<std::string> lines = runVelmo(args, home.path());
+        EXPECT_NE(std::find(lines.begin(), lines.end(), run), lines.end()) << run;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), "1 passed, 0 failed"), lines.end()) << run;
+    }
 }
 
 }  // namespace

@@ -10,7 +10,9 @@
 
 #include "LogCapture.h"
 #include "TestTempDir.h"
+#include "platform/foundation/SqliteDatabase.h"
 #include "runtime/core/Logger.h"
+#include "runtime/core/TextCodecs.h"
 #include "runtime/storage/SqliteStorage.h"
 #include "runtime/storage/UserDefaultsStorage.h"
 
@@ -23,18 +25,30 @@ using test::TempDir;
 struct Backend {
     const char* name;
     std::function<std::unique_ptr<LocalStorage>(const std::string& folder)> make;
+    // The store file in the folder, its table, and a row of it written directly (key, value).
+    const char* file;
+    const char* table;
+    const char* insertRow;
 };
 
 const Backend kBackends[] = {
-    {"sqlite", [](const std::string& folder) { return std::make_unique<SqliteStorage>(folder + "/ls.sqlite"); }},
-    {"suite", [](const std::string& folder) {
+    {"sqlite", [](const std::string& folder) { return std::make_unique<SqliteStorage>(folder + "/ls.sqlite"); },
+     "ls.sqlite", "data", "INSERT INTO data(key, value) VALUES (?1, ?2)"},
+    {"suite",
+     [](const std::string& folder) {
          return std::make_unique<UserDefaultsStorage>(folder + "/UserDefaults.sqlite", "example.com");
-     }},
+     },
+     "UserDefaults.sqlite", "defaults", "INSERT INTO defaults(suite, key, value) VALUES ('example.com', ?1, ?2)"},
 };
 
 class LocalStorageBackends : public ::testing::TestWithParam<Backend> {
 protected:
     std::unique_ptr<LocalStorage> open() { return GetParam().make(dir.path()); }
+    std::unique_ptr<platform::SqliteDatabase> openFile() {
+        int rc = 0;
+        std::string message;
+        return platform::SqliteDatabase::open(dir / GetParam().file, rc, message);
+    }
     TempDir dir;
 };
 
@@ -115,6 +129,69 @@ TEST_P(LocalStorageBackends, StoredBytesCountEveryByteOfKeysAndValues) {
     EXPECT_EQ(storage->storedBytes(), 0u);
 }
 
+// Texts as the storage system hands them over from scripts (WTF-8), the forms a browser keeps.
+const std::string kScriptTexts[] = {
+    "\xED\xA0\x80x",               // a lone high surrogate, then "x"
+    "\xED\xB0\x80",                // a lone low one
+    "\xED\xB8\x80\xED\xA0\xBD",    // a pair the wrong way round
+    "\xF0\x9F\x98\x80",            // a pair
+    std::string("a\0b", 3),
+    "plain",
+    "\xE4\xB8\xAD\xE6\x96\x87",
+};
+constexpr size_t kLoneSurrogateTexts = 3;  // the first three
+
+TEST_P(LocalStorageBackends, LoneSurrogatesComeBackWholeAndOnlyTheyAreKeptAsBlobs) {
+    {
+        auto storage = open();
+        for (const std::string& text : kScriptTexts)
+            storage->setItem(text, text + "#");
+        for (const std::string& text : kScriptTexts)
+            EXPECT_EQ(itemOf(*storage, text), text + "#") << text.size() << " bytes";
+        // The key list reaches scripts as UTF-8: lone surrogates go as JSON escapes.
+        const std::string list = storage->getItemKeyList();
+        for (const char* key : {"\"\\uD800x\"", "\"\\uDC00\"", "\"\\uDE00\\uD83D\"", "\"\xF0\x9F\x98\x80\"",
+                                "\"a\\u0000b\"", "\"plain\"", "\"\xE4\xB8\xAD\xE6\x96\x87\""})
+            EXPECT_NE(list.find(key), std::string::npos) << key << " in " << list;
+    }
+    auto reopened = open();
+    for (const std::string& text : kScriptTexts)
+        EXPECT_EQ(itemOf(*reopened, text), text + "#") << "after reopening: " << text.size() << " bytes";
+
+    // In the file, every text stays well-formed UTF-8 for other readers.
+    auto file = openFile();
+    ASSERT_TRUE(file);
+    auto rows = file->prepare(std::string("SELECT typeof(key) || ' ' || typeof(value), count(*) FROM ") +
+                              GetParam().table + " GROUP BY 1 ORDER BY 1");
+    std::vector<std::pair<std::string, int64_t>> kinds;
+    while (rows.step() == SQLITE_ROW)
+        kinds.emplace_back(rows.columnText(0), rows.columnInt64(1));
+    const std::vector<std::pair<std::string, int64_t>> expected = {
+        {"blob blob", int64_t(kLoneSurrogateTexts)},
+        {"text text", int64_t(std::size(kScriptTexts) - kLoneSurrogateTexts)}};
+    EXPECT_EQ(kinds, expected);
+}
+
+// A store written before lone surrogates were kept: every key and value a text of well-formed
+// UTF-8, which reads back byte for byte.
+TEST_P(LocalStorageBackends, AStoreWrittenInTheEarlierFormReadsAsItDid) {
+    open().reset();  // makes the table
+    {
+        auto file = openFile();
+        ASSERT_TRUE(file);
+        for (size_t i = kLoneSurrogateTexts; i < std::size(kScriptTexts); ++i) {
+            auto insert = file->prepare(GetParam().insertRow);
+            ASSERT_TRUE(insert.bindText(1, kScriptTexts[i]) && insert.bindText(2, kScriptTexts[i] + "#") && insert.run());
+        }
+    }
+    auto storage = open();
+    for (size_t i = kLoneSurrogateTexts; i < std::size(kScriptTexts); ++i)
+        EXPECT_EQ(itemOf(*storage, kScriptTexts[i]), kScriptTexts[i] + "#");
+    storage->setItem("plain", "replaced");
+    EXPECT_EQ(itemOf(*storage, "plain"), "replaced") << "the earlier row is the one replaced";
+    EXPECT_EQ(storage->storedBytes(), (4u + 5u) + (3u + 4u) + (5u + 8u) + (6u + 7u)) << "and no second row was made";
+}
+
 INSTANTIATE_TEST_SUITE_P(Storage, LocalStorageBackends, ::testing::ValuesIn(kBackends),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -183,6 +260,25 @@ TEST(SqliteStorage, WritesToAFullStoreFailWithTheLogLineAndKeepWhatWasThere) {
     EXPECT_EQ(log.count("SqliteStorage::execSql fail,errCode:8"), 3u) << "SQLITE_READONLY each time";
     EXPECT_EQ(itemOf(storage, "kept"), "value");
     EXPECT_EQ(itemOf(storage, "new"), "<absent>");
+}
+
+// The shared file may hold texts another program wrote that are not well-formed UTF-8: they read
+// as the UTF-8 decoder has always read them, and a surrogate's bytes among them stay dropped.
+TEST(SqliteStorage, AnotherWritersIllFormedTextReadsAsItAlwaysDid) {
+    TempDir dir;
+    std::string path = dir / "ls.sqlite";
+    SqliteStorage storage(path);
+    const std::string illFormed = "a\xED\xA0\x80" "b\xC0\xAF\xFF";
+    ASSERT_TRUE(storage.execSql("INSERT INTO data(key, value) VALUES ('k', CAST(?1 AS TEXT))", {illFormed}));
+    ASSERT_TRUE(storage.execSql("INSERT INTO data(key, value) VALUES (CAST(?1 AS TEXT), 'v')", {illFormed}));
+    const std::string value = itemOf(storage, "k");
+    size_t count = 0;
+    uint16_t* units = wtf8ToUtf16(value.data(), value.size(), &count);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(units), count), u"ab/\u007F");
+    delete[] units;
+    EXPECT_EQ(value, utf8AsDecoded(illFormed));
+    const std::string list = storage.getItemKeyList();
+    EXPECT_NE(list.find("\"ab/\x7F\""), std::string::npos) << list;
 }
 
 // ---- UserDefaultsStorage ------------------------------------------------------------------------

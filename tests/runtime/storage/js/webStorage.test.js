@@ -42,6 +42,30 @@
         });
     });
 
+    // A browser's storage keeps a string's UTF-16 units whatever they are.
+    var unitTexts = ['\ud800x', '\udc00', '\ude00\ud83d', '\ud83d\ude00', 'a\u0000b', 'plain', '\u4e2d\u6587'];
+    function unitsOf(text) {
+        return Array.prototype.map.call(text, function (c) { return c.charCodeAt(0); });
+    }
+
+    T.test('lone surrogates, pairs, NUL and wide characters come back unit for unit', function () {
+        T.eq(unitTexts[0].length, 2);
+        localStorage.clear();
+        [['localStorage', localStorage], ['sessionStorage', sessionStorage]].forEach(function (named) {
+            unitTexts.forEach(function (text) { named[1].setItem(text, text + '#'); });
+            unitTexts.forEach(function (text) {
+                T.same(unitsOf(named[1].getItem(text)), unitsOf(text + '#'), named[0] + ' ' + JSON.stringify(text));
+            });
+        });
+        var keys = JSON.parse(N.localStorageGetItemKeyList()).keys;
+        T.same(keys.map(unitsOf).sort(), unitTexts.map(unitsOf).sort(), 'the key list');
+        T.eq(localStorage.getItem('\ud800'), null, 'a lone surrogate is not its neighbour\'s key');
+        localStorage.removeItem('\ud800x');
+        T.eq(localStorage.getItem('\ud800x'), null, 'removed by its own key');
+        localStorage.clear();
+        sessionStorage.clear();
+    });
+
     T.test('values are texts: numbers and objects arrive as their strings', function () {
         localStorage.setItem('n', 42);
         localStorage.setItem('o', { a: 1 });
