@@ -97,9 +97,12 @@ void GLContext::makeCurrent() {
         return;
     // Two contexts on one EAGL context share GL's state, which then belongs to the other record.
     bool restore = (previous && !previous->eaglContext) || !eaglContext;
-    // Another context of the group may read what the child drew (its texture): finish it first.
+    // Another context of the group may draw with or read what the child drew (its texture): the
+    // child's work goes to the renderer first, which keeps the order of the group's work and
+    // holds a read until the pictures read are drawn. A finish here would hold the main thread
+    // for all the child's drawing instead.
     if (previous && previous->parent)
-        GLStateShadow::finish();
+        glFlush();
     currentContext = this;
     platform::EAGLContext::setCurrentContext(drawingEAGLContext());
     GLStateShadow::makeCurrent(stateShadow.get(), restore);

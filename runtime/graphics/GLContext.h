@@ -71,7 +71,9 @@ public:
     virtual void present() {}
 
     static GLContext* current() { return currentContext; }
-    // Nothing when already current. Leaving a child context first finishes its GL work.
+    // Nothing when already current. Leaving a child context hands its GL work to the renderer
+    // (a flush) without waiting for it: what another context of the group draws or reads with the
+    // child's pictures comes after that work.
     void makeCurrent();
 
     GLuint getFramebuffer() const { return framebuffer; }

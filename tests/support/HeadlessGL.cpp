@@ -3,6 +3,7 @@
 #include <dlfcn.h>
 
 #include <cstring>
+#include <utility>
 
 #include "platform/eagl/EAGLContext.h"
 
@@ -54,6 +55,24 @@ Picture readFramebuffer(int x, int y, int width, int height) {
         memcpy(b, tmp.data(), row);
     }
     return picture;
+}
+
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource,
+                   std::initializer_list<const char*> attributes) {
+    GLuint program = glCreateProgram();
+    for (auto [type, source] : {std::pair{GLenum(GL_VERTEX_SHADER), vertexSource},
+                                std::pair{GLenum(GL_FRAGMENT_SHADER), fragmentSource}}) {
+        GLuint shader = glCreateShader(type);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    GLuint index = 0;
+    for (const char* name : attributes)
+        glBindAttribLocation(program, index++, name);
+    glLinkProgram(program);
+    return program;
 }
 
 }  // namespace velmo::test

@@ -8,6 +8,7 @@
 #include <GLES2/gl2.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,11 @@ struct Picture {
     // 0xRRGGBBAA; 0 outside.
     uint32_t at(int x, int y) const;
 };
+
+// A linked program of the two shader texts with attributes 0, 1, ... bound to `attributes` in
+// order (raw GL: no record sees it). Compile and link failures are left for the draws to show.
+GLuint linkProgram(const char* vertexSource, const char* fragmentSource,
+                   std::initializer_list<const char*> attributes);
 
 // Reads the bound framebuffer's rectangle (GL coordinates, origin bottom left) into a picture
 // with its top row first.

@@ -77,22 +77,88 @@ TEST_F(GLContextTest, ConstructionLeavesTheNewContextCurrentWithItsFramebufferBo
     EXPECT_EQ(velmo::test::auditShadow(r), "");
 }
 
-TEST_F(GLContextTest, SwitchingCostsNothingWhenCurrentAndFinishesOnlyWhenLeavingAChild) {
+TEST_F(GLContextTest, SwitchingCostsNothingWhenCurrentAndFlushesOnlyWhenLeavingAChild) {
     child = std::make_unique<GLContext>(root.get(), GLContext::kShared2dAttributes);
     velmo::test::resetGLCalls();
     child->makeCurrent();
     EXPECT_EQ(glCalls.total, 0);
 
     root->makeCurrent();
-    EXPECT_EQ(glCalls.glFinish, 1);
+    EXPECT_EQ(glCalls.glFlush, 1);
+    EXPECT_EQ(glCalls.glFinish, 0);  // the main thread does not wait for the child's drawing
     EXPECT_EQ(glCalls.eglMakeCurrent, 1);
     EXPECT_EQ(GLStateShadow::current(), root->getStateShadow());
     EXPECT_EQ(EAGLContext::currentContext(), root->getEAGLContext());
 
     child->makeCurrent();
-    EXPECT_EQ(glCalls.glFinish, 1);
+    EXPECT_EQ(glCalls.glFlush, 1);
     // Each context has its own EAGL context, so no state is re-issued on a switch.
     EXPECT_EQ(glCalls.glUseProgram, 0);
+}
+
+// Left without a finish, a child's long drawing is still what the parent reads and draws with:
+// 200 blended passes over a texture, each adding 1, read back in the parent through a framebuffer
+// of its own, and copied there into another texture.
+TEST_F(GLContextTest, WhatAChildDrewIsWhatItsParentReadsAfterTheSwitch) {
+    constexpr int kSide = 256, kPasses = 200;
+    child = std::make_unique<GLContext>(root.get(), GLContext::kShared2dAttributes);
+    GLuint texture = 0;
+    glGenTextures(1, &texture);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, kSide, kSide, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    GLuint childTarget = 0;
+    glGenFramebuffers(1, &childTarget);
+    glBindFramebuffer(GL_FRAMEBUFFER, childTarget);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    ASSERT_EQ(glCheckFramebufferStatus(GL_FRAMEBUFFER), GLenum(GL_FRAMEBUFFER_COMPLETE));
+    const char* vertexSource = "attribute vec2 p; void main() { gl_Position = vec4(p, 0.0, 1.0); }";
+    const char* fragmentSource =
+        "precision mediump float; void main() { gl_FragColor = vec4(1.0 / 255.0); }";
+    GLuint program = velmo::test::linkProgram(vertexSource, fragmentSource, {"p"});
+    glUseProgram(program);
+    const float quad[] = {-1, -1, 1, -1, -1, 1, 1, 1};
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 0, quad);
+    glViewport(0, 0, kSide, kSide);
+    glDisable(GL_SCISSOR_TEST);
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_ONE, GL_ONE);
+    for (int i = 0; i < kPasses; ++i)
+        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    glDisableVertexAttribArray(0);
+    glDisable(GL_BLEND);
+    glUseProgram(0);
+    glDeleteProgram(program);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteFramebuffers(1, &childTarget);
+    glBindTexture(GL_TEXTURE_2D, 0);
+
+    root->makeCurrent();
+    GLuint rootTarget = 0;
+    glGenFramebuffers(1, &rootTarget);
+    glBindFramebuffer(GL_FRAMEBUFFER, rootTarget);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, texture, 0);
+    uint8_t read[4] = {};
+    glReadPixels(kSide / 2, kSide / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+    EXPECT_EQ(int(read[0]), kPasses);
+    EXPECT_EQ(int(read[3]), kPasses);
+    GLuint copy = 0;
+    glGenTextures(1, &copy);
+    glBindTexture(GL_TEXTURE_2D, copy);
+    glCopyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, kSide, kSide, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, copy, 0);
+    read[0] = 0;
+    glReadPixels(1, 1, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, read);
+    EXPECT_EQ(int(read[0]), kPasses);
+    glDeleteTextures(1, &copy);
+    glDeleteTextures(1, &texture);
+    glDeleteFramebuffers(1, &rootTarget);
+    // Raw GL above: the records are put back to what GL holds.
+    glBindTexture(GL_TEXTURE_2D, root->getStateShadow()->unitBindings[0].names[0]);
+    glBindFramebuffer(GL_FRAMEBUFFER, root->getStateShadow()->framebuffer);
 }
 
 TEST_F(GLContextTest, ContextsShareObjectsThroughTheRoot) {

@@ -149,17 +149,7 @@ TEST_F(VelmoSplashTest, ADrawPutsBackEveryPieceOfStateItTouched) {
     // function, depth and stencil tests, another unit, a viewport, a clear colour, unpack 8.
     const char* vs = "attribute vec4 p; attribute vec4 q; void main() { gl_Position = p + q; }";
     const char* fs = "precision mediump float; void main() { gl_FragColor = vec4(1.0); }";
-    GLuint program = glCreateProgram();
-    for (auto [type, source] : {std::pair{GL_VERTEX_SHADER, vs}, std::pair{GL_FRAGMENT_SHADER, fs}}) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        glAttachShader(program, shader);
-        glDeleteShader(shader);
-    }
-    glBindAttribLocation(program, 0, "p");
-    glBindAttribLocation(program, 1, "q");
-    glLinkProgram(program);
+    GLuint program = velmo::test::linkProgram(vs, fs, {"p", "q"});
     GLStateShadow::useProgram(program);
     GLuint buffers[2];
     glGenBuffers(2, buffers);
