@@ -4,12 +4,13 @@
 // the engine page test lends, browserGaps.js), in the runtime and, when a chromium binary is
 // installed, in headless Chromium, on all cores and pinned to two. Runs alternate between the
 // programs round by round so the machine's load weighs on both alike; each line gives the load
-// average when its run began, and the summary the medians and their ratios. The pages come from
+// average when its run began, and the summary the medians and their ratios. With --other, another
+// build's program takes its turn too (a change's before and after in one run), with its ratios. The pages come from
 // a loopback server this script starts (127.0.0.1, an ephemeral port), which also receives the
 // results; every process it starts is stopped by its pid.
 //
 //   node bench/runtime/graphics/canvas/bunnymark.mjs <velmo> [--rounds N] [--kinds 2d,pixi]
-//        [--two-cores A,B] [--sides all,two] [--chromium path] [--option key=value]...
+//        [--two-cores A,B] [--sides all,two] [--chromium path] [--other velmo] [--option key=value]...
 //
 // --option is handed to the runtime (for instance webglDriverTextureUnits=true). Without a
 // chromium the browser's runs are skipped with a line.
@@ -27,7 +28,7 @@ const kRunSeconds = 300;
 
 function parseArgs(argv) {
     const args = { velmo: null, rounds: 3, kinds: ['2d', 'pixi'], twoCores: '0,1', sides: ['all', 'two'],
-        chromium: null, options: [] };
+        chromium: null, other: null, options: [] };
     for (let i = 0; i < argv.length; i++) {
         const a = argv[i];
         const value = () => argv[++i];
@@ -37,6 +38,7 @@ function parseArgs(argv) {
         else if (a === '--sides') args.sides = value().split(',');
         else if (a === '--chromium') args.chromium = value();
         else if (a === '--option') args.options.push(value());
+        else if (a === '--other') args.other = value();
         else if (!args.velmo) args.velmo = a;
         else throw new Error(`unknown argument ${a}`);
     }
@@ -144,13 +146,14 @@ let nextId = 1;
 
 async function search(args, port, program, kind, side) {
     const id = String(nextId++);
-    pages.set(id, pageFor(id, kind, program === 'runtime'));
+    const ours = program !== 'chromium';
+    pages.set(id, pageFor(id, kind, ours));
     const url = `http://127.0.0.1:${port}/page/${id}.html`;
     const home = fs.mkdtempSync(path.join(os.tmpdir(), 'velmo-bunnymark-'));
     const pin = side === 'two' ? ['taskset', '-c', args.twoCores] : [];
     let command;
-    if (program === 'runtime') {
-        command = [...pin, args.velmo, '--headless', '--real-clock', '--mode', '0', '--size', '800x600',
+    if (ours) {
+        command = [...pin, program === 'other' ? args.other : args.velmo, '--headless', '--real-clock', '--mode', '0', '--size', '800x600',
             '--scale', '1', '--frames', '100000000', '--entry', url];
         for (const option of args.options)
             command.push('--option', option);
@@ -200,6 +203,8 @@ async function main() {
     const server = await serve();
     const port = server.address().port;
     const programs = ['runtime'];
+    if (args.other)
+        programs.push('other');
     if (args.chromium)
         programs.push('chromium');
     else
@@ -215,6 +220,17 @@ async function main() {
                     const key = `${kind} ${side} ${program}`;
                     (counts[key] ??= []).push(await search(args, port, program, kind, side));
                 }
+        // The target holds in every round: each round's ratios to the browser.
+        for (const kind of args.kinds)
+            for (const side of args.sides) {
+                const theirs = counts[`${kind} ${side} chromium`]?.[round];
+                const ratios = programs.filter((p) => p !== 'chromium').map((p) => {
+                    const ours = counts[`${kind} ${side} ${p}`][round];
+                    return ours && theirs ? `${p} ${(ours / theirs).toFixed(2)}x` : `${p} -`;
+                });
+                if (theirs)
+                    console.log(`  round ${round + 1} ${kind} ${side === 'two' ? 'two cores' : 'all cores'}: ${ratios.join(', ')} chromium's count`);
+            }
     }
     server.close();
     console.log('medians (largest count at 58 fps)');
@@ -224,7 +240,12 @@ async function main() {
             const theirs = args.chromium ? median(counts[`${kind} ${side} chromium`]) : null;
             const label = `${kind} ${side === 'two' ? 'two cores' : 'all cores'}`;
             const ratio = ours && theirs ? `  ratio ${(ours / theirs).toFixed(2)}x` : '';
-            console.log(`  ${label.padEnd(16)} runtime ${ours ?? '-'}  chromium ${theirs ?? 'skipped'}${ratio}`);
+            let other = '';
+            if (args.other) {
+                const before = median(counts[`${kind} ${side} other`]);
+                other = `  other ${before ?? '-'}` + (before && theirs ? ` (${(before / theirs).toFixed(2)}x)` : '');
+            }
+            console.log(`  ${label.padEnd(16)} runtime ${ours ?? '-'}  chromium ${theirs ?? 'skipped'}${ratio}${other}`);
         }
 }
 
