@@ -232,6 +232,8 @@ async function main() {
                     console.log(`  round ${round + 1} ${kind} ${side === 'two' ? 'two cores' : 'all cores'}: ${ratios.join(', ')} chromium's count`);
             }
     }
+    // A browser helper may keep its connection open: it must not hold the bench at its end.
+    server.closeAllConnections?.();
     server.close();
     console.log('medians (largest count at 58 fps)');
     for (const kind of args.kinds)
