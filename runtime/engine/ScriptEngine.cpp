@@ -113,6 +113,17 @@ std::string formatText(const char* format, const char* argument) {
     return text;
 }
 
+// The batch writer only records a page's WebGL and 2D calls; what a turn recorded is sent as the
+// turn ends, so it reaches the contexts before the runtime clears, draws or presents anything,
+// in the order direct calls would have. A page that draws while its script loads (or in a timer
+// or an event) and then idles is shown as drawn, not cut by the next frame's held-back clear.
+void flushBatchAtTurnEnd(JSContextRef context) {
+    ScriptEngine* engine = ScriptEngine::fromContext(context);
+    CoreObject* native = engine && engine->owner() ? engine->owner()->scriptGlobal() : nullptr;
+    if (native)
+        callScriptMethod(native, kScriptUndefined, "flushGLBatch", 0, nullptr);
+}
+
 }  // namespace
 
 ScriptEngine::ScriptEngine(ScriptEngineOwner* owner) : engineOwner(owner) {}
@@ -215,6 +226,8 @@ void ScriptEngine::init() {
     // 10.
     nativeObject.setProperty("nativeGLBatch",
                              jsValueMakeBool(globalContext, VelmoNative::isNativeGLBatchEnabled()));
+    if (VelmoNative::isNativeGLBatchEnabled())
+        setScriptTurnEndHook(&flushBatchAtTurnEnd);
     nativeObject.setProperty("mode", jsValueMakeNumber(globalContext, int(mode)));
 
     // 11. The other systems' classes.
@@ -235,6 +248,8 @@ void ScriptEngine::init() {
 void ScriptEngine::destroyContext() {
     if (!globalContext)
         return;
+    if (engines().size() == 1)
+        setScriptTurnEndHook(nullptr);
     releaseScriptObjectsForTeardown();
     firstUseScripts.clear();
     if (consoleRecord)

@@ -51,6 +51,7 @@ size_t gCeiling = 0;
 // native calls (a typed array of a gigabyte, filled) run before any poll, and measured from the
 // first poll they would pass unseen. A call outside any turn is measured from its first poll.
 thread_local int tDepth = 0;
+thread_local void (*tTurnEnd)(JSContextRef context) = nullptr;
 thread_local int tPolls = 0;
 thread_local size_t tTurnResident = 0;
 thread_local bool tHasBaseline = false;
@@ -176,6 +177,12 @@ void endHold() {
     jobHoldCalls().end(&tHold);
 }
 
+// Still inside the outermost turn: the calls the hook makes are nested turns of it.
+void endOfTurn(JSContextRef context) {
+    if (tTurnEnd)
+        tTurnEnd(context);
+}
+
 // The one call into the engine a turn makes: the body's own calls are nested in it, and ending the
 // hold runs the jobs they queued inside it too, so the engine's limit measures them together.
 JSValueRef runTurn(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
@@ -184,6 +191,7 @@ JSValueRef runTurn(JSContextRef context, JSObjectRef, JSObjectRef, size_t, const
         body->run(body->data);
     }
     endHold();
+    endOfTurn(context);
     return JSValueMakeUndefined(context);
 }
 
@@ -214,6 +222,10 @@ void setScriptTurnMemoryCeiling(JSGlobalContextRef context, size_t bytes) {
     setEngineLimit(JSContextGetGroup(context));
 }
 
+void setScriptTurnEndHook(void (*hook)(JSContextRef context)) {
+    tTurnEnd = hook;
+}
+
 void prepareScriptTurns() {
     jobHoldCalls();
     prepareFreeMemoryReturn();
@@ -225,6 +237,8 @@ void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
             beginOutermostTurn();
         ++tDepth;
         run(data);
+        if (tDepth == 1)
+            endOfTurn(context);
         if (--tDepth == 0) {
             tHasBaseline = false;
             endStoppedTurn(context);
@@ -243,9 +257,11 @@ void runScriptTurn(JSContextRef context, void (*run)(void* data), void* data) {
     tBody = nullptr;
     // The engine refused the call (it never does unless its own stack is spent): the body runs on
     // its own and the jobs as the engine runs them.
-    if (!body.ran)
+    if (!body.ran) {
         run(data);
-    endHold();
+        endHold();
+        endOfTurn(context);
+    }
     tDepth = 0;
     tHasBaseline = false;
     endStoppedTurn(context);

@@ -53,6 +53,12 @@ void setScriptTurnLimit(JSGlobalContextRef context, double seconds);
 // it; 0 removes it. The time limit, when set, stays as it was.
 void setScriptTurnMemoryCeiling(JSGlobalContextRef context, size_t bytes);
 
+// Calls `hook` as each outermost turn on this thread ends, after its promise jobs and inside the
+// turn (what the hook calls into script is part of it); null removes it. What the scripts only
+// recorded during the turn (the batch writer's commands) reaches the native side there, before the
+// runtime draws, clears or presents anything, in the order a page's direct calls would have.
+void setScriptTurnEndHook(void (*hook)(JSContextRef context));
+
 // Looks up the engine's calls the turns use (by name, under the loader's lock), which the first
 // turn does otherwise: a start calls it before the GL driver's load holds that lock.
 void prepareScriptTurns();

@@ -97,9 +97,13 @@ const Page kPages[] = {
 };
 
 // Pages also run with the batch writer (nativeGLBatch), whose commands reach the same contexts
-// later and in bulk: where a canvas lands must not depend on the drawing path.
+// later and in bulk: neither where a canvas lands nor what a script drew while it loaded (before
+// the frames' held-back clears and presents) may depend on the drawing path.
 const Page kBatchPages[] = {
     {"webgl_buffer_size_no_css", kFlat, kFlatScaledWebGL},
+    {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
+    {"webgl_default_viewport", kFlat, kFlatScaledWebGL},
+    {"canvas_as_texture", kFlat, kFlatScaledWebGL},
 };
 
 // A page, the screen scale, and whether WebGL calls go through the batch writer.

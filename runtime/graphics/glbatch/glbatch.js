@@ -1,7 +1,7 @@
 // Batch mode (velmo_native.nativeGLBatch): the WebGL and 2D drawing methods write commands into
 // one word buffer instead of calling the natives one by one, and the buffer goes to the native
-// executor in one call: at the end of every tick, when a command does not fit, and before every
-// call that needs an answer or hands data to the native side. WebGL objects are then plain
+// executor in one call: at the end of every tick and of every script turn, when a command does
+// not fit, and before every call that needs an answer or hands data to the native side. WebGL objects are then plain
 // wrappers {batchObject, batchId} of the runtime's batch objects, and uniform locations {id} with
 // GL's own location. Without batch mode nothing here is installed.
 //
@@ -586,6 +586,11 @@ export function installGLBatch() {
         installFlushing(Canvas.prototype, ['toDataURL', 'toTempFilePathSync']);
 
     setFrameEndFlush(flushBatch);
+    // The runtime's call as each script turn ends: what the turn recorded goes to the contexts.
+    native.flushGLBatch = function () {
+        if (S.count > 0)
+            flushBatch();
+    };
     // For the runtime's own script tests: the batch, the counters and the words written.
     native.glbatchForTests = { batch, state: S, words, floats, flush: flushBatch, nativeOf };
 }

@@ -297,5 +297,21 @@
         T.eq(gl.getError(), gl.INVALID_OPERATION, 'as it sees a short one');
     });
 
+    // Two timers of one frame are two turns: what the first recorded has reached the context as
+    // its turn ended, before the runtime clears or presents the window (a page drawing while its
+    // script loads, then idling, keeps its whole picture).
+    T.test('a turn\'s commands reach the context as the turn ends', function* () {
+        var seen = [];
+        setTimeout(function () {
+            gl.clearColor(0, 0, 1, 1);
+            gl.clear(gl.COLOR_BUFFER_BIT);
+            seen.push(G.state.count);
+        }, 0);
+        setTimeout(function () { seen.push(G.state.count); }, 0);
+        yield T.until(function () { return seen.length === 2; }, 'both timers');
+        T.ok(seen[0] > 0, 'the clear was recorded, not sent, while its turn ran');
+        T.eq(seen[1], 0, 'the next turn found nothing waiting');
+    });
+
     T.finish();
 })();
