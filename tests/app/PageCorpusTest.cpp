@@ -104,6 +104,7 @@ const Page kBatchPages[] = {
     {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
     {"webgl_default_viewport", kFlat, kFlatScaledWebGL},
     {"canvas_as_texture", kFlat, kFlatScaledWebGL},
+    {"webgl_render_then_append", kFlat, kFlatScaledWebGL},
 };
 
 // A page, the screen scale, and whether WebGL calls go through the batch writer.
