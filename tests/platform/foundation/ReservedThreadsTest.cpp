@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <optional>
 #include <set>
+#include <thread>
 
 #include "platform/foundation/ReservedThreads.h"
 
@@ -37,6 +39,19 @@ void startAThreadOnce() {
         return true;
     }();
     (void)started;
+}
+
+// The kernel clears a thread's id, which is what pthread_join waits for, a moment before it takes
+// the thread out of /proc/self/task; a joined thread may still be listed on a loaded machine.
+// True once `id` is gone (a minute's hang guard).
+bool goneFromTasks(int id) {
+    auto giveUp = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (threadIds().count(id)) {
+        if (std::chrono::steady_clock::now() > giveUp)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
 }
 
 // The threads in `after` that `before` lacks.
@@ -88,11 +103,11 @@ TEST(ReservedThreads, HandedThreadsAreTheReservedOnesThenNewOnesAndLeftoversEnd)
         std::unique_lock<std::mutex> lock(gGate.mutex);
         gGate.changed.wait(lock, [] { return gGate.ranOn.size() == 3; });
     }
-    std::set<int> now = threadIds();
     int fromReserve = 0, ended = 0;
     for (int id : reserved) {
-        fromReserve += int(gGate.ranOn.count(id));
-        ended += int(!now.count(id));
+        bool ranHere = gGate.ranOn.count(id) != 0;
+        fromReserve += int(ranHere);
+        ended += int(!ranHere && goneFromTasks(id));
     }
     EXPECT_EQ(fromReserve, 2) << "the first two ran on reserved threads, the third on a new one";
     EXPECT_EQ(ended, 1) << "the reserved thread nobody took has ended";
