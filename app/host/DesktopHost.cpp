@@ -1,12 +1,11 @@
 #include <SDL.h>
 #include <dlfcn.h>
 
-#include <GLES2/gl2.h>
-
 #include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
@@ -42,19 +41,19 @@ constexpr float kWheelStep = 40;
     X(SDL_DestroyWindow) \
     X(SDL_DisableScreenSaver) \
     X(SDL_EnableScreenSaver) \
-    X(SDL_GL_CreateContext) \
-    X(SDL_GL_DeleteContext) \
-    X(SDL_GL_GetDrawableSize) \
-    X(SDL_GL_MakeCurrent) \
-    X(SDL_GL_SetAttribute) \
-    X(SDL_GL_SetSwapInterval) \
-    X(SDL_GL_SwapWindow) \
+    X(SDL_FillRect) \
+    X(SDL_ConvertPixels) \
+    X(SDL_CreateRGBSurfaceWithFormat) \
+    X(SDL_CreateRGBSurfaceWithFormatFrom) \
+    X(SDL_FreeSurface) \
+    X(SDL_SoftStretchLinear) \
     X(SDL_GetClipboardText) \
     X(SDL_GetError) \
     X(SDL_GetModState) \
     X(SDL_GetTicks) \
     X(SDL_GetTicks64) \
     X(SDL_GetWindowFlags) \
+    X(SDL_GetWindowSurface) \
     X(SDL_HasClipboardText) \
     X(SDL_Init) \
     X(SDL_IsScreenSaverEnabled) \
@@ -67,6 +66,7 @@ constexpr float kWheelStep = 40;
     X(SDL_ShowMessageBox) \
     X(SDL_StartTextInput) \
     X(SDL_StopTextInput) \
+    X(SDL_UpdateWindowSurface) \
     X(SDL_free)
 struct SDLFunctions {
 #define VELMO_SDL_POINTER(name) decltype(&::name) name = nullptr;
@@ -94,174 +94,85 @@ bool loadSDL(std::string& error) {
     return true;
 }
 
-// The window's own GLES2 context, seen by the runtime's context scope as the host's context.
-class SDLHostContext final : public platform::EAGLHostContext {
+// Shows a picture of the screen (the runtime's presented picture with the application's views
+// over it, composed as the headless host composes it) in the window: converted into the window's
+// surface, which SDL hands to the X server. The runtime renders into its own framebuffer exactly
+// as headless; a GL pass here would sample the whole picture once more, which on a software
+// driver costs several times the copy.
+class WindowPresenter {
 public:
-    SDLHostContext(SDL_Window* window, SDL_GLContext context) : window(window), context(context) {}
-    bool makeCurrent() override { return sdl.SDL_GL_MakeCurrent(window, context) == 0; }
-    void releaseCurrent() override { sdl.SDL_GL_MakeCurrent(window, nullptr); }
-
-private:
-    SDL_Window* window;
-    SDL_GLContext context;
-};
-
-// Shows the runtime's presented picture (captured into memory) in the window with the
-// application's own views over it, in one pass: the game's picture and the views' picture are two
-// textures that one draw blends (the views' premultiplied pixels source-over the game's), and the
-// views' texture is uploaded again only when a window drew anew. The runtime renders into its own
-// framebuffer exactly as headless; the window only shows that picture.
-class WindowCompositor {
-public:
-    bool init() {
-        const char* vs =
-            "attribute vec2 a_position; attribute vec2 a_coord; varying vec2 v_coord;"
-            "void main() { gl_Position = vec4(a_position, 0.0, 1.0); v_coord = a_coord; }";
-        // The views' words are 0xAARRGGBB in the machine's (little-endian) byte order: uploaded as
-        // RGBA bytes they read back as BGRA. The game's picture holds straight alpha, and the
-        // result is straight again, as the hosts' blend on the processor gives it.
-        plain = link(vs,
-                     "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
-                     "void main() { gl_FragColor = texture2D(u_texture, v_coord); }");
-        blended = link(vs,
-                       "precision mediump float; varying vec2 v_coord; uniform sampler2D u_texture;"
-                       "uniform sampler2D u_views;"
-                       "void main() { vec4 views = texture2D(u_views, v_coord).bgra;"
-                       "vec4 game = texture2D(u_texture, v_coord); float under = game.a * (1.0 - views.a);"
-                       "float a = views.a + under;"
-                       "gl_FragColor = a > 0.0 ? vec4((views.rgb + game.rgb * under) / a, a) : game; }");
-        if (!plain || !blended)
+    // The picture's top row first. False when the window has no surface or cannot be updated (it
+    // is logged).
+    bool present(SDL_Window* window, const uint8_t* rgba, int width, int height) {
+        SDL_Surface* surface = sdl.SDL_GetWindowSurface(window);
+        if (!surface) {
+            fprintf(stderr, "velmo: the window has no surface (%s)\n", sdl.SDL_GetError());
             return false;
-        glUseProgram(blended);
-        glUniform1i(glGetUniformLocation(blended, "u_texture"), 0);
-        glUniform1i(glGetUniformLocation(blended, "u_views"), 1);
-        game.make();
-        views.make();
+        }
+        if (width <= 0 || height <= 0) {
+            sdl.SDL_FillRect(surface, nullptr, 0);
+        } else if (width == surface->w && height == surface->h) {
+            convert(rgba, width, height, surface);
+        } else {
+            // A window of another size than the picture (resized by the player, or a scale the
+            // window's points do not show): stretched with linear filtering in the window's format.
+            SDL_Surface* picture = sdl.SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, surface->format->format);
+            if (picture) {
+                convert(rgba, width, height, picture);
+                if (sdl.SDL_SoftStretchLinear(picture, nullptr, surface, nullptr) != 0)
+                    fprintf(stderr, "velmo: the picture cannot be stretched (%s)\n", sdl.SDL_GetError());
+                sdl.SDL_FreeSurface(picture);
+            }
+        }
+        if (sdl.SDL_UpdateWindowSurface(window) != 0) {
+            fprintf(stderr, "velmo: the window cannot be updated (%s)\n", sdl.SDL_GetError());
+            return false;
+        }
         return true;
     }
-    // The picture's top row first: texture row 0 is the top, so v = 0 at the top of the screen.
-    // With no picture yet the views go over black, at the screen's size in pixels.
-    void draw(const uint8_t* rgba, int width, int height, const platform::UIApplication::WindowPictures* windows,
-              int viewsWidth, int viewsHeight, int windowWidth, int windowHeight) {
-        glBindFramebuffer(GL_FRAMEBUFFER, 0);
-        glViewport(0, 0, windowWidth, windowHeight);
-        bool withViews = windows && !windows->layers.empty() && viewsWidth > 0 && viewsHeight > 0;
-        if (width <= 0 || height <= 0) {
-            glClearColor(0, 0, 0, 1);
-            glClear(GL_COLOR_BUFFER_BIT);
-            if (!withViews)
-                return;
-            static const uint8_t black[] = {0, 0, 0, 255};
-            rgba = black;
-            width = height = 1;
-        }
-        glActiveTexture(GL_TEXTURE0);
-        game.upload(rgba, width, height, windowWidth, windowHeight);
-        if (withViews) {
-            glActiveTexture(GL_TEXTURE1);
-            if (windows->drawings != shownDrawings || viewsWidth != views.width || viewsHeight != views.height) {
-                const uint32_t* words = windows->layers.front().argb;
-                if (windows->layers.size() > 1) {
-                    merged.assign(size_t(viewsWidth) * size_t(viewsHeight), 0);
-                    platform::composeCoveredOverPremultiplied(windows->layers, merged.data(), viewsWidth);
-                    words = merged.data();
-                }
-                views.upload(reinterpret_cast<const uint8_t*>(words), viewsWidth, viewsHeight, windowWidth,
-                             windowHeight);
-                shownDrawings = windows->drawings;
-            } else {
-                glBindTexture(GL_TEXTURE_2D, views.name);
-            }
-            glActiveTexture(GL_TEXTURE0);
-        }
-        static const float quad[] = {-1, 1, 0, 0, -1, -1, 0, 1, 1, 1, 1, 0, 1, -1, 1, 1};
-        glUseProgram(withViews ? blended : plain);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        glEnableVertexAttribArray(0);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, 16, quad);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, 16, quad + 2);
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    }
 
 private:
-    // A texture that keeps its storage while its picture keeps its size, and samples the nearest
-    // pixel where the picture meets the window pixel for pixel (the same pixels as linear there,
-    // for less work on a software driver).
-    struct Picture {
-        GLuint name = 0;
-        int width = 0, height = 0;
-        GLint filter = 0;
-        void make() {
-            glGenTextures(1, &name);
-            glBindTexture(GL_TEXTURE_2D, name);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // RGBA into the surface's format. X servers of 24 and 32 bits a pixel give SDL 0x00RRGGBB
+    // words, for which red and blue trade places here, two pixels at a time: SDL's general
+    // converter takes three times as long for a picture of the sample's size.
+    static void convert(const uint8_t* rgba, int width, int height, SDL_Surface* surface) {
+        const uint32_t format = surface->format->format;
+        if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+            sdl.SDL_ConvertPixels(width, height, SDL_PIXELFORMAT_RGBA32, rgba, width * 4, format, surface->pixels,
+                                  surface->pitch);
+            return;
         }
-        void upload(const uint8_t* rgba, int w, int h, int windowWidth, int windowHeight) {
-            glBindTexture(GL_TEXTURE_2D, name);
-            glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-            if (w == width && h == height) {
-                glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-            } else {
-                glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-                width = w;
-                height = h;
+        constexpr uint64_t kGreen = 0x0000ff000000ff00ull, kLow = 0x000000ff000000ffull, kOpaque = 0xff000000ff000000ull;
+        for (int y = 0; y < height; ++y) {
+            const uint8_t* from = rgba + size_t(y) * size_t(width) * 4;
+            uint8_t* to = static_cast<uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            int x = 0;
+            for (; x + 2 <= width; x += 2) {
+                uint64_t two;
+                memcpy(&two, from + x * 4, 8);
+                two = kOpaque | (two & kGreen) | (two & kLow) << 16 | (two >> 16 & kLow);
+                memcpy(to + x * 4, &two, 8);
             }
-            GLint wanted = w == windowWidth && h == windowHeight ? GL_NEAREST : GL_LINEAR;
-            if (wanted != filter) {
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, wanted);
-                glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, wanted);
-                filter = wanted;
+            if (x < width) {
+                uint32_t one;
+                memcpy(&one, from + x * 4, 4);
+                one = 0xff000000u | (one & 0xff00u) | (one & 0xffu) << 16 | (one >> 16 & 0xffu);
+                memcpy(to + x * 4, &one, 4);
             }
         }
-    };
-
-    static GLuint compile(GLenum type, const char* source) {
-        GLuint shader = glCreateShader(type);
-        glShaderSource(shader, 1, &source, nullptr);
-        glCompileShader(shader);
-        GLint ok = 0;
-        glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-        if (!ok) {
-            glDeleteShader(shader);
-            return 0;
-        }
-        return shader;
     }
-    static GLuint link(const char* vs, const char* fs) {
-        GLuint v = compile(GL_VERTEX_SHADER, vs), f = compile(GL_FRAGMENT_SHADER, fs);
-        GLuint program = v && f ? glCreateProgram() : 0;
-        if (program) {
-            glAttachShader(program, v);
-            glAttachShader(program, f);
-            glBindAttribLocation(program, 0, "a_position");
-            glBindAttribLocation(program, 1, "a_coord");
-            glLinkProgram(program);
-        }
-        glDeleteShader(v);
-        glDeleteShader(f);
-        GLint ok = 0;
-        if (program)
-            glGetProgramiv(program, GL_LINK_STATUS, &ok);
-        return ok ? program : 0;
-    }
-    GLuint plain = 0, blended = 0;
-    Picture game, views;
-    std::vector<uint64_t> shownDrawings;  // of the views' texture
-    std::vector<uint32_t> merged;         // several windows' pictures made one
 };
 
 // The window's picture as an 8-bit RGBA PNG (top row first).
-bool writeWindowPNG(const std::string& path, int width, int height) {
-    std::vector<uint8_t> rows(size_t(width) * size_t(height) * 4);
-    glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, rows.data());
-    std::vector<uint8_t> flipped(rows.size());
-    size_t stride = size_t(width) * 4;
-    for (int y = 0; y < height; ++y)
-        memcpy(&flipped[size_t(y) * stride], &rows[size_t(height - 1 - y) * stride], stride);
-    return platform::writeRGBAPNG(path, width, height, flipped.data());
+bool writeWindowPNG(SDL_Window* window, const std::string& path) {
+    SDL_Surface* surface = sdl.SDL_GetWindowSurface(window);
+    if (!surface)
+        return false;
+    std::vector<uint8_t> rows(size_t(surface->w) * size_t(surface->h) * 4);
+    if (sdl.SDL_ConvertPixels(surface->w, surface->h, surface->format->format, surface->pixels, surface->pitch,
+                              SDL_PIXELFORMAT_RGBA32, rows.data(), surface->w * 4) != 0)
+        return false;
+    return platform::writeRGBAPNG(path, surface->w, surface->h, rows.data());
 }
 
 // The desktop's own services for the application: alerts as message boxes (modal: the game
@@ -386,8 +297,11 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         fprintf(stderr, "velmo: no desktop window (%s)\n", error.c_str());
         return 2;
     }
-    // GLX and the runtime's EGL contexts do not mix on one thread; EGL for both.
-    sdl.SDL_SetHint(SDL_HINT_VIDEO_X11_FORCE_EGL, "1");
+    // The window's surface is the X server's own image (shared memory), not a texture that SDL
+    // draws through a GL renderer of its own: that would sample the whole picture again on a
+    // software driver, and its GLX context, current on this thread, would refuse the runtime's
+    // EGL contexts.
+    sdl.SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     // SIGTERM and SIGINT are the run's own (DesktopStops.h), not a quit event in SDL's queue.
     sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
@@ -396,15 +310,11 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     }
     // Caught before the window shows: whoever waits for the window may signal at once.
     catchStopSignals();
-    sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
-    sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
-    sdl.SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
-    SDL_Window* window = sdl.SDL_CreateWindow(
-        "velmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, int(options.widthPoints),
-        int(options.heightPoints), SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_GLContext glContext = window ? sdl.SDL_GL_CreateContext(window) : nullptr;
-    if (!glContext) {
-        fprintf(stderr, "velmo: no GLES2 window context (%s)\n", sdl.SDL_GetError());
+    SDL_Window* window = sdl.SDL_CreateWindow("velmo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                              int(options.widthPoints), int(options.heightPoints),
+                                              SDL_WINDOW_RESIZABLE);
+    if (!window || !sdl.SDL_GetWindowSurface(window)) {
+        fprintf(stderr, "velmo: no window surface (%s)\n", sdl.SDL_GetError());
         if (window)
             sdl.SDL_DestroyWindow(window);
         releaseStopSignals();
@@ -413,23 +323,20 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     }
     if (std::string unwatched; !watchXDisplay(window, unwatched))
         fprintf(stderr, "velmo: the display is not watched (%s)\n", unwatched.c_str());
-    // The display link follows the display: a frame is due 1/60 s after the last was due, and
-    // where swapping waits for the vertical blank that wait paces it (DisplayPacer.h).
+    // The display link follows the display: a frame is due 1/60 s after the last was due
+    // (DisplayPacer.h); handing the X server a picture does not wait for the vertical blank.
     // A stepped clock paces the frames itself: every frame 1/60 s after the last, as fast as they
     // are drawn.
     platform::SteppedClock stepped;
     if (options.steppedClock)
         platform::Clock::setCurrent(&stepped);
-    sdl.SDL_GL_SetSwapInterval(options.steppedClock ? 0 : 1);
     platform::DisplayPacer pacer;
     auto seconds = [] { return double(platform::Clock::system().steadyNanos()) / 1e9; };
     FILE* frameTimes = nullptr;
     if (!options.frameTimesPath.empty() && !(frameTimes = fopen(options.frameTimesPath.c_str(), "w")))
         fprintf(stderr, "velmo: cannot write the frame times to %s\n", options.frameTimesPath.c_str());
-    auto host = platform::EAGLContext::wrapHostContext(std::make_unique<SDLHostContext>(window, glContext));
-    platform::EAGLContext::setCurrentContext(host);
-    WindowCompositor compositor;
-    compositor.init();
+    WindowPresenter presenter;
+    std::vector<uint8_t> composed;  // the screen's picture with the views over it
 
     platform::EAGLCaptureBuffer screen;
     useDesktopServices(window);
@@ -575,26 +482,21 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
                 // vertical blank. A hidden or minimised window shows nothing.
                 bool shown = !(sdl.SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
                 if (shown) {
-                    platform::EAGLContext::setCurrentContext(host);
-                    int width = 0, height = 0;
-                    sdl.SDL_GL_GetDrawableSize(window, &width, &height);
-                    auto& application = platform::UIApplication::shared();
-                    std::optional<platform::UIApplication::WindowPictures> windows;
-                    int viewsWidth = screen.width(), viewsHeight = screen.height();
-                    if (application.hasWindowContent()) {
-                        if (viewsWidth <= 0 || viewsHeight <= 0)
-                            HostSession::screenPixels(viewsWidth, viewsHeight);
-                        windows = application.windowPictures(viewsWidth, viewsHeight);
+                    // The views over the game's picture as headless; without views the presented
+                    // picture itself.
+                    const uint8_t* rgba = screen.pixels().data();
+                    int width = screen.width(), height = screen.height();
+                    if (platform::UIApplication::shared().hasWindowContent()) {
+                        session.composeScreen(screen, composed, width, height);
+                        rgba = composed.data();
                     }
-                    compositor.draw(screen.pixels().data(), screen.width(), screen.height(),
-                                    windows ? &*windows : nullptr, viewsWidth, viewsHeight, width, height);
+                    presenter.present(window, rgba, width, height);
                     for (const auto& [n, path] : options.frameDumps) {
-                        if (n == frame && !writeWindowPNG(path, width, height)) {
+                        if (n == frame && !writeWindowPNG(window, path)) {
                             fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
                             status = 1;
                         }
                     }
-                    sdl.SDL_GL_SwapWindow(window);
                 }
                 if (frameTimes) {
                     fprintf(frameTimes, "%d %.6f %d\n", frame, frameBegan, shown ? 1 : 0);
@@ -610,7 +512,6 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
         fclose(frameTimes);
     platform::Clock::setCurrent(nullptr);
     platform::EAGLContext::setCurrentContext(nullptr);
-    host.reset();
     if (int signal = stopSignal())
         fprintf(stderr, "velmo: %s: the run stopped\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
     if (displayGone()) {
@@ -620,10 +521,9 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     releaseStopSignals();
     // With its display gone the window cannot be closed: SDL would wait for ever for the server's
     // answer to the unmap (in SDL_DestroyWindow, and again in SDL_Quit). The process ends next;
-    // the window and its GL context go with the connection.
+    // the window goes with the connection.
     if (displayGone())
         return status;
-    sdl.SDL_GL_DeleteContext(glContext);
     sdl.SDL_DestroyWindow(window);
     sdl.SDL_Quit();
     return status;

@@ -371,33 +371,4 @@ void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t
     }
 }
 
-namespace {
-
-// x / 255 rounded, for x up to 255 * 255.
-inline uint32_t divideBy255(uint32_t x) {
-    x += 128;
-    return (x + (x >> 8)) >> 8;
-}
-
-inline uint32_t premultipliedOver(uint32_t source, uint32_t destination) {
-    uint32_t keep = 255 - (source >> 24);
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8)
-        out |= std::min<uint32_t>(255, ((source >> shift) & 0xff) + divideBy255(((destination >> shift) & 0xff) * keep))
-               << shift;
-    return out;
-}
-
-}  // namespace
-
-void composeCoveredOverPremultiplied(const std::vector<CoveredPicture>& pictures, uint32_t* argb, int width) {
-    for (const CoveredPicture& picture : pictures) {
-        for (const CoveredSpan& span : *picture.spans) {
-            size_t at = size_t(span.row) * size_t(width) + size_t(span.first);
-            for (size_t i = 0; i < size_t(span.end - span.first); ++i)
-                argb[at + i] = premultipliedOver(span.word >> 24 ? span.word : picture.argb[at + i], argb[at + i]);
-        }
-    }
-}
-
 }  // namespace velmo::platform

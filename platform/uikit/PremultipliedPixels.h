@@ -53,8 +53,5 @@ struct CoveredPicture {
 // blendPremultipliedOverRGBA of each picture in turn over the screen `rgba` (`width` pixels a
 // row), back to front, over their covered spans only.
 void composeCoveredOverRGBA(const std::vector<CoveredPicture>& pictures, uint8_t* rgba, int width);
-// The same source-over onto premultiplied words: several pictures made one, for a host that
-// blends that one over the screen's picture itself.
-void composeCoveredOverPremultiplied(const std::vector<CoveredPicture>& pictures, uint32_t* argb, int width);
 
 }  // namespace velmo::platform

@@ -145,10 +145,9 @@ public:
     // the main screen's bounds), back to front; each window draws again only when its tree
     // changed (composeCoveredOverRGBA). True when any window was blended.
     bool composeWindows(UIScreenPicture& picture);
-    // What composeWindows blends, for a host that blends it over the game's picture itself: the
-    // pictures of the screen's `width` x `height` pixels, back to front, and the drawing number
-    // of each (UIWindow::drawingNumber), which differ from an earlier call's whenever the
-    // pictures do. `any` is composeWindows' answer.
+    // What composeWindows blends: the pictures of the screen's `width` x `height` pixels, back
+    // to front, and the drawing number of each (UIWindow::drawingNumber), which differ from an
+    // earlier call's whenever the pictures do. `any` is composeWindows' answer.
     struct WindowPictures {
         std::vector<CoveredPicture> layers;
         std::vector<uint64_t> drawings;

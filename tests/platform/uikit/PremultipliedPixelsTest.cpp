@@ -328,16 +328,6 @@ TEST(PremultipliedPixelsTest, ComposingOverTheGamePictureEqualsCopyThenBlend) {
         std::vector<uint8_t> screen = game;  // the hosts' copy of the game's picture
         composeCoveredOverRGBA({{back.data(), &backSpans}, {front.data(), &frontSpans}}, screen.data(), kW);
         EXPECT_EQ(screen, expected) << int(alpha);
-        // A host that blends the windows itself makes them one picture first: one rounding more,
-        // at most a level off over an opaque picture, which a see-through one's straight colours
-        // magnify.
-        std::vector<uint32_t> one(kW * kH, 0);
-        composeCoveredOverPremultiplied({{back.data(), &backSpans}, {front.data(), &frontSpans}}, one.data(), kW);
-        std::vector<uint8_t> blended = game;
-        blendPremultipliedOverRGBA(one.data(), blended.data(), one.size());
-        for (size_t i = 0; i < blended.size(); ++i)
-            ASSERT_NEAR(int(blended[i]), int(expected[i]), i % 4 == 3 ? 0 : alpha == 255 ? 1 : 3)
-                << "byte " << i << ", alpha " << int(alpha);
         // No window: the copy alone.
         std::vector<uint8_t> copied = game;
         composeCoveredOverRGBA({}, copied.data(), kW);
