@@ -11,6 +11,7 @@
 #include "HostRunSupport.h"
 #include "ProgramRun.h"
 #include "platform/eagl/EAGLContext.h"
+#include "platform/foundation/AppFolders.h"
 #include "runtime/ios/IOSWindowGLContext.h"
 
 namespace velmo::test {
@@ -47,9 +48,13 @@ constexpr const char* kFirstGLScript = R"(
 TEST(StartupGL, AScriptsFirstGLCallBeforeTheContextIsReadyWaitsThenWorks) {
     keepMesaDriverLoaded();
     AppHome home;
-    // What the driver's worker reads is set before it starts, as the program's entry does.
+    // The environment the program's entry sets is set before the driver's worker starts, as the
+    // entry sets it before its own: a setenv beside a thread reading the environment (the driver
+    // does as it loads) may free the table the reader walks. The entry then finds it all set.
     setenv("MESA_SHADER_CACHE_DIR", (home / "mesa").c_str(), 1);
     setenv("ALSOFT_DRIVERS", "null", 0);
+    setenv("LP_NUM_THREADS", "1", 0);
+    platform::AppFolders::keepLibraryFilesInHome();
     // The driver's worker is held, its context made but not handed out, until a thread waits
     // for it (or the run is over without having waited, which fails below instead of hanging).
     std::atomic<bool> runOver{false};
