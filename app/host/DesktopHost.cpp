@@ -24,7 +24,6 @@
 #include "platform/uikit/UIAlertView.h"
 #include "platform/uikit/DisplayPacer.h"
 #include "platform/uikit/UIApplication.h"
-#include "runtime/graphics/DrawingBuffer.h"
 
 namespace velmo::host {
 
@@ -101,6 +100,11 @@ bool loadSDL(std::string& error) {
 // driver costs several times the copy.
 class WindowPresenter {
 public:
+    WindowPresenter() = default;
+    WindowPresenter(const WindowPresenter&) = delete;
+    WindowPresenter& operator=(const WindowPresenter&) = delete;
+    ~WindowPresenter() { sdl.SDL_FreeSurface(unstretched); }
+
     // The picture's top row first. False when the window has no surface or cannot be updated (it
     // is logged).
     bool present(SDL_Window* window, const uint8_t* rgba, int width, int height) {
@@ -116,12 +120,15 @@ public:
         } else {
             // A window of another size than the picture (resized by the player, or a scale the
             // window's points do not show): stretched with linear filtering in the window's format.
-            SDL_Surface* picture = sdl.SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, surface->format->format);
-            if (picture) {
-                convert(rgba, width, height, picture);
-                if (sdl.SDL_SoftStretchLinear(picture, nullptr, surface, nullptr) != 0)
+            if (!unstretched || unstretched->w != width || unstretched->h != height ||
+                unstretched->format->format != surface->format->format) {
+                sdl.SDL_FreeSurface(unstretched);
+                unstretched = sdl.SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, surface->format->format);
+            }
+            if (unstretched) {
+                convert(rgba, width, height, unstretched);
+                if (sdl.SDL_SoftStretchLinear(unstretched, nullptr, surface, nullptr) != 0)
                     fprintf(stderr, "velmo: the picture cannot be stretched (%s)\n", sdl.SDL_GetError());
-                sdl.SDL_FreeSurface(picture);
             }
         }
         if (sdl.SDL_UpdateWindowSurface(window) != 0) {
@@ -161,6 +168,9 @@ private:
             }
         }
     }
+
+    // The picture in the window's format before the stretch, kept while its size and format stay.
+    SDL_Surface* unstretched = nullptr;
 };
 
 // The window's picture as an 8-bit RGBA PNG (top row first).
