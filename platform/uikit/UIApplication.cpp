@@ -174,25 +174,19 @@ bool UIApplication::scrollWheel(CGPoint point, CGPoint delta) {
 }
 
 bool UIApplication::composeWindows(UIScreenPicture& picture) {
-    WindowPictures pictures = windowPictures(picture.width, picture.height);
-    if (picture.rgba)
-        composeCoveredOverRGBA(pictures.layers, picture.rgba, picture.width);
-    return pictures.any;
-}
-
-UIApplication::WindowPictures UIApplication::windowPictures(int width, int height) {
-    WindowPictures pictures;
+    std::vector<CoveredPicture> layers;
+    bool any = false;
     CGSize points = UIScreen::mainBounds().size;
     for (UIWindow* window : windowsBackToFront()) {
         if (!hasOverlayViews(*window))
             continue;
-        if (CoveredPicture layer = window->composition(width, height, points); layer.argb) {
-            pictures.layers.push_back(layer);
-            pictures.drawings.push_back(window->drawingNumber());
-        }
-        pictures.any = true;
+        if (CoveredPicture layer = window->composition(picture.width, picture.height, points); layer.argb)
+            layers.push_back(layer);
+        any = true;
     }
-    return pictures;
+    if (picture.rgba)
+        composeCoveredOverRGBA(layers, picture.rgba, picture.width);
+    return any;
 }
 
 bool UIApplication::hasWindowContent() const {

@@ -145,15 +145,6 @@ public:
     // the main screen's bounds), back to front; each window draws again only when its tree
     // changed (composeCoveredOverRGBA). True when any window was blended.
     bool composeWindows(UIScreenPicture& picture);
-    // What composeWindows blends: the pictures of the screen's `width` x `height` pixels, back
-    // to front, and the drawing number of each (UIWindow::drawingNumber), which differ from an
-    // earlier call's whenever the pictures do. `any` is composeWindows' answer.
-    struct WindowPictures {
-        std::vector<CoveredPicture> layers;
-        std::vector<uint64_t> drawings;
-        bool any = false;
-    };
-    WindowPictures windowPictures(int width, int height);
 
     // Keyboard input from the host for the first responder: typed text (the return key as
     // "\n") and the backspace key. False when no view is the first responder.

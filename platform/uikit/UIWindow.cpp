@@ -72,8 +72,6 @@ CoveredPicture UIWindow::composition(int width, int height, CGSize points) {
         context.reset();
         covered = findCoveredSpans(picture->words(), picture->pixelWidth(), picture->pixelHeight());
         ++redraws;
-        static uint64_t drawings = 0;
-        drawing = ++drawings;
     }
     return CoveredPicture{picture->words(), &covered};
 }

@@ -45,10 +45,6 @@ public:
     CoveredPicture composition(int width, int height, CGSize points);
     // How many times the window's picture was drawn (what an unchanged frame saves).
     uint64_t redrawCount() const { return redraws; }
-    // The last drawing of the window's picture, numbered across all windows of the process: a
-    // host that keeps what it blended knows by it whether the picture changed, also when another
-    // window took this one's place. 0 before the first drawing.
-    uint64_t drawingNumber() const { return drawing; }
 
     // A touch event from the host: the touches of one phase, in window points. Began touches are
     // hit-tested and stay with their view; the others go to the view their touch began in.
@@ -69,7 +65,6 @@ private:
     std::unique_ptr<UIGraphicsImageRenderer> picture;
     std::vector<CoveredSpan> covered;  // of `picture`, since its last drawing
     uint64_t redraws = 0;
-    uint64_t drawing = 0;
 };
 
 }  // namespace velmo::platform

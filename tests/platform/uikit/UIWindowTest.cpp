@@ -163,35 +163,6 @@ TEST_F(UIWindowTest, WindowsComposeBackToFrontAndRedrawOnlyWhenChanged) {
     EXPECT_EQ(empty.at(50, 50), kGrey);
 }
 
-// A host that blends the windows itself uploads their pictures again only when a drawing number
-// changes: the numbers stay while nothing is drawn, move for the window drawn anew, and a window
-// taking a closed one's place never gets the old one's number.
-TEST_F(UIWindowTest, DrawingNumbersChangeExactlyWhenAPictureDoes) {
-    auto window = std::make_shared<UIWindow>(CGRectMake(0, 0, 100, 100));
-    auto red = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
-    red->layer().setBackgroundColor(UIColor::redColor());
-    window->addSubview(red);
-    window->makeKeyAndVisible();
-    UIApplication& application = UIApplication::shared();
-    UIApplication::WindowPictures first = application.windowPictures(100, 100);
-    ASSERT_EQ(first.layers.size(), 1u);
-    EXPECT_TRUE(first.any);
-    EXPECT_EQ(application.windowPictures(100, 100).drawings, first.drawings) << "nothing changed";
-    red->setCenter(CGPoint{75, 25});
-    std::vector<uint64_t> moved = application.windowPictures(100, 100).drawings;
-    EXPECT_NE(moved, first.drawings);
-    window.reset();
-    auto next = std::make_shared<UIWindow>(CGRectMake(0, 0, 100, 100));
-    auto blue = std::make_shared<UIView>(CGRectMake(0, 0, 50, 50));
-    blue->layer().setBackgroundColor(UIColor::blueColor());
-    next->addSubview(blue);
-    next->makeKeyAndVisible();
-    std::vector<uint64_t> replaced = application.windowPictures(100, 100).drawings;
-    ASSERT_EQ(replaced.size(), 1u);
-    EXPECT_NE(replaced, moved);
-    EXPECT_NE(replaced, first.drawings);
-}
-
 TEST_F(UIWindowTest, TouchesGoToTheFrontMostWindowWithAViewThere) {
     auto back = std::make_shared<UIWindow>(CGRectMake(0, 0, 100, 100));
     auto backButton = std::make_shared<UIControl>(CGRectMake(0, 0, 100, 100));
