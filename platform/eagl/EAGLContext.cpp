@@ -299,14 +299,6 @@ std::shared_ptr<EAGLContext> EAGLContext::create(EAGLRenderingAPI api, EAGLShare
     return made;
 }
 
-std::shared_ptr<EAGLContext> EAGLContext::wrapHostContext(std::unique_ptr<EAGLHostContext> host) {
-    if (!host)
-        return nullptr;
-    std::shared_ptr<EAGLContext> made(new EAGLContext());
-    made->host = std::move(host);
-    return made;
-}
-
 void EAGLContext::keepDriverStoresInHeap() {
     // Mesa's software driver gives every glBufferData a new store from malloc and frees the old
     // one once it is drawn. With glibc's sliding thresholds, stores of a few hundred KiB (a frame's
@@ -404,21 +396,13 @@ EAGLContext::~EAGLContext() {
 }
 
 bool EAGLContext::setCurrentContext(std::shared_ptr<EAGLContext> context) {
-    if (context == tCurrent &&
-        (!context || context->host || eglGetCurrentContext() == context->eglContext))
+    if (context == tCurrent && (!context || eglGetCurrentContext() == context->eglContext))
         return true;
     // Held until the switch is done: releasing the last reference destroys the context.
     std::shared_ptr<EAGLContext> previous = std::move(tCurrent);
-    if (previous && previous->host && previous != context)
-        previous->host->releaseCurrent();
-    if (!context || context->host) {
-        if (previous && !previous->host)
+    if (!context) {
+        if (previous)
             eglMakeCurrent(eglSetup().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        if (!context)
-            return true;
-        if (!context->host->makeCurrent())
-            return false;
-        tCurrent = context;
         return true;
     }
     if (!eglMakeCurrent(eglSetup().display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->eglContext)) {
@@ -434,7 +418,7 @@ const std::shared_ptr<EAGLContext>& EAGLContext::currentContext() {
 }
 
 bool EAGLContext::renderbufferStorageFromDrawable(uint32_t target, CAEAGLLayer* layer) {
-    if (host || tCurrent.get() != this || target != GL_RENDERBUFFER || !layer)
+    if (tCurrent.get() != this || target != GL_RENDERBUFFER || !layer)
         return false;
     GLuint renderbuffer = GLuint(glInteger(GL_RENDERBUFFER_BINDING));
     int width = layer->drawableWidth();
@@ -501,7 +485,7 @@ bool readRenderbuffer(GLuint renderbuffer, GLuint& readFramebuffer,
 }  // namespace
 
 bool EAGLContext::presentRenderbuffer(uint32_t target) {
-    if (host || tCurrent.get() != this || target != GL_RENDERBUFFER)
+    if (tCurrent.get() != this || target != GL_RENDERBUFFER)
         return false;
     GLuint renderbuffer = GLuint(glInteger(GL_RENDERBUFFER_BINDING));
     const std::shared_ptr<EAGLShareState>& state = group.shareState();
@@ -528,12 +512,10 @@ bool EAGLContext::readShownPicture(const CAEAGLLayer& layer,
     // Read with the thread's context when it is of the layer's group; otherwise with a member of
     // the group for the read only, and the thread's context (or none) current again after.
     std::shared_ptr<EAGLContext> kept = tCurrent;
-    bool member = kept && !kept->host && kept->group.shareState() == state;
+    bool member = kept && kept->group.shareState() == state;
     const EGLSetup& setup = eglSetup();
     EGLContext reader = member ? EGLContext(kept->eglContext) : state->members.front();
     if (!member) {
-        if (kept && kept->host)
-            kept->host->releaseCurrent();
         if (!eglMakeCurrent(setup.display, EGL_NO_SURFACE, EGL_NO_SURFACE, reader)) {
             systemLog("EAGL: eglMakeCurrent for a read of the layer failed (0x%X)", eglGetError());
             tCurrent.reset();

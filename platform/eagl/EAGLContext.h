@@ -8,9 +8,7 @@
 // RGBA / depth 24 / stencil 8 configuration picked by walking the configurations, and contexts
 // made current with no surface (drawing goes to framebuffer objects). It leaves out the other
 // rendering APIs (ES 1 and 3), multithreaded contexts, retained backing and the other colour
-// formats: a request for them fails. A host that has its own GL context (a desktop window) wraps
-// it with wrapHostContext so that switching between the runtime's context and the host's goes
-// through this one place.
+// formats: a request for them fails.
 
 #include <cstdint>
 #include <functional>
@@ -24,15 +22,6 @@ struct EAGLShareState;
 
 enum EAGLRenderingAPI : int {
     kEAGLRenderingAPIOpenGLES2 = 2,
-};
-
-// The host's own GL context (for example the desktop window's), made current and released by the
-// host's windowing library. Both are called on the thread that switches.
-class EAGLHostContext {
-public:
-    virtual ~EAGLHostContext() = default;
-    virtual bool makeCurrent() = 0;
-    virtual void releaseCurrent() = 0;
 };
 
 // The objects shared by the contexts made in it. Held by every member context; lives while any
@@ -71,9 +60,6 @@ public:
     // ES 2.0 or EGL cannot give a context (the reason is logged).
     static std::shared_ptr<EAGLContext> create(EAGLRenderingAPI api,
                                                EAGLSharegroup* sharegroup = nullptr);
-    // The host's context seen as an EAGL context; it has no share group and cannot take layer
-    // storage or present.
-    static std::shared_ptr<EAGLContext> wrapHostContext(std::unique_ptr<EAGLHostContext> host);
     // Loads and initialises EGL and the driver on a worker thread, and makes there the EGL
     // context the first `create` of a new share group will hand out. Loading the driver and its
     // shader compiler is the largest single cost of a start, making a context the next, and
@@ -103,14 +89,13 @@ public:
     EAGLContext(const EAGLContext&) = delete;
     EAGLContext& operator=(const EAGLContext&) = delete;
 
-    // Makes `context` current on this thread (null: none). False when EGL or the host refuses;
+    // Makes `context` current on this thread (null: none). False when EGL refuses;
     // then no context is current.
     static bool setCurrentContext(std::shared_ptr<EAGLContext> context);
     static const std::shared_ptr<EAGLContext>& currentContext();
 
     EAGLRenderingAPI API() const { return kEAGLRenderingAPIOpenGLES2; }
-    EAGLSharegroup* sharegroup() { return host ? nullptr : &group; }
-    bool isHostContext() const { return host != nullptr; }
+    EAGLSharegroup* sharegroup() { return &group; }
 
     // Gives the renderbuffer bound to GL_RENDERBUFFER (this context current) colour storage of
     // the layer's drawable size, 8-bit RGBA, and ties it to the layer. False for a target other
@@ -130,7 +115,7 @@ public:
     static bool readShownPicture(const CAEAGLLayer& layer,
                                  const std::function<void(const EAGLPresentedFrame&)>& use);
 
-    // The EGL context handle, for tests and hosts that need it; null for a host context.
+    // The EGL context handle, for tests and hosts that need it.
     void* eglContextHandle() const { return eglContext; }
 
 private:
@@ -141,7 +126,6 @@ private:
 
     void* eglContext = nullptr;
     EAGLSharegroup group;
-    std::unique_ptr<EAGLHostContext> host;
     uint32_t readFramebuffer = 0;  // ours, for reading a presented renderbuffer; per context
 };
 

@@ -1,9 +1,9 @@
 #pragma once
 // Stands for CADisplayLink: a timer tied to the display's refresh. The host drives every link:
-// once per display frame (the desktop window's vsync, or one step of the headless clock) it calls
-// CADisplayLink::displayDidRefresh, and each link added to the run loop calls its target on
-// every frameInterval-th frame. A frame interval below 1 is taken as 1: the device refuses it, and
-// a link that never fires would stop the game for good.
+// once per display frame (every 1/60 s of the desktop window's clock, or one step of the headless
+// clock) it calls CADisplayLink::displayDidRefresh, and each link added to the run loop calls its
+// target on every frameInterval-th frame. A frame interval below 1 is taken as 1: the device
+// refuses it, and a link that never fires would stop the game for good.
 //
 // Main thread only. A link may be invalidated, added or removed from inside a target call.
 

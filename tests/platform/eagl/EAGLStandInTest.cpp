@@ -288,17 +288,4 @@ TEST(EAGLStandIn, AnUncapturedPresentIsReadWhenTheScreenCatchesUp) {
     EAGLContext::setCurrentContext(nullptr);
 }
 
-struct RefusingHost : velmo::platform::EAGLHostContext {
-    bool makeCurrent() override { return false; }
-    void releaseCurrent() override {}
-};
-
-TEST(EAGLStandIn, HostThatRefusesLeavesNoContextCurrent) {
-    auto host = EAGLContext::wrapHostContext(std::make_unique<RefusingHost>());
-    EXPECT_FALSE(host->sharegroup());
-    EXPECT_FALSE(EAGLContext::setCurrentContext(host));
-    EXPECT_EQ(EAGLContext::currentContext(), nullptr);
-    EXPECT_FALSE(host->renderbufferStorageFromDrawable(GL_RENDERBUFFER, nullptr));
-}
-
 }  // namespace

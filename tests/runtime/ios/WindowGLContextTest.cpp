@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <EGL/egl.h>
+
 #include <memory>
 #include <mutex>
 #include <string>
@@ -168,22 +170,13 @@ TEST_F(WindowGLContextTest, CapturingCanBeTurnedOffBetweenFrames) {
     EXPECT_FALSE(logged("swap buffer failed"));
 }
 
-// A host context the scope hands the thread back to; its GL calls go nowhere, it only counts.
-struct HostContext : velmo::platform::EAGLHostContext {
-    int* made;
-    int* released;
-    HostContext(int* made, int* released) : made(made), released(released) {}
-    bool makeCurrent() override { return ++*made, true; }
-    void releaseCurrent() override { ++*released; }
-};
-
+// The thread's context before the runtime's (a host's own, of another share group) is the one the
+// scope hands the thread back to.
 TEST(EAGLContextScope, SeparatesTheRuntimesContextFromTheHosts) {
     velmo::test::keepMesaDriverLoaded();
-    int made = 0, released = 0;
-    std::shared_ptr<EAGLContext> host =
-        EAGLContext::wrapHostContext(std::make_unique<HostContext>(&made, &released));
+    std::shared_ptr<EAGLContext> host = EAGLContext::create(velmo::platform::kEAGLRenderingAPIOpenGLES2);
+    ASSERT_TRUE(host);
     ASSERT_TRUE(EAGLContext::setCurrentContext(host));
-    ASSERT_EQ(made, 1);
 
     velmo::EAGLContextScope scope;
     EXPECT_EQ(scope.getOtherContext(), host);
@@ -191,11 +184,11 @@ TEST(EAGLContextScope, SeparatesTheRuntimesContextFromTheHosts) {
     {
         velmo::EAGLContextScopeGuard inside(scope);
         EXPECT_EQ(EAGLContext::currentContext(), nullptr);  // the runtime has none yet
-        EXPECT_EQ(released, 1);
+        EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
         window = std::make_unique<IOSWindowGLContext>();
     }
     EXPECT_EQ(EAGLContext::currentContext(), host);
-    EXPECT_EQ(made, 2);
+    EXPECT_EQ(eglGetCurrentContext(), host->eglContextHandle());
     EXPECT_EQ(scope.getMyContext(), window->getEAGLContext());
 
     {
@@ -209,9 +202,10 @@ TEST(EAGLContextScope, SeparatesTheRuntimesContextFromTheHosts) {
         EXPECT_EQ(EAGLContext::currentContext(), nullptr);
     }
     EXPECT_EQ(EAGLContext::currentContext(), host);
+    EXPECT_EQ(eglGetCurrentContext(), host->eglContextHandle());
     EXPECT_EQ(scope.getMyContext(), nullptr);
     EAGLContext::setCurrentContext(nullptr);
-    EXPECT_EQ(released, 3);
+    EXPECT_EQ(eglGetCurrentContext(), EGL_NO_CONTEXT);
 }
 
 }  // namespace
