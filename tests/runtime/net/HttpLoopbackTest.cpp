@@ -139,7 +139,8 @@ TEST_F(HttpLoopbackTest, TheGamesSteppedClockLeavesTheCachesTimesAlone) {
     // A headless run steps the game's clock from 1970; the cache still lives in the present.
     SteppedClock game;
     Clock::setCurrent(&game);
-    const int64_t before = time(nullptr);
+    // The calendar's own clock: time() reads the coarse clock, which can lag gettimeofday by a tick.
+    const int64_t before = Clock::system().wallNow().tv_sec;
     auto [first, task] = run(getRequest(url("/res/stepped?cc=max-age=0")));
     ASSERT_EQ(first, kResultCompleted);
     std::string path = task->path;
@@ -151,7 +152,7 @@ TEST_F(HttpLoopbackTest, TheGamesSteppedClockLeavesTheCachesTimesAlone) {
     EXPECT_EQ(second, kResultCompleted);
     EXPECT_EQ(again->status, 304);
     registry.remove(again);
-    const int64_t after = time(nullptr);
+    const int64_t after = Clock::system().wallNow().tv_sec;
     HttpResponseHeader side;
     side.parseText(fileContents(HttpCache::sideFilePath(path)));
     int64_t saved = 0;
