@@ -149,7 +149,7 @@ TEST_F(HttpTaskTest, ErrorAnswersNeverReplaceTheCachedBody) {
         EXPECT_EQ(result(), kResultCompleted) << status;
         EXPECT_EQ(task->status, status);
         EXPECT_TRUE(task->hasBodyInMemory());
-        EXPECT_EQ(std::string(task->body.begin(), task->body.end()), "VELMO-ERROR-BODY");
+        EXPECT_EQ(std::string(task->body.c_str(), size_t(task->body.size())), "VELMO-ERROR-BODY");
         EXPECT_EQ(fileContents(task->path), "good") << status;
         EXPECT_EQ(fileContents(HttpCache::sideFilePath(task->path)), side) << status;
         EXPECT_EQ(filesNamed("#temp"), 0);
@@ -499,7 +499,7 @@ TEST_F(HttpTaskTest, MemoryBodiesWriteNoSideFileAndProgressNeedsALength) {
     ASSERT_TRUE(fake->respond(0, 200, {{"Content-Length", "2"}}));
     ASSERT_TRUE(fake->send(0, "ok"));
     fake->finish(0);
-    EXPECT_EQ(std::string(task->body.begin(), task->body.end()), "ok");
+    EXPECT_EQ(std::string(task->body.c_str(), size_t(task->body.size())), "ok");
     EXPECT_EQ(task->headers.get("Velmo-Save-Time"), "1700000000");  // stamped, not stored
     EXPECT_EQ(log->savedStatuses, std::vector<int>{200});
     EXPECT_EQ(filesNamed(""), 0);

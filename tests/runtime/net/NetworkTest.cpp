@@ -49,8 +49,8 @@ public:
     explicit RecordingListener(std::shared_ptr<Heard> heard) : heard(std::move(heard)) {}
     ~RecordingListener() override { heard->deleted = true; }
     void onComplete(const std::string&, const std::string& path) override { add("complete " + path); }
-    void onData(const std::string&, const char* bytes, size_t size, bool) override {
-        add("data " + std::string(bytes, size));
+    void onData(const std::string&, ByteBuffer& body, bool) override {
+        add("data " + std::string(body.c_str(), size_t(body.size())));
     }
     void onError(const std::string& result) override { add("error " + result); }
     void onTimeout(const std::string& result) override { add("timeout " + result); }
