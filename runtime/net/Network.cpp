@@ -6,6 +6,7 @@
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/Seams.h"
 #include "runtime/core/FileHelpers.h"
+#include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
@@ -263,6 +264,10 @@ void Network::onTaskFinished(int result, HttpTask* task) {
         // A local answer never began a transfer: its body is the located file.
         if (!info.keepsBodyInFile() || (task->transfer && task->hasBodyInMemory())) {
             // An error status of a GET arrives here too: its body is no cached copy of the URL.
+            // A success the cache does not keep stands for the file a GET's reader would have
+            // read as text: its charset and byte order mark are read the same way.
+            if (info.keepsBodyInFile() && !info.binary && task->status >= 200 && task->status < 300)
+                task->body = FileUtils::shared().decodeText(std::move(task->body), info.url, task->headers.contentCharset());
             listener->onData(info.url, task->body, info.binary);
         } else {
             if (task->isUncachedFile())

@@ -28,6 +28,8 @@ Routes (parameters in the query):
   /short              `after` of `size` promised bytes, then a clean close
   /gzip, /badgzip     gzip-coded body (size bytes decoded), or coded bytes that do not inflate
   /gzipbomb           `size` zero bytes gzip-coded: a small body that inflates a thousandfold
+  /text               the bytes of `body` (percent-decoded) as text/plain with `charset`, if given;
+                      Cache-Control from cc
   /json               `size` bytes of JSON text, an array of 1,000-letter strings (application/json);
                       gzip=1 codes it (it shrinks some thousandfold); Cache-Control from cc
   /inject             a 200 carrying the runtime's own Velmo- header names
@@ -350,6 +352,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 content_cache[("gzipbomb", size)] = coded
         self.answer(200, coded, [("Content-Encoding", "gzip")])
+
+    def route_text(self, rest, q, body):
+        data = urllib.parse.unquote_to_bytes(self.path.split("body=", 1)[1].split("&", 1)[0]) if "body=" in self.path else b""
+        kind = "text/plain" + ("; charset=" + q["charset"] if "charset" in q else "")
+        headers = [("Content-Type", kind)]
+        if "cc" in q:
+            headers.append(("Cache-Control", q["cc"]))
+        self.answer(200, data, headers)
 
     def route_json(self, rest, q, body):
         size = int(q.get("size", 5000))

@@ -250,6 +250,30 @@ TEST_F(NetworkTest, RepliesTheCacheDoesNotKeepLeaveNothingInTheCacheFolder) {
     }
 }
 
+// A text reply the cache does not keep, handed over in memory, reads as the cached file's reader
+// reads a text: converted from its charset, its byte order mark dropped. Bytes stay as they came.
+TEST_F(NetworkTest, ATextReplyInMemoryIsDecodedAsItsFileWouldBe) {
+    struct Case {
+        const char* query;
+        bool binary;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"body=%C4%E3%BA%C3&charset=gbk", false, "\xE4\xBD\xA0\xE5\xA5\xBD"},  // 你好
+        {"body=%EF%BB%BFok", false, "ok"},
+        {"body=%EF%BB%BFok", true, "\xEF\xBB\xBFok"},
+    };
+    for (const Case& c : cases) {
+        auto heard = std::make_shared<Heard>();
+        auto* info = request(server->url(std::string("/text?cc=no-store&") + c.query));
+        info->uncachedBodyInMemory = true;
+        info->binary = c.binary;
+        network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard));
+        ASSERT_TRUE(pump(*heard)) << c.query;
+        EXPECT_EQ(heard->events.back(), std::string("data ") + c.expected) << c.query;
+    }
+}
+
 TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
     std::string file = preloaded("pic.png", "png");
     auto heard = std::make_shared<Heard>();
