@@ -51,7 +51,7 @@ public:
     // caller's longer deadline is cut to it),
     // "syncRequestDeadlineMs" (milliseconds a synchronous request may take, 5,000 when absent:
     // the game shows no frame while it waits), "responseSizeLimitMiB" (the decoded bytes a
-    // response may hold, 256 when absent, 0 for no bound) and "httpCacheEntryLimitMiB" (the
+    // response may hold, 128 when absent, 0 for no bound) and "httpCacheEntryLimitMiB" (the
     // largest body the cache keeps, 64 when absent, 0 for no limit). Not running until init.
     // `owner` is the context that made it (null in tests of the network alone): the launch
     // reports to it. entryPage false: loadEntryPage does nothing (a host that stands in for the

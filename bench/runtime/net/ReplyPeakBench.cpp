@@ -8,9 +8,11 @@
 // The baseline, measured in the same run: the same case with a 1 MiB body, the process's own
 // floor. Each line prints the peak over the body's size, and the peak above the floor over the
 // body's size (what holding the reply costs). Targets: a peak of at most 2.5 times the body for
-// text and JSON, 1.5 times for an ArrayBuffer.
+// text and JSON, 1.5 times for an ArrayBuffer (the floor alone is some 0.65 times a 250 MiB
+// body). docs/LIMITS.md derives the default reply bound from these figures.
 //
 // Usage: reply_peak_bench <velmo> [body MiB, default 250] [case ...]
+// The run lifts the reply bound (responseSizeLimitMiB) to the body's size.
 // The cases run one at a time (a 250 MiB case peaks near a gigabyte); check `uptime` first.
 
 #include <sys/resource.h>
@@ -45,6 +47,8 @@ Run runCase(const std::string& velmo, int port, const std::string& kind, const s
         "--option", "bench.case=" + kind,
         "--option", "bench.path=" + path,
         "--option", "bench.size=" + std::to_string(size),
+        // Any size may be measured, the default bound's and past it.
+        "--option", "responseSizeLimitMiB=" + std::to_string((size >> 20) + 1),
         "--js-test", std::string(VELMO_SOURCE_DIR) + "/tests/runtime/engine/builtin/lib/testing.js",
         "--js-test", std::string(VELMO_SOURCE_DIR) + "/bench/runtime/net/replyPeak.bench.js",
     };
@@ -53,7 +57,7 @@ Run runCase(const std::string& velmo, int port, const std::string& kind, const s
         setenv("VELMO_HOME", home.c_str(), 1);
         setenv("MESA_GLES_VERSION_OVERRIDE", "2.0", 1);
         unsetenv("DISPLAY");
-        if (!freopen("/dev/null", "w", stdout))
+        if (!freopen("/dev/null", "w", stdout) || !freopen("/dev/null", "w", stderr))
             _exit(126);
         std::vector<char*> argv;
         for (std::string& a : args)
@@ -97,6 +101,7 @@ int main(int argc, char** argv) {
     size_t size = mib << 20;
     size_t floorSize = size_t(1) << 20;
     printf("%-16s %-5s %9s %9s %9s %8s %8s\n", "case", "gzip", "peak MiB", "floor", "cpu s", "peak/B", "added/B");
+    fflush(stdout);  // before the first fork, which would copy what is buffered
     int failures = 0;
     for (const char* coded : {"0", "1"}) {
         auto pathOf = [&](size_t n) { return "/json?size=" + std::to_string(n) + "&gzip=" + coded; };

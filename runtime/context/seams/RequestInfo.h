@@ -20,7 +20,9 @@ inline constexpr uint64_t kDefaultRequestDeadlineMs = 120000;
 inline constexpr uint64_t kDefaultSyncRequestDeadlineMs = 5000;
 // Larger than any single resource a game ships (packages included), small enough that a
 // server's endless or highly compressed reply cannot exhaust the device's memory or storage.
-inline constexpr uint64_t kDefaultResponseSizeLimitMiB = 256;
+// Held as a text the game parses as JSON, a reply costs over three times its size
+// (reply_peak_bench): at 128 MiB some 430 MiB, a third of what a 3 GB phone lets a game hold.
+inline constexpr uint64_t kDefaultResponseSizeLimitMiB = 128;
 // The largest body the HTTP cache keeps: as browsers keep no entry past some tens of megabytes
 // (Firefox 50 MiB), a larger reply is a one-off the cache would only carry from run to run.
 inline constexpr uint64_t kDefaultCacheEntryLimitMiB = 64;
