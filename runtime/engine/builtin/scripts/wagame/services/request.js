@@ -12,9 +12,10 @@ import { makeReadOnly } from '../readonly.js';
 const REQUEST_TIMEOUT_MS = 1000000;
 
 // The call's own time-out in milliseconds (o "timeout", a number above 0), else `otherwise`.
+// The native side takes 32 bits; the request deadline is far shorter anyway.
 function timeoutOf(o, otherwise) {
     const timeout = Number(o.timeout);
-    return timeout > 0 && timeout < Infinity ? Math.ceil(timeout) : otherwise;
+    return timeout > 0 && timeout < Infinity ? Math.min(Math.ceil(timeout), 0xffffffff) : otherwise;
 }
 
 // The header object as the native side takes it: JSON of text values, the content type under

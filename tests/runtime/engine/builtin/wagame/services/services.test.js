@@ -83,10 +83,10 @@
 
     T.test('request and downloadFile: their own time-out, else the default', function () {
         var calls = T.stubNative('httpRequest', function () { return 3; });
-        [undefined, 2500, 0.5, -1, 'x', Infinity].forEach(function (timeout) {
+        [undefined, 2500, 0.5, -1, 'x', Infinity, 1e12].forEach(function (timeout) {
             wx.request({ url: 'http://h/p', timeout: timeout });
         });
-        T.same(calls.map(function (c) { return c[6]; }), [1000000, 2500, 1, 1000000, 1000000, 1000000]);
+        T.same(calls.map(function (c) { return c[6]; }), [1000000, 2500, 1, 1000000, 1000000, 1000000, 4294967295]);
         var started = [];
         withFs({ downloadFile: function (url, path, header, listener, timeout) { started.push(timeout); return 4; } }, function () {
             wx.downloadFile({ url: 'https://h/a.png' });
