@@ -99,9 +99,11 @@ public:
     // worker and complete on the main thread in a later tick.
     static void startTask(FileSystemTask* task, bool async);
 
-    // Transfers (FileTransferTasks.cpp).
+    // Transfers (FileTransferTasks.cpp). A download's time-out (milliseconds, 0 for the
+    // runtime's default) bounds its idle time and, up to the request deadline, its whole time.
     static RequestId downloadFile(const std::string& url, const std::string& target,
-                                  const std::string& headersJson, CoreObject* callback, bool loadMode);
+                                  const std::string& headersJson, CoreObject* callback, bool loadMode,
+                                  uint32_t timeout = 0);
     static void downloadSubpack(const std::string& url, CoreObject* callback);
     static RequestId uploadFile(const std::string& url, const std::string& filePath,
                                 const std::string& fieldName, const std::string& headersJson,

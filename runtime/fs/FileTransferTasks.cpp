@@ -145,10 +145,9 @@ public:
     }
     void onProgress(int64_t loaded, int64_t total) override { answerProgress(callback.get(), loaded, total); }
     void onComplete(const std::string&, const std::string&) override {}
-    void onData(const std::string&, const char* bytes, size_t size, bool binary) override {
-        ScriptValue arg = binary ? ScriptValue::fromBuffer(kScriptArrayBuffer, bytes, size)
-                                 : ScriptValue::fromString(bytes, size);
-        callScriptMethodById(callback.get(), kScriptUndefined, kScriptNameOnSuccess, 1, &arg);
+    void onData(const std::string&, ByteBuffer& body, bool binary) override {
+        ScriptValue arg = takeBodyAsScriptValue(body, binary);
+        callScriptMethodByIdTakingArgs(callback.get(), kScriptUndefined, kScriptNameOnSuccess, 1, &arg);
     }
     void onAbort() override { callHandler(callback.get(), "onAbort", 0, nullptr); }
 };
@@ -175,7 +174,8 @@ RequestId startRequest(std::unique_ptr<RequestInfo> info, std::unique_ptr<IUrlRe
 }  // namespace
 
 RequestId FileSystemService::downloadFile(const std::string& url, const std::string& target,
-                                          const std::string& headersJson, CoreObject* callback, bool loadMode) {
+                                          const std::string& headersJson, CoreObject* callback, bool loadMode,
+                                          uint32_t timeout) {
     if (!callback)
         return -1;
     Url parsed(url);
@@ -213,6 +213,7 @@ RequestId FileSystemService::downloadFile(const std::string& url, const std::str
     info->url = url;
     info->method = kMethodDownload;
     info->filePath = landingPath;
+    info->setScriptTimeout(timeout);
     seams::network().addHeaderLines(*info, headersJson);
     return startRequest(std::move(info), std::make_unique<FileDownloadTask>(callback, scriptPath, loadMode,
                                                                            std::move(landing), std::move(place)));

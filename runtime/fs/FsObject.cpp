@@ -83,8 +83,9 @@ void fsCopyFile(std::string from, std::string to, CoreObject* cb, bool async) {
     start<CopyFileTask>(cb, async, std::move(from), std::move(to));
 }
 
-RequestId fsDownloadFile(std::string url, std::string target, std::string headers, CoreObject* cb) {
-    return FileSystemService::downloadFile(url, target, headers, cb, false);
+RequestId fsDownloadFile(std::string url, std::string target, std::string headers, CoreObject* cb,
+                         uint32_t timeout) {
+    return FileSystemService::downloadFile(url, target, headers, cb, false, timeout);
 }
 
 void fsDownloadSubpack(std::string url, CoreObject* cb) { FileSystemService::downloadSubpack(url, cb); }

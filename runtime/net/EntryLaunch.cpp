@@ -30,7 +30,7 @@ void LaunchListener::onComplete(const std::string& url, const std::string& path)
         document->load(url, path);
 }
 
-void LaunchListener::onData(const std::string& url, const char*, size_t, bool) {
+void LaunchListener::onData(const std::string& url, ByteBuffer&, bool) {
     onError(makeDownloadResultJson(url, std::string(), status));
 }
 

@@ -23,7 +23,7 @@ public:
     void onComplete(const std::string& url, const std::string& path) override;
     // An error status of the page arrives here (the network manager hands error bodies over as
     // data): it is a failed launch, not a page.
-    void onData(const std::string& url, const char* bytes, size_t size, bool binary) override;
+    void onData(const std::string& url, ByteBuffer& body, bool binary) override;
     void onError(const std::string& result) override;
     void onTimeout(const std::string& result) override;
     void onHeader(const std::string& headersJson, int code) override { status = code; }

@@ -27,7 +27,8 @@
 // "Now" is the calendar clock (Clock::calendar()), the wall time even in a stepped run; tests
 // install their own.
 //
-// The cache has no index and no size limit; nothing here deletes entries. The side-file writer
+// The cache has no index and no overall size limit; nothing here deletes entries (a reply it
+// does not keep, no-store or past the entry limit, is settled by HttpTask). The side-file writer
 // runs on the transfer queue; the readers run on the main thread (and the script reader on
 // workers). Files are not locked: a body is replaced by rename, so a reader sees the old or the
 // new one, never half of one; a side file is rewritten in place with one write, so a reader sees

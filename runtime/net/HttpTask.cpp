@@ -21,12 +21,10 @@ namespace {
 bool isSuccess(int status) { return status >= 200 && status < 300; }
 
 // The body of a finished error answer: the temporary file's bytes (the file is removed).
-std::vector<char> takeFileBytes(const std::string& path) {
+ByteBuffer takeFileBytes(const std::string& path) {
     ByteBuffer bytes = readWholeFile(path);
     removeFile(path);
-    if (bytes.isNull())
-        return {};
-    return std::vector<char>(bytes.c_str(), bytes.c_str() + bytes.size());
+    return bytes;
 }
 
 }  // namespace
@@ -109,6 +107,7 @@ void HttpTask::beginTransfer(HttpRequestHandle* handle) {
     fileFailed = false;
     temporaryMade = false;
     memoryBody = true;
+    uncachedFile = false;
     tempPath.clear();
     if (!info->keepsBodyInFile() || path.empty())
         return;
@@ -173,6 +172,11 @@ size_t HttpTask::onData(const char* bytes, size_t size, size_t count) {
     }
     if (isRedirectStatus(status))
         return size * count;  // a redirect's own body is of no use
+    // A reply known at its first byte not to be kept never touches the disk when the caller
+    // takes it in memory.
+    if (!memoryBody && file < 0 && !temporaryMade && info->uncachedBodyInMemory && isCacheReply() &&
+        !cacheKeeps(total > 0 ? uint64_t(total) : 0))
+        memoryBody = true;
     if (fileFailed || (!memoryBody && file < 0 && !openTemporaryFile()))
         return 0;
     if (info->maxBodyBytes > 0) {
@@ -197,7 +201,10 @@ size_t HttpTask::onData(const char* bytes, size_t size, size_t count) {
             callback->onProgress(loaded, total);
         return size * count;
     }
-    body.insert(body.end(), bytes, bytes + size * count);
+    if (!body.append(bytes, size * count)) {
+        VELMO_LOGE("HTTP: no memory for the response of %s", info->url.c_str());
+        return 0;
+    }
     return size * count;
 }
 
@@ -234,11 +241,15 @@ void HttpTask::onFinished(int code) {
 int HttpTask::finishExchange() {
     headers.removeWithPrefix("Velmo-");
     int outcome = kResultCompleted;
+    bool keep = true;  // the side file is written
     if (isRedirectStatus(status)) {
         outcome = followRedirect();
         discardTemporaryFile();
     } else if (status == 304) {
         discardTemporaryFile();
+    } else if (isCacheReply() && !cacheKeeps(memoryBody ? body.size() : uint64_t(loaded))) {
+        keep = false;
+        outcome = settleUncachedReply();
     } else if (memoryBody) {
         // In memory already (or nowhere to keep it).
     } else if (fileFailed || !temporaryFileExists()) {
@@ -263,9 +274,50 @@ int HttpTask::finishExchange() {
     std::string now = std::to_string(int64_t(platform::Clock::calendar().wallNow().tv_sec));
     headers.set("Velmo-Response-Time", std::string_view(now));
     headers.set("Velmo-Save-Time", std::string_view(now));
-    if (info->filePath.empty() && callback)
+    if (info->filePath.empty() && callback && keep)
         callback->saveHeaders(path, headers, status, storedHeaders);
     return outcome;
+}
+
+bool HttpTask::isCacheReply() const {
+    return info->filePath.empty() && info->keepsBodyInFile() && !path.empty() && isSuccess(status);
+}
+
+bool HttpTask::cacheKeeps(uint64_t bytes) const {
+    CacheControl control;
+    headers.cacheControl(control);
+    if (control.flags & CacheControl::NoStore)
+        return false;
+    return info->maxCachedBodyBytes == 0 || bytes <= info->maxCachedBodyBytes;
+}
+
+// The server said not to keep the reply, or it is larger than the cache keeps: the copy stored
+// for the URL is no longer its answer and goes with its side file.
+int HttpTask::settleUncachedReply() {
+    removeFile(HttpCache::sideFilePath(path));
+    if (memoryBody) {
+        removeFile(path);
+        return kResultCompleted;
+    }
+    if (fileFailed || !temporaryFileExists()) {
+        discardTemporaryFile();
+        return kResultError;
+    }
+    if (info->uncachedBodyInMemory) {
+        removeFile(path);
+        body = takeFileBytes(tempPath);
+        temporaryMade = false;
+        memoryBody = true;
+        return kResultCompleted;
+    }
+    if (!renameFilePath(tempPath, path)) {
+        VELMO_LOGE("Could not move %s to %s", tempPath.c_str(), path.c_str());
+        discardTemporaryFile();
+        return kResultError;
+    }
+    temporaryMade = false;
+    uncachedFile = true;
+    return kResultCompleted;
 }
 
 int HttpTask::followRedirect() {

@@ -14,6 +14,11 @@
 //    redirect). No Location, or a 21st redirect, ends with 3.
 //  - any other status of a cache request: body and side file stay as they were; the answer's
 //    body is kept in memory (hasBodyInMemory) for the caller to deliver as data.
+//  - a 2xx of a cache request that the cache must not keep (no-store, or a decoded body past
+//    the record's maxCachedBodyBytes): the stored copy and its side file go, no side file is
+//    written, and the body is kept in memory when the record asks for it
+//    (uncachedBodyInMemory), else put at path for this run only (isUncachedFile: the network
+//    manager removes it when it stops).
 // A server's own "Velmo-" headers are dropped before the runtime stamps the list (time of the
 // response and of the save). Time-outs (2), errors (3) and aborts (4) discard the temporary
 // file and touch nothing cached. A temporary file that cannot be made (a name segment over 255
@@ -96,6 +101,8 @@ public:
     // The response body is in `body` (every code but 0 and 1, and a cache request answered
     // with an error status) rather than at `path`.
     bool hasBodyInMemory() const { return memoryBody; }
+    // The body at path is a reply the cache does not keep (see the top of the file).
+    bool isUncachedFile() const { return uncachedFile; }
 
     static constexpr int kMaxRedirects = 20;
 
@@ -103,7 +110,7 @@ public:
     std::unique_ptr<RequestInfo> info;
     std::string path;     // filePath, or the cache body file the lookup chose
     int32_t status = 0;   // of the latest response head
-    std::vector<char> body;
+    ByteBuffer body;      // the body kept in memory; NUL after its last byte
     int64_t loaded = 0;   // bytes in the temporary file
     int64_t total = 0;    // expected length, when the headers were delivered
     bool waiting = false; // a synchronous caller waits (guarded by its manager's mutex)
@@ -126,11 +133,18 @@ private:
     friend void postHttpTaskStep(HttpTask* task, std::function<void(HttpTask*)> step);
     int finishExchange();
     int followRedirect();
+    // A 2xx of a request for a cache body (no filePath).
+    bool isCacheReply() const;
+    // Whether the cache may keep this reply: not no-store, and within maxCachedBodyBytes
+    // (`bytes` so far, or the expected length while it arrives).
+    bool cacheKeeps(uint64_t bytes) const;
+    int settleUncachedReply();
     bool openTemporaryFile();
     bool temporaryFileExists();
     void discardTemporaryFile();
 
     bool memoryBody = true;
+    bool uncachedFile = false;
     bool fileFailed = false;
     bool temporaryMade = false;  // this transfer made tempPath
     // Raised when the task dies; steps posted for it check it on the main thread.

@@ -5,6 +5,8 @@
 
 #include "runtime/context/NativeContext.h"
 #include "runtime/context/Seams.h"
+#include "runtime/core/FileHelpers.h"
+#include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
@@ -46,6 +48,8 @@ Network::Network(int32_t mode, NativeContext* owner, bool entryPage)
         sizeLimit = int(kDefaultResponseSizeLimitMiB);
     }
     maxBodyBytes = uint64_t(sizeLimit) << 20;
+    int entryLimit = Options::shared().getInt("httpCacheEntryLimitMiB", int(kDefaultCacheEntryLimitMiB));
+    maxCachedBodyBytes = uint64_t(std::max(entryLimit, 0)) << 20;
 }
 
 Network::~Network() { stop(); }
@@ -67,6 +71,10 @@ void Network::stop() {
     local.swap(localTasks);
     for (HttpTask* task : local)
         delete task;  // its posted step no longer runs; the listener goes without a call
+    // The run is over: so is the use of the replies the cache was not to keep.
+    for (const std::string& path : uncachedFiles)
+        removeFile(path);
+    uncachedFiles.clear();
     locator.reset();
 }
 
@@ -120,13 +128,17 @@ RequestId Network::request(std::unique_ptr<RequestInfo> owned, std::unique_ptr<I
     RequestInfo* info = owned.get();
     if (info->timeout == 0)
         info->timeout = defaultTimeout;
-    if (info->deadline == 0)
+    // A caller's own deadline (a script's time-out) is honoured up to the runtime's: no request
+    // outlives that, however long the time-out a game passes.
+    if (info->deadline == 0 || info->deadline > defaultDeadline)
         info->deadline = defaultDeadline;
     // Nothing else runs while a synchronous caller waits: it never waits past its own deadline.
     if (!async)
         info->deadline = std::min(info->deadline, syncDeadlineMs);
     if (info->maxBodyBytes == 0)
         info->maxBodyBytes = maxBodyBytes;
+    if (info->maxCachedBodyBytes == 0)
+        info->maxCachedBodyBytes = maxCachedBodyBytes;
     auto made = std::make_unique<NetworkTaskCallback>(this, async, listener.release(), info->headerLines);
     NetworkTaskCallback* callback = made.get();
     auto* task = new HttpTask(std::move(owned), std::move(made));
@@ -252,8 +264,16 @@ void Network::onTaskFinished(int result, HttpTask* task) {
         // A local answer never began a transfer: its body is the located file.
         if (!info.keepsBodyInFile() || (task->transfer && task->hasBodyInMemory())) {
             // An error status of a GET arrives here too: its body is no cached copy of the URL.
-            listener->onData(info.url, task->body.data(), task->body.size(), info.binary);
+            // A success the cache does not keep stands for the file a GET's reader would have
+            // read as text: its charset and byte order mark are read the same way.
+            if (info.keepsBodyInFile() && !info.binary && task->status >= 200 && task->status < 300)
+                task->body = FileUtils::shared().decodeText(std::move(task->body), info.url, task->headers.contentCharset());
+            listener->onData(info.url, task->body, info.binary);
         } else {
+            if (task->isUncachedFile())
+                uncachedFiles.insert(task->path);
+            else
+                uncachedFiles.erase(task->path);  // a kept body took its place
             recordDownloadOrigin(task->path, isOwnCopy(info.url) || isTrustedEntryUrl(info.url));
             locator.markDownloaded(info.url);
             listener->onComplete(info.url, task->path);

@@ -18,7 +18,10 @@
 //  - a GET answered with an error status delivers that body by onData and leaves the cache and
 //    the lookup memo alone, so the next request asks the server again;
 //  - a synchronous request hears onHeader too, before its outcome;
-//  - stop() frees every request without a listener call; a request made after it is refused.
+//  - stop() frees every request without a listener call; a request made after it is refused;
+//  - a GET reply the cache does not keep (no-store, or past the cache's entry limit) is no
+//    cached copy: it is the body itself for a request that asked for it so, otherwise a file at
+//    the URL's cache path, without side file, that stop() removes (HttpTask.h).
 // Main thread only, except where a comment says otherwise.
 
 #include <condition_variable>
@@ -44,10 +47,12 @@ class Network final : public ContextNetwork {
 public:
     // Reads the options "defaultTimeout" (milliseconds without progress, 0 when absent) and
     // "requestDeadline" (seconds a whole request may take, 120 when absent: a download of a few
-    // tens of megabytes on a slow line still fits, and no server holds a request longer),
+    // tens of megabytes on a slow line still fits, and no server holds a request longer; a
+    // caller's longer deadline is cut to it),
     // "syncRequestDeadlineMs" (milliseconds a synchronous request may take, 5,000 when absent:
-    // the game shows no frame while it waits) and "responseSizeLimitMiB" (the decoded bytes a
-    // response may hold, 256 when absent, 0 for no bound). Not running until init.
+    // the game shows no frame while it waits), "responseSizeLimitMiB" (the decoded bytes a
+    // response may hold, 128 when absent, 0 for no bound) and "httpCacheEntryLimitMiB" (the
+    // largest body the cache keeps, 64 when absent, 0 for no limit). Not running until init.
     // `owner` is the context that made it (null in tests of the network alone): the launch
     // reports to it. entryPage false: loadEntryPage does nothing (a host that stands in for the
     // page).
@@ -140,6 +145,10 @@ private:
     uint64_t defaultDeadline = kDefaultRequestDeadlineMs;
     uint64_t syncDeadlineMs = kDefaultSyncRequestDeadlineMs;
     uint64_t maxBodyBytes = kDefaultResponseSizeLimitMiB << 20;  // 0: no bound
+    uint64_t maxCachedBodyBytes = kDefaultCacheEntryLimitMiB << 20;  // 0: no limit
+    // Bodies of this run that the cache does not keep, left at their cache paths for the
+    // resources that read them (a page's scripts, pictures, sounds, packages).
+    std::set<std::string> uncachedFiles;
     bool stopped = false;
     bool entryPage = true;
 };

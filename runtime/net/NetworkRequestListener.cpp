@@ -10,12 +10,6 @@ void callScriptMethodWithStrings(CoreObject* native, uint32_t nameIndex, const s
     callScriptMethodById(native, kScriptUndefined, nameIndex, 2, args);
 }
 
-void callScriptMethodWithStringValue(CoreObject* native, uint32_t nameIndex, const std::string& a,
-                                     ScriptValue value) {
-    ScriptValue args[2] = {ScriptValue::fromString(a), std::move(value)};
-    callScriptMethodById(native, kScriptUndefined, nameIndex, 2, args);
-}
-
 void callScriptMethodWithString(CoreObject* native, const char* name, const std::string& text) {
     ScriptValue arg = ScriptValue::fromString(text);
     callScriptMethod(native, kScriptUndefined, name, 1, &arg);
@@ -31,13 +25,9 @@ void NetworkRequestListener::onComplete(const std::string& url, const std::strin
     callScriptMethodWithStrings(callbacks.get(), kScriptNameOnSuccess, url, path);
 }
 
-void NetworkRequestListener::onData(const std::string& url, const char* bytes, size_t size, bool binary) {
-    if (binary) {
-        callScriptMethodWithStringValue(callbacks.get(), kScriptNameOnSuccess, url,
-                                        ScriptValue::fromBuffer(kScriptArrayBuffer, bytes, size));
-        return;
-    }
-    callScriptMethodWithStrings(callbacks.get(), kScriptNameOnSuccess, url, std::string(bytes, size));
+void NetworkRequestListener::onData(const std::string& url, ByteBuffer& body, bool binary) {
+    ScriptValue args[3] = {ScriptValue::fromString(url), takeBodyAsScriptValue(body, binary), ScriptValue::boolean(true)};
+    callScriptMethodByIdTakingArgs(callbacks.get(), kScriptUndefined, kScriptNameOnSuccess, 3, args);
 }
 
 void NetworkRequestListener::onError(const std::string& result) {

@@ -17,8 +17,10 @@ public:
 
     // "onSuccess"(url, path)
     void onComplete(const std::string& url, const std::string& path) override;
-    // "onSuccess"(url, body): an ArrayBuffer when binary, else a string of exactly size bytes.
-    void onData(const std::string& url, const char* bytes, size_t size, bool binary) override;
+    // "onSuccess"(url, body, true): an ArrayBuffer when binary, else the text of exactly the
+    // body's bytes; the block itself becomes the script's value. The third argument tells the
+    // body from a path (a GET's reply the cache does not keep arrives as its body too).
+    void onData(const std::string& url, ByteBuffer& body, bool binary) override;
     void onError(const std::string& result) override;
     void onTimeout(const std::string& result) override;
     void onHeader(const std::string& headersJson, int status) override;
@@ -32,8 +34,6 @@ private:
 // Calls of a named handler with typed arguments, shared by the request listeners and readers.
 void callScriptMethodWithStrings(CoreObject* native, uint32_t nameIndex, const std::string& a,
                                  const std::string& b);
-void callScriptMethodWithStringValue(CoreObject* native, uint32_t nameIndex, const std::string& a,
-                                     ScriptValue value);
 void callScriptMethodWithString(CoreObject* native, const char* name, const std::string& text);
 void callScriptMethodWithStringInt(CoreObject* native, const char* name, const std::string& text,
                                    int32_t n);

@@ -31,7 +31,7 @@ public:
             onError(makeDownloadResultJson(url, std::string(), status));
     }
     // An error status of the script's URL: its body is no script.
-    void onData(const std::string& url, const char*, size_t, bool) override {
+    void onData(const std::string& url, ByteBuffer&, bool) override {
         onError(makeDownloadResultJson(url, std::string(), status));
     }
     void onError(const std::string& result) override { fail(result); }
@@ -55,7 +55,7 @@ private:
 // cannot be sent.
 RequestInfo* makeScriptRequest(const std::string& url, const std::string& method,
                                const std::string& headersJson, const ScriptValue& body, bool binary,
-                               uint32_t timeout, bool alwaysFetch, IUrlRequestListener& listener) {
+                               uint32_t timeout, bool alwaysFetch, bool readOnce, IUrlRequestListener& listener) {
     auto info = std::make_unique<RequestInfo>();
     info->url = url;
     if (!setRequestMethod(*info, method, alwaysFetch)) {
@@ -69,21 +69,22 @@ RequestInfo* makeScriptRequest(const std::string& url, const std::string& method
     else if (body.bytes())
         info->body.copy(body.bytes(), body.byteLength());
     info->binary = binary;
-    info->timeout = timeout;
-    // A script's time-out bounds the whole request, as a browser's does: a server that drips
-    // its body never lets the idle time run out.
-    info->deadline = timeout;
+    info->uncachedBodyInMemory = readOnce;
+    info->setScriptTimeout(timeout);
     return info.release();
 }
 
+// readOnce: the caller reads a GET's result once and at once (XMLHttpRequest), so a reply the
+// cache does not keep comes as the body itself (a third argument true to "onSuccess" says so)
+// rather than as a file left for it.
 RequestId scriptRequest(Network& network, const std::string& url, const std::string& method,
                         const std::string& headersJson, const ScriptValue& body, bool binary,
-                        CoreObject* callbacks, uint32_t timeout, bool alwaysFetch, bool async) {
+                        CoreObject* callbacks, uint32_t timeout, bool alwaysFetch, bool async, bool readOnce) {
     if (!callbacks)
         return -1;
     auto listener = std::make_unique<NetworkRequestListener>(callbacks);
     std::unique_ptr<RequestInfo> info(
-        makeScriptRequest(url, method, headersJson, body, binary, timeout, alwaysFetch, *listener));
+        makeScriptRequest(url, method, headersJson, body, binary, timeout, alwaysFetch, readOnce, *listener));
     if (!info)
         return -1;
     return async ? network.requestAsync(std::move(info), std::move(listener))
@@ -112,14 +113,9 @@ struct ReadResourceTask {
             callScriptMethodById(callbacks.get(), kScriptUndefined, kScriptNameOnError, 1, &empty);
             return;
         }
-        ScriptValue value;
-        if (kind == 1)
-            value = ScriptValue::fromBuffer(kScriptArrayBuffer, content.data(), content.size());
-        else if (content.isNull())
-            value = ScriptValue::null();
-        else
-            value = ScriptValue::fromString(content.c_str(), content.size());
-        callScriptMethodById(callbacks.get(), kScriptUndefined, kScriptNameOnSuccess, 1, &value);
+        // The read block itself becomes the script's value: a large file is held once.
+        ScriptValue value = kind != 1 && content.isNull() ? ScriptValue::null() : takeBodyAsScriptValue(content, kind == 1);
+        callScriptMethodByIdTakingArgs(callbacks.get(), kScriptUndefined, kScriptNameOnSuccess, 1, &value);
     }
 };
 
@@ -137,26 +133,27 @@ void Network::loadInsertedScript(const std::string& url, ScriptLoadCallback done
     requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done), false));
 }
 
+// The short form serves images, sounds and packages, which read the file later (or keep it).
 void Network::loadResource(const std::string& url, CoreObject* callbacks) {
-    loadResourceEx(url, "get", std::string(), ScriptValue(), false, callbacks, 0);
+    scriptRequest(*this, url, "get", std::string(), ScriptValue(), false, callbacks, 0, false, true, false);
 }
 
 RequestId Network::loadResourceEx(const std::string& url, const std::string& method,
                                   const std::string& headersJson, const ScriptValue& body, bool binary,
                                   CoreObject* callbacks, uint32_t timeout) {
-    return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, true);
+    return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, true, true);
 }
 
 void Network::loadResourceSync(const std::string& url, const std::string& method,
                                const std::string& headersJson, const ScriptValue& body, bool binary,
                                CoreObject* callbacks, uint32_t timeout) {
-    scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, false);
+    scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, false, false, true);
 }
 
 RequestId Network::httpRequest(const std::string& url, const std::string& method,
                                const std::string& headersJson, const ScriptValue& body, bool binary,
                                CoreObject* callbacks, uint32_t timeout) {
-    return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, true, true);
+    return scriptRequest(*this, url, method, headersJson, body, binary, callbacks, timeout, true, true, true);
 }
 
 void Network::readResource(const std::string& url, CoreObject* callbacks, int32_t binary, bool async) {

@@ -2,9 +2,12 @@
 // (velmo_native.loadResource, loadResourceSync and readResource). A GET leaves its result in a
 // local file, which is read back; other methods receive the body itself.
 //
-// Asynchronous GETs of a URL already being fetched by a GET join that request instead of sending
-// another; every joined instance receives the shared status, headers and result. Other methods
-// never join and are never joined. abort() stops the native request when nobody else waits for
+// Asynchronous GETs of a URL already being fetched by a GET for the same form of response (text,
+// or an ArrayBuffer) join that request instead of sending another; every joined instance
+// receives the shared status, headers and result. Other methods never join and are never
+// joined. A GET's result is usually a local file, read back for each instance; a reply the
+// cache does not keep (no-store, or too large) comes as the body itself, in the form the request
+// asked for, which is why only requests of one form join. abort() stops the native request when nobody else waits for
 // it (otherwise the instance only leaves it), reports readyState 4 with an "abort" event, and
 // nothing follows. A GET answered with an error status loads the body the server sent.
 //
@@ -22,7 +25,7 @@ const LOADING = 3;
 const DONE = 4;
 
 const privates = new WeakMap();
-// "GET " + URL as given to open -> the request in flight that instances join.
+// "GET " + form + URL as given to open -> the request in flight that instances join.
 const inFlight = new Map();
 
 function fire(target, type, fields) {
@@ -116,12 +119,13 @@ class RequestCallbacks {
         setReadyState(xhr, HEADERS_RECEIVED);
     }
 
-    onSuccess(url, second) {
+    // given: true when the native side handed the body itself rather than a file's URL.
+    onSuccess(url, second, given) {
         for (const xhr of this.settle()) {
             const state = privates.get(xhr);
-            // Only a GET's body is kept in a file (the cache's); every other answer, a HEAD's
-            // empty one included, arrives as the body itself.
-            const isBody = state.method !== 'get' || isErrorStatus(this.status);
+            // Only a GET's body is kept in a file (the cache's), unless the cache does not keep
+            // it; every other answer, a HEAD's empty one included, arrives as the body itself.
+            const isBody = given === true || state.method !== 'get' || isErrorStatus(this.status);
             deliver(xhr, isBody ? second : url, isBody);
         }
     }
@@ -202,7 +206,7 @@ export class XMLHttpRequest {
         const headersText = state.requestHeaders ? JSON.stringify(state.requestHeaders) : '';
         state.responseHeaders = {};
         const binary = this.responseType === 'arraybuffer';
-        const key = state.method === 'get' ? 'GET ' + state.url : undefined;
+        const key = state.method === 'get' ? 'GET ' + (binary ? 'arraybuffer ' : 'text ') + state.url : undefined;
         if (state.async && key !== undefined && inFlight.has(key)) {
             const shared = inFlight.get(key);
             shared.instances.push(this);

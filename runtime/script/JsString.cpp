@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "runtime/core/TextCodecs.h"
 #include "runtime/script/ScriptException.h"
@@ -90,6 +91,17 @@ JSValueRef makeStringValue(JSContextRef ctx, const char* utf8, size_t length, bo
     return value;
 }
 
+// Where a piece of text may end: at most kTextPieceBytes after start, never inside a UTF-8
+// sequence (a sequence is at most 4 bytes, so at most 3 continuation bytes are given back).
+size_t pieceEnd(const char* utf8, size_t start, size_t length) {
+    size_t end = start + kTextPieceBytes;
+    if (end >= length)
+        return length;
+    for (int back = 0; back < 3 && (static_cast<uint8_t>(utf8[end]) & 0xC0) == 0x80; ++back)
+        --end;
+    return end;
+}
+
 // The string's UTF-8 (WTF-8 when asked: lone surrogates kept).
 std::string stringToUtf8(JSStringRef string, bool wtf8) {
     std::string out;
@@ -148,7 +160,54 @@ JSStringRef makeJsString(const char* utf8, size_t length) {
 }
 
 JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length) {
-    return makeStringValue(ctx, utf8, length, false);
+    if (length < kLargeTextBytes)
+        return makeStringValue(ctx, utf8, length, false);
+    return makeLargeJsStringValue(ctx, const_cast<char*>(utf8), length, false);
+}
+
+JSValueRef makeLargeJsStringValue(JSContextRef ctx, char* utf8, size_t length, bool owned) {
+    std::vector<size_t> starts;
+    for (size_t start = 0; start < length; start = pieceEnd(utf8, start, length))
+        starts.push_back(start);
+    JSValueRef exception = nullptr;
+    // Held by the array, which is protected: the engine may collect while later pieces are made.
+    JSObjectRef pieces = JSObjectMakeArray(ctx, 0, nullptr, &exception);
+    if (pieces)
+        JSValueProtect(ctx, pieces);
+    // From the last piece to the first, so that an owned block gives back what it no longer holds.
+    size_t end = length;
+    for (size_t i = starts.size(); pieces && !exception && i-- > 0;) {
+        JSObjectSetPropertyAtIndex(ctx, pieces, unsigned(i), makeStringValue(ctx, utf8 + starts[i], end - starts[i], false),
+                                   &exception);
+        end = starts[i];
+        if (owned && end > 0) {
+            // Shrinking a large block hands its tail pages back to the system.
+            if (char* smaller = static_cast<char*>(std::realloc(utf8, end)))
+                utf8 = smaller;
+        }
+    }
+    if (owned)
+        std::free(utf8);
+    JSValueRef text = nullptr;
+    if (pieces && !exception) {
+        // The + operator keeps the pieces as they are (a rope): the characters are copied into one
+        // run only when a script needs them so, and a game's own String methods are not involved.
+        JsString parameter("pieces");
+        JSStringRef parameters[] = {parameter.get()};
+        JsString body("var text = ''; for (var i = 0; i < pieces.length; ++i) text += pieces[i]; return text;");
+        JSObjectRef concatenate = JSObjectMakeFunction(ctx, nullptr, 1, parameters, body.get(), nullptr, 1, &exception);
+        JSValueRef argument = pieces;
+        if (concatenate && !exception)
+            text = JSObjectCallAsFunction(ctx, concatenate, nullptr, 1, &argument, &exception);
+    }
+    if (pieces)
+        JSValueUnprotect(ctx, pieces);
+    if (exception || !text || !JSValueIsString(ctx, text)) {
+        // Only an engine out of memory refuses a piece or the concatenation.
+        reportFailure("Text too large", ctx, exception);
+        return makeStringValue(ctx, nullptr, 0, false);
+    }
+    return text;
 }
 
 JSValueRef makeJsStringValueFromWtf8(JSContextRef ctx, std::string_view wtf8) {

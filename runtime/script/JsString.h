@@ -44,12 +44,26 @@ private:
     JSStringRef string = nullptr;
 };
 
+// Text of this many bytes or more reaches scripts as a concatenation of pieces, each made on
+// its own: converted whole, it would take the engine's UTF-16 working copy of twice its size
+// beside the bytes and the engine string made of them, four times the text at once. The
+// engine keeps the concatenation as its pieces (a rope) until a script needs the characters in
+// one run (a search, a JSON.parse), and then makes that run once.
+inline constexpr size_t kLargeTextBytes = size_t(4) << 20;
+inline constexpr size_t kTextPieceBytes = size_t(1) << 20;
+
+// A script string of UTF-8 text in pieces (above). With `owned`, utf8 is a block from malloc
+// that the call takes: it is consumed from its end, shrinking as each piece is made, and freed,
+// so the bytes and the pieces together hold little more than the text once. An engine out of
+// memory gives the empty text, reported.
+JSValueRef makeLargeJsStringValue(JSContextRef ctx, char* utf8, size_t length, bool owned);
+
 // A new engine string from UTF-8 bytes (NUL bytes included); the caller releases it. Never null.
 JSStringRef makeJsString(const char* utf8, size_t length);
 inline JSStringRef makeJsString(std::string_view utf8) {
     return makeJsString(utf8.data(), utf8.size());
 }
-// A script string value from UTF-8 bytes.
+// A script string value from UTF-8 bytes (in pieces from kLargeTextBytes on).
 JSValueRef makeJsStringValue(JSContextRef ctx, const char* utf8, size_t length);
 inline JSValueRef makeJsStringValue(JSContextRef ctx, std::string_view utf8) {
     return makeJsStringValue(ctx, utf8.data(), utf8.size());

@@ -101,6 +101,23 @@ JSValueRef scriptValueToJsValue(JSContextRef ctx, const ScriptValue& value) {
     return jsValueMakeUndefined(ctx);
 }
 
+JSValueRef takeScriptValue(JSContextRef ctx, ScriptValue& value) {
+    uint32_t tag = value.tag();
+    if (isTypedTag(tag) && !value.isBorrowed()) {
+        size_t byteLength = size_t(value.byteLength());
+        JSObjectRef array = adoptTypedArray(ctx, scriptTagTypedArrayKind(tag), value.releaseBytes(), byteLength);
+        value.reset();
+        return array ? array : jsValueMakeUndefined(ctx);
+    }
+    if (tag == kScriptString && !value.isWtf8() && value.count() >= kLargeTextBytes) {
+        size_t length = value.count();
+        return makeLargeJsStringValue(ctx, value.releaseText(), length, true);
+    }
+    JSValueRef converted = scriptValueToJsValue(ctx, value);
+    value.reset();
+    return converted;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Script to native
 

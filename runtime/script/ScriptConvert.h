@@ -17,6 +17,11 @@ namespace velmo {
 // over a copy the engine frees (borrowed engine bytes are copied too: their owner may be
 // collected before the new array). Any other tag gives undefined.
 JSValueRef scriptValueToJsValue(JSContextRef context, const ScriptValue& value);
+// The same, taking what the value owns rather than copying it: made bytes become the new array's
+// own, and the UTF-8 of a large text (kLargeTextBytes) is given back as its pieces become engine
+// strings (makeLargeJsStringValue). A body thus reaches scripts with no second copy beside it.
+// The value is left undefined.
+JSValueRef takeScriptValue(JSContextRef context, ScriptValue& value);
 
 // A script value by its own type: undefined (and kinds the bridge does not know) undefined;
 // null the null object; booleans; numbers with NaN read as 0; strings as UTF-8 copies; typed
@@ -50,6 +55,8 @@ public:
     void set(size_t index, const ScriptValue& value) {
         set(index, scriptValueToJsValue(context, value));
     }
+    // The same through takeScriptValue.
+    void take(size_t index, ScriptValue& value) { set(index, takeScriptValue(context, value)); }
     const JSValueRef* data() const { return words; }
     size_t size() const { return n; }
 

@@ -1,5 +1,7 @@
 #include "runtime/script/ScriptMethodCall.h"
 
+#include <type_traits>
+
 #include "runtime/script/CoreObject.h"
 #include "runtime/script/JsString.h"
 #include "runtime/script/ScriptContextHost.h"
@@ -11,8 +13,9 @@ namespace velmo {
 
 namespace {
 
-ScriptValue callNamed(CoreObject* native, uint32_t resultType, JSStringRef name, uint32_t argc,
-                      const ScriptValue* args) {
+// Args is ScriptValue* (handed over) or const ScriptValue* (copied).
+template <typename Args>
+ScriptValue callNamed(CoreObject* native, uint32_t resultType, JSStringRef name, uint32_t argc, Args* args) {
     JSObjectRef self = native ? native->scriptObject() : nullptr;
     if (!self)
         return ScriptValue::undefined();
@@ -27,8 +30,12 @@ ScriptValue callNamed(CoreObject* native, uint32_t resultType, JSStringRef name,
         !JSObjectIsFunction(ctx, const_cast<JSObjectRef>(property)))
         return ScriptValue::undefined();
     JsValueArray argv(ctx, argc);
-    for (uint32_t i = 0; i < argc; ++i)
-        argv.set(i, args[i]);
+    for (uint32_t i = 0; i < argc; ++i) {
+        if constexpr (std::is_const_v<Args>)
+            argv.set(i, args[i]);
+        else
+            argv.take(i, args[i]);
+    }
     JSValueRef result = nullptr;
     runScriptTurn(ctx, [&] {
         result = JSObjectCallAsFunction(ctx, const_cast<JSObjectRef>(property), self, argv.size(), argv.data(),
@@ -53,6 +60,11 @@ ScriptValue callScriptMethod(CoreObject* native, uint32_t resultType, const char
 
 ScriptValue callScriptMethodById(CoreObject* native, uint32_t resultType, uint32_t nameIndex,
                                  uint32_t argc, const ScriptValue* args) {
+    return callNamed(native, resultType, ScriptNameTable::get(nameIndex), argc, args);
+}
+
+ScriptValue callScriptMethodByIdTakingArgs(CoreObject* native, uint32_t resultType, uint32_t nameIndex,
+                                           uint32_t argc, ScriptValue* args) {
     return callNamed(native, resultType, ScriptNameTable::get(nameIndex), argc, args);
 }
 

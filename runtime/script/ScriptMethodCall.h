@@ -23,5 +23,10 @@ ScriptValue callScriptMethod(CoreObject* native, uint32_t resultType, const char
 // The same with the name taken from the ScriptNameTable.
 ScriptValue callScriptMethodById(CoreObject* native, uint32_t resultType, uint32_t nameIndex,
                                  uint32_t argc, const ScriptValue* args);
+// callScriptMethodById that hands the arguments over (takeScriptValue) instead of converting
+// copies: what they own, a body's bytes or text, becomes the script values' own with no second
+// copy beside it. They are left undefined once the function is found.
+ScriptValue callScriptMethodByIdTakingArgs(CoreObject* native, uint32_t resultType, uint32_t nameIndex,
+                                           uint32_t argc, ScriptValue* args);
 
 }  // namespace velmo

@@ -210,6 +210,36 @@ void ScriptValue::reset() {
     type = kScriptUndefined;
 }
 
+ScriptValue takeBodyAsScriptValue(ByteBuffer& body, bool binary) {
+    size_t size = size_t(body.size());
+    if (size == 0) {
+        body.clear();
+        return binary ? ScriptValue::fromBuffer(kScriptArrayBuffer, nullptr, 0)
+                      : ScriptValue::fromString(std::string_view());
+    }
+    char* block = reinterpret_cast<char*>(body.release());
+    return binary ? ScriptValue::fromBuffer(kScriptArrayBuffer, block, size, true)
+                  : ScriptValue::fromString(block, size, true);
+}
+
+uint8_t* ScriptValue::releaseBytes() {
+    if (!isTypedTag(tag()) || isBorrowed() || !payload.bytes)
+        return nullptr;
+    uint8_t* block = payload.bytes;
+    payload.word = 0;
+    reset();
+    return block;
+}
+
+char* ScriptValue::releaseText() {
+    if (tag() != kScriptString || !payload.text)
+        return nullptr;
+    char* text = payload.text;
+    payload.word = 0;
+    reset();
+    return text;
+}
+
 void ScriptValue::releaseOwned() {
     uint32_t t = tag();
     if (t == kScriptObject) {

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "runtime/core/ByteBuffer.h"
+
 namespace velmo {
 
 class CoreObject;
@@ -133,6 +135,13 @@ public:
 
     // Releases what the value owns and makes it undefined.
     void reset();
+    // The block of a made typed value (bytes()), handed to the caller, who frees it; the value
+    // is left undefined. Null, and the value unchanged, for any other value (borrowed bytes
+    // included).
+    uint8_t* releaseBytes();
+    // The text of a string value (malloc'd, NUL after the last byte), handed to the caller, who
+    // frees it; the value is left undefined. Null, and the value unchanged, for any other value.
+    char* releaseText();
 
 private:
     union Payload {
@@ -153,5 +162,10 @@ private:
     uint32_t type = kScriptUndefined;
 };
 static_assert(sizeof(ScriptValue) == 16);
+
+// A body as scripts receive it, taking its block over (no copy): an ArrayBuffer of the bytes
+// when binary, else the text (UTF-8; the block's NUL after the last byte ends it, as readers
+// and ByteBuffer::append leave one). An empty body gives an empty buffer or text.
+ScriptValue takeBodyAsScriptValue(ByteBuffer& body, bool binary);
 
 }  // namespace velmo

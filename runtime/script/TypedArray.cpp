@@ -162,28 +162,11 @@ TypedArrayBytes readDataViewBytes(JSContextRef ctx, JSValueRef value) {
     return out;
 }
 
-JSObjectRef makeTypedArray(JSContextRef ctx, uint32_t kind, const void* bytes, size_t byteLength,
-                           bool borrowed) {
-    if (kind > kTypedArrayBuffer)
-        return nullptr;
-    void* block;
-    JSTypedArrayBytesDeallocator deallocator = nullptr;
-    if (byteLength == 0) {
-        block = gEmptyBlock;
-    } else if (borrowed) {
-        if (!bytes)
-            return nullptr;
-        block = const_cast<void*>(bytes);
-    } else {
-        block = std::malloc(byteLength);
-        if (!block)
-            return nullptr;
-        if (bytes)
-            std::memcpy(block, bytes, byteLength);
-        else
-            std::memset(block, 0, byteLength);
-        deallocator = freeCopy;
-    }
+namespace {
+
+// The array over block; the deallocator (when not null) frees block also when the engine refuses.
+JSObjectRef makeTypedArrayOver(JSContextRef ctx, uint32_t kind, void* block, size_t byteLength,
+                               JSTypedArrayBytesDeallocator deallocator) {
     JSValueRef exception = nullptr;
     JSObjectRef array;
     if (kind == kTypedArrayBuffer) {
@@ -201,6 +184,34 @@ JSObjectRef makeTypedArray(JSContextRef ctx, uint32_t kind, const void* bytes, s
         return nullptr;
     }
     return array;
+}
+
+}  // namespace
+
+JSObjectRef makeTypedArray(JSContextRef ctx, uint32_t kind, const void* bytes, size_t byteLength,
+                           bool borrowed) {
+    if (kind > kTypedArrayBuffer)
+        return nullptr;
+    if (byteLength == 0)
+        return makeTypedArrayOver(ctx, kind, gEmptyBlock, 0, nullptr);
+    if (borrowed)
+        return bytes ? makeTypedArrayOver(ctx, kind, const_cast<void*>(bytes), byteLength, nullptr) : nullptr;
+    void* block = std::malloc(byteLength);
+    if (!block)
+        return nullptr;
+    if (bytes)
+        std::memcpy(block, bytes, byteLength);
+    else
+        std::memset(block, 0, byteLength);
+    return makeTypedArrayOver(ctx, kind, block, byteLength, freeCopy);
+}
+
+JSObjectRef adoptTypedArray(JSContextRef ctx, uint32_t kind, void* block, size_t byteLength) {
+    if (kind > kTypedArrayBuffer || !block || byteLength == 0) {
+        std::free(block);
+        return makeTypedArray(ctx, kind, nullptr, 0, false);  // null for a kind that is none
+    }
+    return makeTypedArrayOver(ctx, kind, block, byteLength, freeCopy);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -55,6 +55,9 @@ TypedArrayBytes readDataViewBytes(JSContextRef context, JSValueRef value);
 // Null when the engine refuses (the exception is reported and the copy freed).
 JSObjectRef makeTypedArray(JSContextRef context, uint32_t kind, const void* bytes,
                            size_t byteLength, bool borrowed);
+// The same around a block from malloc that the array takes over: the engine frees it when it
+// collects the array, and so does this call when the engine refuses. No copy is made.
+JSObjectRef adoptTypedArray(JSContextRef context, uint32_t kind, void* block, size_t byteLength);
 
 // A short-lived view of one typed array's data with one element type, made by a binding for
 // the length of its call.

@@ -28,6 +28,10 @@ Routes (parameters in the query):
   /short              `after` of `size` promised bytes, then a clean close
   /gzip, /badgzip     gzip-coded body (size bytes decoded), or coded bytes that do not inflate
   /gzipbomb           `size` zero bytes gzip-coded: a small body that inflates a thousandfold
+  /text               the bytes of `body` (percent-decoded) as text/plain with `charset`, if given;
+                      Cache-Control from cc
+  /json               `size` bytes of JSON text, an array of 1,000-letter strings (application/json);
+                      gzip=1 codes it (it shrinks some thousandfold); Cache-Control from cc
   /inject             a 200 carrying the runtime's own Velmo- header names
   /dup, /early        a header sent twice; a 103 head before the answer
   /cookie/set, /cookie/get   Set-Cookie velmo=<v>; the Cookie header back as the body
@@ -348,6 +352,36 @@ class Handler(http.server.BaseHTTPRequestHandler):
             with lock:
                 content_cache[("gzipbomb", size)] = coded
         self.answer(200, coded, [("Content-Encoding", "gzip")])
+
+    def route_text(self, rest, q, body):
+        data = urllib.parse.unquote_to_bytes(self.path.split("body=", 1)[1].split("&", 1)[0]) if "body=" in self.path else b""
+        kind = "text/plain" + ("; charset=" + q["charset"] if "charset" in q else "")
+        headers = [("Content-Type", kind)]
+        if "cc" in q:
+            headers.append(("Cache-Control", q["cc"]))
+        self.answer(200, data, headers)
+
+    def route_json(self, rest, q, body):
+        size = int(q.get("size", 5000))
+        coded = q.get("gzip") == "1"
+        with lock:
+            data = content_cache.get(("json", size, coded))
+        if data is None:
+            item = b'"' + b"a" * 1000 + b'",'
+            count = max(0, (size - 4) // len(item))
+            tail = size - 1 - count * len(item) - 1  # bytes left for the last string and its quotes
+            data = b"[" + item * count + b'"' + b"z" * max(0, tail - 2) + b'"]'
+            if coded:
+                packer = zlib.compressobj(6, zlib.DEFLATED, 31)
+                data = b"".join(packer.compress(data[i:i + (1 << 20)]) for i in range(0, len(data), 1 << 20)) + packer.flush()
+            with lock:
+                content_cache[("json", size, coded)] = data
+        headers = [("Content-Type", "application/json")]
+        if coded:
+            headers.append(("Content-Encoding", "gzip"))
+        if "cc" in q:
+            headers.append(("Cache-Control", q["cc"]))
+        self.answer(200, data, headers)
 
     def route_badgzip(self, rest, q, body):
         coded = bytearray(gzip.compress(content("gzip", 1, 5000)))

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "runtime/core/ByteBuffer.h"
+
 namespace velmo {
 
 class IUrlRequestListener {
@@ -15,8 +17,10 @@ public:
     virtual ~IUrlRequestListener() = default;
     // Success of a request that keeps its body in a file (method codes 0 and 1).
     virtual void onComplete(const std::string& url, const std::string& path) = 0;
-    // Success of every other method code, and an error status of a cache request: the body.
-    virtual void onData(const std::string& url, const char* bytes, size_t size, bool binary) {}
+    // Success of every other method code, of a cache request answered with an error status, and
+    // of one whose reply the cache does not keep when the request asked for it in memory: the
+    // body. The listener may take the block (ByteBuffer::release); it is freed after the call.
+    virtual void onData(const std::string& url, ByteBuffer& body, bool binary) {}
     // The transfer failed; result is the download result JSON (makeDownloadResultJson).
     virtual void onError(const std::string& result) = 0;
     virtual void onTimeout(const std::string& result) = 0;

@@ -66,7 +66,7 @@ protected:
         registry.remove(task);
         return result;
     }
-    std::string body(HttpTask* task) const { return std::string(task->body.begin(), task->body.end()); }
+    std::string body(HttpTask* task) const { return std::string(task->body.c_str(), size_t(task->body.size())); }
     std::string sum(const std::string& name, int size) const {
         return server->get("/sum/" + name + "?size=" + std::to_string(size));
     }
@@ -502,7 +502,7 @@ TEST_F(HttpLoopbackTest, NothingOfOneRequestReachesTheNext) {
         auto [result, task] = run(info);
         ASSERT_EQ(result, kResultCompleted) << i;
         if (c.method == kMethodHead) {
-            EXPECT_TRUE(task->body.empty()) << i;
+            EXPECT_EQ(task->body.size(), 0u) << i;
             registry.remove(task);
             continue;
         }

@@ -110,6 +110,58 @@ TEST_F(HttpTaskTest, TwoHundredCommitsTheBodyAndReplacesTheSideFile) {
     registry.remove(task);
 }
 
+// A success the cache must not keep (the server says no-store, or the decoded body is larger
+// than the cache keeps) is no copy of the URL: the copy stored before goes with its side file
+// and none is written. The body comes in memory when the record asks for it, else it lies at
+// the cache path for this run's readers (the network manager removes it when it stops).
+TEST_F(HttpTaskTest, ASuccessTheCacheDoesNotKeepLeavesNoCopy) {
+    struct Case {
+        const char* name;
+        HTTPHeaderFields fields;
+        uint64_t limit;  // maxCachedBodyBytes; 0: none
+        bool inMemory;   // uncachedBodyInMemory
+        bool kept;
+    };
+    const Case cases[] = {
+        {"no-store, in memory", {{"Cache-Control", "no-store"}}, 0, true, false},
+        {"no-store among others, as a file", {{"Cache-Control", "private, No-Store"}}, 0, false, false},
+        {"past the limit, its length told, in memory", {{"Content-Length", "10"}}, 9, true, false},
+        {"past the limit, its length untold, in memory", {}, 9, true, false},
+        {"past the limit, as a file", {}, 9, false, false},
+        {"at the limit", {}, 10, true, true},
+        {"no-cache is kept (to revalidate)", {{"Cache-Control", "no-cache"}}, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        cacheEntry("old", "ETag: \"v0\"\r\nCache-Control: no-cache\r\n");
+        RequestInfo* info = getRequest(kUrl);
+        info->maxCachedBodyBytes = c.limit;
+        info->uncachedBodyInMemory = c.inMemory;
+        HttpTask* task = start(info);
+        ASSERT_TRUE(fake->respond(last(), 200, c.fields)) << c.name;
+        ASSERT_TRUE(fake->send(last(), "01234")) << c.name;
+        ASSERT_TRUE(fake->send(last(), "56789")) << c.name;
+        fake->finish(last());
+        EXPECT_EQ(result(), kResultCompleted) << c.name;
+        const std::string side = HttpCache::sideFilePath(task->path);
+        if (c.kept) {
+            EXPECT_FALSE(task->hasBodyInMemory()) << c.name;
+            EXPECT_EQ(fileContents(task->path), "0123456789") << c.name;
+            EXPECT_TRUE(isRegularFile(side)) << c.name;
+        } else if (c.inMemory) {
+            EXPECT_TRUE(task->hasBodyInMemory()) << c.name;
+            EXPECT_EQ(std::string(task->body.c_str(), size_t(task->body.size())), "0123456789") << c.name;
+            EXPECT_FALSE(isRegularFile(task->path)) << c.name << ": the old copy goes";
+            EXPECT_FALSE(isRegularFile(side)) << c.name;
+        } else {
+            EXPECT_TRUE(task->isUncachedFile()) << c.name;
+            EXPECT_EQ(fileContents(task->path), "0123456789") << c.name;
+            EXPECT_FALSE(isRegularFile(side)) << c.name;
+        }
+        EXPECT_EQ(filesNamed("#temp"), 0) << c.name;
+        registry.remove(task);
+    }
+}
+
 TEST_F(HttpTaskTest, AnEmptySuccessReplacesTheCachedBodyWithAnEmptyOne) {
     cacheEntry("old", "ETag: \"v0\"\r\n");
     HttpTask* task = start(getRequest(kUrl));
@@ -149,7 +201,7 @@ TEST_F(HttpTaskTest, ErrorAnswersNeverReplaceTheCachedBody) {
         EXPECT_EQ(result(), kResultCompleted) << status;
         EXPECT_EQ(task->status, status);
         EXPECT_TRUE(task->hasBodyInMemory());
-        EXPECT_EQ(std::string(task->body.begin(), task->body.end()), "VELMO-ERROR-BODY");
+        EXPECT_EQ(std::string(task->body.c_str(), size_t(task->body.size())), "VELMO-ERROR-BODY");
         EXPECT_EQ(fileContents(task->path), "good") << status;
         EXPECT_EQ(fileContents(HttpCache::sideFilePath(task->path)), side) << status;
         EXPECT_EQ(filesNamed("#temp"), 0);
@@ -499,7 +551,7 @@ TEST_F(HttpTaskTest, MemoryBodiesWriteNoSideFileAndProgressNeedsALength) {
     ASSERT_TRUE(fake->respond(0, 200, {{"Content-Length", "2"}}));
     ASSERT_TRUE(fake->send(0, "ok"));
     fake->finish(0);
-    EXPECT_EQ(std::string(task->body.begin(), task->body.end()), "ok");
+    EXPECT_EQ(std::string(task->body.c_str(), size_t(task->body.size())), "ok");
     EXPECT_EQ(task->headers.get("Velmo-Save-Time"), "1700000000");  // stamped, not stored
     EXPECT_EQ(log->savedStatuses, std::vector<int>{200});
     EXPECT_EQ(filesNamed(""), 0);

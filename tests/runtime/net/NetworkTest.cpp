@@ -17,6 +17,7 @@
 #include "TestTempDir.h"
 #include "platform/foundation/MainQueue.h"
 #include "runtime/core/ExternalInterface.h"
+#include "runtime/core/FileHelpers.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/PendingTaskCount.h"
@@ -49,8 +50,8 @@ public:
     explicit RecordingListener(std::shared_ptr<Heard> heard) : heard(std::move(heard)) {}
     ~RecordingListener() override { heard->deleted = true; }
     void onComplete(const std::string&, const std::string& path) override { add("complete " + path); }
-    void onData(const std::string&, const char* bytes, size_t size, bool) override {
-        add("data " + std::string(bytes, size));
+    void onData(const std::string&, ByteBuffer& body, bool) override {
+        add("data " + std::string(body.c_str(), size_t(body.size())));
     }
     void onError(const std::string& result) override { add("error " + result); }
     void onTimeout(const std::string& result) override { add("timeout " + result); }
@@ -79,6 +80,7 @@ protected:
         TaskPool::shutdown();
         Options::shared().set("Entry", "");
         Options::shared().set("preloadPath", "");
+        Options::shared().remove("httpCacheEntryLimitMiB");
     }
     static std::unique_ptr<Network> makeNetwork() {
         auto made = std::make_unique<Network>(0);
@@ -194,6 +196,81 @@ TEST_F(NetworkTest, ARepeatedGetIsAnsweredLocallyOnlyWhenItsReplyMayBeReused) {
             EXPECT_EQ(stored, server->get("/sum/" + name + "?size=100")) << c.query << ": the new answer";
         else
             EXPECT_NE(stored, server->get("/sum/" + name + "?size=100")) << c.query << ": the memo's answer";
+    }
+}
+
+// What a reply the cache does not keep leaves in the cache folder: nothing once it was read in
+// memory, and nothing once the run that read it as a file has stopped; the copy stored before it
+// goes at once. The cache's entry limit comes from the option httpCacheEntryLimitMiB.
+TEST_F(NetworkTest, RepliesTheCacheDoesNotKeepLeaveNothingInTheCacheFolder) {
+    struct Case {
+        const char* query;
+        bool inMemory;
+    };
+    const Case cases[] = {
+        {"size=3000&cc=no-store", true},
+        {"size=3000&cc=no-store", false},
+        {"size=2097152&cc=max-age=600", true},  // 2 MiB past the limit of 1
+        {"size=2097152&cc=max-age=600", false},
+    };
+    Options::shared().set("httpCacheEntryLimitMiB", "1");
+    int n = 0;
+    for (const Case& c : cases) {
+        network = makeNetwork();
+        const std::string name = "once" + std::to_string(n++);
+        const std::string url = server->url("/res/" + name + "?" + c.query);
+        const std::string path = cachePath(url);
+        // A copy an earlier run stored, to be asked about again.
+        createParentDirectories(path);
+        writeFileBytes(path, "old", 3);
+        const std::string side = "Cache-Control: no-cache\r\nETag: \"old\"\r\n";
+        writeFileBytes(HttpCache::sideFilePath(path), side.data(), side.size());
+
+        auto heard = std::make_shared<Heard>();
+        auto* info = request(url);
+        info->uncachedBodyInMemory = c.inMemory;
+        network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard));
+        ASSERT_TRUE(pump(*heard)) << c.query;
+        const std::string sum = server->get("/sum/" + name + "?" + c.query);
+        const std::string& outcome = heard->events.back();
+        if (c.inMemory) {
+            ASSERT_EQ(outcome.rfind("data ", 0), 0u) << c.query;
+            EXPECT_EQ(test::sha256Hex(outcome.substr(5)), sum) << c.query << ": the body whole";
+            EXPECT_FALSE(isRegularFile(path)) << c.query;
+        } else {
+            ASSERT_EQ(outcome, "complete " + path) << c.query;
+            EXPECT_EQ(test::sha256Hex(test::fileContents(path)), sum) << c.query << ": the body whole";
+        }
+        EXPECT_FALSE(isRegularFile(HttpCache::sideFilePath(path))) << c.query;
+        network->stop();
+        int files = 0;
+        for (auto& e : std::filesystem::recursive_directory_iterator(work.path()))
+            files += e.is_regular_file();
+        EXPECT_EQ(files, 0) << c.query << ": nothing stays in the cache folder";
+    }
+}
+
+// A text reply the cache does not keep, handed over in memory, reads as the cached file's reader
+// reads a text: converted from its charset, its byte order mark dropped. Bytes stay as they came.
+TEST_F(NetworkTest, ATextReplyInMemoryIsDecodedAsItsFileWouldBe) {
+    struct Case {
+        const char* query;
+        bool binary;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"body=%C4%E3%BA%C3&charset=gbk", false, "\xE4\xBD\xA0\xE5\xA5\xBD"},  // 你好
+        {"body=%EF%BB%BFok", false, "ok"},
+        {"body=%EF%BB%BFok", true, "\xEF\xBB\xBFok"},
+    };
+    for (const Case& c : cases) {
+        auto heard = std::make_shared<Heard>();
+        auto* info = request(server->url(std::string("/text?cc=no-store&") + c.query));
+        info->uncachedBodyInMemory = true;
+        info->binary = c.binary;
+        network->requestAsync(std::unique_ptr<RequestInfo>(info), std::make_unique<RecordingListener>(heard));
+        ASSERT_TRUE(pump(*heard)) << c.query;
+        EXPECT_EQ(heard->events.back(), std::string("data ") + c.expected) << c.query;
     }
 }
 

@@ -1,11 +1,14 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "ScriptTestContext.h"
 #include "TestNatives.h"
+#include "runtime/core/TextCodecs.h"
 #include "runtime/script/ScriptConvert.h"
 #include "runtime/script/ScriptHolder.h"
 #include "runtime/script/ScriptMethodCall.h"
+#include "runtime/script/TypedArray.h"
 
 namespace velmo::test {
 namespace {
@@ -164,6 +167,67 @@ TEST_F(Convert, ScriptValuesByRequestedType) {
 
 // Borrowed bytes are valid only during a call: converting them back to script must copy, or the
 // new array would outlive the buffer it points into.
+// A large text (a reply's body) reaches scripts whole however its pieces are cut: a sequence
+// across a piece's end, bytes that are no UTF-8 there, NUL bytes. The string is the one that
+// decoding the text whole gives, whether made from the caller's bytes or from a value that
+// hands its block over.
+TEST_F(Convert, LargeTextReachesScriptsWholeAcrossItsPieces) {
+    struct Case {
+        const char* name;
+        std::string around;  // placed to start one byte before each piece's end
+    };
+    const Case cases[] = {
+        {"ASCII", "xyz"},
+        {"a two-byte sequence", "\xC3\xA9"},
+        {"a three-byte sequence", "\xE4\xB8\xAD"},
+        {"a four-byte sequence (a surrogate pair)", "\xF0\x9F\x98\x80"},
+        {"a byte that is no UTF-8", "\xFF"},
+        {"a sequence cut short", "\xE4\xB8" "a"},
+        {"lone continuation bytes", "\x80\x80\x80\x80\x80"},
+        {"NUL", std::string("\0\0", 2)},
+    };
+    for (const Case& c : cases) {
+        std::string text(kLargeTextBytes + kTextPieceBytes / 2, 'a');
+        for (size_t end = kTextPieceBytes; end < text.size(); end += kTextPieceBytes)
+            text.replace(end - 1, c.around.size(), c.around);
+        size_t count = 0;
+        uint16_t* units = utf8ToUtf16(text.data(), int64_t(text.size()), &count);
+        std::u16string expected(reinterpret_cast<const char16_t*>(units), count);
+        delete[] units;
+        for (bool handedOver : {false, true}) {
+            ScriptValue value = ScriptValue::fromString(text);
+            JSValueRef made = handedOver ? takeScriptValue(ctx, value) : scriptValueToJsValue(ctx, value);
+            EXPECT_EQ(value.isUndefined(), handedOver) << c.name;
+            JsString string(JSValueToStringCopy(ctx, made, nullptr));
+            std::u16string seen(reinterpret_cast<const char16_t*>(JSStringGetCharactersPtr(string.get())),
+                                JSStringGetLength(string.get()));
+            EXPECT_TRUE(seen == expected) << c.name << (handedOver ? ", handed over" : ", copied") << ": "
+                                          << seen.size() << " units, " << expected.size() << " expected";
+        }
+    }
+}
+
+// Bytes a value owns become the ArrayBuffer's own when the value is handed over: the script's
+// buffer is the very block, with no copy beside it; a const value still gives a copy.
+TEST_F(Convert, HandedOverBytesBecomeTheArrayBuffersOwn) {
+    for (uint32_t tag : {uint32_t(kScriptArrayBuffer), uint32_t(kScriptUint8Array)}) {
+        auto* block = static_cast<uint8_t*>(std::malloc(64));
+        std::memset(block, 7, 64);
+        ScriptValue value = ScriptValue::fromBuffer(tag, block, 64, true);
+        JSValueRef copied = scriptValueToJsValue(ctx, value);
+        JSValueRef taken = takeScriptValue(ctx, value);
+        EXPECT_TRUE(value.isUndefined()) << tag;
+        TypedArrayBytes copy = readTypedArrayBytes(ctx, copied, scriptTagTypedArrayKind(tag));
+        TypedArrayBytes own = readTypedArrayBytes(ctx, taken, scriptTagTypedArrayKind(tag));
+        EXPECT_NE(copy.bytes, block) << tag;
+        EXPECT_EQ(own.bytes, block) << tag;
+        EXPECT_EQ(own.byteLength, 64u) << tag;
+    }
+    // Nothing to own: an empty buffer, and a borrowed value is copied as before.
+    ScriptValue empty = ScriptValue::fromBuffer(kScriptArrayBuffer, nullptr, 0);
+    EXPECT_EQ(readTypedArrayBytes(ctx, takeScriptValue(ctx, empty), kTypedArrayBuffer).byteLength, 0u);
+}
+
 TEST_F(Convert, BorrowedBytesGoBackToScriptAsACopy) {
     eval("var original = new Uint8Array([1, 2, 3]);");
     ScriptValue borrowed = jsValueToScriptValue(ctx, eval("original"));

@@ -8,8 +8,15 @@ import { Emitter } from '../emitter.js';
 import { succeed, succeedLater, fail, failLater, checkString } from '../callbacks.js';
 import { makeReadOnly } from '../readonly.js';
 
-// Long enough for any game request; the runtime's own default is far shorter.
+// What a request without its own time-out passes; the runtime's request deadline cuts it short.
 const REQUEST_TIMEOUT_MS = 1000000;
+
+// The call's own time-out in milliseconds (o "timeout", a number above 0), else `otherwise`.
+// The native side takes 32 bits; the request deadline is far shorter anyway.
+function timeoutOf(o, otherwise) {
+    const timeout = Number(o.timeout);
+    return timeout > 0 && timeout < Infinity ? Math.min(Math.ceil(timeout), 0xffffffff) : otherwise;
+}
 
 // The header object as the native side takes it: JSON of text values, the content type under
 // its lower-case name (one header, whatever case the game wrote it in).
@@ -140,7 +147,8 @@ export function request(o) {
         onTimeout() { failLater(o, {}, 'request'); },
         onAbort() { failLater(o, { errMsg: 'request:fail abort' }, 'request'); },
     };
-    idHolder.id = native.httpRequest(url, method, headerText(o.header), body, binary, listener, REQUEST_TIMEOUT_MS);
+    idHolder.id = native.httpRequest(url, method, headerText(o.header), body, binary, listener,
+        timeoutOf(o, REQUEST_TIMEOUT_MS));
     return makeReadOnly(makeTask(emitter, idHolder));
 }
 
@@ -168,7 +176,9 @@ export function downloadFile(o) {
         onError(message) { failLater(o, { errMsg: message }, 'downloadFile'); },
         onAbort() { failLater(o, { errMsg: 'downloadFile:fail abort' }, 'downloadFile'); },
     };
-    idHolder.id = native.fs.downloadFile(o.url, o.filePath ? String(o.filePath) : '', headerText(o.header), listener);
+    // Without a time-out of its own the runtime's default bounds the download (0).
+    idHolder.id = native.fs.downloadFile(o.url, o.filePath ? String(o.filePath) : '', headerText(o.header), listener,
+        timeoutOf(o, 0));
     return makeReadOnly(addProgressMethods(makeTask(emitter, idHolder), emitter));
 }
 

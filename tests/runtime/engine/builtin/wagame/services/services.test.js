@@ -81,6 +81,20 @@
         T.eq(calls[1][4], false);
     });
 
+    T.test('request and downloadFile: their own time-out, else the default', function () {
+        var calls = T.stubNative('httpRequest', function () { return 3; });
+        [undefined, 2500, 0.5, -1, 'x', Infinity, 1e12].forEach(function (timeout) {
+            wx.request({ url: 'http://h/p', timeout: timeout });
+        });
+        T.same(calls.map(function (c) { return c[6]; }), [1000000, 2500, 1, 1000000, 1000000, 1000000, 4294967295]);
+        var started = [];
+        withFs({ downloadFile: function (url, path, header, listener, timeout) { started.push(timeout); return 4; } }, function () {
+            wx.downloadFile({ url: 'https://h/a.png' });
+            wx.downloadFile({ url: 'https://h/a.png', timeout: 3000 });
+        });
+        T.same(started, [0, 3000]);
+    });
+
     T.test('request: nothing happens without a url', function () {
         var calls = T.stubNative('httpRequest');
         T.eq(wx.request({}), undefined);
