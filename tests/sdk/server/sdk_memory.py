@@ -282,8 +282,9 @@ class Memory:
 
     @staticmethod
     def _end(coupon):
-        """The last day of a coupon centre row's "time" ("2026.12.01-2027.01.31")."""
-        return str(coupon.get("time", "")).rpartition("-")[2]
+        """The last day of a coupon centre row's "time" ("2026.12.01-2027.01.31"), written as the
+        coupon lists write their days ("2027-01-31")."""
+        return str(coupon.get("time", "")).rpartition("-")[2].replace(".", "-")
 
     def _login_rows(self, mine, listed, fields):
         rows = copy.deepcopy(listed.get("data")) if isinstance(listed.get("data"), list) else []
