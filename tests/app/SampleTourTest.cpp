@@ -78,8 +78,10 @@ constexpr Point kPoints[] = {
     // The welfare and strategy tabs' strips under the bar.
     {"welfare.activities", 148.6, 83}, {"welfare.gifts", 226.4, 83}, {"welfare.servers", 304.1, 83},
     {"gifts.receive", 311, 243}, {"strategy.reviews", 247.5, 83},
-    // The first review's like, the comment bar at the reviews' foot.
+    // The first review's like, the comment bar at the reviews' foot, its emoji button there and
+    // raised on the emoji keyboard (192 high).
     {"review.like", 32, 313}, {"review.field", 145, 597}, {"review.send", 345, 594},
+    {"review.emoji", 303, 594}, {"review.emojiRaised", 303, 450.5},
     // The reviews' sort menu and its first option, "按时间", which reloads the list.
     {"reviews.sort", 319, 191}, {"sort.byTime", 319, 221},
     // The game's pay button, and the pay centre: its ways 50 high from 251, the coupon row, the
@@ -384,6 +386,10 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(tap("strategy.reviews", "Sdkcomments/get"));
     ASSERT_TRUE(tap("review.like", "Sdkcomments/good"));
     ASSERT_TRUE(typeInto("review.field", "great stars"));
+    // The emoji keyboard up over the tab bar, the bar on it, looked at; then back to the keys of
+    // the computer (no keyboard on the screen), the bar back at the foot.
+    ASSERT_TRUE(tap("review.emoji"));
+    ASSERT_TRUE(tap("review.emojiRaised"));
     ASSERT_TRUE(tap("review.send", "Sdkcomments/commit"));
     ASSERT_TRUE(waitFor(logged(toast("评论成功")), "the review's toast"));
     // The list shows the review, and the like, once it reloads (the server remembers them).
