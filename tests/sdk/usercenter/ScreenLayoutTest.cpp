@@ -25,11 +25,10 @@ namespace {
 using namespace platform;
 
 class ScreenLayoutTest : public UserCentreFixture, public ::testing::WithParamInterface<int> {
-public:
-    // The screen's size comes before the fixture makes its windows.
-    ScreenLayoutTest() { UIScreen::setMain(375, float(GetParam()), 2); }
-
 protected:
+    // The screen's size, which the fixture sets before it makes its windows.
+    float screenHeight() const override { return float(GetParam()); }
+
     void SetUp() override {
         UserCentreFixture::SetUp();
         paintIcons();
