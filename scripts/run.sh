@@ -95,9 +95,11 @@ port=${line##*:}
 echo "run.sh: the SDK server listens on 127.0.0.1:$port (pid $server_pid); journal: curl http://127.0.0.1:$port/__velmo/journal"
 
 # No Alipay app is here: its stand-in answers every order with "9000" a second later, so the
-# sample's Alipay way can be paid (the server then confirms the order).
+# sample's Alipay way can be paid (the server then confirms the order). The mine page's 智能客服
+# opens the server's own chat page.
 args=(--game "$root/examples/sample" --option sample.sdk=1 --setting aggregation.client=channel
-      --setting "sdk.baseUrl=http://127.0.0.1:$port/" --setting alipay.fakeResult=9000)
+      --setting "sdk.baseUrl=http://127.0.0.1:$port/" --setting "sdk.kefuChatUrl=http://127.0.0.1:$port/h5/kefu"
+      --setting alipay.fakeResult=9000)
 case " $* " in
   *" --headless "*|*" --desktop "*) ;;
   *)

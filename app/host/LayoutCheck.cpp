@@ -9,6 +9,7 @@
 #include "platform/foundation/Value.h"
 #include "platform/uikit/UIApplication.h"
 #include "platform/uikit/UIGestureRecognizer.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UIViewAnimation.h"
@@ -100,6 +101,23 @@ bool isTapTarget(UIView& view) {
     return isControl(view) || passesToScrollView(view);
 }
 
+// Whether every part of `box` that lies outside `around` lies inside `cover`.
+bool outsideOnlyUnder(CGRect box, CGRect around, CGRect cover) {
+    if (cover.isEmpty())
+        return false;
+    std::vector<CGRect> parts;
+    if (box.minY() < around.minY() - kSlack)
+        parts.push_back(CGRectMake(box.minX(), box.minY(), box.size.width, around.minY() - box.minY()));
+    if (box.maxY() > around.maxY() + kSlack)
+        parts.push_back(CGRectMake(box.minX(), around.maxY(), box.size.width, box.maxY() - around.maxY()));
+    float top = std::max(box.minY(), around.minY()), bottom = std::min(box.maxY(), around.maxY());
+    if (box.minX() < around.minX() - kSlack && bottom > top)
+        parts.push_back(CGRectMake(box.minX(), top, around.minX() - box.minX(), bottom - top));
+    if (box.maxX() > around.maxX() + kSlack && bottom > top)
+        parts.push_back(CGRectMake(around.maxX(), top, box.maxX() - around.maxX(), bottom - top));
+    return !parts.empty() && std::all_of(parts.begin(), parts.end(), [&](CGRect part) { return holds(cover, part); });
+}
+
 class Checker {
 public:
     explicit Checker(const std::vector<LayoutException>& exceptions) : exceptions(exceptions) {}
@@ -111,6 +129,10 @@ public:
         CGRect onScreen = CGRectApplyAffineTransform(window.bounds(), window.transformToSuperview());
         if (!holds(screen, onScreen))
             report("outside", window, "the window " + rect(onScreen) + " leaves the screen " + rect(screen));
+        // The keyboard in the window's points.
+        keyboard = keyboardFrameOnScreen();
+        if (!keyboard.isEmpty())
+            keyboard = CGRectApplyAffineTransform(keyboard, CGAffineTransformInvert(window.transformToSuperview()));
         visit(window, window, window.bounds());
     }
 
@@ -157,6 +179,10 @@ private:
         for (; up && !up->clipsToBounds(); up = up->superview()) {
             CGRect around = up->convertRectToWindow(up->bounds());
             if (!holds(around, box)) {
+                // What reaches past its holder only where the keyboard lies, as the white strip
+                // under a comment bar does down to the screen's foot, cannot be seen there.
+                if (outsideOnlyUnder(box, around, keyboard))
+                    return;
                 if (carried(view, up))
                     return;
                 std::string what = up->superview() ? "its superview " + pathOf(*up) : "its window";
@@ -226,6 +252,8 @@ private:
     void checkTap(UIView& target, UIWindow& window, CGRect seen) {
         CGPoint local{seen.midX(), seen.midY()};
         CGPoint at = CGPointApplyAffineTransform(local, window.transformToSuperview());
+        if (underKeyboard(target, local, at))
+            return;
         UIWindow* hitWindow = nullptr;
         UIView* hit = UIApplication::shared().viewAt(at, &hitWindow);
         if (!hit) {
@@ -260,6 +288,24 @@ private:
                 return;
             }
         }
+    }
+
+    // The keyboard is the window's input view and lies over what is under it (a tab bar, the
+    // rows of a list): covered on purpose, but for the keyboard's own keys and for what edits
+    // with it (the view that holds the field being edited, as a comment bar holds its field and
+    // send button), which must stand above it. True when the target is not to be looked at
+    // further; a line for an editing view under the keyboard.
+    bool underKeyboard(UIView& target, CGPoint local, CGPoint at) {
+        if (keyboard.isEmpty() || !keyboard.contains(local))
+            return false;
+        UIView* keys = keyboardView();
+        if (keys && (&target == keys || target.isDescendantOfView(keys)))
+            return false;
+        UIView* editing = UIView::firstResponder();
+        UIView* bar = editing && editing->superview() ? editing->superview() : editing;
+        if (bar && (&target == bar || target.isDescendantOfView(bar)))
+            report("covered", target, "a tap at " + point(at) + " lies under the keyboard " + rect(keyboard));
+        return true;
     }
 
     static bool inFront(UIWindow& a, UIWindow& b) {
@@ -325,6 +371,8 @@ private:
     }
 
     const std::vector<LayoutException>& exceptions;
+    // The keyboard standing on the screen, in the points of the window looked at (empty: none).
+    CGRect keyboard;
     // Views already reported as outside.
     std::vector<const UIView*> outside;
     // Views already reported for keeping a tap (a card over a row and its content alike).

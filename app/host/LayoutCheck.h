@@ -10,7 +10,12 @@
 //   "clipped"  a label is less tall than a line of its text, so its glyphs are cut.
 // A view under a view that covers its whole window (a dimming cover, an alert's ground), or that
 // takes taps all over it (a bar that ends its editing at any tap), or under another window in
-// front is covered on purpose and not looked at. Views are named by the path of
+// front is covered on purpose and not looked at. So is a view under the keyboard (the frame the
+// keyboard stands at, the system one or a text view's input view such as the emoji keyboard, as
+// UIKeyboard.h keeps it), which lies over the window like an input view: but for the keyboard's
+// own keys, and for the view holding the field being edited (a comment bar), which must stand
+// above it ("covered ... lies under the keyboard"); and what reaches past its holder only where
+// the keyboard lies (a bar's white strip down to the screen's foot) is not outside. Views are named by the path of
 // names from their window down (outlet, accessibility identifier, layout class, or text); a
 // deliberate exception names its fault's kind and a part of that path, with its reason, in one
 // table (tests/data/sdk/layout-exceptions.json, read by the screen tests' driver and by both

@@ -22,6 +22,20 @@ constexpr float kButtonHeight = 44;
 
 }  // namespace
 
+std::vector<UIAlertAction> UIAlertController::buttonOrder(const std::vector<UIAlertAction>& actions) {
+    auto isCancel = [](const UIAlertAction& a) { return a.style == UIAlertActionStyle::Cancel; };
+    std::vector<UIAlertAction> ordered = actions;
+    if (ordered.size() == 2) {
+        // Side by side: the cancel action on the left.
+        if (isCancel(ordered[1]) && !isCancel(ordered[0]))
+            std::swap(ordered[0], ordered[1]);
+        return ordered;
+    }
+    // One a row: the cancel action last.
+    std::stable_partition(ordered.begin(), ordered.end(), [&](const UIAlertAction& a) { return !isCancel(a); });
+    return ordered;
+}
+
 std::shared_ptr<UIAlertController> UIAlertController::alertControllerWithTitle(std::string title, std::string message) {
     auto alert = std::make_shared<UIAlertController>();
     alert->setTitle(std::move(title));
@@ -110,13 +124,8 @@ void UIAlertController::loadView() {
     }
     y += kPadding;
 
-    // Cancel actions go last; two actions share one row.
-    std::vector<UIAlertAction> ordered = choices;
-    std::stable_partition(ordered.begin(), ordered.end(),
-                          [](const UIAlertAction& a) { return a.style != UIAlertActionStyle::Cancel; });
-    if (ordered.size() == 2)
-        std::swap(ordered[0], ordered[1]);  // side by side, the cancel one on the left
-    bool sideBySide = ordered.size() == 2;
+    bool sideBySide = choices.size() == 2;
+    std::vector<UIAlertAction> ordered = buttonOrder(choices);
     for (size_t i = 0; i < ordered.size(); ++i) {
         const UIAlertAction& action = ordered[i];
         auto line = std::make_shared<UIView>(

@@ -1,8 +1,10 @@
 #pragma once
 // Stands for UIAlertController in its alert style: a title, a message, at most one text field and
 // actions, shown over the presenter (over full screen) as a 270-point card centred on a dimmed
-// screen: the title in bold, the message, the field, then the buttons (two side by side, else one
-// a row, the cancel action last). A tap on a button dismisses the alert, then runs its handler.
+// screen: the title in bold, the message, the field, then the buttons in the order their actions
+// were added: two side by side (a cancel-style one on the left), else one a row (a cancel-style one
+// last); a destructive one is only coloured red. A tap on a button dismisses the alert, then runs
+// its handler.
 // The action sheet style is left out (the SDK shows alerts only). Main thread only.
 
 #include <functional>
@@ -38,6 +40,9 @@ public:
     const std::string& message() const { return text; }
     void addAction(UIAlertAction action);
     const std::vector<UIAlertAction>& actions() const { return choices; }
+    // The actions in the order their buttons stand: left to right when there are two, else top
+    // to bottom.
+    static std::vector<UIAlertAction> buttonOrder(const std::vector<UIAlertAction>& actions);
     // At most one field: a second is refused with a log line.
     bool addTextFieldWithConfigurationHandler(const std::function<void(UITextField&)>& configure);
     const std::shared_ptr<UITextField>& textField() const { return field; }

@@ -12,17 +12,28 @@ double number(const Value::Dictionary& info, const char* key) {
 }
 
 bool gShown = false;
+CGRect gFrame;
+UIView* gView = nullptr;
 
 }  // namespace
 
 bool isKeyboardShown() { return gShown; }
-void resetKeyboardState() { gShown = false; }
+void resetKeyboardState() {
+    gShown = false;
+    gFrame = CGRect{};
+    gView = nullptr;
+}
+
+CGRect keyboardFrameOnScreen() { return gShown ? gFrame : CGRect{}; }
+UIView* keyboardView() { return gShown ? gView : nullptr; }
+void setKeyboardView(UIView* view) { gView = view; }
 
 void postKeyboardFrameChange(const UIKeyboardFrame& frame) {
     CGRect onScreen = CGRectIntersection(frame.end, UIScreen::mainBounds());
     bool shown = onScreen.size.width > 0 && onScreen.size.height > 0;
     bool wasShown = gShown;
     gShown = shown;
+    gFrame = shown ? onScreen : CGRect{};
     Value::Dictionary info{
         {"x", Value(double(frame.end.origin.x))},
         {"y", Value(double(frame.end.origin.y))},

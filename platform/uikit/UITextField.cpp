@@ -67,6 +67,7 @@ void UITextInputView::showInputView() {
     float height = shownInput->frame().size.height;
     shownInput->setFrame(CGRectMake(0, area.size.height - height, area.size.width, height));
     window->addSubview(shownInput);
+    setKeyboardView(shownInput.get());
     postKeyboardFrameChange(UIKeyboardFrame{window->convertRectToWindow(shownInput->frame()), kInputViewSeconds});
 }
 
@@ -79,6 +80,8 @@ void UITextInputView::hideInputView() {
     if (UIView* parent = gone->superview())
         frame = parent->convertRectToWindow(frame);
     gone->removeFromSuperview();
+    if (keyboardView() == gone.get())
+        setKeyboardView(nullptr);
     // It leaves downwards, off the screen.
     frame.origin.y = UIScreen::mainBounds().size.height;
     postKeyboardFrameChange(UIKeyboardFrame{frame, kInputViewSeconds});

@@ -303,7 +303,8 @@ void QxSuUserVC::goToOtherVC(UIControl& button) {
         return;
     }
     case T::kChatTag:
-        openUserCentreWebPage(this, T::kChatTitle, Settings::getString(TabBarTexts::kKefuChatUrlSetting), "QxSuUserVC");
+        // The chat page opens whatever its setting holds; without one it stands empty.
+        pushUserCentreWebPage(this, T::kChatTitle, Settings::getString(TabBarTexts::kKefuChatUrlSetting), "QxSuUserVC");
         return;
     default:
         push(UserCentrePages::make("QxSuOrderVC", {}, "QxSuUserVC"));

@@ -102,15 +102,20 @@ void UserCentrePages::reset() { pages().current = pages().registered; }
 
 void openUserCentreWebPage(UIViewController* from, const std::string& name, const std::string& url,
                            const char* opener) {
-    if (!from || !from->navigationController()) {
-        systemLog("%s: no navigation controller to push the web page on; nothing is opened", opener);
-        return;
-    }
     // The address is the server's (or a setting's): the scheme alone is logged, never the
     // address, which may carry the player's keys.
     if (!UrlPolicy::mayLoad(url)) {
         systemLog("%s: an address of the scheme \"%s\" is no web address; nothing is opened", opener,
                   UrlPolicy::schemeOf(url).c_str());
+        return;
+    }
+    pushUserCentreWebPage(from, name, url, opener);
+}
+
+void pushUserCentreWebPage(UIViewController* from, const std::string& name, const std::string& url,
+                           const char* opener) {
+    if (!from || !from->navigationController()) {
+        systemLog("%s: no navigation controller to push the web page on; nothing is opened", opener);
         return;
     }
     PageArguments arguments;

@@ -50,6 +50,10 @@ public:
 // "file:", an app's) opens nothing and says so in one log line naming the opener and the scheme.
 void openUserCentreWebPage(platform::UIViewController* from, const std::string& name, const std::string& url,
                            const char* opener);
+// The same page whatever the address: one that is no web address shows the page empty (the page
+// itself loads web addresses only and says so in its log line).
+void pushUserCentreWebPage(platform::UIViewController* from, const std::string& name, const std::string& url,
+                           const char* opener);
 
 // A scene of the user centre's storyboard "QxSuTabBarVC", checked to be a T; null (the storyboard
 // says why in the log) when it cannot be made.

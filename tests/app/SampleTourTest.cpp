@@ -2,13 +2,15 @@
 // SDK, against the loopback server answering the sample's replies), in a window of an Xvfb of
 // the test's own, clicked and typed into with xdotool as a person would. It goes through every
 // screen the sample reaches: a refused then an accepted login, a sub-account added and chosen
-// (and listed again in 小号管理), the game, each user-centre tab and list, a review written (and
-// listed once the list reloads), every pay way to its result, and twice a logout and a login
-// with the account shown in the form. The program's own layout check looks at every screen that
-// comes to rest (--check-layout); a line of it, or a toast saying the data was malformed or the
-// server failed, fails the tour as soon as it appears. Thirteen screens are kept as goldens: what
-// a newcomer sees. Every wait is for something the run shows or writes (a picture at rest, a
-// request at the server, a line of the transcript), bounded.
+// (and listed again in 小号管理), the game, each user-centre tab and list with the phone bound,
+// the real name checked, a message read, a coupon taken and a review liked and written (each
+// shown again once its page reloads), every pay way to its result, then a logout and a login as
+// a second account, which sees none of that, and a logout and a login as the first again, which
+// sees all of it. The program's own layout check looks at every screen that comes to rest
+// (--check-layout); a line of it, or a toast saying the data was malformed or the server failed,
+// fails the tour as soon as it appears. Seventeen screens are kept as goldens: what a newcomer
+// sees. Every wait is for something the run shows or writes (a picture at rest, a request at the
+// server, a line of the transcript), bounded.
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <iostream>
 #include <optional>
 #include <sstream>
@@ -50,16 +53,21 @@ constexpr Point kPoints[] = {
     {"login.accountTab", 187.5, 194}, {"login.name", 187.5, 260}, {"login.password", 187.5, 312},
     {"login.submit", 187.5, 386}, {"login.agree", 66.5, 435},
     {"notice.close", 187.5, 472},  // 我知道了
-    // The sub-account choice: its rows 55 high from 243, 添加新小号 at its foot, the name dialog.
-    {"sub.first", 147.5, 270}, {"sub.third", 147.5, 381}, {"sub.add", 187.5, 458}, {"dialog.confirm", 120, 385},
+    // The sub-account choice: its rows 55 high from 243, 添加新小号 at its foot, the name dialog's
+    // 确认 (its right button).
+    {"sub.first", 147.5, 270}, {"sub.third", 147.5, 381}, {"sub.add", 187.5, 458}, {"dialog.confirm", 255, 385},
     {"helper", 360, 75},  // the floating button, half off the right edge
     {"back", 27, 22},     // a pushed page's back arrow; on a tab other than mine it closes the user centre
     // The mine page.
     {"mine.ptb", 72, 195}, {"mine.djq", 187, 195}, {"mine.xin", 302, 195}, {"mine.coupons", 187, 271},
-    {"mine.messages", 144, 348}, {"mine.bookings", 316, 348}, {"mine.subaccounts", 60, 553},
-    {"mine.back", 27, 43},
+    {"mine.messages", 144, 348}, {"mine.chat", 230, 348}, {"mine.bookings", 316, 348},
+    {"mine.phone", 187, 421}, {"mine.realName", 187, 465}, {"mine.subaccounts", 60, 553}, {"mine.back", 27, 43},
+    // The phone-binding and real-name forms over the mine page.
+    {"bind.phone", 187.5, 277}, {"bind.code", 137.5, 327}, {"bind.submit", 187.5, 395},
+    {"realName.name", 187.5, 264}, {"realName.id", 187.5, 316}, {"realName.submit", 258.75, 412},
+    {"messages.first", 187, 85},
     {"bills.spending", 274, 110},
-    {"coupons.mine", 318, 22}, {"coupons.pickFirst", 311, 197}, {"picker.first", 112, 270},
+    {"coupons.mine", 318, 22}, {"coupons.pickFirst", 311, 197}, {"picker.third", 187.5, 330},
     {"picker.receive", 260, 465},
     {"mycoupons.used", 187, 67}, {"mycoupons.unusable", 312, 67},
     {"bookings.mine", 318, 22},
@@ -70,8 +78,10 @@ constexpr Point kPoints[] = {
     // The welfare and strategy tabs' strips under the bar.
     {"welfare.activities", 148.6, 83}, {"welfare.gifts", 226.4, 83}, {"welfare.servers", 304.1, 83},
     {"gifts.receive", 311, 243}, {"strategy.reviews", 247.5, 83},
-    // The comment bar at the reviews' foot.
-    {"review.field", 145, 597}, {"review.send", 345, 594},
+    // The first review's like, the comment bar at the reviews' foot, its emoji button there and
+    // raised on the emoji keyboard (192 high).
+    {"review.like", 32, 313}, {"review.field", 145, 597}, {"review.send", 345, 594},
+    {"review.emoji", 303, 594}, {"review.emojiRaised", 303, 450.5},
     // The reviews' sort menu and its first option, "按时间", which reloads the list.
     {"reviews.sort", 319, 191}, {"sort.byTime", 319, 221},
     // The game's pay button, and the pay centre: its ways 50 high from 251, the coupon row, the
@@ -311,6 +321,20 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     // ---- The user centre: the mine page and every page it opens.
     ASSERT_TRUE(tap("helper", "sdkhomexiao/index"));
     ASSERT_TRUE(expectScreen("mine"));
+    // The phone bound and the real name checked, over the page.
+    ASSERT_TRUE(tap("mine.phone"));
+    ASSERT_TRUE(typeInto("bind.phone", "13900139000"));
+    ASSERT_TRUE(typeInto("bind.code", "1234"));
+    ASSERT_TRUE(tap("bind.submit", "Sdkhome/bdtel"));
+    ASSERT_TRUE(waitFor(logged(toast("绑定成功")), "the binding's toast"));
+    ASSERT_TRUE(tap("mine.realName"));
+    ASSERT_TRUE(typeInto("realName.name", "Zhang San"));
+    ASSERT_TRUE(typeInto("realName.id", "110101199003071234"));
+    ASSERT_TRUE(tap("realName.submit", "login/idcheck"));
+    ASSERT_TRUE(waitFor(logged(toast("认证成功")), "the real name's toast"));
+    // The customer-service chat, a page of the server's own.
+    ASSERT_TRUE(tap("mine.chat", "h5/kefu"));
+    ASSERT_TRUE(tap("back"));
     ASSERT_TRUE(tap("mine.ptb", "Userexpand/getptblog"));
     ASSERT_TRUE(expectScreen("bills"));
     ASSERT_TRUE(tap("bills.spending", "Userexpand/payptblog"));
@@ -321,8 +345,9 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(tap("back"));
     ASSERT_TRUE(tap("mine.coupons", "Sdkdetailxiao/couponlists"));
     ASSERT_TRUE(expectScreen("coupon_centre"));
+    // The first coupon taken by the sub-account in play, and so among its coupons.
     ASSERT_TRUE(tap("coupons.pickFirst", "Sdkdetailxiao/record"));
-    run.click(point("picker.first"));
+    run.click(point("picker.third"));
     ASSERT_TRUE(tap("picker.receive", "Sdkdetailxiao/getcoupon"));
     ASSERT_TRUE(tap("coupons.mine", "Sdkhomexiao/mycoupon"));
     ASSERT_TRUE(expectScreen("my_coupons"));
@@ -332,6 +357,9 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(tap("back"));
     ASSERT_TRUE(tap("mine.messages", "Mynews/listnews"));
     ASSERT_TRUE(expectScreen("messages"));
+    // A message read: its page, then back.
+    ASSERT_TRUE(tap("messages.first", "Mynews/news"));
+    ASSERT_TRUE(tap("back"));
     ASSERT_TRUE(tap("back"));
     ASSERT_TRUE(tap("mine.bookings", "Sdkhome/bookinglist"));
     ASSERT_TRUE(tap("bookings.mine", "Sdkhome/mybookinglist"));
@@ -340,7 +368,10 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     // The sub-account added at login is listed here too (the server remembers it for the run).
     ASSERT_TRUE(tap("mine.subaccounts", "Sdkhome/myxiaohao"));
     ASSERT_TRUE(expectScreen("subaccount_management"));
-    ASSERT_TRUE(tap("back"));
+    // Back on the mine page, reloaded: the phone masked, the real name checked, one message
+    // fewer unread.
+    ASSERT_TRUE(tap("back", "sdkhomexiao/index"));
+    ASSERT_TRUE(expectScreen("mine_after"));
 
     // ---- The other tabs: welfare and its strip, the task page, strategy and its reviews, where a
     // review is written, and the service page.
@@ -353,10 +384,15 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ASSERT_TRUE(tap("tab.task", "Agreement/rw"));
     ASSERT_TRUE(tap("tab.strategy", "Sdkdetail/gonglue"));
     ASSERT_TRUE(tap("strategy.reviews", "Sdkcomments/get"));
+    ASSERT_TRUE(tap("review.like", "Sdkcomments/good"));
     ASSERT_TRUE(typeInto("review.field", "great stars"));
+    // The emoji keyboard up over the tab bar, the bar on it, looked at; then back to the keys of
+    // the computer (no keyboard on the screen), the bar back at the foot.
+    ASSERT_TRUE(tap("review.emoji"));
+    ASSERT_TRUE(tap("review.emojiRaised"));
     ASSERT_TRUE(tap("review.send", "Sdkcomments/commit"));
     ASSERT_TRUE(waitFor(logged(toast("评论成功")), "the review's toast"));
-    // The list shows the review once it reloads (the server remembers it for the run).
+    // The list shows the review, and the like, once it reloads (the server remembers them).
     ASSERT_TRUE(tap("reviews.sort"));
     ASSERT_TRUE(tap("sort.byTime", "Sdkcomments/get"));
     ASSERT_TRUE(expectScreen("reviews"));
@@ -405,11 +441,12 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     run.click(point("notice.back"));
     ASSERT_TRUE(waitFor(gameShown, "the game after WeChat"));
 
-    // ---- Twice: a logout from the sub-account page, then a login in which only the password is
-    // typed, the account being in the form already. The window (and its form) opens as the game
-    // asks for a login after the logout, which may come before or after the logout's reply empties
-    // the stored account; the form is looked at only once that reply is in (the store says so), so
-    // the account shown is the one the form offers after the reply, in either order.
+    // ---- A logout from the sub-account page, then a login as a second account, which sees none
+    // of what the first did; then the same back to the first, which sees all of it. The window
+    // (and its form) opens as the game asks for a login after the logout, which may come before or
+    // after the logout's reply empties the stored account; the form is looked at only once that
+    // reply is in (the store says so), so the account shown is the one the form offers after the
+    // reply, in either order.
     std::string preferences = home / "app/Library/Preferences";
     auto storedAccount = [&]() -> std::optional<std::string> {
         std::error_code ec;
@@ -420,33 +457,85 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
         }
         return std::nullopt;
     };
-    for (int round = 1; round <= 2; ++round) {
-        SCOPED_TRACE("logout " + std::to_string(round));
-        ASSERT_TRUE(tap("helper", "sdkhomexiao/index"));
-        ASSERT_TRUE(tap("mine.subaccounts", "Sdkhome/myxiaohao"));
-        run.click(point("subaccounts.logout"));
-        ASSERT_TRUE(
-            waitFor([&] { return countOf("\"name\":\"onLogout\"") >= size_t(round); }, "the logout for the game"));
-        ASSERT_TRUE(waitFor([&] { return countOf("\"name\":\"@onClickLogin\"") >= size_t(round) + 1; },
-                            "the game's login again"));
-        ASSERT_TRUE(waitFor([&] { return asked("login/logout") >= size_t(round) && storedAccount() == ""; },
-                            "the logout's reply taken in"));
-        ASSERT_TRUE(waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(kLoginPanel)(); }, "login window again"));
-        ASSERT_TRUE(tap("login.accountTab", {}, kLoginPanel));
-        // The account just signed out of is in its field.
-        ASSERT_TRUE(expectScreen("login_again", kLoginPanel));
-        ASSERT_TRUE(typeInto("login.password", "star123"));
-        run.click(point("login.agree"));
+    // Runs the steps in order up to the first that fails.
+    using Step = std::function<::testing::AssertionResult()>;
+    auto inOrder = [](std::initializer_list<Step> steps) {
+        for (const Step& step : steps)
+            if (::testing::AssertionResult done = step(); !done)
+                return done;
+        return ::testing::AssertionSuccess();
+    };
+    auto logoutThenLogin = [&](int round, const std::string& account) {
         size_t logins = asked("login/dologin");
-        ASSERT_TRUE(tap("login.submit", "login/dologin", kNoticePanel));
-        ASSERT_EQ(asked("login/dologin"), logins + 1);
-        ASSERT_TRUE(tap("notice.close", "loginxiao/xiaohao", kLoginPanel));
-        // The first sub-account, then the one added at the first login (still listed).
-        run.click(point(round == 1 ? "sub.first" : "sub.third"));
-        ASSERT_TRUE(
-            waitFor([&] { return countOf("\"name\":\"onUserInfo\"") >= size_t(round) + 1; }, "the player again"));
-        ASSERT_TRUE(waitFor(gameShown, "the game after the login"));
-    }
+        return inOrder({
+            [&] { return tap("helper", "sdkhomexiao/index"); },
+            [&] { return tap("mine.subaccounts", "Sdkhome/myxiaohao"); },
+            [&] {
+                run.click(point("subaccounts.logout"));
+                return waitFor([&] { return countOf("\"name\":\"onLogout\"") >= size_t(round); },
+                               "the logout for the game");
+            },
+            [&] {
+                return waitFor([&] { return countOf("\"name\":\"@onClickLogin\"") >= size_t(round) + 1; },
+                               "the game's login again");
+            },
+            [&] {
+                return waitFor([&] { return asked("login/logout") >= size_t(round) && storedAccount() == ""; },
+                               "the logout's reply taken in");
+            },
+            [&] { return waitFor([&] { return pixelIs(45, 300, 0xFFFFFF) && still(kLoginPanel)(); }, "login window again"); },
+            [&] { return tap("login.accountTab", {}, kLoginPanel); },
+            // The account just signed out of is in its field.
+            [&] { return round == 1 ? expectScreen("login_again", kLoginPanel) : ::testing::AssertionSuccess(); },
+            [&] { return edit("login.name"); },
+            [&] {
+                run.press("End");
+                run.press("BackSpace", 12);
+                run.type(account);
+                return typeInto("login.password", "star123");
+            },
+            [&] {
+                run.click(point("login.agree"));
+                return tap("login.submit", "login/dologin", kNoticePanel);
+            },
+            [&] {
+                return asked("login/dologin") == logins + 1 ? ::testing::AssertionSuccess()
+                                                            : ::testing::AssertionFailure() << "not one login sent";
+            },
+            [&] { return tap("notice.close", "loginxiao/xiaohao", kLoginPanel); },
+        });
+    };
+    auto playerAgain = [&](int logins) {
+        if (::testing::AssertionResult heard = waitFor(
+                [&] { return countOf("\"name\":\"onUserInfo\"") >= size_t(logins); }, "the player again");
+            !heard)
+            return heard;
+        return waitFor(gameShown, "the game after the login");
+    };
+
+    // The second account: its two sub-accounts only; its mine page with no phone bound, no real
+    // name, both messages unread; the reviews without the first account's review and like.
+    ASSERT_TRUE(logoutThenLogin(1, "stargazer8"));
+    ASSERT_TRUE(expectScreen("subaccounts_second", kLoginPanel));
+    run.click(point("sub.first"));
+    ASSERT_TRUE(playerAgain(2));
+    ASSERT_TRUE(tap("helper", "sdkhomexiao/index"));
+    ASSERT_TRUE(expectScreen("mine_second"));
+    ASSERT_TRUE(tap("tab.strategy", "Sdkdetail/gonglue"));
+    ASSERT_TRUE(tap("strategy.reviews", "Sdkcomments/get"));
+    ASSERT_TRUE(expectScreen("reviews_second"));
+    run.click(point("back"));
+    ASSERT_TRUE(waitFor(gameShown, "the game after the second account's user centre"));
+
+    // The first account again: its sub-account added at its first login, its mine page as it left it.
+    ASSERT_TRUE(logoutThenLogin(2, "newbie7"));
+    ASSERT_TRUE(expectScreen("subaccounts", kLoginPanel));
+    run.click(point("sub.third"));
+    ASSERT_TRUE(playerAgain(3));
+    ASSERT_TRUE(tap("helper", "sdkhomexiao/index"));
+    ASSERT_TRUE(expectScreen("mine_after"));
+    run.click(point("mine.back"));
+    ASSERT_TRUE(waitFor(gameShown, "the game at the end"));
 
     // The server's record, before the script's end stops it.
     Value::Array requests = journal();
@@ -454,18 +543,20 @@ TEST(SampleTourTest, ANewcomersTourReachesEveryScreenByTaps) {
     ProgramTranscript transcript;
     transcript.read(transcriptPath);
     EXPECT_EQ(refusedLine(fileContents(transcriptPath)), "");
-    // The logins as typed: refused once for its password, then thrice with the account, typed
-    // only the first time.
-    std::vector<std::string> passwords;
+    // The logins as typed: refused once for its password, then the first account, the second,
+    // and the first again.
+    std::vector<std::string> accounts, passwords;
     for (const Value& entry : requests)
         if (text(&entry, "path") == "login/dologin") {
-            EXPECT_EQ(text(member(entry, "fields"), "z"), "newbie7");
+            accounts.push_back(text(member(entry, "fields"), "z"));
             passwords.push_back(text(member(entry, "fields"), "b"));
         }
+    EXPECT_EQ(accounts, (std::vector<std::string>{"newbie7", "newbie7", "stargazer8", "newbie7"}));
     EXPECT_EQ(passwords, (std::vector<std::string>{"000000", "star123", "star123", "star123"}));
-    // The game heard each login's sub-account: the added one, the first, the added one again.
+    // The game heard each login's sub-account: the added one, the second account's first, the
+    // added one again.
     std::vector<std::string> users = transcript.values("calljs", "onUserInfo");
-    const std::vector<std::string> tails{"_newbie7-3", "_newbie7-1", "_newbie7-3"};
+    const std::vector<std::string> tails{"_newbie7-3", "_stargazer8-1", "_newbie7-3"};
     ASSERT_EQ(users.size(), tails.size());
     for (size_t i = 0; i < tails.size(); ++i) {
         Value user;

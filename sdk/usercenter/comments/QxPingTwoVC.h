@@ -1,9 +1,10 @@
 #pragma once
 // The replies to one review: the review on top (QxPingTwoHead, the list's own review object, so a
 // like here shows in the list), its replies as a paged list below, and the comment bar for
-// posting a reply ("pid" the review's id). On a device with a home indicator the table starts at
-// 88 and the bar stands 34 above the bottom; elsewhere 64 and 0. No pull-down header: the
-// replies reload when the page is opened again. Main thread only.
+// posting a reply ("pid" the review's id). The table starts at the view's top, right under the
+// navigation bar (64 or 88 points from the screen's top); on a device with a home indicator the
+// bar stands 34 above the bottom, elsewhere on it. No pull-down header: the replies reload when
+// the page is opened again. Main thread only.
 
 #include <memory>
 #include <vector>

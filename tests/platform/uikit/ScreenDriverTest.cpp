@@ -9,10 +9,12 @@
 #include "platform/foundation/Pasteboard.h"
 #include "platform/uikit/UIAlertController.h"
 #include "platform/uikit/UIButton.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UILabel.h"
 #include "platform/uikit/UIScrollView.h"
 #include "platform/uikit/UITabBarController.h"
 #include "platform/uikit/UITableView.h"
+#include "platform/uikit/UITextField.h"
 #include "platform/uikit/UIWindow.h"
 
 namespace velmo::test {
@@ -248,6 +250,35 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
         bool pointInside(CGPoint) const override { return true; }
     };
     auto editingBar = std::make_shared<EveryTap>(CGRectMake(0, 600, 375, 44));
+    // A keyboard over the window's foot (216 high from 451), in its place the input view of a
+    // field (keys of its own) or none (the system keyboard, which the host only posts).
+    const CGRect keyboardUp = CGRectMake(0, 451, 375, 216);
+    auto field = std::make_shared<UITextField>(CGRectMake(10, 7, 300, 30));
+    field->setAccessibilityIdentifier("comment");
+    auto commentBar = std::make_shared<UIView>(CGRectMake(0, 150, 375, 44));
+    commentBar->setAccessibilityIdentifier("commentBar");
+    commentBar->addSubview(field);
+    auto keys = std::make_shared<UIView>(CGRectMake(0, 0, 375, 216));
+    keys->layer().setBackgroundColor(UIColor::whiteColor());
+    auto key = std::make_shared<UIButton>(CGRectMake(10, 10, 44, 44));
+    key->setTitle("😀", UIControlStateNormal);
+    keys->addSubview(key);
+    auto underKeys = std::make_shared<UIButton>(CGRectMake(20, 560, 100, 30));
+    underKeys->setTitle("领取", UIControlStateNormal);
+    // A white strip from a holder's foot down to the screen's, as a comment bar lays under itself.
+    auto holder = std::make_shared<UIView>(CGRectMake(0, 300, 375, 300));
+    holder->setAccessibilityIdentifier("holder");
+    auto strip = std::make_shared<UIView>(CGRectMake(0, 151, 375, 216));
+    strip->setAccessibilityIdentifier("strip");
+    strip->layer().setBackgroundColor(UIColor::whiteColor());
+    holder->addSubview(strip);
+    auto keyboardDown = [&] {
+        field->resignFirstResponder();
+        postKeyboardFrameChange(UIKeyboardFrame{CGRectMake(0, 667, 375, 216), 0});
+        field->setInputView(nullptr);
+        for (UIView* v : std::initializer_list<UIView*>{commentBar.get(), underKeys.get(), holder.get()})
+            v->removeFromSuperview();
+    };
     auto scroller = std::make_shared<UIScrollView>(CGRectMake(0, 400, 375, 100));
     auto footPager = std::make_shared<UIScrollView>(CGRectMake(0, 300, 375, 90));
     const Case table_[] = {
@@ -306,6 +337,37 @@ TEST_F(ScreenDriverTest, TheLayoutCheckFindsEachKindOfFault) {
          },
          [&] { footPager->removeFromSuperview(); },
          "outside: pager > \"发送\": (300, 120, 50, 30) lies past what pager scrolls to (0, 0, 750, 90)"},
+        {"a control and a strip under the keys standing for the keyboard, a field editing above",
+         [&] {
+             window->makeKeyAndVisible();
+             window->addSubview(commentBar);
+             window->addSubview(underKeys);
+             window->addSubview(holder);
+             field->setInputView(keys);
+             ASSERT_TRUE(field->becomeFirstResponder());
+             ASSERT_EQ(keyboardFrameOnScreen(), keyboardUp);
+         },
+         keyboardDown, nullptr},
+        {"the same under the system keyboard", [&] {
+             window->addSubview(commentBar);
+             window->addSubview(underKeys);
+             window->addSubview(holder);
+             ASSERT_TRUE(field->becomeFirstResponder());
+             postKeyboardFrameChange(UIKeyboardFrame{keyboardUp, 0});
+         },
+         keyboardDown, nullptr},
+        {"a bar under the keyboard, its field editing",
+         [&] {
+             commentBar->setFrame(CGRectMake(0, 600, 375, 44));
+             window->addSubview(commentBar);
+             ASSERT_TRUE(field->becomeFirstResponder());
+             postKeyboardFrameChange(UIKeyboardFrame{keyboardUp, 0});
+         },
+         [&] {
+             keyboardDown();
+             commentBar->setFrame(CGRectMake(0, 150, 375, 44));
+         },
+         "covered: commentBar > comment: a tap at (160, 622) lies under the keyboard (0, 451, 375, 216)"},
         {"a row whose card keeps its taps", [&] { window->addSubview(table); }, [&] { table->removeFromSuperview(); },
          "stopped: rows: a tap at (187.5, 422) stops at rows > card, which keeps it"},
         {"a label less tall than its line", [&] { label->setText("角色名：剑客"); window->addSubview(label); },

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -137,6 +138,60 @@ TEST_F(UIViewControllerTest, AnAlertIsFoundByTitleTappedAndDrawn) {
     EXPECT_EQ(UIAlertController::presentedAlertWithTitle("提示"), nullptr);
     EXPECT_EQ(root->presentedViewController(), nullptr);
     EXPECT_FALSE(alert->tapActionWithTitle("missing"));
+}
+
+// The buttons stand in the order their actions were added; only a cancel-style action moves: to
+// the left of two side by side, to the foot of a column. Each button, tapped where it stands, runs
+// its own action.
+TEST_F(UIViewControllerTest, AnAlertsButtonsKeepTheOrderOfTheirActionsButACancelOne) {
+    auto root = std::make_shared<UIViewController>();
+    root->loadViewIfNeeded();
+    window->setRootViewController(root);
+    window->makeKeyAndVisible();
+    using S = UIAlertActionStyle;
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, S>> actions;
+        std::vector<std::string> shown;  // left to right, or top to bottom
+    };
+    const Case cases[] = {
+        {"a destructive action, then a default one", {{"取消", S::Destructive}, {"确认", S::Default}}, {"取消", "确认"}},
+        {"two default actions", {{"保存", S::Default}, {"跳过", S::Default}}, {"保存", "跳过"}},
+        {"a default action, then a cancel one", {{"确定", S::Default}, {"取消", S::Cancel}}, {"取消", "确定"}},
+        {"a cancel action, then a default one", {{"取消", S::Cancel}, {"确定", S::Default}}, {"取消", "确定"}},
+        {"three, the cancel one first", {{"取消", S::Cancel}, {"拍照", S::Default}, {"相册", S::Destructive}},
+         {"拍照", "相册", "取消"}},
+        {"one", {{"确定", S::Default}}, {"确定"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto alert = UIAlertController::alertControllerWithTitle("提示", "");
+        std::vector<std::string> chosen;
+        for (const auto& [title, style] : c.actions)
+            alert->addAction({title, style, [&chosen](const UIAlertAction& a) { chosen.push_back(a.title); }});
+        for (size_t i = 0; i < c.shown.size(); ++i) {
+            if (!alert->view() || !root->presentedViewController())
+                root->presentViewController(alert, false);
+            // The card's buttons where they stand, left to right and top to bottom.
+            std::vector<UIView*> buttons;
+            for (const std::shared_ptr<UIView>& v : alert->view()->subviews().front()->subviews())
+                if (v->keepsTapsFromRecognizers())
+                    buttons.push_back(v.get());
+            std::sort(buttons.begin(), buttons.end(), [](UIView* a, UIView* b) {
+                return std::pair(a->frame().origin.y, a->frame().origin.x) < std::pair(b->frame().origin.y, b->frame().origin.x);
+            });
+            std::vector<std::string> titles;
+            for (UIView* b : buttons)
+                titles.push_back(b->accessibilityLabel());
+            ASSERT_EQ(titles, c.shown);
+            CGPoint at = buttons[i]->convertToWindow(CGPoint{buttons[i]->bounds().midX(), buttons[i]->bounds().midY()});
+            window->sendTouches(UITouchPhase::Began, {UITouch(1, at, 0)});
+            window->sendTouches(UITouchPhase::Ended, {UITouch(1, at, 0)});
+            EXPECT_EQ(chosen, std::vector<std::string>{c.shown[i]});
+            EXPECT_EQ(root->presentedViewController(), nullptr) << "a tap dismisses the alert";
+            chosen.clear();
+        }
+    }
 }
 
 TEST_F(UIViewControllerTest, TabsSwapWithTheLifeCycleInOrderAndATapSelects) {

@@ -31,9 +31,10 @@ Every routed request is journaled as one JSON line {method, path, contentType, t
 set. Control: GET /__velmo/journal (the entries as a JSON array), POST /__velmo/replies (a table
 merged over the current one), POST /__velmo/reset (journal emptied, replies back to the start).
 
-With --remember the server keeps, for the run, what the player did (sub-accounts added and
-renamed, reviews and replies written, the phone bound, gifts received, messages read) and lays it
-over the answers of the lists that show it (sdk_memory.py); the table stays the starting data.
+With --remember the server keeps, for the run and for each account that logged in on its own,
+what the player did (sub-accounts added and renamed, reviews and replies written and liked, the
+phone bound, the real name checked, gifts received, messages read, coupons taken) and lays it over
+the answers of the lists that show it (sdk_memory.py); the table stays every account's starting data.
 """
 
 import argparse
@@ -133,6 +134,8 @@ ROUTES = {
     "h5/wxpage": (W, None),
     # A page of this server's own for the articles, activities and messages a reply links to.
     "h5/article": (W, None),
+    # The customer-service chat page of the sample's settings ("sdk.kefuChatUrl").
+    "h5/kefu": (W, None),
     # The game-details query posts to the base URL followed by "d".
     "d": (E, READABLE),
 }
@@ -314,9 +317,9 @@ class Handler(BaseHTTPRequestHandler):
             reply = reply.get("reply")
         if state.memory is not None and status == 200:
             base = "http://127.0.0.1:%d/" % self.server.server_address[1]
-            reply = state.memory.remember(path, entry["fields"], reply,
-                                          lambda listed: state.peek(listed, base, entry["fields"]))
-            reply = state.memory.show(path, entry["fields"], reply)
+            table_reply = lambda listed: state.peek(listed, base, entry["fields"])  # noqa: E731
+            reply = state.memory.remember(path, entry["fields"], reply, table_reply)
+            reply = state.memory.show(path, entry["fields"], reply, table_reply)
         if transport == E:
             self.answer(status, sdk_codec.encode_body(reply, state.codec_table), "text/html", drip)
         else:

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "UserCentreFixture.h"
 #include "platform/uikit/UINavigationController.h"
+#include "platform/uikit/UIWebView.h"
 #include "sdk/account/QxLoginRzView.h"
 #include "sdk/account/QxLoginWebView.h"
 #include "sdk/account/QxSuJieView.h"
@@ -276,7 +278,6 @@ TEST_F(MinePageTest, PagesItOpens) {
             return std::make_shared<UIViewController>();
         });
     }
-    Settings::override("sdk.kefuChatUrl", "https://chat.example/kefu");
     sdk::QxSuUserVC& page = open(profile(with(with(someone(), "weidu", Value(3)), "avatar", Value(serverUrl() + "a.png"))));
     auto tapEntry = [&](int tag) {
         UIView* entry = page.btnsView.lock()->viewWithTag(tag);
@@ -296,13 +297,21 @@ TEST_F(MinePageTest, PagesItOpens) {
     navigation().popViewControllerAnimated(false);
     driver.advance(0.2);
 
-    tapEntry(12);
-    auto& chat = static_cast<sdk::QxSuWebVC&>(*navigation().viewControllers().back());
-    EXPECT_EQ(chat.name, "智能客服");
-    EXPECT_EQ(chat.url, "https://chat.example/kefu");
-    EXPECT_TRUE(chat.isShowSuperVc);
-    navigation().popViewControllerAnimated(false);
-    driver.advance(0.2);
+    // The chat page opens whatever its setting holds; only a web address is loaded in it.
+    for (const char* address : {"https://chat.example/kefu", "", "javascript:alert(1)"}) {
+        SCOPED_TRACE(std::string("chat address \"") + address + "\"");
+        Settings::override("sdk.kefuChatUrl", address);
+        tapEntry(12);
+        ASSERT_EQ(navigation().viewControllers().size(), 2u) << "the chat page is pushed";
+        auto& chat = static_cast<sdk::QxSuWebVC&>(*navigation().viewControllers().back());
+        EXPECT_EQ(chat.name, "智能客服");
+        EXPECT_EQ(chat.url, address);
+        EXPECT_TRUE(chat.isShowSuperVc);
+        const std::optional<NSURLRequest>& loaded = chat.webView.lock()->lastRequest();
+        EXPECT_EQ(loaded ? loaded->url : "(none)", *address == 'h' ? address : "(none)");
+        navigation().popViewControllerAnimated(false);
+        driver.advance(0.2);
+    }
 
     tapEntry(13);
     ASSERT_EQ(navigation().viewControllers().size(), 2u) << "the bookings page is pushed";

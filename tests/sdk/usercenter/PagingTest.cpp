@@ -66,7 +66,7 @@ struct PagedListRow {
     const char* name;
     const char* path;
     Wire wire;
-    // The rows' key of a single-page list.
+    // The rows' key of a single-page list ("c/data": the key "data" inside "c").
     const char* rowsKey;
     // Asked on the encoded transport (whose bodies no raw reply can fake).
     bool encoded;
@@ -95,6 +95,8 @@ std::vector<PagedListRow> pagedListRows() {
         // ---- The user centre's lists.
         {"MyCoupons", "Sdkhomexiao/mycoupon", Wire::TopLevelLists, "", false,
          [] { return std::make_shared<sdk::QxSuMyCouponVC>(); }},
+        {"CouponCentre", "Sdkdetailxiao/couponlists", Wire::SinglePage, "c/data", false,
+         [] { return listPage("QxSuCouponVC"); }},
         {"VoucherBills", "Sdkhome/getdjqlog", Wire::WrappedLists, "", false, [] { return listPage("QxSuBillVC"); }},
         {"Messages", "Mynews/listnews", Wire::WrappedRows, "", false, [] { return listPage("QxUserMsgVC"); }},
         {"Activities", "Sdkdetail/gameActivity", Wire::TopLevelLists, "", false, [] { return listPage("QxActivityVC"); }},
@@ -152,8 +154,15 @@ Value replyOf(const PagedListRow& list, Array rows, std::optional<Value> now, st
         pages(d, "nowpage", "allnum");
         return Value(d);
     }
-    case Wire::SinglePage:
-        return Value(Dict{{"a", Value(code)}, {"b", Value("列表暂不可用")}, {list.rowsKey, Value(std::move(rows))}});
+    case Wire::SinglePage: {
+        // The rows under their key, or under a key inside it ("c/data").
+        std::string key = list.rowsKey;
+        size_t slash = key.find('/');
+        Value held(std::move(rows));
+        if (slash != std::string::npos)
+            held = Value(Dict{{key.substr(slash + 1), std::move(held)}});
+        return Value(Dict{{"a", Value(code)}, {"b", Value("列表暂不可用")}, {key.substr(0, slash), std::move(held)}});
+    }
     }
     return Value();
 }

@@ -13,6 +13,7 @@
 #include "UserCentreFixture.h"
 #include "platform/uikit/UIButton.h"
 #include "platform/uikit/UIImageView.h"
+#include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UINavigationController.h"
 #include "platform/uikit/UITextField.h"
 #include "sdk/core/views/BVMHelperBtn.h"
@@ -24,11 +25,10 @@ namespace {
 using namespace platform;
 
 class ScreenLayoutTest : public UserCentreFixture, public ::testing::WithParamInterface<int> {
-public:
-    // The screen's size comes before the fixture makes its windows.
-    ScreenLayoutTest() { UIScreen::setMain(375, float(GetParam()), 2); }
-
 protected:
+    // The screen's size, which the fixture sets before it makes its windows.
+    float screenHeight() const override { return float(GetParam()); }
+
     void SetUp() override {
         UserCentreFixture::SetUp();
         paintIcons();
@@ -60,6 +60,32 @@ protected:
         });
         ASSERT_FALSE(arrows.empty()) << "no back arrow in sight";
         ASSERT_TRUE(driver.tap(*arrows.front())) << driver.lastFailure();
+        driver.advance(1);
+    }
+    // The front comment bar edits under the system keyboard (a frame the host posts, 216 points
+    // high), then under the emoji keyboard (its emoji button), each looked at; a tap above the
+    // bar ends the editing. The keyboard covers the tab bar and the bar's white strip reaches
+    // the screen's foot, as they should.
+    void withEachKeyboard(const std::string& screen) {
+        std::vector<UIView*> fields = driver.findAll([](UIView& v) {
+            return v.accessibilityLabel() == "请输入评论内容" && v.window() && !v.window()->isHidden();
+        });
+        ASSERT_FALSE(fields.empty()) << "no comment bar on " << screen;
+        UIView& field = *fields.front();
+        ASSERT_TRUE(driver.tap(field)) << driver.lastFailure();
+        float height = UIScreen::mainBounds().size.height;
+        postKeyboardFrameChange(UIKeyboardFrame{CGRect{0, height - 216, 375, 216}, 0.25});
+        driver.advance(1);
+        look(screen + " with the system keyboard up");
+        postKeyboardFrameChange(UIKeyboardFrame{CGRect{0, height, 375, 216}, 0.25});
+        driver.advance(1);
+        UIView* emoji = driver.find([&](UIView& v) { return v.accessibilityIdentifier() == "emojiBtn" &&
+                                                            v.isDescendantOfView(field.superview()); });
+        ASSERT_NE(emoji, nullptr) << "no emoji button on " << screen;
+        ASSERT_TRUE(driver.tap(*emoji)) << driver.lastFailure();
+        driver.advance(1);
+        look(screen + " with the emoji keyboard up");
+        ASSERT_TRUE(field.resignFirstResponder());
         driver.advance(1);
     }
     UIView& tabBar() { return tabs->tabBar(); }
@@ -142,8 +168,10 @@ TEST_P(ScreenLayoutTest, TheTabsAndTheirPages) {
     back();
     tapOn("评论", &pageOfTab(3));
     look("the reviews");
+    withEachKeyboard("the reviews");
     tapOn("画面很精致，剧情也不错。");
     look("a review's replies");
+    withEachKeyboard("a review's replies");
     back();
     tapOn("客服", &tabBar());
     look("the service page");

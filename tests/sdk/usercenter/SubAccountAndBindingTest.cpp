@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -165,6 +167,49 @@ TEST_F(SubAccountTest, RenamingTheTappedRow) {
     answerDialog("修改小号昵称", "x");
     EXPECT_EQ(lastToast(), "昵称不可用");
     EXPECT_EQ(page->tableView.lock()->indexPathForSelectedRow(), (NSIndexPath{-1, -1})) << "no row left grey";
+}
+
+// Both dialogs show "取消" on the left and "确认" on the right, as their actions were added; a tap
+// on the left one sends nothing, a tap on the right one sends the name.
+TEST_F(SubAccountTest, TheDialogsShowCancelOnTheLeftAndConfirmOnTheRight) {
+    open(list({subAccount("xh_1", "主号"), subAccount("xh_2", "小号二")}));
+    setReplies({{"loginxiao/addxiaohao", Value(Dict{{"code", Value(1)}, {"msg", Value("ok")}})},
+                {"Sdkhome/editxiaohao", Value(Dict{{"a", Value(1)}, {"b", Value("ok")}})}});
+    struct Case {
+        const char* title;
+        const char* path;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"添加新小号", "loginxiao/addxiaohao", [&] { page->addSubName(); }},
+        {"修改小号昵称", "Sdkhome/editxiaohao", [&] { ASSERT_TRUE(driver.tapOn("小号二")) << driver.lastFailure(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        for (int side = 0; side < 2; ++side) {
+            c.open();
+            driver.advance(0.3);
+            UIAlertController* alert = UIAlertController::presentedAlertWithTitle(c.title);
+            ASSERT_NE(alert, nullptr);
+            ASSERT_TRUE(driver.type(*alert->textField(), "新名字")) << driver.lastFailure();
+            // The buttons of the card (the controls but its field), left to right.
+            std::vector<UIView*> buttons;
+            for (const std::shared_ptr<UIView>& v : alert->view()->subviews().front()->subviews())
+                if (v->keepsTapsFromRecognizers() && v != alert->textField())
+                    buttons.push_back(v.get());
+            std::sort(buttons.begin(), buttons.end(),
+                      [](UIView* a, UIView* b) { return a->frame().origin.x < b->frame().origin.x; });
+            ASSERT_EQ(buttons.size(), 2u);
+            EXPECT_EQ(buttons[0]->accessibilityLabel(), "取消");
+            EXPECT_EQ(buttons[1]->accessibilityLabel(), "确认");
+            EXPECT_EQ(buttons[0]->frame().origin.y, buttons[1]->frame().origin.y) << "side by side";
+            size_t sent = requestsTo(c.path).size();
+            ASSERT_TRUE(driver.tap(*buttons[size_t(side)])) << driver.lastFailure();
+            driver.advance(0.3);
+            EXPECT_EQ(UIAlertController::presentedAlertWithTitle(c.title), nullptr);
+            EXPECT_EQ(requestsTo(c.path).size(), sent + size_t(side)) << (side ? "确认" : "取消");
+        }
+    }
 }
 
 // The bordered box stands 15 points in from each side of its 375-point row, 5 above and below,

@@ -160,7 +160,6 @@ TEST_F(ListScreensTest, VoucherBillsSendTheirPathsAndScreensAndKeepEachRowsSign)
         ASSERT_TRUE(driver.tap(page->menu()->titleArea())) << driver.lastFailure();
         driver.advance(0.3);
         ASSERT_TRUE(page->menu()->isOpen());
-        UIView* option = driver.find([&](UIView& v) { return ScreenDriver::textOf(v) == title && v.isDescendantOfView(nullptr) == false; });
         bool tapped = false;
         for (const std::shared_ptr<UIButton>& button : page->menu()->optionButtons()) {
             if (button->currentTitle() == title) {
@@ -168,7 +167,6 @@ TEST_F(ListScreensTest, VoucherBillsSendTheirPathsAndScreensAndKeepEachRowsSign)
                 tapped = true;
             }
         }
-        (void)option;
         ASSERT_TRUE(tapped) << title;
         driver.advance(0.3);
     };
@@ -767,10 +765,20 @@ TEST_F(ListScreensTest, TheWelfarePageSizesItsVipTableAndFoldsItsTextByTheirLeng
         bool textButton;
     };
     const Case cases[] = {{0, 3, 44, false, false}, {2, 4, 132, false, true}, {3, 1, 176, true, false}};
+    // The welfare text as the server sends it: a paragraph that the page's width wraps, with no
+    // line breaks of its own. A line holds so many of one character, read off the page's label.
+    setReplies({{"Sdkdetail/fuli", welfare(0, "星")}});
+    auto probe = openPage<sdk::QxWelfareVC>("QxWelfareVC");
+    ASSERT_TRUE(probe);
+    float glyph = probe->fuliL.lock()->sizeThatFits(CGSize{1000, 1000}).width;
+    ASSERT_GT(glyph, 0);
+    int perLine = int(probe->fuliL.lock()->w / glyph);
+    ASSERT_GT(perLine, 4);
     for (const Case& c : cases) {
-        std::string text = "  第1行";
-        for (int i = 2; i <= c.lines; ++i)
-            text += "\n第" + std::to_string(i) + "行";
+        // Half a line into its last line; blanks before it and line breaks after it are trimmed.
+        std::string text = "  ";
+        for (int i = 0; i < perLine * (c.lines - 1) + perLine / 2; ++i)
+            text += "星";
         setReplies({{"Sdkdetail/fuli", welfare(c.levels, text + "\n\n")}});
         auto page = openPage<sdk::QxWelfareVC>("QxWelfareVC");
         ASSERT_TRUE(page);
@@ -780,7 +788,8 @@ TEST_F(ListScreensTest, TheWelfarePageSizesItsVipTableAndFoldsItsTextByTheirLeng
         EXPECT_EQ(!page->vipBtn.lock()->isHidden(), c.vipButton) << c.levels;
         EXPECT_EQ(!page->fuliBtn.lock()->isHidden(), c.textButton) << c.lines;
         auto label = page->fuliL.lock();
-        EXPECT_EQ(label->text().substr(0, 4), "第1") << "trimmed";
+        EXPECT_EQ(label->text().substr(0, 3), "星") << "trimmed";
+        EXPECT_EQ(label->text().find('\n'), std::string::npos) << "trimmed";
         EXPECT_EQ(label->rows, c.lines);
         float line = label->lineHeight();
         EXPECT_NEAR(page->fuliH, c.textButton ? std::ceil(3 * line) : float(label->maxHeight), 0.01f);
@@ -795,7 +804,7 @@ TEST_F(ListScreensTest, TheWelfarePageSizesItsVipTableAndFoldsItsTextByTheirLeng
             EXPECT_EQ(page->fuliH, float(label->maxHeight));
         }
     }
-    EXPECT_EQ(sentValues("Sdkdetail/fuli", "gid"), (std::vector<std::string>{"1001", "1001", "1001"}));
+    EXPECT_EQ(sentValues("Sdkdetail/fuli", "gid"), (std::vector<std::string>{"1001", "1001", "1001", "1001"}));
 }
 
 TEST_F(ListScreensTest, AHundredThousandServersScrollWithCellsOnlyInSight) {
