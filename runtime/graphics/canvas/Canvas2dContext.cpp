@@ -138,7 +138,7 @@ void Canvas2dContext::setCanvasHeight(int32_t height) {
 void Canvas2dContext::prepareFrame() {
     flushFrame();
     GLContext* window = nativeContext ? nativeContext->windowGLContext() : nullptr;
-    if (!window || !surface->getColorTexture())
+    if (!window || !surface->getColorTexture() || !surface->hasPicture())
         return;
     window->setAttached(this);
     window->setPresentTexture(surface->getColorTexture(), true, int(surface->getWidth()),
