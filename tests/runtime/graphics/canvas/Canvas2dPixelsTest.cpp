@@ -1,8 +1,8 @@
 // The 2D context's pictures in and out: images and canvases drawn (placement, negative sizes,
 // culling, a canvas without a context), pixels put and got (replacing, straight alpha, outside
 // the surface, short buffers), the texture copy once a frame, flushToTexture, the temporary file,
-// the main canvas presented in the window, a canvas past the memory one call may allocate, and
-// the data URL read a strip at a time.
+// the main canvas presented in the window, a canvas past the memory one call may allocate, the
+// data URL read a strip at a time, and a picture that does not decode.
 
 #include <gtest/gtest.h>
 
@@ -18,6 +18,7 @@
 #include "TestTempDir.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
+#include "runtime/core/TextCodecs.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/image/NativeTexture.h"
@@ -236,6 +237,52 @@ TEST_F(Canvas2dPixelsTest, ImagesThatDrawNothing) {
     ctx->drawImage(unloaded.get(), 0, 0, 8, 8);
     EXPECT_FALSE(ctx->isFrameOpen());
 }
+
+// A picture whose header reads but whose pixels do not decode has loaded (the two-step load fires
+// onload with the header's size) and draws nothing where it is drawn, frame after frame, as a
+// browser draws no picture that is not fully decodable; the failure is logged once.
+TEST_F(Canvas2dPixelsTest, APictureThatDoesNotDecodeDrawsNothing) {
+    const std::string url = pictureUrl(64, 64, [](int, int) { return kGreen; });
+    const std::string png = base64Decode(url.data() + 22, url.size() - 22);
+    std::string flipped = png;
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const size_t idatLength = size_t(uint8_t(png[idat - 2])) << 8 | uint8_t(png[idat - 1]);
+    flipped[idat + 4 + idatLength / 2] ^= 0xFF;
+    // A 16 × 16 GIF with neither a global nor a local colour table.
+    const unsigned char noColourTable[] = {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0, 0, 0,
+                                           0x2C, 0, 0, 0, 0, 16, 0, 16, 0, 0,
+                                           2, 2, 0x44, 0x01, 0, 0x3B};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a PNG cut in half", png.substr(0, png.size() / 2), 64, 64},
+        {"a PNG with an IDAT byte flipped", flipped, 64, 64},
+        {"a GIF without a colour table",
+         std::string(reinterpret_cast<const char*>(noColourTable), sizeof noColourTable), 16, 16},
+    };
+    for (const Case& c : cases) {
+        auto image = loaded("data:image/png;base64," + base64Encode(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(image->getWidth(), c.width) << c.name;
+        EXPECT_EQ(image->getHeight(), c.height) << c.name;
+        auto ctx = make2d(80, 80);
+        clearLog();
+        for (int frame = 0; frame < 2; ++frame) {
+            ctx->setFillStyle(kRed);
+            ctx->fillRect(0, 0, 80, 80);
+            ctx->drawImage(image.get(), 8, 8);
+            ctx->drawImage(image.get(), 0, 0, 80, 80);
+            ctx->flushFrame();
+            EXPECT_EQ(pixel(*ctx, 40, 40), kRed) << c.name << ", frame " << frame;
+        }
+        EXPECT_EQ(loggedCount("Could not load image"), 1u) << c.name;
+        EXPECT_EQ(image->getWidth(), c.width) << c.name << ": the size stays the header's";
+    }
+}
+
 
 TEST_F(Canvas2dPixelsTest, CanvasSources) {
     auto source = make2d(100, 50);
