@@ -71,6 +71,9 @@ public:
     void resize(int32_t width, int32_t height);
     // False while the size's picture is past the budget.
     bool hasPicture() const { return !overBudget; }
+    // The storage's size: the surface's, or one pixel without a picture.
+    uint32_t storageWidth() const { return overBudget ? 1 : width; }
+    uint32_t storageHeight() const { return overBudget ? 1 : height; }
     // Makes the storage when dirty (texture of the size, stencil of the size, attachments,
     // viewport, cleared to transparent black); true when it did.
     bool prepareStorage();
@@ -97,10 +100,6 @@ public:
 private:
     std::shared_ptr<Shared2dContext> shared;
     GLContext* glContext = nullptr;
-    // The storage's size: the surface's, or one pixel without a picture.
-    uint32_t storageWidth() const { return overBudget ? 1 : width; }
-    uint32_t storageHeight() const { return overBudget ? 1 : height; }
-
     uint32_t width = kDefaultWidth;
     uint32_t height = kDefaultHeight;
     bool overBudget = false;

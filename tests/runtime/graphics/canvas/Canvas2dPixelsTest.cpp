@@ -614,6 +614,16 @@ TEST_F(Canvas2dPixelsTest, ACanvasPastTheBudgetHasNoPicture) {
                        "the canvas has none"));
     ctx->setFillStyle(kRed);
     ctx->fillRect(0, 0, 100, 100);
+    // A clip's target is made at the storage's size, not the canvas's (a gigabyte, and on this
+    // driver a target the one-pixel stencil leaves incomplete).
+    ctx->save();
+    ctx->beginPath();
+    ctx->rect(0, 0, 50, 50);
+    ctx->clip();
+    ctx->fillRect(0, 0, 100, 100);
+    ctx->restore();
+    ctx->flushFrame();
+    EXPECT_FALSE(logged("Vector clip dropped"));
     EXPECT_EQ(ctx->toDataURL(), "data:,");
     EXPECT_EQ(pixel(*ctx, 5, 5), 0u);
 
