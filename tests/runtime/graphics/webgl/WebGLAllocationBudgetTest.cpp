@@ -1,6 +1,6 @@
 // WebGL's calls that allocate, against the memory one call may allocate: refused with
 // GL_OUT_OF_MEMORY before GL allocates anything, the object keeping what it had; the drawing
-// buffer made smaller in proportion instead.
+// buffer made smaller in proportion instead; a read-back's copies refused.
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,9 @@
 #include "HeadlessGL.h"
 #include "WebGLTestHost.h"
 #include "runtime/core/Options.h"
+#include "runtime/core/ScreenMetrics.h"
 #include "runtime/graphics/AllocationBudget.h"
+#include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 
 namespace velmo::test {
@@ -154,6 +156,23 @@ TEST_F(WebGLAllocationBudgetTest, ADrawingBufferPastTheBudgetIsSmallerInProporti
         EXPECT_EQ(gl->getWidth(), 300);
         EXPECT_EQ(gl->getHeight(), 200);
     }
+}
+
+// The window's picture of a canvas shown at another scale is read at the window's pixels and
+// resized to the canvas's for its data URL: both copies at once, held to the budget.
+TEST_F(WebGLAllocationBudgetTest, AWindowPictureResizedForItsDataUrlIsHeldToTheBudget) {
+    setCanvasBox(300, 300, 600, 600, 0, 0);
+    ASSERT_FLOAT_EQ(ScreenMetrics::getScaleX(), 2);
+    auto canvas = makeCanvas(true, 300, 300);
+    auto gl = makeContext(canvas.get());
+    ASSERT_TRUE(gl->drawsIntoWindow());
+    gl->clear(GL_COLOR_BUFFER_BIT);
+    // 600 x 600 read and 300 x 300 resized: 1.7 MiB.
+    Options::shared().set("graphicsAllocationMiB", "1");
+    EXPECT_EQ(gl->toDataURL(), "data:,");
+    EXPECT_TRUE(logged("WebGL.toDataURL: 600x600 read and resized is more than one call may allocate"));
+    Options::shared().set("graphicsAllocationMiB", "2");
+    EXPECT_EQ(gl->toDataURL().rfind(kPngDataUrlPrefix, 0), 0u);
 }
 
 }  // namespace
