@@ -18,6 +18,9 @@
 // none make no GL call; queries given none answer empty.
 // Pixel copies (uploads from script data, read-back into script arrays) check the whole extent
 // that GL will touch, the pack or unpack row alignment included, before GL sees the pointer.
+// Storage (a buffer's, a texture image's, a renderbuffer's) past what one call may allocate
+// (AllocationBudget.h) is refused before GL sees the call, its GL_OUT_OF_MEMORY kept for getError
+// as a draw check's error is.
 //
 // Draws. A script's offset never reaches GL as a client memory pointer, and no draw reads past
 // the end of a buffer: as WebGL 1.0 does, the context refuses a vertexAttribPointer with an
