@@ -144,6 +144,7 @@ constexpr HelpLine kOptionLines[] = {
     {"webglDriverTextureUnits", "WebGL reports the driver's texture units instead of 8 (default off)"},
     {"scriptTurnLimitMs", "a longer script turn is stopped with an ERROR line (default 10000)"},
     {"scriptTurnMemoryMiB", "a script turn growing the process more is stopped; 0 off (default 512)"},
+    {"graphicsAllocationMiB", "MiB one graphics call may allocate; 0 no bound (default 256)"},
     {"nativeMemoryCollectMiB", "a full collection after this much native memory; 0 off (default 16)"},
     {"velmo.logo", "the splash logo: 1 at start, 2 after each resume, 3 both (default none)"},
     {"jsConsole", "the \"JSConsole\" button that shows the script console (default off)"},

@@ -64,6 +64,9 @@ class RenderContext : public CanvasRenderingContext, public GLContextAttachment 
                                   GLint yoffset, bool premultiplied) = 0;
     // A new texture (one reference for the caller) holding a copy of the picture.
     virtual ObjectRef<WebGLTexture> getTexture() = 0;
+    // The size of the picture copyToTexture copies; false when the context has none (a 2D
+    // canvas past the budget one call may allocate).
+    virtual bool pictureSize(uint32_t& width, uint32_t& height) const = 0;
 
     GLBox viewportBox() const override { return viewportRect; }
     GLBox scissorBox() const override { return scissorRect; }

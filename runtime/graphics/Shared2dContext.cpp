@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "runtime/core/Logger.h"
+#include "runtime/graphics/AllocationBudget.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/GraphicsHost.h"
@@ -120,6 +121,10 @@ void CanvasSurface::resize(int32_t newWidth, int32_t newHeight) {
     width = w;
     height = h;
     dirty = true;
+    overBudget = !withinAllocationBudget(pictureBytes(w, h, kPictureBytesPerPixel));
+    if (overBudget)
+        VELMO_LOGW("Canvas: a picture of %ux%u is more than one call may allocate (%llu MiB); the canvas has none",
+                   w, h, static_cast<unsigned long long>(graphicsAllocationBudget() >> 20));
 }
 
 bool CanvasSurface::prepareStorage() {
@@ -136,17 +141,17 @@ bool CanvasSurface::prepareStorage() {
         S::bindTexture(GL_TEXTURE_2D, colorTexture);
     }
     S::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
-    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, GLsizei(width), GLsizei(height), 0, GL_RGBA,
-                  GL_UNSIGNED_BYTE, nullptr);
+    const GLsizei w = GLsizei(storageWidth()), h = GLsizei(storageHeight());
+    S::texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     S::bindTexture(GL_TEXTURE_2D, 0);
     if (stencilRenderbuffer == 0)
         stencilRenderbuffer = S::genRenderbuffer();
     S::bindRenderbuffer(GL_RENDERBUFFER, stencilRenderbuffer);
-    S::renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, GLsizei(width), GLsizei(height));
+    S::renderbufferStorage(GL_RENDERBUFFER, GL_STENCIL_INDEX8, w, h);
     S::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
     S::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                stencilRenderbuffer);
-    S::viewport(0, 0, GLsizei(width), GLsizei(height));
+    S::viewport(0, 0, w, h);
     GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (status != GL_FRAMEBUFFER_COMPLETE)
         VELMO_LOGE("Failed to make complete framebuffer object 0x%X", status);
@@ -164,14 +169,15 @@ void CanvasSurface::bind() {
         return;
     S::bindFramebuffer(GL_FRAMEBUFFER, framebuffer);
     S::framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, colorTexture, 0);
+    const uint32_t w = storageWidth(), h = storageHeight();
     if (stencilRenderbuffer == glContext->getStencilBuffer()) {
-        glContext->setBufferSize(width, height);
-        glContext->resizeStencilBuffer(int(width), int(height));
+        glContext->setBufferSize(w, h);
+        glContext->resizeStencilBuffer(int(w), int(h));
     } else {
         S::framebufferRenderbuffer(GL_FRAMEBUFFER, GL_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
                                    stencilRenderbuffer);
     }
-    S::viewport(0, 0, GLsizei(width), GLsizei(height));
+    S::viewport(0, 0, GLsizei(w), GLsizei(h));
     S::stencilMask(0xFF);
     S::clear(GL_STENCIL_BUFFER_BIT);
 }

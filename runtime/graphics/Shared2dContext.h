@@ -10,7 +10,10 @@
 // first, never 0, at most the maximum texture size on each side), its colour texture made lazily,
 // and the dirty mark that says the storage must be (re)made, clearing the picture, at the next
 // bind. The picture lives only in the colour texture: the shared stencil never survives a switch
-// to another surface.
+// to another surface. A size whose picture is more than one call may allocate (AllocationBudget.h)
+// leaves the surface without a picture, as a browser's canvas past its limits is: its storage is
+// one pixel, which its context never shows or reads back (it draws nothing, reads back transparent
+// black and encodes as "data:,").
 //
 // Surfaces hold the shared context counted (std::shared_ptr), as the host does. All GL state goes
 // through the state shadow so that WebGL and the display-list renderer see a true record. Main
@@ -63,8 +66,14 @@ public:
     CanvasSurface& operator=(const CanvasSurface&) = delete;
 
     // A negative side changes nothing; a side over the maximum texture size is clamped to it
-    // with a warning; 0 becomes 1; a new size marks the surface dirty.
+    // with a warning; 0 becomes 1; a new size marks the surface dirty. A picture of the size past
+    // the budget one call may allocate is refused with a warning: the surface has none.
     void resize(int32_t width, int32_t height);
+    // False while the size's picture is past the budget.
+    bool hasPicture() const { return !overBudget; }
+    // The storage's size: the surface's, or one pixel without a picture.
+    uint32_t storageWidth() const { return overBudget ? 1 : width; }
+    uint32_t storageHeight() const { return overBudget ? 1 : height; }
     // Makes the storage when dirty (texture of the size, stencil of the size, attachments,
     // viewport, cleared to transparent black); true when it did.
     bool prepareStorage();
@@ -93,6 +102,7 @@ private:
     GLContext* glContext = nullptr;
     uint32_t width = kDefaultWidth;
     uint32_t height = kDefaultHeight;
+    bool overBudget = false;
     bool dirty = true;
     GLuint framebuffer = 0;
     GLuint colorTexture = 0;

@@ -61,7 +61,9 @@ void Canvas2dContext::makeCurrent() {
 }
 
 void Canvas2dContext::beginFrame() {
-    renderer->beginFrame(float(surface->getWidth()), float(surface->getHeight()));
+    // Without a picture the frame is drawn into the one pixel of storage: nothing it needs (a
+    // clip's target, above all) is made at the canvas's size.
+    renderer->beginFrame(float(surface->storageWidth()), float(surface->storageHeight()));
     renderer->transform(matrix[0], matrix[1], matrix[2], matrix[3], matrix[4], matrix[5]);
     renderer->setGlobalAlpha(globalAlpha);
     renderer->setCompositeOperation(int(composite));
@@ -138,7 +140,7 @@ void Canvas2dContext::setCanvasHeight(int32_t height) {
 void Canvas2dContext::prepareFrame() {
     flushFrame();
     GLContext* window = nativeContext ? nativeContext->windowGLContext() : nullptr;
-    if (!window || !surface->getColorTexture())
+    if (!window || !surface->getColorTexture() || !surface->hasPicture())
         return;
     window->setAttached(this);
     window->setPresentTexture(surface->getColorTexture(), true, int(surface->getWidth()),

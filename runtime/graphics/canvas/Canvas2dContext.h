@@ -22,7 +22,10 @@
 // is the top row of every picture and read-back comes out top row first.
 //
 // Bad input draws nothing: non-finite numbers (the renderer drops them), zero or sub-pixel image
-// sizes, rectangles outside the surface, short pixel or gradient buffers. Main thread only.
+// sizes, rectangles outside the surface, short pixel or gradient buffers. A canvas whose picture
+// would be more than one call may allocate has none (CanvasSurface): its drawing goes nowhere,
+// it is not presented or copied, reads back transparent black and encodes as "data:,".
+// Main thread only.
 
 #include <GLES2/gl2.h>
 
@@ -65,7 +68,8 @@ class Canvas2dContext : public ScriptClass<Canvas2dContext, RenderContext> {
     // ---- RenderContext ------------------------------------------------------------------------
     // Resizes the surface; a frame open renders into the new (cleared) storage at once.
     void resize(int32_t width, int32_t height) override;
-    // "data:image/png;base64," and the PNG of the whole surface.
+    // "data:image/png;base64," and the PNG of the whole surface, read and encoded a strip of rows
+    // at a time; "data:," without a picture.
     std::string toDataURL() override;
     // The shared GL context current, this surface its bound target.
     void makeCurrent() override;
@@ -74,8 +78,11 @@ class Canvas2dContext : public ScriptClass<Canvas2dContext, RenderContext> {
                        bool flipY, bool premultiplied) override;
     void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                           GLint yoffset, bool premultiplied) override;
-    // A copy of the picture, made once a frame: later calls in the same frame share it.
+    // A copy of the picture, made once a frame: later calls in the same frame share it. None
+    // while the surface has no picture.
     ObjectRef<WebGLTexture> getTexture() override;
+    // The surface's size; false while it has no picture.
+    bool pictureSize(uint32_t& w, uint32_t& h) const override;
     // As the main canvas: flushes the frame, attaches to the window GL context and has it
     // present the surface texture (flipped: canvas row 0 at the top of the screen).
     void prepareFrame() override;
@@ -189,6 +196,10 @@ class Canvas2dContext : public ScriptClass<Canvas2dContext, RenderContext> {
     ObjectRef<WebGLTexture> flushToTexture(WebGLTexture* texture);
 
 private:
+    // getImageData's read of the flushed surface into `destination`, which the caller zeroed:
+    // what lies inside the surface, as straight RGBA.
+    void readPicture(int32_t x, int32_t y, int32_t width, int32_t height, uint8_t* destination);
+
     struct Style {
         uint32_t colour = kOpaqueBlack;
         int32_t gradientKind = -1;  // -1: the colour is the style

@@ -194,11 +194,18 @@ void Canvas2dContext::getImageData(int32_t x, int32_t y, int32_t width, int32_t 
                                    uint8_t* destination) {
     if (!destination || width < 1 || height < 1)
         return;
-    size_t rowBytes = size_t(width) * 4;
-    memset(destination, 0, rowBytes * size_t(height));
+    memset(destination, 0, size_t(width) * 4 * size_t(height));
+    if (!surface->hasPicture())
+        return;
     makeCurrent();
     flush(true);
     S::flush();
+    readPicture(x, y, width, height, destination);
+}
+
+void Canvas2dContext::readPicture(int32_t x, int32_t y, int32_t width, int32_t height,
+                                  uint8_t* destination) {
+    const size_t rowBytes = size_t(width) * 4;
     int64_t ix, iw, iy, ih;
     clampSpan(x, width, surface->getWidth(), ix, iw);
     clampSpan(y, height, surface->getHeight(), iy, ih);
@@ -227,7 +234,7 @@ void Canvas2dContext::putImageData(const uint8_t* pixels, size_t byteLength, int
                                    int32_t height, int32_t dx, int32_t dy, int32_t dirtyX,
                                    int32_t dirtyY, int32_t dirtyWidth, int32_t dirtyHeight) {
     if (!pixels || width < 1 || height < 1 ||
-        uint64_t(byteLength) < uint64_t(width) * uint64_t(height) * 4)
+        uint64_t(byteLength) < uint64_t(width) * uint64_t(height) * 4 || !surface->hasPicture())
         return;
     // The dirty rectangle, normalised and clamped to the data.
     int64_t rx = dirtyX, ry = dirtyY, rw = dirtyWidth, rh = dirtyHeight;
@@ -275,16 +282,23 @@ void Canvas2dContext::putImageData(const uint8_t* pixels, size_t byteLength, int
 // ---- Encoding ----------------------------------------------------------------------------------
 
 std::string Canvas2dContext::toDataURL() {
-    int32_t w = int32_t(surface->getWidth()), h = int32_t(surface->getHeight());
-    std::vector<uint8_t> pixels(size_t(w) * size_t(h) * 4);
-    getImageData(0, 0, w, h, pixels.data());
-    return encodeDataUrl(pixels.data(), w, h, false, w, h);
+    if (!surface->hasPicture())
+        return "data:,";
+    const int32_t w = int32_t(surface->getWidth()), h = int32_t(surface->getHeight());
+    makeCurrent();
+    flush(true);
+    S::flush();
+    return encodeDataUrlInStrips(w, h, [this, w](int32_t first, int32_t count, uint8_t* out) {
+        readPicture(0, first, w, count, out);
+        return true;
+    });
 }
 
 std::string Canvas2dContext::toTempFilePathSync(int32_t x, int32_t y, int32_t width,
                                                 int32_t height, int32_t destWidth,
                                                 int32_t destHeight, bool isJpeg, float quality) {
-    if (!tempPictureSizeFits(width, height, destWidth, destHeight, getMaxTextureSize()))
+    if (!tempPictureSizeFits(width, height, destWidth, destHeight, getMaxTextureSize()) ||
+        !tempPictureWithinBudget(width, height, destWidth, destHeight))
         return {};
     std::string diskPath, scriptPath;
     if (!nativeContext || !nativeContext->makeTempFilePath(isJpeg ? ".jpg" : ".png", diskPath,
@@ -325,7 +339,7 @@ void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, 
                                     bool flipY, bool premultiplied) {
     makeCurrent();
     GLContext* gl = surface->getGLContext();
-    if (!gl)
+    if (!gl || !surface->hasPicture())
         return;
     flush(true);
     GLsizei w = GLsizei(surface->getWidth()), h = GLsizei(surface->getHeight());
@@ -339,7 +353,7 @@ void Canvas2dContext::copyToTexture(GLuint texture, GLenum target, GLint level, 
 void Canvas2dContext::copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                                        GLint yoffset, bool premultiplied) {
     makeCurrent();
-    if (!surface->getGLContext())
+    if (!surface->getGLContext() || !surface->hasPicture())
         return;
     flush(true);
     GLenum binding = target == GL_TEXTURE_2D ? GL_TEXTURE_2D : GL_TEXTURE_CUBE_MAP;
@@ -404,7 +418,15 @@ void Canvas2dContext::drawPictureInto(GLuint texture, GLenum target, GLint level
         S::bindTexture(binding, 0);
 }
 
+bool Canvas2dContext::pictureSize(uint32_t& w, uint32_t& h) const {
+    w = surface->getWidth();
+    h = surface->getHeight();
+    return surface->hasPicture();
+}
+
 ObjectRef<WebGLTexture> Canvas2dContext::getTexture() {
+    if (!surface->hasPicture())
+        return {};
     if (!textureCopyValid || !textureCopy) {
         makeCurrent();
         if (!surface->getGLContext())

@@ -8,6 +8,7 @@
 // Main thread (the JPEG writer's flip switch is process-wide).
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace velmo {
@@ -20,6 +21,14 @@ inline constexpr const char* kPngDataUrlPrefix = "data:image/png;base64,";
 // differ from the input's. A failed encode gives the prefix alone.
 std::string encodeDataUrl(const uint8_t* pixels, int32_t width, int32_t height, bool flip,
                           int32_t outWidth, int32_t outHeight);
+
+// Reads rows [first, first + count) of a picture, top row first, as width × 4 RGBA bytes a row
+// into `out` (zeroed by the caller); false when it cannot.
+using PictureStrips = std::function<bool(int32_t first, int32_t count, uint8_t* out)>;
+// "data:image/png;base64," and the PNG of the width × height picture `read` gives a strip of about
+// a mebibyte at a time, from the top: the picture is never held whole. The prefix alone when a
+// read or the encode fails.
+std::string encodeDataUrlInStrips(int32_t width, int32_t height, const PictureStrips& read);
 
 // Writes the pixels (`channels` per pixel, 1 to 4) to `path` as a JPEG (quality truncated to an
 // integer, 0 meaning 90, clamped to 1..100) or as a PNG (always read as RGBA). The pixels are
@@ -35,6 +44,11 @@ bool saveImageFile(const std::string& path, const uint8_t* pixels, int32_t width
 // every side, as a bad value would hold the game for minutes and gigabytes. Logs one line when not.
 bool tempPictureSizeFits(int32_t width, int32_t height, int32_t destWidth, int32_t destHeight,
                          int64_t limit);
+
+// Whether the copies a toTempFilePathSync picture needs, the part read (`width` × `height`) and
+// its resized form when the file's size differs, are within what one call may allocate
+// (AllocationBudget.h). Logs one line when not.
+bool tempPictureWithinBudget(int32_t width, int32_t height, int32_t destWidth, int32_t destHeight);
 
 // saveImageFile for toTempFilePathSync: the script's path of the file, or "" with one log line
 // when nothing was written, so that a script is never handed a path to no file.

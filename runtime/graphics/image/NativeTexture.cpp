@@ -115,6 +115,7 @@ void NativeTexture::deleteGLTexture() {
 
 void NativeTexture::dispose() {
     ++loadGeneration;
+    undecodable = false;
     encodedBytes.clear();
     width = height = 0;
     compressed = false;
@@ -151,12 +152,18 @@ bool NativeTexture::hasPixelSource() const {
 
 ByteBuffer NativeTexture::decodePixels(int32_t& outWidth, int32_t& outHeight, GLenum type,
                                        int channels, bool premultiply, bool flip) const {
+    ByteBuffer pixels;
+    if (undecodable || !hasPixelSource())
+        return pixels;
     if (sourceKind == kSourceFile)
-        return decodeImageFile(path, outWidth, outHeight, type, channels, premultiply, flip);
-    if (sourceKind == kSourceMemory && !encodedBytes.isNull())
-        return decodeImagePixels(encodedBytes.data(), encodedBytes.size(), outWidth, outHeight,
-                                 type, channels, premultiply, flip);
-    return ByteBuffer();
+        pixels = decodeImageFile(path, outWidth, outHeight, type, channels, premultiply, flip);
+    else
+        pixels = decodeImagePixels(encodedBytes.data(), encodedBytes.size(), outWidth, outHeight,
+                                   type, channels, premultiply, flip);
+    // Only 8-bit pixels fail for want of a picture alone: a 16-bit type also fails for a channel
+    // count it cannot take, which another call may well ask for correctly.
+    undecodable = pixels.isNull() && type == GL_UNSIGNED_BYTE && channels >= 1 && channels <= 4;
+    return pixels;
 }
 
 // ---- Loading ---------------------------------------------------------------------------------
@@ -217,6 +224,7 @@ void NativeTexture::finishLoad(ImageLoadTask& task) {
             sourceKind = kSourceFile;
         }
         loaded = true;
+        undecodable = false;
         reportNativeMemory(scriptContext(), size_t(encodedBytes.size()));
     }
     callScriptMethod(this, kScriptUndefined, task.ok ? "onload" : "onerror", 0, nullptr);

@@ -85,9 +85,12 @@ class NativeTexture : public ScriptClass<NativeTexture> {
     int32_t getGLTextureHeight() const { return glTextureHeight; }
 
     // Decodes the picture (from its file or its bytes) as ImageDecoder's functions do. Empty when
-    // the image has nothing to decode or decoding fails.
+    // the image has nothing to decode or decoding fails. A picture whose header read but whose
+    // pixels do not decode (a file cut short, a damaged stream) is not tried again, so its
+    // failure is logged once: until a new load, every later call answers empty at once.
     ByteBuffer decodePixels(int32_t& outWidth, int32_t& outHeight, GLenum type, int channels,
                             bool premultiply, bool flip) const;
+    bool failedToDecode() const { return undecodable; }
 
 private:
     friend struct ImageLoadTask;
@@ -108,6 +111,8 @@ private:
     SourceKind sourceKind = kSourceNone;
     uint32_t id;
     bool loaded = false;
+    // The picture's pixels did not decode (decodePixels).
+    mutable bool undecodable = false;
     // Advanced by every load and every dispose: a completion of an older value is stale.
     uint64_t loadGeneration = 0;
 };

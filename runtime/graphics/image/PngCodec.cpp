@@ -11,6 +11,7 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "runtime/core/Logger.h"
 #include "runtime/graphics/image/PixelFormats.h"
@@ -119,42 +120,50 @@ bool readWithLibpng(const void* bytes, uint64_t length, PngReadState& state) {
 
 // ---- Writing -----------------------------------------------------------------------------------
 
+// The piece being filled is a malloc'd block of kPieceBytes outside the pieces list until it is
+// full or the encode ends; the caller frees it when a jump leaves it there.
 struct WriteState {
-    uint8_t* buffer = nullptr;  // malloc'd
-    size_t capacity = 0;
-    size_t used = 0;
+    PngWriter::Pieces* out = nullptr;
+    uint8_t* filling = nullptr;
+    uint64_t used = 0;
+    const PngWriter::RowSource* rows = nullptr;
 };
 
-void writeToMemory(png_structp png, png_bytep data, png_size_t count) {
+void writeToPieces(png_structp png, png_bytep data, png_size_t count) {
     auto* state = static_cast<WriteState*>(png_get_io_ptr(png));
-    if (count > state->capacity - state->used) {
-        size_t grown = 2 * std::max(state->capacity, count);
-        auto* bigger = static_cast<uint8_t*>(malloc(grown));
-        if (!bigger)  // a PNG missing a chunk would not read back: give none
-            png_error(png, "out of memory for the encoded PNG");
-        std::memcpy(bigger, state->buffer, state->used);
-        free(state->buffer);
-        state->buffer = bigger;
-        state->capacity = grown;
+    while (count > 0) {
+        if (!state->filling) {
+            state->filling = static_cast<uint8_t*>(malloc(PngWriter::kPieceBytes));
+            state->used = 0;
+            if (!state->filling)  // a PNG missing a chunk would not read back: give none
+                png_error(png, "out of memory for the encoded PNG");
+        }
+        const size_t take = size_t(std::min<uint64_t>(count, PngWriter::kPieceBytes - state->used));
+        std::memcpy(state->filling + state->used, data, take);
+        state->used += take;
+        data += take;
+        count -= take;
+        if (state->used == PngWriter::kPieceBytes) {
+            state->out->pieces.emplace_back().fastSet(std::exchange(state->filling, nullptr),
+                                                      state->used);
+        }
     }
-    std::memcpy(state->buffer + state->used, data, count);
-    state->used += count;
 }
 
 void flushNothing(png_structp) {}
 
-bool writeImage(png_structp png, png_infop info, WriteState& state, bool flip,
-                const uint8_t* pixels, int32_t width, int32_t height) {
+bool writeImage(png_structp png, png_infop info, WriteState& state, int32_t width, int32_t height) {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_write_fn(png, &state, &writeToMemory, &flushNothing);
+    png_set_write_fn(png, &state, &writeToPieces, &flushNothing);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
-    size_t rowBytes = size_t(width) * 4;
     for (int32_t i = 0; i < height; ++i) {
-        int32_t source = flip ? height - 1 - i : i;
-        png_write_row(png, pixels + size_t(source) * rowBytes);
+        const uint8_t* row = (*state.rows)(i);
+        if (!row)
+            png_error(png, "no pixels for a row of the picture");
+        png_write_row(png, row);
     }
     png_write_end(png, info);
     return true;
@@ -225,27 +234,56 @@ ByteBuffer PngReader::decode(const void* bytes, uint64_t length, int channels, i
     return result;
 }
 
-ByteBuffer PngWriter::encode(bool flip, const uint8_t* pixels, int32_t width, int32_t height) {
-    ByteBuffer result;
-    if (!pixels || width < 1 || height < 1)
-        return result;
+uint64_t PngWriter::Pieces::size() const {
+    uint64_t total = 0;
+    for (const ByteBuffer& piece : pieces)
+        total += piece.size();
+    return total;
+}
+
+bool PngWriter::encodeRows(int32_t width, int32_t height, const RowSource& rows, Pieces& out) {
+    out.pieces.clear();
+    if (width < 1 || height < 1)
+        return false;
     png_structp png =
         png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, &onError, &onWarning);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
         png_destroy_write_struct(png ? &png : nullptr, nullptr);
-        return result;
+        return false;
     }
     WriteState state;
-    state.capacity = size_t(std::max<uint64_t>(uint64_t(width) * 4 * uint64_t(height), 16384));
-    state.buffer = static_cast<uint8_t*>(malloc(state.capacity));
-    bool written = state.buffer && writeImage(png, info, state, flip, pixels, width, height);
+    state.out = &out;
+    state.rows = &rows;
+    bool written = writeImage(png, info, state, width, height);
     png_destroy_write_struct(&png, &info);
-    if (!written) {
-        free(state.buffer);
+    if (written && state.filling)
+        out.pieces.emplace_back().fastSet(std::exchange(state.filling, nullptr), state.used);
+    free(state.filling);
+    if (!written)
+        out.pieces.clear();
+    return written;
+}
+
+ByteBuffer PngWriter::encode(bool flip, const uint8_t* pixels, int32_t width, int32_t height) {
+    ByteBuffer result;
+    Pieces pieces;
+    if (!pixels)
         return result;
+    const size_t rowBytes = size_t(width) * 4;
+    auto rowAt = [&](int32_t i) { return pixels + size_t(flip ? height - 1 - i : i) * rowBytes; };
+    if (!encodeRows(width, height, rowAt, pieces))
+        return result;
+    const uint64_t total = pieces.size();
+    auto* joined = static_cast<uint8_t*>(malloc(size_t(total)));
+    if (!joined)
+        return result;
+    uint64_t at = 0;
+    for (const ByteBuffer& piece : pieces.pieces) {
+        std::memcpy(joined + at, piece.data(), size_t(piece.size()));
+        at += piece.size();
     }
-    result.fastSet(state.buffer, state.used);
+    result.fastSet(joined, total);
     return result;
 }
 

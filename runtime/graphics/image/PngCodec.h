@@ -9,6 +9,8 @@
 // call with an empty result. Both run on any one thread at a time per call; they share nothing.
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "runtime/core/ByteBuffer.h"
 
@@ -30,8 +32,23 @@ public:
 
 class PngWriter {
 public:
-    // Encodes width × height RGBA pixels (top row first; with `flip` the last row is written
-    // first) as an 8-bit RGBA PNG, not interlaced. Empty on failure.
+    // The encoded PNG as the encoder wrote it: pieces of kPieceBytes but the last, never one
+    // block, so that a large picture's PNG needs no block of its size and is never copied to
+    // grow. The piece size is a multiple of 3: each piece but the last base64-encodes alone.
+    static constexpr uint64_t kPieceBytes = uint64_t(3) << 18;
+    struct Pieces {
+        std::vector<ByteBuffer> pieces;
+        uint64_t size() const;
+    };
+    // Row `row` of the picture, asked for once each from the top: width × 4 RGBA bytes that stay
+    // valid until the next call. Null ends the encode as failed.
+    using RowSource = std::function<const uint8_t*(int32_t row)>;
+
+    // Encodes the width × height picture the rows give as an 8-bit RGBA PNG, not interlaced.
+    // False (no pieces) on failure.
+    static bool encodeRows(int32_t width, int32_t height, const RowSource& rows, Pieces& out);
+    // The same of width × height RGBA pixels (top row first; with `flip` the last row is written
+    // first), joined into one block. Empty on failure.
     static ByteBuffer encode(bool flip, const uint8_t* pixels, int32_t width, int32_t height);
 };
 

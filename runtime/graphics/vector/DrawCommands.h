@@ -22,8 +22,8 @@ class DrawableImage {
 public:
     virtual void retainImage() = 0;
     virtual void releaseImage() = 0;  // may delete the image
-    // The image's GL texture, decoded and uploaded on the first call; 0 when the image has
-    // neither a texture nor a source.
+    // The image's GL texture, decoded and uploaded on the first call; 0, which draws nothing,
+    // when the image has neither a texture nor a source that decodes.
     virtual GLuint drawTexture() = 0;
     // The texels of the texture drawTexture gave; false when the image does not know them.
     virtual bool textureSize(int32_t& /*width*/, int32_t& /*height*/) const { return false; }

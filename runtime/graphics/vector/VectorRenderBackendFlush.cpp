@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/vector/VectorRenderBackend.h"
@@ -344,9 +345,15 @@ size_t VectorRenderBackend::drawImages(size_t first) {
     ImageDrawCommand* command = imageCommandOf(head);
     if (!command)
         return first;
+    const GLuint texture = command->resolveTexture();
+    if (texture == 0) {
+        // No picture (an image not loaded, or one whose pixels did not decode) draws nothing, as a
+        // browser's broken image does: texture 0 would sample opaque black.
+        delete std::exchange(commands[size_t(head.image)].image, nullptr);
+        return first;
+    }
     setUniforms(head.uniformOffset, 0);
     checkError("imageCmd");
-    const GLuint texture = command->resolveTexture();
     const float* paint = uniformBlock(head.uniformOffset);
     // Drawn texel for pixel, the quads sample with nearest filtering: the same picture, and the
     // software rasteriser fetches one texel a pixel instead of four. Only where the view is the

@@ -191,7 +191,8 @@ void vertexAttribV(WebGLContext& gl, uint32_t index, ScriptFloat32List data) {
 
 using GL = WebGLContext;
 
-// The 140 functions, in the class's table order.
+// The 142 functions, in the class's table order; the last two are what the environment's
+// drawingBufferWidth and drawingBufferHeight read.
 constexpr JSStaticFunction kWebGLFunctions[] = {
     bindFunction<&GL::drawToDrawingBuffer>("drawToDrawingBuffer"),
     bindFunction<&GL::activeTexture>("activeTexture"),
@@ -333,9 +334,11 @@ constexpr JSStaticFunction kWebGLFunctions[] = {
     bindFunction<&GL::vertexAttribPointer>("vertexAttribPointer"),
     bindFunction<&GL::viewport>("viewport"),
     bindFunction<&GL::toTempFilePathSync>("toTempFilePathSync"),
+    bindFunction<&GL::getWidth>("nativeDrawingBufferWidth"),
+    bindFunction<&GL::getHeight>("nativeDrawingBufferHeight"),
     kEndOfFunctions,
 };
-static_assert(std::size(kWebGLFunctions) == 140 + 1, "WebGLRenderingContext has 140 functions");
+static_assert(std::size(kWebGLFunctions) == 142 + 1, "WebGLRenderingContext has 142 functions");
 
 // ---- Extension classes -----------------------------------------------------------------------
 

@@ -1,5 +1,5 @@
 #pragma once
-// The script side of WebGL: the class WebGLRenderingContext with its 140 functions, the six
+// The script side of WebGL: the class WebGLRenderingContext with its 142 functions, the six
 // WebGL object classes under WebGLObject, and the extension classes under WebGLExtension.
 // None of them can be constructed from scripts.
 

@@ -11,6 +11,7 @@
 #include "runtime/core/Options.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/AllocationBudget.h"
 #include "runtime/graphics/DrawingBuffer.h"
 #include "runtime/graphics/GraphicsHost.h"
 #include "runtime/graphics/webgl/ImageCache.h"
@@ -130,7 +131,7 @@ void WebGLContext::createGLContext(GLContext* given) {
     textureUnits = reportedTextureUnits();
     defaultFramebuffer = glContext->getFramebuffer();
     premultiplyAlpha = false;
-    clampToMaxTextureSize();
+    sizeDrawingBuffer();
     // The boxes start as the whole drawing buffer, in its own pixels, as a browser's do: the
     // canvas's size, or the window's for a context without a canvas (it draws into the window).
     // Mapping them onto the window's pixels is applyViewport's alone, so the script reads back
@@ -182,15 +183,13 @@ bool WebGLContext::drawsIntoWindow() const {
 void WebGLContext::resize(int32_t newWidth, int32_t newHeight) {
     if (newWidth < 0 || newHeight < 0)
         return;
-    if (uint32_t(newWidth) == width && uint32_t(newHeight) == height)
+    askedWidth = uint32_t(newWidth);
+    askedHeight = uint32_t(newHeight);
+    const uint32_t oldWidth = width, oldHeight = height;
+    sizeDrawingBuffer();
+    if (width == oldWidth && height == oldHeight)
         return;
-    width = uint32_t(newWidth);
-    height = uint32_t(newHeight);
-    // Without a GL context the limit is not known yet: createGLContext clamps.
-    if (!glContext)
-        return;
-    clampToMaxTextureSize();
-    if (!ownsGLContext)
+    if (!glContext || !ownsGLContext)
         return;
     glContext->makeCurrent();
     glContext->setBufferSize(width, height);
@@ -201,14 +200,29 @@ void WebGLContext::resize(int32_t newWidth, int32_t newHeight) {
     glContext->applyViewport(true);
 }
 
-void WebGLContext::clampToMaxTextureSize() {
-    uint32_t limit = uint32_t(std::max(maxTextureSize, 0));
-    if (width <= limit && height <= limit)
+void WebGLContext::sizeDrawingBuffer() {
+    // Each warning once, as the size it explains is taken.
+    const uint32_t previousWidth = width, previousHeight = height;
+    width = askedWidth;
+    height = askedHeight;
+    // Without a GL context the largest side is not known yet: createGLContext sizes again.
+    const uint32_t limit = uint32_t(std::max(maxTextureSize, 0));
+    const bool clamped = glContext && (width > limit || height > limit);
+    if (clamped) {
+        width = std::min(width, limit);
+        height = std::min(height, limit);
+    }
+    const uint32_t clampedWidth = width, clampedHeight = height;
+    const bool shrunk = shrinkToAllocationBudget(width, height, kPictureBytesPerPixel);
+    if (width == previousWidth && height == previousHeight)
         return;
-    VELMO_LOGW("CanvasResize(%d, %d) exceeds the limitted size(%d) of this device.", int(width), int(height),
-               int(limit));
-    width = std::min(width, limit);
-    height = std::min(height, limit);
+    if (clamped)
+        VELMO_LOGW("CanvasResize(%d, %d) exceeds the limitted size(%d) of this device.", int(askedWidth),
+                   int(askedHeight), int(limit));
+    if (shrunk)
+        VELMO_LOGW("WebGL: a drawing buffer of %ux%u is more than one call may allocate (%llu MiB); it is %ux%u",
+                   clampedWidth, clampedHeight,
+                   static_cast<unsigned long long>(graphicsAllocationBudget() >> 20), width, height);
 }
 
 void WebGLContext::setCanvasWidth(int32_t value) {
@@ -636,12 +650,15 @@ void WebGLContext::renderbufferStorage(GLenum target, GLenum internalformat, int
         logWebGLError("renderbufferStorage", "GL_INVALID_ENUM", "invalid internalformat");
         return;
     }
+    const bool wide = format == GL_DEPTH24_STENCIL8_OES || format == GL_DEPTH_COMPONENT24_OES;
+    const uint64_t bytesPerPixel = wide ? 4 : format == GL_STENCIL_INDEX8 ? 1 : 2;
+    // A negative side is GL's to refuse.
+    const uint64_t bytes = w > 0 && h > 0 ? pictureBytes(uint64_t(w), uint64_t(h), bytesPerPixel) : 0;
+    if (!acceptsStorage("renderbufferStorage", bytes))
+        return;
     glRenderbufferStorage(GL_RENDERBUFFER, format, w, h);
-    if (renderbuffer && w > 0 && h > 0) {
-        const bool wide = format == GL_DEPTH24_STENCIL8_OES || format == GL_DEPTH_COMPONENT24_OES;
-        const uint64_t bytesPerPixel = wide ? 4 : format == GL_STENCIL_INDEX8 ? 1 : 2;
-        reportStorage(*renderbuffer, bytesPerPixel * uint64_t(w) * uint64_t(h));
-    }
+    if (renderbuffer && bytes > 0)
+        reportStorage(*renderbuffer, bytes);
 }
 
 // =============================================================================================

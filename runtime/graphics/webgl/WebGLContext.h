@@ -18,6 +18,9 @@
 // none make no GL call; queries given none answer empty.
 // Pixel copies (uploads from script data, read-back into script arrays) check the whole extent
 // that GL will touch, the pack or unpack row alignment included, before GL sees the pointer.
+// Storage (a buffer's, a texture image's, a renderbuffer's) past what one call may allocate
+// (AllocationBudget.h) is refused before GL sees the call, its GL_OUT_OF_MEMORY kept for getError
+// as a draw check's error is.
 //
 // Draws. A script's offset never reaches GL as a client memory pointer, and no draw reads past
 // the end of a buffer: as WebGL 1.0 does, the context refuses a vertexAttribPointer with an
@@ -75,8 +78,11 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     static JSClassRef scriptClass();
 
     // ---- RenderContext ------------------------------------------------------------------------
-    // Clamps each side to the max texture size with the "CanvasResize" warning; a child GL
-    // context gets its colour storage and stencil buffer anew at the new size.
+    // The drawing buffer takes the size asked, or a smaller one (WebGL 1.0 allows it; the
+    // drawingBufferWidth and drawingBufferHeight scripts read tell): each side at most the max
+    // texture size, with the "CanvasResize" warning, and then, keeping its proportions, no more
+    // than one call may allocate (AllocationBudget.h), with a warning. A child GL context gets its
+    // colour storage and stencil buffer anew at a new size.
     void resize(int32_t width, int32_t height) override;
     std::string toDataURL() override;
     void makeCurrent() override;
@@ -85,6 +91,12 @@ class WebGLContext : public ScriptClass<WebGLContext, RenderContext> {
     void copyToSubTexture(GLuint texture, GLenum target, GLint level, GLint xoffset,
                           GLint yoffset, bool premultiplied) override;
     ObjectRef<WebGLTexture> getTexture() override;
+    // The drawing buffer's size.
+    bool pictureSize(uint32_t& w, uint32_t& h) const override {
+        w = width;
+        h = height;
+        return true;
+    }
     // As the main canvas's context: draws into the window (drawToDrawingBuffer).
     void prepareFrame() override { drawToDrawingBuffer(); }
 
@@ -353,6 +365,9 @@ private:
     // here; the region against the texture's actual level size is GL's own check.
     bool acceptsTextureRegion(const char* operation, int32_t level, int64_t xoffset, int64_t yoffset,
                               int64_t width, int64_t height);
+    // Whether one call may have GL allocate `bytes` (AllocationBudget.h); past the budget the call
+    // is refused with GL_OUT_OF_MEMORY before GL sees it, and the object keeps what it had.
+    bool acceptsStorage(const char* operation, uint64_t bytes);
     // Sizes the attribute table from the GL context's record (at most 64 attributes).
     void initVertexState();
     // The buffer bound through this context to `target` (GL_ARRAY_BUFFER or
@@ -411,8 +426,8 @@ private:
     // Tells the collector the storage `object` holds beyond what it was told of it before.
     void reportStorage(WebGLObject& object, uint64_t held);
     void clearWindowBeforeDrawing();
-    // Clamps the size to the largest texture, with the device's warning when it was larger.
-    void clampToMaxTextureSize();
+    // The drawing buffer's size from the size asked, as resize says.
+    void sizeDrawingBuffer();
     // Maps a box in canvas pixels to window pixels when drawing into the window's own
     // framebuffer; false (box unchanged) otherwise.
     bool mapToWindow(int32_t& x, int32_t& y, int32_t& width, int32_t& height) const;
@@ -443,8 +458,11 @@ private:
     uint32_t attributes;
     GLuint defaultFramebuffer = 0;
     bool flipY = false;
+    // The drawing buffer's size, and the size the canvas asked for.
     uint32_t width = 1;
     uint32_t height = 1;
+    uint32_t askedWidth = 1;
+    uint32_t askedHeight = 1;
     ObjectRef<WebGLTexture> colorTexture;
     std::vector<uint32_t> compressedFormats;
 

@@ -15,6 +15,7 @@
 #include "runtime/core/Logger.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/dom/HTMLCanvasElement.h"
+#include "runtime/graphics/AllocationBudget.h"
 #include "runtime/graphics/GraphicsHost.h"
 #include "runtime/graphics/PixelRows.h"
 #include "runtime/graphics/image/ImageEncoder.h"
@@ -45,6 +46,13 @@ int uploadBytesPerPixel(GLenum format, GLenum type) {
     default:
         return 0;
     }
+}
+
+// Bytes a texel of an image defined with the format and type holds; a kind GL alone knows the
+// size of (an extension's) counts four.
+uint64_t texelBytes(GLenum format, GLenum type) {
+    const int bytes = uploadBytesPerPixel(format, type);
+    return bytes > 0 ? uint64_t(bytes) : 4;
 }
 
 // Bytes per pixel of a read-back; 0 for a type readPixels does not take.
@@ -235,7 +243,8 @@ void WebGLContext::texImage2DSized(GLenum target, int32_t level, GLenum internal
                                    int32_t w, int32_t h, int32_t border, GLenum format,
                                    GLenum type, const void* pixels) {
     makeCurrent();
-    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
+    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h) ||
+        !acceptsStorage("texImage2D", pictureBytes(uint64_t(w), uint64_t(h), texelBytes(format, type))))
         return;
     glTexImage2D(target, level, GLint(internalformat), w, h, border, format, type, pixels);
     defineBoundImage(target, level, w, h, format, type);
@@ -264,7 +273,8 @@ void WebGLContext::compressedTexImage2D(GLenum target, int32_t level, GLenum int
                                         int32_t w, int32_t h, int32_t border,
                                         uint64_t byteLength, const void* data) {
     makeCurrent();
-    if (!acceptsTextureRegion("compressedTexImage2D", level, 0, 0, w, h))
+    if (!acceptsTextureRegion("compressedTexImage2D", level, 0, 0, w, h) ||
+        !acceptsStorage("compressedTexImage2D", byteLength))
         return;
     forgetImageSource(target);
     glCompressedTexImage2D(target, level, internalformat, w, h, border, GLsizei(byteLength), data);
@@ -316,6 +326,9 @@ void WebGLContext::texImage2DFromImage(GLenum target, int32_t level, GLenum inte
             logWebGLError("texImage2D", "GL_INVALID_ENUM", "type must be matched with format");
             return;
         }
+        if (!acceptsStorage("texImage2D", pictureBytes(uint64_t(image->getWidth()), uint64_t(image->getHeight()),
+                                                       texelBytes(format, type))))
+            return;
         if (ImageCache* cache = ImageCache::current()) {
             cache->uploadImage(target, level, internalformat, type, image, premultiplyAlpha,
                                flipY);
@@ -352,20 +365,29 @@ void WebGLContext::texImage2DFromCanvas(GLenum target, int32_t level, GLenum int
                                         GLenum format, GLenum type, HTMLCanvasElement* source) {
     if (RenderContext* picture = source ? nativeCast<RenderContext>(source->context) : nullptr) {
         makeCurrent();
+        // The copy is RGBA of the picture's size; a canvas without a picture gives none.
+        uint32_t pw = 0, ph = 0;
+        if (!picture->pictureSize(pw, ph)) {
+            refuse("texImage2D", GL_OUT_OF_MEMORY, "the canvas has no picture");
+            return;
+        }
+        if (!acceptsStorage("texImage2D", pictureBytes(pw, ph, 4)))
+            return;
         forgetImageSource(target);
         GLuint bound = GLStateShadow::getBoundTexture(GLStateShadow::current()
                                                           ? GLStateShadow::current()->activeUnit
                                                           : 0,
                                                       target);
         picture->copyToTexture(bound, target, level, internalformat, flipY, premultiplyAlpha);
-        if (source->width > 0 && source->height > 0)
-            defineBoundImage(target, level, source->width, source->height, GL_RGBA, GL_UNSIGNED_BYTE);
+        if (pw > 0 && ph > 0)
+            defineBoundImage(target, level, int32_t(pw), int32_t(ph), GL_RGBA, GL_UNSIGNED_BYTE);
         return;
     }
     makeCurrent();
     int32_t w = source ? (source->width ? source->width : 1) : 1;
     int32_t h = source ? (source->height ? source->height : 1) : 1;
-    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h))
+    if (!acceptsTextureRegion("texImage2D", level, 0, 0, w, h) ||
+        !acceptsStorage("texImage2D", pictureBytes(uint64_t(w), uint64_t(h), texelBytes(format, type))))
         return;
     forgetImageSource(target);
     glTexImage2D(target, level, GLint(internalformat), w, h, 0, format, type, nullptr);
@@ -394,8 +416,11 @@ void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalf
         return;
     if (!acceptsTextureRegion("copyTexImage2D", level, 0, 0, w, h))
         return;
-    forgetImageSource(target);
     mapToWindow(x, y, w, h);
+    if (!acceptsStorage("copyTexImage2D",
+                        pictureBytes(uint64_t(w), uint64_t(h), texelBytes(internalformat, GL_UNSIGNED_BYTE))))
+        return;
+    forgetImageSource(target);
     const int bytesPerPixel = channelsOfFormat(internalformat);
     if (bytesPerPixel > 0)
         defineBoundImage(target, level, w, h, internalformat, GL_UNSIGNED_BYTE);
@@ -659,9 +684,7 @@ void WebGLContext::defineBoundImage(GLenum target, int32_t level, int32_t w, int
     image.height = h;
     image.format = format;
     image.type = type;
-    // A kind GL alone knows the size of counts four bytes a texel.
-    const uint64_t texel = uint64_t(uploadBytesPerPixel(format, type));
-    image.bytes = format == 0 ? compressedBytes : uint64_t(w) * uint64_t(h) * (texel > 0 ? texel : 4);
+    image.bytes = format == 0 ? compressedBytes : pictureBytes(uint64_t(w), uint64_t(h), texelBytes(format, type));
     texture->defineImage(image);
     reportStorage(*texture, texture->storageBytes());
 }
@@ -676,9 +699,26 @@ std::string WebGLContext::toDataURL() {
         h = truncateToInt(ScreenMetrics::getScaleY() * float(h));
     }
     offsetToWindow(x, y);
-    std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
-    return encodeDataUrl(pixels.data(), w, h, drawsIntoWindow(), int32_t(width),
-                         int32_t(height));
+    const bool flip = drawsIntoWindow();
+    // A picture read at the window's scale is resized to the drawing buffer's size as a whole;
+    // otherwise it is read and encoded a strip at a time, the window's picture from its top row.
+    if (w != int32_t(width) && h != int32_t(height)) {
+        const uint64_t copies = pictureBytes(uint64_t(std::max(w, 0)), uint64_t(std::max(h, 0)), 4) +
+                                pictureBytes(width, height, 4);
+        if (!withinAllocationBudget(copies)) {
+            VELMO_LOGW("WebGL.toDataURL: %dx%d read and resized is more than one call may allocate", w, h);
+            return "data:,";
+        }
+        std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
+        return encodeDataUrl(pixels.data(), w, h, flip, int32_t(width), int32_t(height));
+    }
+    return encodeDataUrlInStrips(w, h, [&](int32_t first, int32_t count, uint8_t* out) {
+        std::vector<uint8_t> rows = readRGBA(x, flip ? y + h - first - count : y + first, w, count);
+        if (flip)
+            flipRows(rows.data(), rows.data(), size_t(w) * 4, size_t(count));
+        memcpy(out, rows.data(), rows.size());
+        return true;
+    });
 }
 
 std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, int32_t h,
@@ -698,6 +738,8 @@ std::string WebGLContext::toTempFilePathSync(int32_t x, int32_t y, int32_t w, in
         VELMO_LOGE("WebGLContext::toTempFilePathSync: no picture of %dx%d", w, h);
         return std::string();
     }
+    if (!tempPictureWithinBudget(w, h, destWidth, destHeight))
+        return std::string();
     std::vector<uint8_t> pixels = readRGBA(x, y, w, h);
     return writeTempPicture(filePath, scriptPath, pixels.data(), w, h, drawsIntoWindow(),
                             destWidth, destHeight, isJpeg, quality);

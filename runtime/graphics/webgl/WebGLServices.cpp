@@ -1,10 +1,13 @@
-// What every part of the context uses: the log line and kept GL error of a refused call, and the
-// script engine told of native storage (buffers, textures, renderbuffers) as it grows. Kept apart
+// What every part of the context uses: the log line and kept GL error of a refused call, the
+// memory one call may allocate, and the script engine told of native storage (buffers, textures,
+// renderbuffers) as it grows. Kept apart
 // so that the context's other files each call these and none calls another's helpers.
 
+#include <cstdio>
 #include <utility>
 
 #include "runtime/core/Logger.h"
+#include "runtime/graphics/AllocationBudget.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 #include "runtime/script/ScriptMemory.h"
 
@@ -32,6 +35,17 @@ void WebGLContext::refuse(const char* operation, GLenum error, const char* text)
     logWebGLError(operation, errorName(error), text);
     if (keptError == GL_NO_ERROR)
         keptError = error;
+}
+
+bool WebGLContext::acceptsStorage(const char* operation, uint64_t bytes) {
+    if (withinAllocationBudget(bytes))
+        return true;
+    char text[96];
+    snprintf(text, sizeof text, "%llu MiB is more than the %llu MiB one call may allocate",
+             static_cast<unsigned long long>((bytes >> 20) + ((bytes & 0xFFFFF) != 0)),
+             static_cast<unsigned long long>(graphicsAllocationBudget() >> 20));
+    refuse(operation, GL_OUT_OF_MEMORY, text);
+    return false;
 }
 
 GLenum WebGLContext::getError() {

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "runtime/graphics/AllocationBudget.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/webgl/ImageCache.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
@@ -161,6 +162,10 @@ void WebGLContext::storeBufferData(WebGLBuffer* buffer, GLenum target, int64_t s
         refuse("bufferData", GL_INVALID_VALUE, "negative size");
         return;
     }
+    // An element array buffer's bytes are also copied for the draw checks.
+    const uint64_t copies = target == GL_ELEMENT_ARRAY_BUFFER ? 2 : 1;
+    if (!acceptsStorage("bufferData", pictureBytes(uint64_t(size), copies, 1)))
+        return;
     // An error GL already holds belongs to an earlier call: keep it for getError, so that what
     // GL answers after this call is about this call.
     GLenum earlier = glGetError();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "bench/BenchClock.h"
+#include "bench/runtime/graphics/GraphicsBenchHost.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GLStateShadow.h"
@@ -35,12 +36,7 @@ constexpr int kFrames = 60;
 using velmo::bench::threadMs;
 using velmo::bench::wallMs;
 
-class BenchHost final : public GraphicsHost {
-public:
-    GLContext* windowGLContext() override { return window.get(); }
-    RuntimeMode runtimeMode() const override { return RuntimeMode::Page; }
-    std::unique_ptr<GLContext> window;
-};
+using BenchHost = velmo::bench::GraphicsBenchHost;
 
 struct Places {
     std::vector<float> xy;

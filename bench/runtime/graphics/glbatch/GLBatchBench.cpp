@@ -32,6 +32,7 @@
 #include "ProgramRun.h"
 #include "TestTempDir.h"
 #include "bench/BenchClock.h"
+#include "bench/runtime/graphics/GraphicsBenchHost.h"
 #include "runtime/graphics/GLContext.h"
 #include "runtime/graphics/GraphicsHost.h"
 #include "runtime/graphics/glbatch/GLBatch.h"
@@ -44,12 +45,7 @@ namespace {
 constexpr int kCommands = 50000;
 constexpr int kRounds = 20;
 
-class BenchHost final : public GraphicsHost {
-public:
-    GLContext* windowGLContext() override { return window.get(); }
-    RuntimeMode runtimeMode() const override { return RuntimeMode::Page; }
-    std::unique_ptr<GLContext> window;
-};
+using BenchHost = velmo::bench::GraphicsBenchHost;
 
 uint32_t f(float value) {
     return std::bit_cast<uint32_t>(value);

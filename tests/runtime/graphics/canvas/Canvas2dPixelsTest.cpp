@@ -1,7 +1,8 @@
 // The 2D context's pictures in and out: images and canvases drawn (placement, negative sizes,
 // culling, a canvas without a context), pixels put and got (replacing, straight alpha, outside
 // the surface, short buffers), the texture copy once a frame, flushToTexture, the temporary file,
-// and the main canvas presented in the window.
+// the main canvas presented in the window, a canvas past the memory one call may allocate, the
+// data URL read a strip at a time, and a picture that does not decode.
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,9 @@
 #include "Canvas2dTestHost.h"
 #include "MainThreadDrain.h"
 #include "TestTempDir.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
+#include "runtime/core/TextCodecs.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/image/NativeTexture.h"
@@ -234,6 +237,52 @@ TEST_F(Canvas2dPixelsTest, ImagesThatDrawNothing) {
     ctx->drawImage(unloaded.get(), 0, 0, 8, 8);
     EXPECT_FALSE(ctx->isFrameOpen());
 }
+
+// A picture whose header reads but whose pixels do not decode has loaded (the two-step load fires
+// onload with the header's size) and draws nothing where it is drawn, frame after frame, as a
+// browser draws no picture that is not fully decodable; the failure is logged once.
+TEST_F(Canvas2dPixelsTest, APictureThatDoesNotDecodeDrawsNothing) {
+    const std::string url = pictureUrl(64, 64, [](int, int) { return kGreen; });
+    const std::string png = base64Decode(url.data() + 22, url.size() - 22);
+    std::string flipped = png;
+    const size_t idat = png.find("IDAT");
+    ASSERT_NE(idat, std::string::npos);
+    const size_t idatLength = size_t(uint8_t(png[idat - 2])) << 8 | uint8_t(png[idat - 1]);
+    flipped[idat + 4 + idatLength / 2] ^= 0xFF;
+    // A 16 × 16 GIF with neither a global nor a local colour table.
+    const unsigned char noColourTable[] = {'G', 'I', 'F', '8', '9', 'a', 16, 0, 16, 0, 0, 0, 0,
+                                           0x2C, 0, 0, 0, 0, 16, 0, 16, 0, 0,
+                                           2, 2, 0x44, 0x01, 0, 0x3B};
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int width, height;
+    };
+    const Case cases[] = {
+        {"a PNG cut in half", png.substr(0, png.size() / 2), 64, 64},
+        {"a PNG with an IDAT byte flipped", flipped, 64, 64},
+        {"a GIF without a colour table",
+         std::string(reinterpret_cast<const char*>(noColourTable), sizeof noColourTable), 16, 16},
+    };
+    for (const Case& c : cases) {
+        auto image = loaded("data:image/png;base64," + base64Encode(c.bytes.data(), c.bytes.size()));
+        EXPECT_EQ(image->getWidth(), c.width) << c.name;
+        EXPECT_EQ(image->getHeight(), c.height) << c.name;
+        auto ctx = make2d(80, 80);
+        clearLog();
+        for (int frame = 0; frame < 2; ++frame) {
+            ctx->setFillStyle(kRed);
+            ctx->fillRect(0, 0, 80, 80);
+            ctx->drawImage(image.get(), 8, 8);
+            ctx->drawImage(image.get(), 0, 0, 80, 80);
+            ctx->flushFrame();
+            EXPECT_EQ(pixel(*ctx, 40, 40), kRed) << c.name << ", frame " << frame;
+        }
+        EXPECT_EQ(loggedCount("Could not load image"), 1u) << c.name;
+        EXPECT_EQ(image->getWidth(), c.width) << c.name << ": the size stays the header's";
+    }
+}
+
 
 TEST_F(Canvas2dPixelsTest, CanvasSources) {
     auto source = make2d(100, 50);
@@ -553,6 +602,78 @@ TEST_F(Canvas2dPixelsTest, MainCanvasIsPresentedThroughTheDrawingBuffer) {
     Picture screen = readFramebuffer(0, 0, kWidth, kHeight);
     EXPECT_EQ(screen.at(3, 3), kRed);
     EXPECT_EQ(screen.at(3, kHeight - 3), 0u);
+}
+
+// A canvas whose picture would be more than one call may allocate (a 16384 × 16384 canvas is a
+// gigabyte) has none: drawn on, it shows nothing and reads back transparent, as "data:,", and
+// as a source it gives nothing; at a size within the budget it has a picture again.
+TEST_F(Canvas2dPixelsTest, ACanvasPastTheBudgetHasNoPicture) {
+    auto gl = makeContext(makeCanvas(true).get());
+    auto ctx = make2d(16384, 16384);
+    EXPECT_TRUE(logged("Canvas: a picture of 16384x16384 is more than one call may allocate (256 MiB); "
+                       "the canvas has none"));
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, 100, 100);
+    // A clip's target is made at the storage's size, not the canvas's (a gigabyte, and on this
+    // driver a target the one-pixel stencil leaves incomplete).
+    ctx->save();
+    ctx->beginPath();
+    ctx->rect(0, 0, 50, 50);
+    ctx->clip();
+    ctx->fillRect(0, 0, 100, 100);
+    ctx->restore();
+    ctx->flushFrame();
+    EXPECT_FALSE(logged("Vector clip dropped"));
+    EXPECT_EQ(ctx->toDataURL(), "data:,");
+    EXPECT_EQ(pixel(*ctx, 5, 5), 0u);
+
+    auto texture = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, texture.get());
+    gl->texImage2DFromCanvas(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, canvases[0].get());
+    EXPECT_EQ(gl->getError(), GLenum(GL_OUT_OF_MEMORY));
+    EXPECT_TRUE(logged("WebGL.texImage2D: Error(GL_OUT_OF_MEMORY): the canvas has no picture"));
+    auto other = make2d(16, 16);
+    other->setFillStyle(kBlue);
+    other->fillRect(0, 0, 16, 16);
+    other->drawCanvas(canvases[0].get(), 0, 0);
+    other->flushFrame();
+    EXPECT_EQ(pixel(*other, 5, 5), kBlue);
+
+    HTMLCanvasElement::setWidth(canvases[0].get(), 64);
+    HTMLCanvasElement::setHeight(canvases[0].get(), 64);
+    ctx->setFillStyle(kRed);
+    ctx->fillRect(0, 0, 100, 100);
+    EXPECT_EQ(pixel(*ctx, 5, 5), kRed);
+    EXPECT_EQ(ctx->toDataURL().rfind(kPngDataUrlPrefix, 0), 0u);
+}
+
+// The picture leaves a strip of rows at a time, never held whole: the data URL is the one the
+// whole picture read at once encodes to (bands that cross the strips, translucent ones read back
+// straight).
+TEST_F(Canvas2dPixelsTest, ToDataUrlReadsAStripAtATimeAndEncodesTheWholePicture) {
+    const int w = 1024, h = 600;  // 256 rows a strip
+    auto ctx = make2d(w, h);
+    const uint32_t colours[] = {kRed, kGreen, 0x0000FF80, 0x336699FF};
+    for (int band = 0; band * 100 < h; ++band) {
+        ctx->setFillStyle(colours[band % 4]);
+        ctx->fillRect(0, float(band * 100), float(w), 100);
+    }
+    std::vector<uint8_t> whole(size_t(w) * h * 4);
+    ctx->getImageData(0, 0, w, h, whole.data());
+    EXPECT_EQ(ctx->toDataURL(), encodeDataUrl(whole.data(), w, h, false, w, h));
+}
+
+// toTempFilePathSync refuses a part whose read and resized copies together are past the budget.
+TEST_F(Canvas2dPixelsTest, TempFileCopiesAreHeldToTheBudget) {
+    Options::shared().set("graphicsAllocationMiB", "1");
+    TempDir dir;
+    host->tempDir = dir.path();
+    auto ctx = make2d(512, 512);
+    EXPECT_NE(ctx->toTempFilePathSync(0, 0, 512, 512, 512, 512, false, 1), "");
+    EXPECT_NE(ctx->toTempFilePathSync(0, 0, 256, 256, 128, 128, false, 1), "");
+    EXPECT_EQ(ctx->toTempFilePathSync(0, 0, 512, 512, 256, 256, false, 1), "");
+    EXPECT_TRUE(logged("toTempFilePathSync: 512 x 512 to 256 x 256 is more than one call may allocate (1 MiB)"));
+    Options::shared().remove("graphicsAllocationMiB");
 }
 
 }  // namespace

@@ -210,5 +210,30 @@ TEST_F(NativeTextureTest, AnImageTheScriptDroppedStillHearsItsLoad) {
     ASSERT_TRUE(drainUntil([this] { return events() == "d load 1x1"; }));
 }
 
+// A picture whose header reads but whose pixels do not decode is tried once: every later decode
+// answers nothing without a second try (or a second log line) until a new load brings a picture.
+// A decode refused for the type asked (a 16-bit type of a channel count it cannot take) is not
+// the picture's failure.
+TEST_F(NativeTextureTest, APictureThatDoesNotDecodeIsTriedOnce) {
+    std::vector<uint8_t> cut(png2x3.begin(), png2x3.begin() + long(png2x3.size() / 2));
+    eval("events = []; var image = makeImage('c'); image.loadByBase64('" + dataUrlOf(cut) + "');");
+    NativeTexture* image = native("image");
+    ASSERT_TRUE(settle(image));
+    EXPECT_EQ(events(), "c load 2x3");
+    LogCapture log;
+    int32_t w = 0, h = 0;
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(image->decodePixels(w, h, GL_UNSIGNED_BYTE, 4, false, false).isNull());
+    EXPECT_TRUE(image->failedToDecode());
+    EXPECT_EQ(log.count("Could not load image"), 1u);
+
+    eval("image.loadByBase64('" + dataUrlOf(png2x3) + "')");
+    ASSERT_TRUE(settle(image));
+    EXPECT_FALSE(image->failedToDecode());
+    EXPECT_TRUE(image->decodePixels(w, h, GL_UNSIGNED_SHORT_5_6_5, 4, false, false).isNull());
+    EXPECT_FALSE(image->failedToDecode());
+    EXPECT_EQ(image->decodePixels(w, h, GL_UNSIGNED_BYTE, 4, false, false).size(), 24u);
+}
+
 }  // namespace
 }  // namespace velmo::test

@@ -8,6 +8,7 @@
 #include <climits>
 #include <cstdio>
 #include <deque>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,24 @@ TEST_F(ImageCacheTest, ImageSourcesAreValidatedAndAnUnloadedImageGivesAPlacehold
     gl->texImage2DFromImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, unloaded.get());
     EXPECT_EQ(texel(texture.get(), 0, 0), 0u);
     EXPECT_FALSE(texture->hasSource) << "the placeholder is not the file's picture";
+}
+
+// A picture whose header reads but whose pixels do not decode (a file cut in half) gives its
+// texture the header's size and no picture: it draws nothing. It is tried, and logged, once.
+TEST_F(ImageCacheTest, APictureThatDoesNotDecodeGivesATransparentTexture) {
+    writeSolidPng(dir / "cut.png", 64, 64, kGreen);
+    std::filesystem::resize_file(dir / "cut.png", std::filesystem::file_size(dir / "cut.png") / 2);
+    ObjectRef<NativeTexture> image = loadImage(dir / "cut.png");
+    ObjectRef<NativeTexture> red = loadImage(dir / "red.png");
+    ObjectRef<WebGLTexture> texture = uploaded(red.get());
+    clearLog();
+    for (int i = 0; i < 2; ++i) {
+        gl->texImage2DFromImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, image.get());
+        EXPECT_EQ(texture->findImage(GL_TEXTURE_2D, 0)->width, 64);
+        EXPECT_EQ(texel(texture.get(), 0, 0), 0u);
+        EXPECT_EQ(texel(texture.get(), 63, 63), 0u);
+    }
+    EXPECT_EQ(loggedCount("Could not load image"), 1u);
 }
 
 TEST_F(ImageCacheTest, SubImagesComeDecodedWithTheUnpackFlags) {

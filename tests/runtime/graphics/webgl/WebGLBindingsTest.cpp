@@ -307,8 +307,9 @@ undefined;
         {"gl.TEXTURE_2D = 1; gl.TEXTURE_2D", "3553"},
         {"gl.getExtension('OES_standard_derivatives').FRAGMENT_SHADER_DERIVATIVE_HINT_OES", "35723"},
         {"gl.getExtension('WEBGL_compressed_texture_etc1').COMPRESSED_RGB_ETC1_WEBGL", "36196"},
+        // The context's own size, not whatever its canvas says.
         {"gl.canvas = {width: 7, height: 9}; gl.drawingBufferWidth + 'x' + gl.drawingBufferHeight",
-         "7x9"},
+         "32x32"},
         {"JSON.stringify(gl.getContextAttributes())",
          "{\"alpha\":true,\"antialias\":true,\"depth\":true,"
          "\"failIfMajorPerformanceCaveat\":false,\"powerPreference\":\"default\","

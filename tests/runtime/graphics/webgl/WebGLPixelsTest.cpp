@@ -1,6 +1,6 @@
 // WebGL pixel transfers: the unpack flags, the upload size check at the unpack alignment, the
 // premultiply and flip copies, read-back into script arrays (kind and extent at the pack
-// alignment), and the canvas picture copied into textures.
+// alignment), the canvas picture copied into textures, and its data URL read a strip at a time.
 
 #include <JavaScriptCore/JavaScript.h>
 #include <gtest/gtest.h>
@@ -14,6 +14,7 @@
 #include "WebGLTestHost.h"
 #include "runtime/graphics/GLStateShadow.h"
 #include "runtime/graphics/PixelRows.h"
+#include "runtime/graphics/image/ImageEncoder.h"
 #include "runtime/graphics/webgl/WebGLContext.h"
 #include "runtime/script/TypedArray.h"
 #include "runtime/script/ValueWords.h"
@@ -344,6 +345,34 @@ TEST_F(WebGLPixelsTest, CanvasPicturesCopyIntoTextures) {
     EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR));
     gl->texImage2DFromImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
     EXPECT_EQ(readTexture(texture.get(), 1, 1), (std::vector<uint8_t>{0, 0, 0, 0}));
+}
+
+// The picture leaves a strip of rows at a time, never held whole: the data URL is the one the
+// whole picture read at once encodes to, a child context's as GL holds it, the window's read from
+// its top row (a canvas taller than the window: its rows past the window read as zeros).
+TEST_F(WebGLTest, ToDataUrlReadsAStripAtATimeAndEncodesTheWholePicture) {
+    struct Case {
+        bool main;
+        int width, height;  // rows of a strip: 256 and 8192
+    };
+    for (const Case& c : {Case{false, 1024, 600}, Case{true, kWidth, 9000}}) {
+        auto canvas = makeCanvas(c.main, c.width, c.height);
+        auto gl = makeContext(canvas.get());
+        ASSERT_EQ(gl->drawsIntoWindow(), c.main);
+        gl->enable(GL_SCISSOR_TEST);
+        for (int band = 0; band * 10 < c.height; ++band) {
+            gl->scissor(0, band * 10, c.width, 10);
+            gl->clearColor(band % 3 == 0, band % 3 == 1, band % 3 == 2, 1);
+            gl->clear(GL_COLOR_BUFFER_BIT);
+        }
+        gl->disable(GL_SCISSOR_TEST);
+        std::vector<uint8_t> whole(size_t(c.width) * size_t(c.height) * 4);
+        gl->readPixels(0, 0, c.width, c.height, GL_RGBA, GL_UNSIGNED_BYTE, whole.data(), 1,
+                       whole.size());
+        EXPECT_EQ(gl->toDataURL(), encodeDataUrl(whole.data(), c.width, c.height, c.main, c.width,
+                                                 c.height))
+            << (c.main ? "the window" : "a child");
+    }
 }
 
 }  // namespace

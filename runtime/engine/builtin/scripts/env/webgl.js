@@ -166,11 +166,13 @@ export function installWebGL() {
             defineConstants(cls.prototype, EXTENSION_CONSTANTS[className]);
     }
 
+    // The drawing buffer may be smaller than its canvas (a side past the device's largest
+    // texture, or more pixels than one allocation may hold): the context knows its real size.
     Object.defineProperty(proto, 'drawingBufferWidth', {
-        get() { return this.canvas ? this.canvas.width : 0; }, configurable: true,
+        get() { return this.nativeDrawingBufferWidth(); }, configurable: true,
     });
     Object.defineProperty(proto, 'drawingBufferHeight', {
-        get() { return this.canvas ? this.canvas.height : 0; }, configurable: true,
+        get() { return this.nativeDrawingBufferHeight(); }, configurable: true,
     });
 
     const nativeAttributes = proto.getContextAttributes;
