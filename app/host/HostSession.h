@@ -64,10 +64,10 @@ public:
     void apply(const InputEvent& event, double timestamp);
     // The window changed size, in points.
     void resize(float widthPoints, float heightPoints);
-    // A host whose frames do not follow the wall clock: while a downloaded entry page is still on
-    // its way (the game neither starting nor failed), the completions that arrive are run, so the
-    // first counted frame finds the page loaded, however long the download takes in real time.
-    // Gives up after `limitSeconds`.
+    // A host whose frames are counted (headless, on either clock): while a downloaded entry page
+    // is still on its way (the game neither starting nor failed), the completions that arrive are
+    // run, so the first counted frame finds the page loaded, however long the download takes in
+    // real time. Gives up after `limitSeconds`.
     void waitForEntryPage(double limitSeconds);
     // Whether the entry page's download failed or was refused, which leaves the shell on its
     // loading image; `reason` gets its result text ({"url","path","code"}) when it has one.
