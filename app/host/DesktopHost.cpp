@@ -2,19 +2,18 @@
 #include <dlfcn.h>
 
 #include <algorithm>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/host/DesktopStops.h"
 #include "app/host/HostSession.h"
 #include "app/host/Hosts.h"
 #include "app/host/LayoutCheck.h"
+#include "app/host/StartVerdict.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
 #include "platform/eagl/EAGLContext.h"
 #include "platform/foundation/Clock.h"
@@ -294,18 +293,12 @@ private:
     std::vector<std::string> shown;  // the faults of the last look
 };
 
-}  // namespace
-
-int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
-    // The layout check's exceptions, read before anything runs: a table that cannot be read ends
-    // the run now.
-    std::vector<LayoutException> layoutExceptions;
-    if (!readLayoutExceptions(options.layoutCheckPath, layoutExceptions))
-        return 2;
-    LayoutWatch layoutWatch(layoutExceptions);
+// Loads SDL, opens the window at the screen's size in points and watches its display. Null, with
+// the reason printed, when there is no window; SDL is shut down again then.
+SDL_Window* openWindow(const HostOptions& options) {
     if (std::string error; !loadSDL(error)) {
         fprintf(stderr, "velmo: no desktop window (%s)\n", error.c_str());
-        return 2;
+        return nullptr;
     }
     // The window's surface is the X server's own image (shared memory), not a texture that SDL
     // draws through a GL renderer of its own: that would sample the whole picture again on a
@@ -316,7 +309,7 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     sdl.SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (sdl.SDL_Init(SDL_INIT_VIDEO) != 0) {
         fprintf(stderr, "velmo: no desktop window (%s)\n", sdl.SDL_GetError());
-        return 2;
+        return nullptr;
     }
     // Caught before the window shows: whoever waits for the window may signal at once.
     catchStopSignals();
@@ -329,199 +322,15 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
             sdl.SDL_DestroyWindow(window);
         releaseStopSignals();
         sdl.SDL_Quit();
-        return 2;
+        return nullptr;
     }
     if (std::string unwatched; !watchXDisplay(window, unwatched))
         fprintf(stderr, "velmo: the display is not watched (%s)\n", unwatched.c_str());
-    // The display link follows the display: a frame is due 1/60 s after the last was due
-    // (DisplayPacer.h); handing the X server a picture does not wait for the vertical blank.
-    // A stepped clock paces the frames itself: every frame 1/60 s after the last, as fast as they
-    // are drawn.
-    platform::SteppedClock stepped;
-    if (options.steppedClock)
-        platform::Clock::setCurrent(&stepped);
-    platform::DisplayPacer pacer;
-    auto seconds = [] { return double(platform::Clock::system().steadyNanos()) / 1e9; };
-    FILE* frameTimes = nullptr;
-    if (!options.frameTimesPath.empty() && !(frameTimes = fopen(options.frameTimesPath.c_str(), "w")))
-        fprintf(stderr, "velmo: cannot write the frame times to %s\n", options.frameTimesPath.c_str());
-    WindowPresenter presenter;
-    std::vector<uint8_t> composed;  // the screen's picture with the views over it
+    return window;
+}
 
-    platform::EAGLCaptureBuffer screen;
-    useDesktopServices(window);
-    int status = 0;
-    {
-        HostSession session;
-        std::string error;
-        uint32_t lastRouteCheck = sdl.SDL_GetTicks();
-        bool screenSaverOff = !sdl.SDL_IsScreenSaverEnabled();
-        if (!session.start(options, &screen, makeDelegate, error)) {
-            fprintf(stderr, "velmo: %s\n", error.c_str());
-            status = 2;
-        } else {
-            bool quit = false;
-            bool mouseDown = false;
-            TextInputState textInput;
-            followFirstResponder(textInput, session);
-            for (int frame = 1; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
-                if (stopSignal() != 0 || displayGone())
-                    break;
-                if (double wait = options.steppedClock ? 0 : pacer.waitBeforeFrame(seconds()); wait > 0)
-                    std::this_thread::sleep_for(std::chrono::duration<double>(wait));
-                double frameBegan = seconds();
-                double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9
-                                                  : double(sdl.SDL_GetTicks64()) / 1000.0;
-                SDL_Event event;
-                while (sdl.SDL_PollEvent(&event)) {
-                    switch (event.type) {
-                    case SDL_QUIT: quit = true; break;
-                    case SDL_MOUSEBUTTONDOWN:
-                        if (event.button.button == SDL_BUTTON_LEFT) {
-                            mouseDown = true;
-                            session.sendTouch(platform::UITouchPhase::Began, 0, float(event.button.x),
-                                              float(event.button.y), now);
-                        }
-                        break;
-                    case SDL_MOUSEMOTION:
-                        if (mouseDown)
-                            session.sendTouch(platform::UITouchPhase::Moved, 0, float(event.motion.x),
-                                              float(event.motion.y), now);
-                        break;
-                    case SDL_MOUSEBUTTONUP:
-                        if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
-                            mouseDown = false;
-                            session.sendTouch(platform::UITouchPhase::Ended, 0, float(event.button.x),
-                                              float(event.button.y), now);
-                            followFirstResponder(textInput, session);
-                        }
-                        break;
-                    // The wheel scrolls the scroll view under the pointer, kWheelStep points a notch
-                    // (up: towards the content's start).
-                    case SDL_MOUSEWHEEL: {
-                        float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
-                        platform::UIApplication::shared().scrollWheel(
-                            platform::CGPoint{float(event.wheel.mouseX), float(event.wheel.mouseY)},
-                            platform::CGPoint{flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep});
-                        break;
-                    }
-                    // Typed text, the input method's composition and the editing keys go to the
-                    // first responder.
-                    case SDL_TEXTINPUT: {
-                        InputEvent typed = InputEvent::of(InputEvent::Type::Text);
-                        typed.text = event.text.text;
-                        session.apply(typed, now);
-                        break;
-                    }
-                    case SDL_TEXTEDITING: {
-                        InputEvent composed = InputEvent::of(InputEvent::Type::Compose);
-                        composed.text = event.edit.text;
-                        session.apply(composed, now);
-                        break;
-                    }
-                    case SDL_KEYDOWN:
-                        if (event.key.keysym.sym == SDLK_v && (sdl.SDL_GetModState() & KMOD_CTRL)) {
-                            InputEvent pasted = InputEvent::of(InputEvent::Type::Text);
-                            pasted.text = platform::Pasteboard::general().string().value_or("");
-                            if (!pasted.text.empty())
-                                session.apply(pasted, now);
-                            break;
-                        }
-                        if (event.key.keysym.sym == SDLK_ESCAPE) {
-                            InputEvent key = InputEvent::of(InputEvent::Type::Key);
-                            key.key = InputEvent::Key::Escape;
-                            session.apply(key, now);
-                            break;
-                        }
-                        if (std::optional<InputEvent::Key> editing = editingKey(event.key.keysym.sym)) {
-                            InputEvent key = InputEvent::of(InputEvent::Type::Key);
-                            key.key = *editing;
-                            key.shift = (sdl.SDL_GetModState() & KMOD_SHIFT) != 0;
-                            session.apply(key, now);
-                        }
-                        break;
-                    case SDL_WINDOWEVENT:
-                        switch (event.window.event) {
-                        case SDL_WINDOWEVENT_FOCUS_GAINED:
-                            session.apply(InputEvent::of(InputEvent::Type::Activate), now);
-                            break;
-                        case SDL_WINDOWEVENT_FOCUS_LOST:
-                            session.apply(InputEvent::of(InputEvent::Type::Resign), now);
-                            break;
-                        case SDL_WINDOWEVENT_MINIMIZED:
-                            session.apply(InputEvent::of(InputEvent::Type::Background), now);
-                            break;
-                        case SDL_WINDOWEVENT_RESTORED:
-                            session.apply(InputEvent::of(InputEvent::Type::Foreground), now);
-                            break;
-                        case SDL_WINDOWEVENT_LEAVE:
-                            if (mouseDown) {
-                                mouseDown = false;
-                                session.sendTouch(platform::UITouchPhase::Cancelled, 0, 0, 0, now);
-                            }
-                            break;
-                        case SDL_WINDOWEVENT_SIZE_CHANGED:
-                            session.resize(float(event.window.data1), float(event.window.data2));
-                            break;
-                        }
-                        break;
-                    }
-                }
-                // The kernel's announcements of route changes; without them the table is read
-                // again once a second.
-                if (options.networkState.empty() && !platform::NetworkReachability::internet().takeSystemChanges() &&
-                    sdl.SDL_GetTicks() - lastRouteCheck >= 1000) {
-                    lastRouteCheck = sdl.SDL_GetTicks();
-                    platform::NetworkReachability::internet().refresh();
-                }
-                if (bool off = platform::UIApplication::shared().isIdleTimerDisabled(); off != screenSaverOff) {
-                    screenSaverOff = off;
-                    off ? sdl.SDL_DisableScreenSaver() : sdl.SDL_EnableScreenSaver();
-                }
-                session.runFrame(frame, now);
-                if (!options.layoutCheckPath.empty())
-                    layoutWatch.frame(frame, mouseDown, session);
-                followFirstResponder(textInput, session);
-                // A swap into a window whose display went away can spin inside the driver for
-                // minutes: the connection is looked at (events pumped) right before it.
-                sdl.SDL_PumpEvents();
-                if (displayGone())
-                    break;
-                // Back in the window's context: show what the runtime presented (or the last
-                // picture again) with the application's own views over it, then wait for the
-                // vertical blank. A hidden or minimised window shows nothing.
-                bool shown = !(sdl.SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED));
-                if (shown) {
-                    // The views over the game's picture as headless; without views the presented
-                    // picture itself.
-                    const uint8_t* rgba = screen.pixels().data();
-                    int width = screen.width(), height = screen.height();
-                    if (platform::UIApplication::shared().hasWindowContent()) {
-                        session.composeScreen(screen, composed, width, height);
-                        rgba = composed.data();
-                    }
-                    presenter.present(window, rgba, width, height);
-                    for (const auto& [n, path] : options.frameDumps) {
-                        if (n == frame && !writeWindowPNG(window, path)) {
-                            fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
-                            status = 1;
-                        }
-                    }
-                }
-                if (frameTimes) {
-                    fprintf(frameTimes, "%d %.6f %d\n", frame, frameBegan, shown ? 1 : 0);
-                    fflush(frameTimes);
-                }
-                if (options.steppedClock)
-                    stepped.advanceMicros(1000000 / 60);
-            }
-        }
-    }
-    dropDesktopServices();
-    if (frameTimes)
-        fclose(frameTimes);
-    platform::Clock::setCurrent(nullptr);
-    platform::EAGLContext::setCurrentContext(nullptr);
+// Says what stopped the run, and closes the window unless its display went away. The status.
+int closeWindow(SDL_Window* window, int status) {
     if (int signal = stopSignal())
         fprintf(stderr, "velmo: %s: the run stopped\n", signal == SIGINT ? "SIGINT" : "SIGTERM");
     if (displayGone()) {
@@ -537,6 +346,248 @@ int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& mak
     sdl.SDL_DestroyWindow(window);
     sdl.SDL_Quit();
     return status;
+}
+
+// The game in the window: each frame takes the window's events, runs the application's frame
+// and shows the screen, until the window closes, a stop signal comes, the display goes or the
+// frames asked for have run.
+class WindowRun {
+public:
+    WindowRun(const HostOptions& options, SDL_Window* window, const std::vector<LayoutException>& layoutExceptions)
+        : options(options), window(window), layoutWatch(layoutExceptions) {
+        // A stepped clock paces the frames itself: every frame 1/60 s after the last, as fast as
+        // they are drawn. Otherwise the display link follows the display: a frame is due 1/60 s
+        // after the last was due (DisplayPacer.h).
+        if (options.steppedClock)
+            platform::Clock::setCurrent(&stepped);
+        if (!options.frameTimesPath.empty() && !(frameTimes = fopen(options.frameTimesPath.c_str(), "w")))
+            fprintf(stderr, "velmo: cannot write the frame times to %s\n", options.frameTimesPath.c_str());
+        useDesktopServices(window);
+    }
+    ~WindowRun() {
+        dropDesktopServices();
+        if (frameTimes)
+            fclose(frameTimes);
+        platform::Clock::setCurrent(nullptr);
+        platform::EAGLContext::setCurrentContext(nullptr);
+    }
+    WindowRun(const WindowRun&) = delete;
+    WindowRun& operator=(const WindowRun&) = delete;
+
+    // Launches the application and runs its frames; the status, with the verdict on the game's
+    // start once the window closes or the frames end.
+    int run(const ApplicationDelegateFactory& makeDelegate) {
+        HostSession session;
+        std::string error;
+        if (!session.start(options, &screen, makeDelegate, error)) {
+            fprintf(stderr, "velmo: %s\n", error.c_str());
+            return 2;
+        }
+        lastRouteCheck = sdl.SDL_GetTicks();
+        screenSaverOff = !sdl.SDL_IsScreenSaverEnabled();
+        followFirstResponder(textInput, session);
+        int frame = 1;
+        for (; !quit && (options.frames == 0 || frame <= options.frames); ++frame) {
+            if (stopSignal() != 0 || displayGone() || !runFrame(frame, session))
+                break;
+        }
+        bool framesRanOut = !quit && options.frames != 0 && frame > options.frames;
+        return std::max(shotFailed ? 1 : 0,
+                        judgeStart(options, session, framesRanOut ? RunEnd::FramesRanOut : RunEnd::WindowClosed));
+    }
+
+private:
+    static double seconds() { return double(platform::Clock::system().steadyNanos()) / 1e9; }
+
+    // One frame at the display's pace. False when the display went away during it.
+    bool runFrame(int frame, HostSession& session) {
+        if (!options.steppedClock)
+            waitForDisplayFrame(pacer);
+        double began = seconds();
+        double now = options.steppedClock ? double(stepped.steadyNanos()) / 1e9 : double(sdl.SDL_GetTicks64()) / 1000.0;
+        SDL_Event event;
+        while (sdl.SDL_PollEvent(&event))
+            take(event, now, session);
+        followTheDesktop();
+        session.runFrame(frame, now);
+        if (!options.layoutCheckPath.empty())
+            layoutWatch.frame(frame, mouseDown, session);
+        followFirstResponder(textInput, session);
+        // A swap into a window whose display went away can spin inside the driver for minutes:
+        // the connection is looked at (events pumped) right before it.
+        sdl.SDL_PumpEvents();
+        if (displayGone())
+            return false;
+        bool shown = show(frame, session);
+        if (frameTimes) {
+            fprintf(frameTimes, "%d %.6f %d\n", frame, began, shown ? 1 : 0);
+            fflush(frameTimes);
+        }
+        if (options.steppedClock)
+            stepped.advanceMicros(1000000 / 60);
+        return true;
+    }
+
+    // One event of the window: the mouse is touch 0, the wheel scrolls, typed text, the input
+    // method's composition and the editing keys go to the first responder, focus and minimising
+    // are the application's life cycle.
+    void take(const SDL_Event& event, double now, HostSession& session) {
+        switch (event.type) {
+        case SDL_QUIT: quit = true; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (event.button.button == SDL_BUTTON_LEFT) {
+                mouseDown = true;
+                session.sendTouch(platform::UITouchPhase::Began, 0, float(event.button.x), float(event.button.y), now);
+            }
+            break;
+        case SDL_MOUSEMOTION:
+            if (mouseDown)
+                session.sendTouch(platform::UITouchPhase::Moved, 0, float(event.motion.x), float(event.motion.y), now);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (event.button.button == SDL_BUTTON_LEFT && mouseDown) {
+                mouseDown = false;
+                session.sendTouch(platform::UITouchPhase::Ended, 0, float(event.button.x), float(event.button.y), now);
+                followFirstResponder(textInput, session);
+            }
+            break;
+        // The wheel scrolls the scroll view under the pointer, kWheelStep points a notch (up:
+        // towards the content's start).
+        case SDL_MOUSEWHEEL: {
+            float flip = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f;
+            platform::UIApplication::shared().scrollWheel(
+                platform::CGPoint{float(event.wheel.mouseX), float(event.wheel.mouseY)},
+                platform::CGPoint{flip * event.wheel.preciseX * kWheelStep, -flip * event.wheel.preciseY * kWheelStep});
+            break;
+        }
+        case SDL_TEXTINPUT: {
+            InputEvent typed = InputEvent::of(InputEvent::Type::Text);
+            typed.text = event.text.text;
+            session.apply(typed, now);
+            break;
+        }
+        case SDL_TEXTEDITING: {
+            InputEvent composed = InputEvent::of(InputEvent::Type::Compose);
+            composed.text = event.edit.text;
+            session.apply(composed, now);
+            break;
+        }
+        case SDL_KEYDOWN: takeKey(event.key.keysym.sym, now, session); break;
+        case SDL_WINDOWEVENT: takeWindowEvent(event.window, now, session); break;
+        }
+    }
+
+    void takeKey(SDL_Keycode code, double now, HostSession& session) {
+        if (code == SDLK_v && (sdl.SDL_GetModState() & KMOD_CTRL)) {
+            InputEvent pasted = InputEvent::of(InputEvent::Type::Text);
+            pasted.text = platform::Pasteboard::general().string().value_or("");
+            if (!pasted.text.empty())
+                session.apply(pasted, now);
+            return;
+        }
+        if (code == SDLK_ESCAPE) {
+            InputEvent key = InputEvent::of(InputEvent::Type::Key);
+            key.key = InputEvent::Key::Escape;
+            session.apply(key, now);
+            return;
+        }
+        if (std::optional<InputEvent::Key> editing = editingKey(code)) {
+            InputEvent key = InputEvent::of(InputEvent::Type::Key);
+            key.key = *editing;
+            key.shift = (sdl.SDL_GetModState() & KMOD_SHIFT) != 0;
+            session.apply(key, now);
+        }
+    }
+
+    void takeWindowEvent(const SDL_WindowEvent& event, double now, HostSession& session) {
+        switch (event.event) {
+        case SDL_WINDOWEVENT_FOCUS_GAINED: session.apply(InputEvent::of(InputEvent::Type::Activate), now); break;
+        case SDL_WINDOWEVENT_FOCUS_LOST: session.apply(InputEvent::of(InputEvent::Type::Resign), now); break;
+        case SDL_WINDOWEVENT_MINIMIZED: session.apply(InputEvent::of(InputEvent::Type::Background), now); break;
+        case SDL_WINDOWEVENT_RESTORED: session.apply(InputEvent::of(InputEvent::Type::Foreground), now); break;
+        case SDL_WINDOWEVENT_LEAVE:
+            if (mouseDown) {
+                mouseDown = false;
+                session.sendTouch(platform::UITouchPhase::Cancelled, 0, 0, 0, now);
+            }
+            break;
+        case SDL_WINDOWEVENT_SIZE_CHANGED: session.resize(float(event.data1), float(event.data2)); break;
+        }
+    }
+
+    // The machine's routes and the screen saver follow the application: the kernel's
+    // announcements of route changes (without them the table is read again once a second), and
+    // the idle timer the game disables.
+    void followTheDesktop() {
+        if (options.networkState.empty() && !platform::NetworkReachability::internet().takeSystemChanges() &&
+            sdl.SDL_GetTicks() - lastRouteCheck >= 1000) {
+            lastRouteCheck = sdl.SDL_GetTicks();
+            platform::NetworkReachability::internet().refresh();
+        }
+        if (bool off = platform::UIApplication::shared().isIdleTimerDisabled(); off != screenSaverOff) {
+            screenSaverOff = off;
+            off ? sdl.SDL_DisableScreenSaver() : sdl.SDL_EnableScreenSaver();
+        }
+    }
+
+    // Shows what the runtime presented (or the last picture again) with the application's own
+    // views over it, and writes the screenshots asked of this frame. A hidden or minimised
+    // window shows nothing: false then.
+    bool show(int frame, HostSession& session) {
+        if (sdl.SDL_GetWindowFlags(window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED))
+            return false;
+        // The views over the game's picture as headless; without views the presented picture
+        // itself.
+        const uint8_t* rgba = screen.pixels().data();
+        int width = screen.width(), height = screen.height();
+        if (platform::UIApplication::shared().hasWindowContent()) {
+            session.composeScreen(screen, composed, width, height);
+            rgba = composed.data();
+        }
+        presenter.present(window, rgba, width, height);
+        for (const auto& [n, path] : options.frameDumps) {
+            if (n == frame && !writeWindowPNG(window, path)) {
+                fprintf(stderr, "velmo: cannot write the screenshot %s\n", path.c_str());
+                shotFailed = true;
+            }
+        }
+        return true;
+    }
+
+    const HostOptions& options;
+    SDL_Window* window;
+    LayoutWatch layoutWatch;
+    platform::SteppedClock stepped;
+    platform::DisplayPacer pacer;
+    FILE* frameTimes = nullptr;
+    WindowPresenter presenter;
+    std::vector<uint8_t> composed;  // the screen's picture with the views over it
+    platform::EAGLCaptureBuffer screen;
+    TextInputState textInput;
+    uint32_t lastRouteCheck = 0;
+    bool screenSaverOff = false;
+    bool quit = false;
+    bool mouseDown = false;
+    bool shotFailed = false;
+};
+
+}  // namespace
+
+int runDesktop(const HostOptions& options, const ApplicationDelegateFactory& makeDelegate) {
+    // The layout check's exceptions, read before anything runs: a table that cannot be read ends
+    // the run now.
+    std::vector<LayoutException> layoutExceptions;
+    if (!readLayoutExceptions(options.layoutCheckPath, layoutExceptions))
+        return 2;
+    SDL_Window* window = openWindow(options);
+    if (!window)
+        return 2;
+    int status = 0;
+    {
+        WindowRun run(options, window, layoutExceptions);
+        status = run.run(makeDelegate);
+    }
+    return closeWindow(window, status);
 }
 
 }  // namespace velmo::host

@@ -15,7 +15,7 @@ struct HostOptions {
     int frames = 0;
     float widthPoints = 375, heightPoints = 667;
     float scale = 0;  // 0: the host's choice (headless 2, desktop the window's)
-    bool realClock = false;  // headless: the system clock instead of fixed 60 Hz steps
+    bool realClock = false;  // headless: the wall clock, frames paced at 60 Hz, instead of fixed steps
     // desktop: fixed 60 Hz steps instead of the system clock and the display's vertical blank,
     // so a window shows frame N exactly as a headless run does
     bool steppedClock = false;

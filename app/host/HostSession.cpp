@@ -11,6 +11,7 @@
 #include "platform/aggregation/ChannelAggregationClient.h"
 #include "platform/aggregation/ScriptedAggregationClient.h"
 #include "platform/eagl/EAGLCaptureBuffer.h"
+#include "platform/foundation/Clock.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/ProcessReset.h"
 #include "platform/foundation/Settings.h"
@@ -20,6 +21,7 @@
 #include "platform/net/NetworkReachability.h"
 #include "platform/sensors/MotionManager.h"
 #include "platform/uikit/CADisplayLink.h"
+#include "platform/uikit/DisplayPacer.h"
 #include "platform/uikit/UIKeyboard.h"
 #include "platform/uikit/UIWindow.h"
 #include "platform/uikit/UIWebView.h"
@@ -54,6 +56,12 @@ bool isScriptErrorReport(const platform::Notification& notification, std::string
         *text = value == notification.userInfo.end() ? std::string() : value->second.asString();
     }
     return true;
+}
+
+void waitForDisplayFrame(platform::DisplayPacer& pacer) {
+    double now = double(platform::Clock::system().steadyNanos()) / 1e9;
+    if (double wait = pacer.waitBeforeFrame(now); wait > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
 namespace {
@@ -198,13 +206,19 @@ bool HostSession::entryPageFailed(std::string& reason) const {
     return true;
 }
 
-bool HostSession::pageScriptFailed(std::string& url) const {
+bool HostSession::gameRan() const {
     VelmoNativePlayer_ios* p = player();
     NativeContext* context = p ? p->getContext() : nullptr;
-    DocumentHost* document = context ? context->getDocumentHost() : nullptr;
-    if (!document || document->failedScripts() == 0)
+    return context && context->getState() == kStateRunning;
+}
+
+bool HostSession::startFailure(std::string& what, std::string& url) const {
+    VelmoNativePlayer_ios* p = player();
+    NativeContext* context = p ? p->getContext() : nullptr;
+    if (!context || context->getStartFailure().empty())
         return false;
-    url = document->firstFailedScript();
+    what = context->getStartFailure();
+    url = context->getStartFailureUrl();
     return true;
 }
 

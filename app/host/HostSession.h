@@ -18,6 +18,7 @@
 #include "platform/uikit/UIApplication.h"
 
 namespace velmo::platform {
+class DisplayPacer;
 class EAGLCaptureBuffer;
 class EAGLPresentTarget;
 }  // namespace velmo::platform
@@ -63,19 +64,22 @@ public:
     void apply(const InputEvent& event, double timestamp);
     // The window changed size, in points.
     void resize(float widthPoints, float heightPoints);
-    // A host whose frames do not follow the wall clock: while a downloaded entry page is still on
-    // its way (the game neither starting nor failed), the completions that arrive are run, so the
-    // first counted frame finds the page loaded, however long the download takes in real time.
-    // Gives up after `limitSeconds`.
+    // A host whose frames are counted (headless, on either clock): while a downloaded entry page
+    // is still on its way (the game neither starting nor failed), the completions that arrive are
+    // run, so the first counted frame finds the page loaded, however long the download takes in
+    // real time. Gives up after `limitSeconds`.
     void waitForEntryPage(double limitSeconds);
     // Whether the entry page's download failed or was refused, which leaves the shell on its
     // loading image; `reason` gets its result text ({"url","path","code"}) when it has one.
     bool entryPageFailed(std::string& reason) const;
-    // Whether a script of the page did not run (missing, unparsable, or threw as it loaded);
-    // `url` gets the first such script's address.
-    bool pageScriptFailed(std::string& url) const;
     // Whether the game's context runs (or is paused): the shell launched it.
     bool gameStarted() const;
+    // Whether the game reached its running state: it drew its first picture, and the shell took
+    // its loading image away.
+    bool gameRan() const;
+    // What failed first before the game ran, in one line (NativeContext::noteStartFailure), and
+    // the URL of a script that did not load; false when nothing failed.
+    bool startFailure(std::string& what, std::string& url) const;
     // Ends the application. False when the transcript asked for could not be written whole.
     bool stop();
     // A host event in the transcript (when there is one): something the host saw or did.
@@ -119,6 +123,10 @@ private:
     int entryErrors = 0;
     std::string firstEntryError;
 };
+
+// Sleeps until the pacer's next display frame is due on the system's monotonic clock: how both
+// hosts' real clocks pace their frames at the display's rate (DisplayPacer.h).
+void waitForDisplayFrame(platform::DisplayPacer& pacer);
 
 // A message to the shell that reports a script error ("@onJSError"), and its text.
 bool isScriptErrorReport(const platform::Notification& notification, std::string* text = nullptr);

@@ -3,14 +3,16 @@
 // delegate the factory makes) through HostSession; they differ in their screen, clock and event
 // source.
 //   headless: EGL without a window (a device's display), pictures captured in memory (frame
-//             dumps as PNG), a fixed 60 Hz stepped clock or the real one, scripted input,
-//             --frames N; no other program is ever started (URLs are refused) and alerts go to
-//             the log.
-//   desktop:  an SDL2 window with a GLES2 context; the display link follows vsync, or the clock
-//             at 60 Hz where presenting does not wait for it or the window is hidden; the mouse is
-//             touch 0, focus is active/inactive, minimising is the background; alerts are SDL
-//             message boxes, URLs go to xdg-open, the pasteboard is the desktop's clipboard.
-// Each returns the process exit code.
+//             dumps as PNG), a fixed 60 Hz stepped clock or the real one (frames paced at 60 Hz
+//             on it), scripted input, --frames N; no other program is ever started (URLs are
+//             refused) and alerts go to the log.
+//   desktop:  an SDL2 window whose surface shows the screen's picture; the display link follows
+//             the clock at 60 Hz (DisplayPacer.h), or a stepped clock as fast as frames are drawn;
+//             the mouse is touch 0, focus is active/inactive, minimising is the background;
+//             alerts are SDL message boxes, URLs go to xdg-open, the pasteboard is the desktop's
+//             clipboard.
+// Each returns the process exit code, with the same verdict on the game's start
+// (StartVerdict.h).
 
 #include "app/host/HostOptions.h"
 #include "app/host/HostSession.h"

@@ -40,6 +40,11 @@ bool readGameFolder(HostOptions& options, std::string& error) {
     std::string folder = options.sampleFolder;
     if (!folder.empty() && folder.back() == '/')
         folder.pop_back();
+    std::error_code ignored;
+    if (!std::filesystem::is_directory(options.sampleFolder, ignored)) {
+        error = "no folder " + options.sampleFolder;
+        return false;
+    }
     ByteBuffer text = readWholeFile(folder + "/velmo.json");
     if (!text.data()) {
         error = "no velmo.json in " + folder;

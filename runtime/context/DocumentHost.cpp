@@ -34,17 +34,12 @@ void DocumentHost::loadInsertedScript(const std::string& url, ScriptLoadCallback
 
 void DocumentHost::runScript(const std::string& url) {
     if (ContextScriptEngine* engine = context ? context->getScriptEngine() : nullptr)
-        noteScriptResult(engine->runScriptFile(url), url);
+        engine->runScriptFile(url);
 }
 
 void DocumentHost::evaluateScript(std::string_view code, const std::string& url, int line) {
     if (ContextScriptEngine* engine = context ? context->getScriptEngine() : nullptr)
-        noteScriptResult(engine->evaluate(code, url, line), url);
-}
-
-void DocumentHost::noteScriptResult(bool ran, const std::string& url) {
-    if (!ran && failedScriptCount++ == 0)
-        firstFailed = url;
+        engine->evaluate(code, url, line);
 }
 
 void DocumentHost::onDocumentLoaded() {

@@ -32,10 +32,6 @@ public:
     virtual void runScript(const std::string& url);
     // Evaluates an inline script; errors are the engine's to report.
     virtual void evaluateScript(std::string_view code, const std::string& url, int line);
-    // The page's scripts that did not run (missing, unparsable, or threw as they loaded) and the
-    // first of them: a run that checks a game ends in failure on them (the headless host).
-    int failedScripts() const { return failedScriptCount; }
-    const std::string& firstFailedScript() const { return firstFailed; }
     // The page is parsed: "onHtmlLoaded" to the scripts, then the starting state and its
     // "@onState" to the shell.
     virtual void onDocumentLoaded();
@@ -45,11 +41,7 @@ public:
     NativeContext* getContext() const { return context; }
 
 private:
-    void noteScriptResult(bool ran, const std::string& url);
-
     NativeContext* context;
-    int failedScriptCount = 0;
-    std::string firstFailed;
 };
 
 }  // namespace velmo

@@ -281,6 +281,13 @@ void NativeContext::setState(RuntimeState newState, const std::string& failureJs
     }
 }
 
+void NativeContext::noteStartFailure(const std::string& what, const std::string& url) {
+    if (state == kStateRunning || state == kStateStopped || !startFailure.empty())
+        return;
+    startFailure = what;
+    startFailureUrl = url;
+}
+
 void NativeContext::requestReload(const std::string& url) {
     reloadRequested = true;
     if (!url.empty())

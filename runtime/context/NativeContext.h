@@ -94,6 +94,13 @@ public:
     RuntimeState getState() const { return state; }
     // The failure JSON of the latest load failure ("" when none came with it).
     const std::string& getLoadFailure() const { return loadFailure; }
+    // What went wrong first before the game ran (state 3): a page script that did not load, or a
+    // script error or rejected promise nobody caught, in one line, with the URL of a script that
+    // did not load. Later failures, and any once the game runs, are not kept: a game that never
+    // ran is told by the first thing that went wrong.
+    void noteStartFailure(const std::string& what, const std::string& url = std::string());
+    const std::string& getStartFailure() const { return startFailure; }
+    const std::string& getStartFailureUrl() const { return startFailureUrl; }
     // A reload waits; a non-empty url becomes the option "Entry" first.
     void requestReload(const std::string& url);
     bool isReloadRequested() const { return reloadRequested; }
@@ -114,7 +121,8 @@ public:
     // The device sensors; none in the base form.
     virtual ContextSensors* getSensors() const { return nullptr; }
     // The player's views for what is drawn over the game (the text boxes and the keyboard bar
-    // join the root view, the FPS board its container while the player shows the board). Asked
+    // join the root view, the FPS board a view in front of it while the player shows the board,
+    // VelmoRTRootView::fpsBoardView). Asked
     // each time, never kept: the player may make its views again. None in the base form.
     virtual std::shared_ptr<platform::UIView> getRootView() const { return nullptr; }
     virtual std::shared_ptr<platform::UIView> getFpsBoardContainer() const { return nullptr; }
@@ -237,6 +245,8 @@ protected:
     bool debugMode = false;
     RuntimeState state = kStateInitial;
     std::string loadFailure;
+    std::string startFailure;
+    std::string startFailureUrl;
 };
 
 }  // namespace velmo

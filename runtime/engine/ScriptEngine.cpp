@@ -105,6 +105,31 @@ private:
     JSValueRef value;
 };
 
+// The source names of the built-in scripts begin so.
+constexpr std::string_view kBuiltInScriptPrefix = "velmo://native/";
+
+// "line N", with the column of a syntax error.
+std::string lineText(const ScriptErrorPlace& place) {
+    std::string text = "line " + std::to_string(place.line);
+    if (place.syntaxError && place.column > 0)
+        text += ", column " + std::to_string(place.column);
+    return text;
+}
+
+// Where an error came from, for a one-line report: " (url, line N)"; empty when the error has no
+// place.
+std::string placeText(const ScriptErrorPlace& place) {
+    return place.url.empty() || place.line <= 0 ? std::string() : " (" + place.url + ", " + lineText(place) + ")";
+}
+
+// Where an error of the script `url` came from: " at line N" in the script itself, " at <url>,
+// line N" in another one, empty without a place.
+std::string placeWithin(const ScriptErrorPlace& place, const std::string& url) {
+    if (place.url.empty() || place.line <= 0)
+        return std::string();
+    return place.url == url ? " at " + lineText(place) : " at " + place.url + ", " + lineText(place);
+}
+
 std::string formatText(const char* format, const char* argument) {
     int n = std::snprintf(nullptr, 0, format, argument);
     std::string text(n > 0 ? size_t(n) : 0, '\0');
@@ -378,11 +403,26 @@ bool ScriptEngine::evaluateScript(const char* code, size_t length, const char* s
             *result = value;
         return true;
     }
-    std::string line = formatText("load %s error", sourceURL ? sourceURL : "");
+    std::string name = sourceURL ? sourceURL : "";
+    ProtectedValue keep(globalContext, exception);
+    ScriptErrorPlace place = exceptionPlace(globalContext, exception);
+    // The engine gives a syntax error no column: it is found here and set on the error, so the
+    // log, the shell and the scripts' onError all name it.
+    if (place.syntaxError && place.column == 0 && code && place.url == name) {
+        place.column =
+            syntaxErrorColumn(globalContext, std::string_view(code, length), startingLine, place.line, place.message);
+        if (place.column > 0) {
+            JsString name(std::string_view("column"));
+            JSObjectSetProperty(globalContext, const_cast<JSObjectRef>(exception), name.get(),
+                                JSValueMakeNumber(globalContext, place.column), kJSPropertyAttributeNone, nullptr);
+        }
+    }
+    std::string line = formatText("load %s error", name.c_str());
     Logger::logRepeating(LOG_ERROR, "%s", line.c_str());
     if (engineOwner)
         engineOwner->sendFpsLog(line, 2);
-    onUncaughtException(exception);
+    report(exception, "the script " + name + (place.syntaxError ? " does not parse" : " threw") +
+                          placeWithin(place, name) + ": " + place.message);
     return false;
 }
 
@@ -406,6 +446,14 @@ void ScriptEngine::onUncaughtException(JSContextRef, JSValueRef exception) {
 void ScriptEngine::onUncaughtException(JSValueRef exception) {
     if (reportingError || !globalContext || !exception)
         return;
+    ProtectedValue keep(globalContext, exception);
+    ScriptErrorPlace place = exceptionPlace(globalContext, exception);
+    report(exception, "Uncaught " + place.message + placeText(place));
+}
+
+void ScriptEngine::report(JSValueRef exception, const std::string& summary) {
+    if (reportingError || !globalContext || !exception)
+        return;
     reportingError = true;
     ProtectedValue keep(globalContext, exception);
     reportToScriptConsole("Uncaught", exception);
@@ -418,6 +466,8 @@ void ScriptEngine::onUncaughtException(JSValueRef exception) {
         engineOwner->sendFpsLog(jsValueToUtf8(globalContext, exception), 2);
     Logger::logRepeating(LOG_ERROR, "JS Error: %s", text.c_str());
     ExternalInterface::notifyJSError(text);
+    if (engineOwner)
+        engineOwner->noteUncaught(summary);
     reportingError = false;
 }
 
@@ -435,6 +485,16 @@ void ScriptEngine::onUnhandledRejection(JSValueRef, JSValueRef value) {
     if (engineOwner)
         engineOwner->sendFpsLog("Uncaught (in promise): " + jsValueToUtf8(globalContext, value), 2);
     Logger::logRepeating(LOG_ERROR, "Uncaught (in promise): %s", exceptionText(globalContext, value).c_str());
+    if (engineOwner) {
+        // A reason that is no error object is wrapped in one by the built-in script: its place
+        // is the built-in script's, not the game's.
+        ScriptErrorPlace place = exceptionPlace(globalContext, value);
+        if (place.url.rfind(kBuiltInScriptPrefix, 0) == 0) {
+            place.url.clear();
+            place.line = 0;
+        }
+        engineOwner->noteUncaught("Uncaught (in promise) " + place.message + placeText(place));
+    }
 }
 
 void ScriptEngine::enableConsole(bool on) {

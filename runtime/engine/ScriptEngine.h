@@ -7,9 +7,11 @@
 // that the other subsystems install on it. The engine evaluates scripts, makes the calls the
 // runtime makes every frame (touch, pending promise rejections), and is the one place where
 // script errors are reported: `onUncaughtException` logs "JS Error: %s", calls the scripts'
-// "onError", adds a line to the FPS board, writes to the script console when it is on and sends
-// "@onJSError" to the shell. A flag drops an error raised while one is being reported (by
-// "onError" itself, or a console function it reaches).
+// "onError", adds a line to the FPS board, writes to the script console when it is on, sends
+// "@onJSError" to the shell and tells its owner in one line where the error came from (as it
+// tells it of a rejection nobody handled). A flag drops an error raised while one is being
+// reported (by "onError" itself, or a console function it reaches). A syntax error gets its
+// column, which the engine leaves out, before it is reported.
 //
 // The global object stays the engine's default global: a class of our own on it, only to keep a
 // pointer to the engine, would make every global lookup in scripts about 15 times slower. The
@@ -109,6 +111,8 @@ private:
     // false. The completion value goes to result when asked for.
     bool evaluateScript(const char* code, size_t length, const char* sourceURL, int startingLine,
                         JSValueRef* result);
+    // The single path of script errors; `summary` is the owner's one line.
+    void report(JSValueRef exception, const std::string& summary);
     // Lines for the script console: {"type":"error","args":[prefix + " " + text],"stack":...}.
     void reportToScriptConsole(const char* prefix, JSValueRef exception);
 

@@ -68,6 +68,9 @@ public:
     virtual void sendFpsLog(const std::string& text, int type) = 0;
     // One JSON record for the on-screen script console.
     virtual void addJSConsoleLog(const std::string& json) = 0;
+    // A script error or a rejected promise that nobody caught, in one line naming its place:
+    // "the script <url> threw at line N: Error: ...", "Uncaught Error: ... (<url>, line N)".
+    virtual void noteUncaught(const std::string& summary) {}
 
 protected:
     ScriptEngineOwner() = default;

@@ -140,6 +140,10 @@ void ScriptEngineSystem::sendFpsLog(const std::string& text, int type) {
         board->addLog(text, type);
 }
 
+void ScriptEngineSystem::noteUncaught(const std::string& summary) {
+    context.noteStartFailure(summary);
+}
+
 void ScriptEngineSystem::addJSConsoleLog(const std::string& json) {
     context.addJSConsoleLog(json);
 }

@@ -75,6 +75,7 @@ private:
     void sendInfoToPlugin(const std::string& json) override;
     void sendFpsLog(const std::string& text, int type) override;
     void addJSConsoleLog(const std::string& json) override;
+    void noteUncaught(const std::string& summary) override;
 
     NativeContext& context;
     ScriptRef<CoreObject> scriptGlobalRef;

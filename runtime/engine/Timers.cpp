@@ -60,8 +60,13 @@ void Timers::update(float dt) {
         return;
     updating = true;
     // dt arrives as a float; multiplying in float keeps 0.015 s at 15 ms (a double product
-    // would be 14.99...).
-    const int32_t step = truncateToInt(dt * 1000.0f);
+    // would be 14.99...). The part of a millisecond the step leaves is carried to the next
+    // update: frames of 1/60 s count 16, 17 and 17 ms, and the timers keep the clock's time
+    // instead of falling behind by the 0.67 ms a frame that whole milliseconds drop (4 %: a 5 s
+    // timer fired after 5.2 s).
+    const float exact = dt * 1000.0f + carried;
+    const int32_t step = truncateToInt(exact);
+    carried = std::clamp(exact - float(step), 0.0f, 0.999f);
     size_t finished = 0;
     // Callbacks only append to pending and set flags, so the list stands still during the walk.
     for (size_t i = 0, n = active.size(); i < n; ++i) {

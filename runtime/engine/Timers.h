@@ -1,8 +1,9 @@
 #pragma once
 // The scripts' timers: the engine behind setTimeout and setInterval.
 //
-// Timers count whole milliseconds and fire only when the frame tick advances them (`update`,
-// once a tick, after "onTick"), on the main thread, in the order they were added. A timer added
+// Timers count whole milliseconds (the fractions of each tick's time carried on, so they keep
+// the clock's time) and fire only when the frame tick advances them (`update`, once a tick,
+// after "onTick"), on the main thread, in the order they were added. A timer added
 // while an update runs (from a callback) waits in `pending` and is first counted down by the
 // next update, so the walk never sees its list change; removing only sets a flag, and finished
 // records are freed in one compacting pass at the end of an update in which something finished.
@@ -44,8 +45,9 @@ public:
     // Marks the timer removed and drops its callback. True when a record with the id was found,
     // also when it had already fired and waits for compaction. Logarithmic in the timers kept.
     bool remove(uint32_t id) override;
-    // Advances by dt seconds (truncated to whole milliseconds) and fires the timers that are
-    // due. An update started from inside a timer callback does nothing.
+    // Advances by dt seconds in whole milliseconds, the part of a millisecond left over carried
+    // to the next update, and fires the timers that are due. An update started from inside a
+    // timer callback does nothing.
     void update(float dt) override;
     // Drops every timer and its callback.
     void clear();
@@ -58,6 +60,7 @@ private:
     std::vector<std::unique_ptr<Timer>> active;   // walked by update, in order of addition
     std::vector<std::unique_ptr<Timer>> pending;  // added since the last update began
     bool updating = false;
+    float carried = 0;  // the part of a millisecond the last step left, in milliseconds
 };
 
 }  // namespace velmo

@@ -90,6 +90,8 @@ void VelmoRTRootView::runLayoutSubViews(bool force) {
         if (context && context->getTextInput())
             context->getTextInput()->exitEditing();
         container->setFrame(rect);
+        if (boardView)
+            boardView->setFrame(rect);
         platform::CGRect inner = platform::CGRectMake(0, 0, rect.size.width, rect.size.height);
         glView->setFrame(inner);
         for (auto& view : views)
@@ -97,6 +99,17 @@ void VelmoRTRootView::runLayoutSubViews(bool force) {
     }
     if (jsConsoleView)
         jsConsoleView->setFrame(bounds());
+}
+
+const std::shared_ptr<platform::UIView>& VelmoRTRootView::fpsBoardView() {
+    if (!boardView) {
+        boardView = std::make_shared<platform::UIView>(containerViewFrame);
+        boardView->setUserInteractionEnabled(false);
+        addSubview(boardView);
+    } else if (subviews().empty() || subviews().back() != boardView) {
+        bringSubviewToFront(boardView.get());
+    }
+    return boardView;
 }
 
 void VelmoRTRootView::addChildView(const std::shared_ptr<platform::UIView>& view) {

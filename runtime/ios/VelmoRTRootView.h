@@ -2,7 +2,7 @@
 // The root view the shell puts into its view controller: it fits a container view (holding the
 // GL view and the host's child views) into the screen's safe area, or the whole screen when the
 // game covers the cutout itself, lifts the container when the keyboard would cover an input box,
-// and hosts the FPS board switch and the script console button. On this platform the host
+// and hosts the FPS board switch, the board's view and the script console button. On this platform the host
 // reports no cutout and no status bar, so the safe area is the whole screen. The button cannot be
 // dragged: the view layer has no pan gestures. Main thread only.
 
@@ -40,6 +40,11 @@ public:
     const std::shared_ptr<platform::UIView>& jsConsoleButtonShown() const { return jsConsoleButton; }
     void setFPSBoardEnable(bool enable) { fpsBoardEnabled = enable; }
     bool isFPSBoardEnabled() const { return fpsBoardEnabled; }
+    // The view the FPS board draws in: over the container's frame and in front of everything
+    // else of the root view, the shell's loading image included, so that the board and the
+    // start's errors show from the first frame; it takes no touches. Made at the first call, and
+    // brought to the front again by each.
+    const std::shared_ptr<platform::UIView>& fpsBoardView();
 
     const std::shared_ptr<platform::UIView>& containerView() const { return container; }
     const std::shared_ptr<VelmoEAGLView>& getGLView() const { return glView; }
@@ -58,6 +63,7 @@ private:
     platform::CGRect containerViewFrame;
     std::shared_ptr<platform::UIView> container;
     std::shared_ptr<VelmoEAGLView> glView;
+    std::shared_ptr<platform::UIView> boardView;
     std::vector<std::shared_ptr<platform::UIView>> views;
     std::shared_ptr<platform::UIView> jsConsoleView;
     std::shared_ptr<platform::UIView> jsConsoleButton;

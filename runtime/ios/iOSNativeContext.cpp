@@ -58,7 +58,7 @@ std::shared_ptr<platform::UIView> iOSNativeContext::getRootView() const {
 
 std::shared_ptr<platform::UIView> iOSNativeContext::getFpsBoardContainer() const {
     VelmoRTRootView* root = player ? player->getRootView().get() : nullptr;
-    return root && root->isFPSBoardEnabled() ? root->containerView() : nullptr;
+    return root && root->isFPSBoardEnabled() ? root->fpsBoardView() : nullptr;
 }
 
 float iOSNativeContext::getContentScaleFactor() const {

@@ -118,6 +118,12 @@ bool HttpRequest_oc_impl::waitUntilIdle(std::chrono::milliseconds limit) {
     return running.none.wait_for(lock, limit, [&] { return running.count == 0; });
 }
 
+int64_t HttpRequest_oc_impl::running() {
+    RunningTransfers& all = runningTransfers();
+    std::lock_guard<std::mutex> lock(all.mutex);
+    return std::max<int64_t>(all.count, 0);
+}
+
 void HttpRequest_oc_impl::countAsRunning(bool running) {
     if (counted.exchange(running) == running)
         return;
@@ -371,6 +377,7 @@ void HttpRequest_oc_impl::didCompleteWithError(URLSessionDataTask& dataTask, con
         return;
     }
     VELMO_LOGI("HTTP transfer of %s failed: %s", dataTask.currentRequest().url.c_str(), error->description.c_str());
+    task->failure = error->description;
     finish(error->code == platform::URLErrorTimedOut ? kResultTimeout : kResultError);
 }
 

@@ -66,6 +66,8 @@ public:
     // Waits until no transfer of any session runs (see the top of the file); false when `limit`
     // passes first. Any thread but a session queue's.
     static bool waitUntilIdle(std::chrono::milliseconds limit);
+    // How many transfers run now (see the top of the file). Any thread.
+    static int64_t running();
 
     void didReceiveResponse(platform::URLSessionDataTask& dataTask,
                             platform::HTTPURLResponse& response) override;

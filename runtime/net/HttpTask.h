@@ -110,6 +110,7 @@ public:
     std::unique_ptr<RequestInfo> info;
     std::string path;     // filePath, or the cache body file the lookup chose
     int32_t status = 0;   // of the latest response head
+    std::string failure;  // the transfer's own words when it failed, set before it finishes
     ByteBuffer body;      // the body kept in memory; NUL after its last byte
     int64_t loaded = 0;   // bytes in the temporary file
     int64_t total = 0;    // expected length, when the headers were delivered

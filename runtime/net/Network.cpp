@@ -281,14 +281,14 @@ void Network::onTaskFinished(int result, HttpTask* task) {
         break;
     case kResultTimeout:
         addBoardLine("Network Timeout: " + info.url);
-        listener->onTimeout(makeDownloadResultJson(info.url, task->path, task->status));
+        listener->onTimeout(makeDownloadResultJson(info.url, task->path, task->status, task->failure));
         break;
     case kResultAborted:
         listener->onAbort();
         break;
     default:
         addBoardLine("Network Error: " + info.url + " Response Code: " + std::to_string(task->status));
-        listener->onError(makeDownloadResultJson(info.url, task->path, task->status));
+        listener->onError(makeDownloadResultJson(info.url, task->path, task->status, task->failure));
         break;
     }
     release(task);

@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "runtime/context/NativeContext.h"
 #include "runtime/core/ExternalInterface.h"
 #include "runtime/core/FileUtils.h"
 #include "runtime/core/Logger.h"
@@ -18,11 +19,12 @@ namespace velmo {
 namespace {
 
 // The listener of a script's download: the script-load callback hears the outcome, and a page
-// script's failure also reaches the shell as "@onError".
+// script's failure also reaches the shell as "@onError". Either failure is one the game's start
+// may be told by (NativeContext::noteStartFailure).
 class ScriptDownloadListener final : public IUrlRequestListener {
 public:
-    ScriptDownloadListener(ContextNetwork::ScriptLoadCallback done, bool pageScript)
-        : done(std::move(done)), pageScript(pageScript) {}
+    ScriptDownloadListener(Network& network, ContextNetwork::ScriptLoadCallback done, bool pageScript)
+        : network(network), done(std::move(done)), pageScript(pageScript) {}
     void onHeader(const std::string&, int code) override { status = code; }
     void onComplete(const std::string& url, const std::string&) override {
         if (status == 200 || status == 0)
@@ -44,8 +46,14 @@ private:
     void fail(const std::string& result) {
         if (pageScript)
             ExternalInterface::notifyLoadError(result);
+        if (NativeContext* context = network.getOwner()) {
+            std::string url;
+            std::string why = downloadFailureText(result, url);
+            context->noteStartFailure("the script " + url + " did not load: " + why, url);
+        }
         done(false, result);
     }
+    Network& network;
     ContextNetwork::ScriptLoadCallback done;
     bool pageScript;
     int status = 0;
@@ -124,13 +132,13 @@ struct ReadResourceTask {
 void Network::loadScript(const std::string& url, ScriptLoadCallback done) {
     auto info = std::make_unique<RequestInfo>();
     info->url = url;
-    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done), true));
+    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(*this, std::move(done), true));
 }
 
 void Network::loadInsertedScript(const std::string& url, ScriptLoadCallback done) {
     auto info = std::make_unique<RequestInfo>();
     info->url = url;
-    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(std::move(done), false));
+    requestCode(std::move(info), std::make_unique<ScriptDownloadListener>(*this, std::move(done), false));
 }
 
 // The short form serves images, sounds and packages, which read the file later (or keep it).

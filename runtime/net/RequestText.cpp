@@ -11,7 +11,8 @@
 
 namespace velmo {
 
-std::string makeDownloadResultJson(const std::string& url, const std::string& path, long code) {
+std::string makeDownloadResultJson(const std::string& url, const std::string& path, long code,
+                                   const std::string& reason) {
     rapidjson::StringBuffer buffer;
     rapidjson::Writer<rapidjson::StringBuffer> writer(buffer);
     std::string safeUrl = toValidUtf8(url);
@@ -23,8 +24,31 @@ std::string makeDownloadResultJson(const std::string& url, const std::string& pa
     writer.String(safePath.data(), rapidjson::SizeType(safePath.size()));
     writer.Key("code");
     writer.Int64(code);
+    if (!reason.empty()) {
+        std::string safeReason = toValidUtf8(reason);
+        writer.Key("reason");
+        writer.String(safeReason.data(), rapidjson::SizeType(safeReason.size()));
+    }
     writer.EndObject();
     return std::string(buffer.GetString(), buffer.GetSize());
+}
+
+std::string downloadFailureText(const std::string& resultJson, std::string& url) {
+    url.clear();
+    rapidjson::Document parsed;
+    if (!platform::parseJsonDocument(resultJson, parsed) || !parsed.IsObject())
+        return "no answer came";
+    auto text = [&](const char* name) {
+        auto member = parsed.FindMember(name);
+        return member != parsed.MemberEnd() && member->value.IsString() ? std::string(member->value.GetString())
+                                                                        : std::string();
+    };
+    url = text("url");
+    auto code = parsed.FindMember("code");
+    if (code != parsed.MemberEnd() && code->value.IsInt64() && code->value.GetInt64() >= 400)
+        return "HTTP " + std::to_string(code->value.GetInt64());
+    std::string reason = text("reason");
+    return reason.empty() ? "no answer came" : reason;
 }
 
 namespace {

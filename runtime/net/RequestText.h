@@ -10,8 +10,14 @@
 
 namespace velmo {
 
-// {"url":…,"path":…,"code":…} written as JSON, so quotes and backslashes in a URL stay valid.
-std::string makeDownloadResultJson(const std::string& url, const std::string& path, long code);
+// {"url":…,"path":…,"code":…} written as JSON, so quotes and backslashes in a URL stay valid; a
+// transfer that failed adds its own words as "reason" ("Couldn't connect to server: ...").
+std::string makeDownloadResultJson(const std::string& url, const std::string& path, long code,
+                                   const std::string& reason = std::string());
+// What a download result says went wrong, for a line a person reads: "HTTP 404" for an error
+// status, else the transfer's own words (a time-out's too), else "no answer came"; `url` gets
+// its URL ("" when the text is no result).
+std::string downloadFailureText(const std::string& resultJson, std::string& url);
 
 // Appends one "name: value" line per member of the JSON object, in document order. An empty,
 // malformed or non-object text adds nothing. A name that is no HTTP token, or a value holding

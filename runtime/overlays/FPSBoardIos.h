@@ -1,6 +1,7 @@
 #pragma once
-// The developers' FPS board: two labels at the top left of the game's container view with the
-// frame rates, the last frame's draw calls and the runtime's version, and a log panel below them
+// The developers' FPS board: two labels at the top left of the game's container (in a view of
+// its own over the container's frame, in front of the shell's loading image) with the frame
+// rates, the last frame's draw calls and the runtime's version, and a log panel below them
 // whose lines (errors red, warnings yellow) each stay about five seconds of frame time. The model
 // (texts, colours, layout, the line queue, the seconds) lives here; the labels draw with the
 // views' text layer. The native context owns it through FpsBoardSystem, made only when the

@@ -1,5 +1,6 @@
 #include "runtime/script/ScriptException.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string_view>
 
@@ -69,6 +70,92 @@ void appendExceptionText(JSContextRef ctx, JSValueRef exception, StringPrintfBuf
         appendStackLines(textOf(ctx, readProperty(ctx, object, "stack")), out, 0);
     }
     --gFormatting;
+}
+
+ScriptErrorPlace exceptionPlace(JSContextRef ctx, JSValueRef exception) {
+    ScriptErrorPlace place;
+    std::string text = jsValueToUtf8(ctx, exception);
+    place.message = text.substr(0, text.find('\n'));
+    if (!jsValueIsObject(ctx, exception))
+        return place;
+    JSObjectRef object = const_cast<JSObjectRef>(exception);
+    place.url = textOf(ctx, readProperty(ctx, object, "sourceURL"));
+    place.line = jsValueToInt32(ctx, readProperty(ctx, object, "line"));
+    place.column = jsValueToInt32(ctx, readProperty(ctx, object, "column"));
+    place.syntaxError = jsValueToUtf8(ctx, readProperty(ctx, object, "name")) == "SyntaxError";
+    return place;
+}
+
+namespace {
+
+// Whether the first `length` bytes of the code fail the syntax check with `message` (the error's
+// text, "SyntaxError: ...") on `line`.
+bool failsAlike(JSContextRef ctx, std::string_view code, size_t length, int startingLine, int line,
+                const std::string& message) {
+    JsString part(makeJsString(code.data(), length));
+    JSValueRef error = nullptr;
+    if (JSCheckScriptSyntax(ctx, part.get(), nullptr, startingLine, &error) || !error || !jsValueIsObject(ctx, error))
+        return false;
+    return jsValueToInt32(ctx, readProperty(ctx, const_cast<JSObjectRef>(error), "line")) == line &&
+           jsValueToUtf8(ctx, error) == message;
+}
+
+bool isContinuationByte(char c) {
+    return (static_cast<unsigned char>(c) & 0xc0) == 0x80;
+}
+
+}  // namespace
+
+int syntaxErrorColumn(JSContextRef ctx, std::string_view code, int startingLine, int line, const std::string& message) {
+    // The engine numbers lines from the starting line, taking anything below 1 as 1.
+    int index = line - std::max(startingLine, 1);
+    if (index < 0)
+        return 0;
+    size_t lineStart = 0;
+    for (int i = 0; i < index; ++i) {
+        size_t end = code.find('\n', lineStart);
+        if (end == std::string_view::npos)
+            return 0;
+        lineStart = end + 1;
+    }
+    size_t lineEnd = std::min(code.find('\n', lineStart), code.size());
+    if (!failsAlike(ctx, code, lineEnd, startingLine, line, message))
+        return 0;
+    // The shortest failing part ends within (lineStart, lineEnd]; parts are cut between
+    // characters, never inside one.
+    size_t low = lineStart, high = lineEnd;  // low passes or fails otherwise, high fails alike
+    while (high - low > 1) {
+        size_t middle = low + (high - low) / 2;
+        while (middle > low && isContinuationByte(code[middle]))
+            --middle;
+        if (middle == low) {
+            middle = low + (high - low) / 2;
+            while (middle < high && isContinuationByte(code[middle]))
+                ++middle;
+            if (middle == high)
+                break;
+        }
+        (failsAlike(ctx, code, middle, startingLine, line, message) ? high : low) = middle;
+    }
+    // The token the message quotes ("Unexpected token ';'") ends there; without one, the last
+    // character read.
+    size_t start = high - 1;
+    while (start > lineStart && isContinuationByte(code[start]))
+        --start;
+    size_t open = message.find('\'');
+    size_t close = open == std::string::npos ? std::string::npos : message.find('\'', open + 1);
+    if (close != std::string::npos) {
+        std::string_view token(message.data() + open + 1, close - open - 1);
+        if (!token.empty() && high - lineStart >= token.size() && code.substr(high - token.size(), token.size()) == token)
+            start = high - token.size();
+    }
+    int column = 1;
+    for (size_t i = lineStart; i < start; ++i) {
+        unsigned char c = static_cast<unsigned char>(code[i]);
+        if (!isContinuationByte(char(c)))
+            column += c >= 0xf0 ? 2 : 1;  // a character beyond the first plane is two units
+    }
+    return column;
 }
 
 std::string exceptionText(JSContextRef ctx, JSValueRef exception) {

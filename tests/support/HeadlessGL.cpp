@@ -35,6 +35,14 @@ uint32_t Picture::at(int x, int y) const {
     return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3];
 }
 
+double Picture::mean(int x0, int x1, int y0, int y1, int channel) const {
+    double sum = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x)
+            sum += rgba[(size_t(y) * size_t(width) + size_t(x)) * 4 + size_t(channel)];
+    return sum / double((x1 - x0) * (y1 - y0));
+}
+
 Picture readFramebuffer(int x, int y, int width, int height) {
     Picture picture;
     picture.width = width;

@@ -37,6 +37,9 @@ struct Picture {
     std::vector<uint8_t> rgba;
     // 0xRRGGBBAA; 0 outside.
     uint32_t at(int x, int y) const;
+    // The mean of one channel (0 red to 3 alpha) over the columns x0 to x1 and rows y0 to y1, the
+    // ends left out.
+    double mean(int x0, int x1, int y0, int y1, int channel) const;
 };
 
 // A linked program of the two shader texts with attributes 0, 1, ... bound to `attributes` in

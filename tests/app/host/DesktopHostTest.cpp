@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <sstream>
@@ -49,6 +50,59 @@ TEST(DesktopHostTest, WindowShowsTheSamplesHeadlessPicture) {
     EXPECT_EQ(picture.width, 48);
     EXPECT_EQ(picture.height, 72);
     EXPECT_TRUE(matchesGolden(picture, "sample_frame.png", 1));
+}
+
+// In a window, --fps shows the board from the first frame, over the loading image, and the
+// start's errors on it; a game whose script failed and that never ran ends the window's run with
+// status 1 and the line naming the failure, as a headless run does.
+TEST(DesktopHostTest, AFailedStartShowsOnTheBoardAndFailsTheRun) {
+    std::string xvfbRun = platform::findInPath("xvfb-run");
+    if (xvfbRun.empty())
+        GTEST_SKIP() << "xvfb-run is absent: the desktop host is not run";
+    TempDir home;
+    std::filesystem::create_directories(home / "game");
+    std::ofstream(home / "game/velmo.json") << "{\"entryPage\": \"https://game.invalid/index.html\"}";
+    std::ofstream(home / "game/index.html") << "<!DOCTYPE html><html><body><script>var a = ;</script></body></html>";
+    auto run = [&](bool board, Picture& first, Picture& last) {
+        std::string tag = board ? "board" : "plain";
+        std::vector<std::string> args = {xvfbRun, "-a", "-s", "-screen 0 640x800x24", VELMO_PROGRAM, "--desktop",
+                                         "--game", home / "game", "--frames", "120", "--size", "375x667", "--scale",
+                                         "1", "--dump-frame", "1:" + home / (tag + "1.png"), "--dump-frame",
+                                         "120:" + home / (tag + "120.png")};
+        if (board)
+            args.push_back("--fps");
+        int status = runProgram(args, {"VELMO_HOME=" + home / tag, "MESA_GLES_VERSION_OVERRIDE=2.0"},
+                                {"VELMO_BUNDLE=", "DISPLAY="}, home / (tag + ".txt"));
+        EXPECT_TRUE(loadPNG(home / (tag + "1.png"), first));
+        EXPECT_TRUE(loadPNG(home / (tag + "120.png"), last));
+        return status;
+    };
+    Picture plainFirst, plainLast, boardFirst, boardLast;
+    EXPECT_EQ(run(false, plainFirst, plainLast), 1);
+    ASSERT_EQ(run(true, boardFirst, boardLast), 1);
+    EXPECT_NE(fileContents(home / "board.txt")
+                  .find("velmo: the game did not start: the script https://game.invalid/index.html does not parse at "
+                        "line 1, column 9: SyntaxError: Unexpected token ';'\n"),
+              std::string::npos)
+        << fileContents(home / "board.txt");
+    // The board's tint by the version line's right edge, from the first frame, over the loading
+    // image; beside it the image is as without the board.
+    for (const Picture* shot : {&boardFirst, &boardLast}) {
+        EXPECT_GT(shot->mean(120, 148, 36, 44, 0), plainFirst.mean(120, 148, 36, 44, 0) + 30);
+        EXPECT_NEAR(shot->mean(154, 170, 36, 44, 2), plainFirst.mean(154, 170, 36, 44, 2), 2);
+    }
+    // The error lines below it: red text on the panel's half-black.
+    auto redPixels = [](const Picture& p) {
+        int count = 0;
+        for (int y = 48; y < 160; ++y)
+            for (int x = 0; x < 300; ++x) {
+                const uint8_t* px = &p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4];
+                count += px[0] > 150 && px[1] < 90 && px[2] < 90;
+            }
+        return count;
+    };
+    EXPECT_GT(redPixels(boardLast), 100);
+    EXPECT_EQ(redPixels(plainLast), 0);
 }
 
 // The picture at twice its size, each pixel made four.

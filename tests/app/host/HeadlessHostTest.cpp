@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "FaultServer.h"
 #include "GoldenImage.h"
 #include "HostRunSupport.h"
 #include "TestTempDir.h"
@@ -226,36 +229,97 @@ TEST(HeadlessHostTest, AGameFoldersVelmoJsonIsCheckedBeforeAnythingRuns) {
     }
 }
 
-// A page game that never started fails its run, and the line says what to do: a page missing
-// from the game folder names the file; a page script that does not parse or throws as it loads
-// names the script.
-TEST(HeadlessHostTest, APageGameThatDidNotStartFailsItsRun) {
+// A game that never ran (drew nothing, so the loading image stayed) fails its run when something
+// failed before: one line names the first thing, what went wrong and where. A game that ran
+// passes whatever failed on the way, and a start that had only not finished says so and passes.
+// No script error is preceded by "unhandled error event [object Object]".
+TEST(HeadlessHostTest, APageGameThatDidNotStartFailsItsRunWithTheFirstFailure) {
+    keepMesaDriverLoaded();
+    FaultServer server;
+    ASSERT_TRUE(server.ok()) << server.error();
+    const std::string draws = "var c = document.createElement('canvas'); document.body.appendChild(c);"
+                              "c.getContext('2d').fillRect(0, 0, 4, 4);";
+    const struct {
+        const char* name;
+        std::string page;  // index.html of the game folder; none when empty
+        int status;
+        std::string said;
+    } cases[] = {
+        {"no page", "", 1, "the entry page did not load: the game folder has no "},
+        {"a script the folder lacks", "<script src=\"js/main.js\"></script>", 1,
+         "the game did not start: the game folder has no {home}/js/main.js, which the page loads as "
+         "https://game.invalid/js/main.js\n"},
+        {"a script the server lacks", "<script src=\"" + server.url("/status/404") + "\"></script>", 1,
+         "the game did not start: the script " + server.url("/status/404") + " did not load: HTTP 404\n"},
+        {"a syntax error", "<script>var a = ;</script>", 1,
+         "the game did not start: the script https://game.invalid/index.html does not parse at line 1, column 9: "
+         "SyntaxError: Unexpected token ';'\n"},
+        {"a throw after a line that ran", "<script>\nvar first = 1;\nthrow new Error('second line');\n</script>", 1,
+         "the game did not start: the script https://game.invalid/index.html threw at line 3: Error: second line\n"},
+        {"an async start that rejects",
+         "<script>\nasync function boot() {\n  await null;\n  throw new Error('engine boot failed');\n}\nboot();\n"
+         "</script>",
+         1,
+         "the game did not start: Uncaught (in promise) Error: engine boot failed "
+         "(https://game.invalid/index.html, line 4)\n"},
+        {"a throw in a timer", "<script>\nsetTimeout(function () {\n  null.go();\n}, 20);\n</script>", 1,
+         "the game did not start: Uncaught TypeError: null is not an object (evaluating 'null.go') "
+         "(https://game.invalid/index.html, line 3)\n"},
+        {"a throw, then a picture", "<script>" + draws + "</script><script>throw new Error('later');</script>", 0,
+         ""},
+        {"a picture", "<script>" + draws + "</script>", 0, ""},
+        {"nothing drawn, nothing failed", "<script>var idle = true;</script>", 0,
+         "velmo: the game had not started when the frames ran out: it had drawn nothing yet\n"},
+        // A script inserted by the page that is still downloading when the frames run out.
+        {"a slow script", "<script>var s = document.createElement('script'); s.src = '" + server.url("/stall") +
+                              "'; document.body.appendChild(s);</script>",
+         0, "velmo: the game had not started when the frames ran out: it was still downloading (1 transfer)\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.name);
+        AppHome home;
+        std::ofstream(home / "velmo.json") << "{\"entryPage\": \"https://game.invalid/index.html\"}";
+        if (!k.page.empty())
+            std::ofstream(home / "index.html") << "<!DOCTYPE html><html><body>" << k.page << "</body></html>";
+        ::testing::internal::CaptureStderr();
+        int status = runProgramHere({"velmo", "--headless", "--game", home.path(), "--frames", "6", "--size", "16x16"});
+        std::string said = ::testing::internal::GetCapturedStderr();
+        std::string expected = k.said;
+        if (size_t at = expected.find("{home}"); at != std::string::npos)
+            expected.replace(at, 6, home.path());
+        EXPECT_EQ(status, k.status) << said;
+        EXPECT_NE(said.find(expected), std::string::npos) << said;
+        EXPECT_EQ(said.find("[object Object]"), std::string::npos) << said;
+        if (k.status == 0 && k.said.empty()) {
+            EXPECT_EQ(said.find("velmo: the game"), std::string::npos) << said;
+        }
+    }
+}
+
+// An entry page that cannot be had is named with the network's own words, not with a cache path
+// or a code; a game folder that is not there is named as such.
+TEST(HeadlessHostTest, WhatCannotBeHadIsToldInItsOwnWords) {
     keepMesaDriverLoaded();
     const struct {
-        const char* page;  // index.html of the game folder; none when null
+        std::vector<std::string> args;
         int status;
         const char* said;
     } cases[] = {
-        {nullptr, 1, "the entry page did not load: the game folder has no "},
-        {"<script>var broken = ;</script>", 1, "the page's script https://game.invalid/index.html did not run"},
-        {"<script>throw new Error('no start');</script>", 1, "the page's script https://game.invalid/index.html"},
-        {"<script>var started = true;</script>", 0, ""},
+        // Nothing listens on port 1 of this machine.
+        {{"--entry", "http://127.0.0.1:1/index.html"}, 1,
+         "velmo: the entry page did not load: http://127.0.0.1:1/index.html: Couldn't connect to server"},
+        {{"--game", "/nonexistent/game"}, 2, "velmo: no folder /nonexistent/game\n"},
     };
     for (const auto& k : cases) {
         AppHome home;
-        std::ofstream(home / "velmo.json") << "{\"entryPage\": \"https://game.invalid/index.html\"}";
-        if (k.page)
-            std::ofstream(home / "index.html") << "<!DOCTYPE html><html><body>" << k.page << "</body></html>";
-        std::vector<std::string> args = {"velmo", "--headless", "--game", home.path(), "--frames", "3",
-                                          "--size", "16x16"};
+        std::vector<std::string> args = {"velmo", "--headless", "--frames", "2", "--size", "16x16"};
+        args.insert(args.end(), k.args.begin(), k.args.end());
         ::testing::internal::CaptureStderr();
         int status = runProgramHere(args);
         std::string said = ::testing::internal::GetCapturedStderr();
-        EXPECT_EQ(status, k.status) << (k.page ? k.page : "no page") << said;
+        EXPECT_EQ(status, k.status) << said;
         EXPECT_NE(said.find(k.said), std::string::npos) << said;
-        if (!k.page) {
-            EXPECT_NE(said.find(home / "index.html: put the page there"), std::string::npos) << said;
-        }
+        EXPECT_EQ(said.find("\"path\""), std::string::npos) << said;
     }
 }
 
@@ -311,21 +375,14 @@ TEST(HeadlessHostTest, TheFpsOptionShowsTheBoardInTheCorner) {
     Picture plain, board;
     ASSERT_TRUE(run(false, plain));
     ASSERT_TRUE(run(true, board));
-    // The mean of each channel over a stretch of the score band (no text, no star before 0.5 s).
-    auto mean = [](const Picture& p, int x0, int x1, int y0, int y1, int channel) {
-        double sum = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                sum += p.rgba[(size_t(y) * size_t(p.width) + size_t(x)) * 4 + size_t(channel)];
-        return sum / double((x1 - x0) * (y1 - y0));
-    };
+    // Means of the channels over stretches of the score band (no text, no star before 0.5 s).
     // Inside the board, by its right edge under the version line.
-    EXPECT_GT(mean(board, 120, 148, 36, 44, 0), mean(plain, 120, 148, 36, 44, 0) + 30);
-    EXPECT_GT(mean(board, 120, 148, 36, 44, 0), mean(board, 120, 148, 36, 44, 2) + 20);
+    EXPECT_GT(board.mean(120, 148, 36, 44, 0), plain.mean(120, 148, 36, 44, 0) + 30);
+    EXPECT_GT(board.mean(120, 148, 36, 44, 0), board.mean(120, 148, 36, 44, 2) + 20);
     // Beside it and below it.
     for (int c = 0; c < 3; ++c) {
-        EXPECT_NEAR(mean(board, 154, 170, 36, 44, c), mean(plain, 154, 170, 36, 44, c), 2) << c;
-        EXPECT_NEAR(mean(board, 120, 148, 58, 64, c), mean(plain, 120, 148, 58, 64, c), 2) << c;
+        EXPECT_NEAR(board.mean(154, 170, 36, 44, c), plain.mean(154, 170, 36, 44, c), 2) << c;
+        EXPECT_NEAR(board.mean(120, 148, 58, 64, c), plain.mean(120, 148, 58, 64, c), 2) << c;
     }
 }
 
@@ -516,6 +573,54 @@ TEST(HeadlessHostTest, FailuresMakeTheRunExitNonZero) {
         EXPECT_EQ(status, 1) << k.script;
         EXPECT_NE(said.find(k.said), std::string::npos) << said;
     }
+}
+
+// --real-clock keeps time: the run waits for the entry page, then its frames follow the wall
+// clock at 60 Hz, and timers and animation frames fire when their time comes. The bounds are a
+// hang guard and what pacing cannot help (no timer fires before its time, no second holds more
+// than 61 frames, 90 frames take at least 89 periods), not a speed target.
+TEST(HeadlessHostTest, TheRealClockKeepsTime) {
+    keepMesaDriverLoaded();
+    AppHome home;
+    std::ofstream(home / "velmo.json") << "{\"entryPage\": \"https://game.invalid/index.html\"}";
+    std::ofstream(home / "index.html")
+        << "<!DOCTYPE html><html><body><script>" << kTipsScript
+        << "var t0 = Date.now(), frames = 0;\n"
+           "[100, 500, 1000].forEach(function (ms) {\n"
+           "  setTimeout(function () { tip('timer ' + ms + ' late ' + (Date.now() - t0 - ms)); }, ms);\n"
+           "});\n"
+           "(function count() { frames++; requestAnimationFrame(count); })();\n"
+           "setTimeout(function () { tip('frames ' + frames + ' in ' + (Date.now() - t0)); }, 1200);\n"
+           "var c = document.createElement('canvas'); document.body.appendChild(c);\n"
+           "c.getContext('2d').fillRect(0, 0, 4, 4);\n"
+           "</script></body></html>";
+    std::string transcript = home / "transcript.jsonl";
+    ::testing::internal::CaptureStdout();
+    ASSERT_EQ(runProgramHere({"velmo", "--headless", "--real-clock", "--game", home.path(), "--frames", "90",
+                              "--size", "16x16", "--transcript", transcript}),
+              0);
+    std::string out = ::testing::internal::GetCapturedStdout();
+    // The page was there for the first frame, which drew it.
+    int runningFrame = 0;
+    for (const auto& entry : entries(transcript))
+        if (member(entry, "name") == "@onState" && member(entry, "value") == R"({"state":"running"})")
+            runningFrame = std::atoi(member(entry, "frame").c_str());
+    EXPECT_EQ(runningFrame, 1);
+    std::vector<std::string> tips = shellTips(transcript);
+    ASSERT_EQ(tips.size(), 4u) << ::testing::PrintToString(tips);
+    for (int i = 0; i < 3; ++i) {
+        int late = 0;
+        ASSERT_EQ(std::sscanf(tips[size_t(i)].c_str(), "timer %*d late %d", &late), 1) << tips[size_t(i)];
+        EXPECT_GE(late, -1) << tips[size_t(i)] << ": no timer fires before its time";
+    }
+    int frames = 0, elapsed = 0;
+    ASSERT_EQ(std::sscanf(tips[3].c_str(), "frames %d in %d", &frames, &elapsed), 2) << tips[3];
+    EXPECT_LE(frames, elapsed * 61 / 1000 + 2) << "animation frames at the display's pace, not as fast as drawn";
+    EXPECT_GE(frames, 1);
+    double wall = 0;
+    ASSERT_NE(out.find("ran 90 frames"), std::string::npos) << out;
+    ASSERT_EQ(std::sscanf(out.c_str() + out.find("wall time "), "wall time %lf", &wall), 1) << out;
+    EXPECT_GE(wall, 89.0 / 60 - 0.01) << out;
 }
 
 // Without --dump-frame a run still shows what it drew: the last frame goes to the application's

@@ -204,6 +204,28 @@ TEST_F(NativeContextTest, StateChangesAreToldOnceAndLoadFailureSendsOnError) {
                   "shell @onError {\"error\":\"load\",\"url\":\"http://x/\",\"code\":\"404\"}"}));
 }
 
+// A game that never ran is told by the first thing that went wrong before it ran; nothing that
+// fails once it runs is kept.
+TEST_F(NativeContextTest, TheFirstFailureBeforeTheGameRunsIsKept) {
+    Options::shared().set("runtime.mode", "1");
+    TestContext& c = make();
+    canvas.draws = false;
+    c.tick(0.016f);
+    c.noteStartFailure("the script http://g/a.js did not load: HTTP 404", "http://g/a.js");
+    c.noteStartFailure("Uncaught Error: later");
+    EXPECT_EQ(c.getStartFailure(), "the script http://g/a.js did not load: HTTP 404");
+    EXPECT_EQ(c.getStartFailureUrl(), "http://g/a.js");
+
+    context->stop(false);
+    context.reset();
+    TestContext& ran = make();
+    canvas.draws = true;
+    ran.tick(0.016f);
+    ASSERT_EQ(ran.getState(), kStateRunning);
+    ran.noteStartFailure("Uncaught Error: after the start");
+    EXPECT_EQ(ran.getStartFailure(), "");
+}
+
 TEST_F(NativeContextTest, GameStartedIsToldOnceWhenFramesArePresented) {
     TestContext& c = make();
     FpsCounter& presents = c.getPresentCounter();

@@ -57,6 +57,7 @@ public:
     void sendInfoToPlugin(const std::string& json) override { plugin.push_back(json); }
     void sendFpsLog(const std::string& text, int type) override { fpsLog.emplace_back(text, type); }
     void addJSConsoleLog(const std::string& json) override { consoleRecords.push_back(json); }
+    void noteUncaught(const std::string& summary) override { uncaught.push_back(summary); }
 
     // Shell messages of one name.
     size_t shellCount(const std::string& name) const;
@@ -80,6 +81,7 @@ public:
     std::vector<std::string> plugin;
     std::vector<std::pair<std::string, int>> fpsLog;
     std::vector<std::string> consoleRecords;
+    std::vector<std::string> uncaught;  // the engine's one-line reports
 };
 
 }  // namespace velmo::test

@@ -173,7 +173,7 @@ TEST_F(ScriptEngineTest, ASyntaxErrorIsReportedOnceWithItsPlace) {
     ASSERT_EQ(host->shellCount("@onJSError"), 1u);
     const std::string& text = host->shell[0].second;
     EXPECT_NE(text.find("SyntaxError"), std::string::npos) << text;
-    EXPECT_NE(text.find("velmo://native/Broken.js:2:"), std::string::npos) << "file and line: " << text;
+    EXPECT_NE(text.find("velmo://native/Broken.js:2:5\n"), std::string::npos) << "file, line and column: " << text;
     EXPECT_EQ(run("errors.join()"), "SyntaxError");
     // The FPS board gets the load line and the error, both as errors.
     ASSERT_EQ(host->fpsLog.size(), 2u);
@@ -206,6 +206,63 @@ TEST_F(ScriptEngineTest, AThrownErrorIsReportedOnceWithItsPlace) {
     EXPECT_FALSE(host->engine->evaluate("throw 'plain'", "velmo://test/string.js"));
     ASSERT_EQ(host->shell.size(), 1u);
     EXPECT_EQ(host->shell[0].second, "plain\n");
+}
+
+// The engine gives a syntax error no column: the report finds it, counted from 1 within the
+// line, in UTF-16 units, where the offending token begins, and sets it on the error for the
+// scripts' onError. The one line the owner hears names the script and the place.
+TEST_F(ScriptEngineTest, ASyntaxErrorsColumnIsFound) {
+    start();
+    ASSERT_TRUE(host->eval("var columns = []; velmo_native.onError = function (e) { columns.push(e.column); };"));
+    const struct {
+        const char* code;
+        int startingLine;
+        const char* place;  // in the owner's line
+    } cases[] = {
+        {"var a = ;", 0, "at line 1, column 9: SyntaxError: Unexpected token ';'"},
+        {"var ok = 1;\n  foo bar;", 0, "at line 2, column 7: SyntaxError: Unexpected identifier 'bar'"},
+        {"let q; let q;", 0, "at line 1, column 12: SyntaxError"},
+        // A page's script starts on its own line of the page.
+        {"\n\nf(1,,2)", 7, "at line 9, column 5: SyntaxError: Unexpected token ','"},
+        // A character of three bytes is one unit, one beyond the first plane two.
+        {"var s = '\xe4\xbd\xa0\xf0\x9f\x98\x80'; f(;", 0, "at line 1, column 18: SyntaxError"},
+        // Only the end tells: the template that never closes begins at column 9.
+        {"var s = `abc", 0, "at line 1, column 9: SyntaxError"},
+    };
+    for (const auto& c : cases) {
+        host->uncaught.clear();
+        EXPECT_FALSE(host->engine->evaluate(c.code, "velmo://test/page.html", c.startingLine));
+        ASSERT_EQ(host->uncaught.size(), 1u) << c.code;
+        EXPECT_EQ(host->uncaught[0].rfind("the script velmo://test/page.html does not parse " + std::string(c.place), 0), 0u)
+            << host->uncaught[0];
+    }
+    // onError saw each column.
+    EXPECT_EQ(run("columns.join()"), "9,7,12,5,18,9");
+}
+
+// Each script error and each rejection nobody handled reaches the owner in one line naming its
+// place: a script that threw as it ran, an error from a call into scripts, a rejected promise
+// (a reason that is no error has no place: the built-in script's wrapper is not named).
+TEST_F(ScriptEngineTest, TheOwnerHearsEachUncaughtFailureInOneLine) {
+    start();
+    EXPECT_FALSE(host->engine->evaluate("var first = 1;\n\nthrow new Error('third line');", "velmo://test/a.js"));
+    ASSERT_TRUE(host->eval("function fail() {\n  throw new TypeError('in a call');\n}", "velmo://test/b.js"));
+    EXPECT_FALSE(host->engine->evaluate("fail();", "velmo://test/c.js"));
+    EXPECT_FALSE(host->engine->evaluate("throw 'plain';", "velmo://test/d.js"));
+    ASSERT_TRUE(host->eval("velmo_native.onTick = function () { velmo_native.onTick = function () {}; fail(); };"));
+    host->tick(1.0 / 60);
+    ASSERT_TRUE(host->eval("velmo_native.uncaughtPromise(null, new RangeError('late'))", "velmo://test/e.js"));
+    // The browser script wraps a reason that is no error in one of its own.
+    ASSERT_TRUE(host->eval("velmo_native.uncaughtPromise(null, new Error('no error object'))",
+                           "velmo://native/WebGame.js"));
+    EXPECT_EQ(host->uncaught, (std::vector<std::string>{
+                                  "the script velmo://test/a.js threw at line 3: Error: third line",
+                                  "the script velmo://test/c.js threw at velmo://test/b.js, line 2: TypeError: in a call",
+                                  "the script velmo://test/d.js threw: plain",
+                                  "Uncaught TypeError: in a call (velmo://test/b.js, line 2)",
+                                  "Uncaught (in promise) RangeError: late (velmo://test/e.js, line 1)",
+                                  "Uncaught (in promise) Error: no error object",
+                              }));
 }
 
 // A script evaluated on first use of its global: not before, once, whether the first use reads

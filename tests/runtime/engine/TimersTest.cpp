@@ -55,6 +55,17 @@ TEST_F(TimersTest, TheStepIsWholeMillisecondsTruncated) {
     EXPECT_EQ(advance(1, 0.0), "now");
 }
 
+// What a step leaves of a millisecond is carried on: frames of 1/60 s count 16, 17, 17 ms, so
+// a 99 ms timer fires on the 6th frame (100 ms) and a 1001 ms one on the 61st; whole
+// milliseconds alone counted 16 of each frame's 16.7 and fired them on the 7th and the 63rd.
+TEST_F(TimersTest, TheFractionsOfAMillisecondAddUp) {
+    ASSERT_TRUE(host->eval("at('second', 1001); at('tenth', 99);"));
+    EXPECT_EQ(advance(5, 1.0 / 60), "");
+    EXPECT_EQ(advance(1, 1.0 / 60), "tenth");
+    EXPECT_EQ(advance(54, 1.0 / 60), "");
+    EXPECT_EQ(advance(1, 1.0 / 60), "second");
+}
+
 TEST_F(TimersTest, ATimerAddedDuringAnUpdateWaitsForTheNext) {
     ASSERT_TRUE(host->eval("velmo_native.addTimer(function () { fired.push('outer'); at('inner', 0); }, 0, false);"));
     EXPECT_EQ(advance(1, 1.0 / 60), "outer");

@@ -206,6 +206,28 @@ TEST_F(PlayerTest, ConsoleButtonNeedsTheOptionAndAViewAndTogglesTheView) {
     }
 }
 
+// The FPS board shows over whatever the shell puts over the game (its loading image, added to the
+// root view after the board's view was made), so the start's errors are seen; touches go through
+// it to the views below.
+TEST_F(PlayerTest, TheFpsBoardStaysInFrontOfTheShellsLoadingImage) {
+    VelmoNativePlayer_ios* p = VelmoNativePlayer_ios::getInstance();
+    p->start();
+    p->setFPSBoardEnable(true);
+    VelmoRTRootView& root = *p->getRootView();
+    std::shared_ptr<platform::UIView> board = p->getContext()->getFpsBoardContainer();
+    ASSERT_NE(board, nullptr);
+    EXPECT_EQ(board->superview(), &root);
+    EXPECT_EQ(board->frame(), root.containerView()->frame());
+    auto loadingImage = std::make_shared<platform::UIView>(root.bounds());
+    root.addSubview(loadingImage);
+    EXPECT_EQ(p->getContext()->getFpsBoardContainer(), board) << "the same view, brought back";
+    EXPECT_EQ(root.subviews().back(), board);
+    EXPECT_EQ(root.hitTest(platform::CGPoint{1, 1}), loadingImage.get());
+    p->setFPSBoardEnable(false);
+    EXPECT_EQ(p->getContext()->getFpsBoardContainer(), nullptr);
+    p->destroy();
+}
+
 TEST_F(PlayerTest, WorkDirectoryFollowsTheModeAndCachePath) {
     struct Case {
         const char* mode;

@@ -547,6 +547,32 @@ TEST_F(NetworkTest, ResultJsonStaysValidForAnyUrl) {
     }
 }
 
+// A failed download's result says what went wrong in words a person reads: an error status, else
+// the transfer's own words, which the result carries only when it had any.
+TEST_F(NetworkTest, AFailedDownloadIsToldInWords) {
+    const struct {
+        std::string result;
+        const char* url;
+        const char* said;
+    } cases[] = {
+        {makeDownloadResultJson("http://h/a.js", "/cache/a.js", 404), "http://h/a.js", "HTTP 404"},
+        {makeDownloadResultJson("http://h/b.js", "/cache/b.js", 0, "Couldn't connect to server"), "http://h/b.js",
+         "Couldn't connect to server"},
+        // A time-out after the head came keeps the head's status: the words tell it.
+        {makeDownloadResultJson("http://h/c.js", "", 200, "Timeout was reached"), "http://h/c.js",
+         "Timeout was reached"},
+        {makeDownloadResultJson("http://h/d.js", "", 0), "http://h/d.js", "no answer came"},
+        {"not json", "", "no answer came"},
+    };
+    for (const auto& c : cases) {
+        std::string url = "left over";
+        EXPECT_EQ(downloadFailureText(c.result, url), c.said) << c.result;
+        EXPECT_EQ(url, c.url);
+    }
+    EXPECT_EQ(makeDownloadResultJson("http://h/", "/p", 0), "{\"url\":\"http://h/\",\"path\":\"/p\",\"code\":0}")
+        << "no reason, no member";
+}
+
 TEST_F(NetworkTest, MethodNames) {
     struct Case {
         const char* name;

@@ -15,8 +15,9 @@ export function onError(error) {
     const column = field(error, 'column');
     if (typeof window.onerror === 'function')
         window.onerror(message, sourceURL, line, column, error);
+    // The engine logs the error itself: a window nobody listens on adds no line of its own.
     dispatchNew(window, 'error',
-        { message, filename: sourceURL, lineno: line, colno: column, error }, true);
+        { message, filename: sourceURL, lineno: line, colno: column, error }, true, true);
 }
 
 export function onUncaughtReject(promise, reason) {

@@ -117,8 +117,10 @@ function callHandler(target, type, event) {
 }
 
 // Dispatches an event to one target: its handler unless skipped, then its listeners, each list
-// copied first so listeners may add or remove listeners. Always answers true.
-export function dispatch(target, event, skipHandler) {
+// copied first so listeners may add or remove listeners. An "error" event nobody listens to is
+// logged, unless what it tells was `reported` already (a script error the engine has logged).
+// Always answers true.
+export function dispatch(target, event, skipHandler, reported) {
     event.target = target;
     const type = String(event.type);
     if (!skipHandler)
@@ -126,7 +128,7 @@ export function dispatch(target, event, skipHandler) {
     const registry = records.get(target);
     const listeners = registry === undefined ? undefined : registry.get(type);
     if (listeners === undefined) {
-        if (type === 'error')
+        if (type === 'error' && !reported)
             console.error('unhandled error event', event);
         return true;
     }
@@ -143,8 +145,8 @@ export function dispatchEvent(event) {
     return dispatch(targetOf(this), event, false);
 }
 
-export function dispatchNew(target, type, fields, skipHandler) {
-    return dispatch(target, new Event(type, fields), skipHandler);
+export function dispatchNew(target, type, fields, skipHandler, reported) {
+    return dispatch(target, new Event(type, fields), skipHandler, reported);
 }
 
 // Dispatches on a later turn of the timer list.

@@ -155,5 +155,13 @@
         T.same(heard, handled, 'the event carries the same fields');
     });
 
+    T.test('a script error nobody listens for adds no line of its own', function () {
+        // The engine logs the error itself ("JS Error: ..."); the window's event added an
+        // "unhandled error event [object Object]" line before each.
+        var lines = T.captureConsole();
+        velmo_native.onError({ message: 'bad', sourceURL: 'game.js', line: 3, column: 9 });
+        T.same(lines, []);
+    });
+
     T.finish();
 })();
