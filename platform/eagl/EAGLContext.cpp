@@ -33,9 +33,54 @@ struct EAGLShareState {
 
 namespace {
 
+// The calls of a context's hand-over of its work to the next context made current
+// (EAGLContext::handOverWork): EGL 1.5's fences, or the same calls of EGL_KHR_fence_sync with
+// EGL_KHR_wait_sync. All null where the display offers neither.
+struct EGLFences {
+    EGLSync (*create)(EGLDisplay) = nullptr;
+    // The current context's later work waits in the driver; the thread goes on.
+    EGLBoolean (*wait)(EGLDisplay, EGLSync) = nullptr;
+    // The thread waits.
+    void (*clientWait)(EGLDisplay, EGLSync) = nullptr;
+    void (*destroy)(EGLDisplay, EGLSync) = nullptr;
+};
+
+struct EGLFenceCallsKHR {
+    PFNEGLCREATESYNCKHRPROC create = nullptr;
+    PFNEGLWAITSYNCKHRPROC wait = nullptr;
+    PFNEGLCLIENTWAITSYNCKHRPROC clientWait = nullptr;
+    PFNEGLDESTROYSYNCKHRPROC destroy = nullptr;
+} gFencesKHR;
+
+EGLFences fencesOf(EGLDisplay display, EGLint major, EGLint minor) {
+    EGLFences fences;
+    if (major > 1 || (major == 1 && minor >= 5)) {
+        fences.create = [](EGLDisplay d) { return eglCreateSync(d, EGL_SYNC_FENCE, nullptr); };
+        fences.wait = [](EGLDisplay d, EGLSync s) { return eglWaitSync(d, s, 0); };
+        fences.clientWait = [](EGLDisplay d, EGLSync s) { eglClientWaitSync(d, s, 0, EGL_FOREVER); };
+        fences.destroy = [](EGLDisplay d, EGLSync s) { eglDestroySync(d, s); };
+        return fences;
+    }
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    if (!glExtensionListHas(extensions, "EGL_KHR_fence_sync") || !glExtensionListHas(extensions, "EGL_KHR_wait_sync"))
+        return fences;
+    gFencesKHR.create = reinterpret_cast<PFNEGLCREATESYNCKHRPROC>(eglGetProcAddress("eglCreateSyncKHR"));
+    gFencesKHR.wait = reinterpret_cast<PFNEGLWAITSYNCKHRPROC>(eglGetProcAddress("eglWaitSyncKHR"));
+    gFencesKHR.clientWait = reinterpret_cast<PFNEGLCLIENTWAITSYNCKHRPROC>(eglGetProcAddress("eglClientWaitSyncKHR"));
+    gFencesKHR.destroy = reinterpret_cast<PFNEGLDESTROYSYNCKHRPROC>(eglGetProcAddress("eglDestroySyncKHR"));
+    if (!gFencesKHR.create || !gFencesKHR.wait || !gFencesKHR.clientWait || !gFencesKHR.destroy)
+        return fences;
+    fences.create = [](EGLDisplay d) { return EGLSync(gFencesKHR.create(d, EGL_SYNC_FENCE_KHR, nullptr)); };
+    fences.wait = [](EGLDisplay d, EGLSync s) { return EGLBoolean(gFencesKHR.wait(d, s, 0) == EGL_TRUE); };
+    fences.clientWait = [](EGLDisplay d, EGLSync s) { gFencesKHR.clientWait(d, s, 0, EGL_FOREVER_KHR); };
+    fences.destroy = [](EGLDisplay d, EGLSync s) { gFencesKHR.destroy(d, s); };
+    return fences;
+}
+
 struct EGLSetup {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLConfig config = nullptr;
+    EGLFences fences;
     bool ready = false;
 };
 
@@ -70,6 +115,7 @@ bool setUpDisplay(EGLSetup& s, EGLDisplay display) {
             attr(EGL_COLOR_BUFFER_TYPE) == EGL_RGB_BUFFER && (attr(EGL_RENDERABLE_TYPE) & EGL_OPENGL_ES2_BIT)) {
             s.display = display;
             s.config = config;
+            s.fences = fencesOf(display, major, minor);
             s.ready = true;
             return true;
         }
@@ -233,6 +279,29 @@ const EGLSetup& preparedSetup() {
 }
 
 thread_local std::shared_ptr<EAGLContext> tCurrent;
+// The fence a context handed its work over with, until the next context made current on this
+// thread has waited for it (EAGLContext::handOverWork).
+thread_local EGLSync tHandOver = EGL_NO_SYNC;
+
+// The hand-over no context needs to wait for: the work after it is the same context's, or none.
+void dropHandOver() {
+    if (tHandOver == EGL_NO_SYNC)
+        return;
+    const EGLSetup& setup = eglSetup();
+    setup.fences.destroy(setup.display, tHandOver);
+    tHandOver = EGL_NO_SYNC;
+}
+
+// The context just made current waits in the driver for the work handed over before it; where the
+// driver refuses that wait, the thread waits for the work to be done instead.
+void awaitHandOver() {
+    if (tHandOver == EGL_NO_SYNC)
+        return;
+    const EGLSetup& setup = eglSetup();
+    if (!setup.fences.wait(setup.display, tHandOver))
+        setup.fences.clientWait(setup.display, tHandOver);
+    dropHandOver();
+}
 
 GLint glInteger(GLenum name) {
     GLint value = 0;
@@ -396,21 +465,40 @@ EAGLContext::~EAGLContext() {
 }
 
 bool EAGLContext::setCurrentContext(std::shared_ptr<EAGLContext> context) {
-    if (context == tCurrent && (!context || eglGetCurrentContext() == context->eglContext))
+    if (context == tCurrent && (!context || eglGetCurrentContext() == context->eglContext)) {
+        dropHandOver();
         return true;
+    }
     // Held until the switch is done: releasing the last reference destroys the context.
     std::shared_ptr<EAGLContext> previous = std::move(tCurrent);
     if (!context) {
+        dropHandOver();
         if (previous)
             eglMakeCurrent(eglSetup().display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
         return true;
     }
     if (!eglMakeCurrent(eglSetup().display, EGL_NO_SURFACE, EGL_NO_SURFACE, context->eglContext)) {
         systemLog("EAGL: eglMakeCurrent failed (0x%X)", eglGetError());
+        dropHandOver();
         return false;
     }
     tCurrent = context;
+    awaitHandOver();
     return true;
+}
+
+void EAGLContext::handOverWork() {
+    const EGLSetup& setup = eglSetup();
+    EGLSync fence = setup.fences.create ? setup.fences.create(setup.display) : EGL_NO_SYNC;
+    if (fence == EGL_NO_SYNC) {
+        glFinish();
+        return;
+    }
+    // Sent to the driver now: a context that waits for a fence still in this one's queue could
+    // wait for ever.
+    glFlush();
+    dropHandOver();
+    tHandOver = fence;
 }
 
 const std::shared_ptr<EAGLContext>& EAGLContext::currentContext() {

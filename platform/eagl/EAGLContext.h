@@ -93,6 +93,13 @@ public:
     // then no context is current.
     static bool setCurrentContext(std::shared_ptr<EAGLContext> context);
     static const std::shared_ptr<EAGLContext>& currentContext();
+    // Hands the current context's GL work so far to the driver with a fence that the next context
+    // made current on this thread waits for in the driver before its own work: that context sees
+    // what this one drew, as GL ES guarantees only after a finish or a waited fence. A driver that
+    // waits on the GPU leaves the thread free (Mesa's llvmpipe waits on the waiting thread). Where
+    // the driver has no fences (EGL 1.5, or EGL_KHR_fence_sync with EGL_KHR_wait_sync), the thread
+    // waits here for the work to be done (glFinish).
+    static void handOverWork();
 
     EAGLRenderingAPI API() const { return kEAGLRenderingAPIOpenGLES2; }
     EAGLSharegroup* sharegroup() { return &group; }

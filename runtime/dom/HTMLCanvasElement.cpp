@@ -131,8 +131,11 @@ ObjectRef<CanvasRenderingContext> HTMLCanvasElement::getContext(HTMLCanvasElemen
                                                                 int32_t type, uint32_t attributes) {
     if (!canvas)
         return {};
+    // A canvas of the page asked for a context before its first frame added it is added now: a
+    // WebGL context that draws straight into the window at once (made in a timer, say) must be
+    // placed by the canvas's style, not by its buffer size alone until the next frame.
     if (!canvas->added && canvas->isInDocument())
-        adoptAsMain(canvas);
+        canvas->onAddToDocument();
     if (canvas->context) {
         if (canvas->context->contextType() == uint32_t(type))
             return ObjectRef<CanvasRenderingContext>(canvas->context);

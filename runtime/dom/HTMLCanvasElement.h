@@ -4,8 +4,8 @@
 // holds the canvas (its reference count only); the canvas points at its context without a count, and the
 // context clears that pointer when it is destroyed, after which a new getContext may make
 // another. A canvas becomes the native context's main canvas at most once: when it is made as
-// the main canvas, when it is added to the document, or at its first getContext while in the
-// document.
+// the main canvas, or when it is added to the document, which a canvas of the page is at its first
+// getContext if no frame added it before.
 
 #include <cstdint>
 #include <string>

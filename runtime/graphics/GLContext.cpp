@@ -26,6 +26,9 @@ GLContext::GLContext(GLContext* parent, uint32_t attributes)
     eaglContext = platform::EAGLContext::create(platform::kEAGLRenderingAPIOpenGLES2, group);
     if (!eaglContext)
         VELMO_LOGE("GLContext::GLContext: no EAGL context");
+    // A child's work goes over to the new context as on any switch away from it.
+    if (currentContext && currentContext->parent)
+        platform::EAGLContext::handOverWork();
     platform::EAGLContext::setCurrentContext(eaglContext);
 
     stateShadow = std::make_unique<GLStateShadow>();
@@ -98,11 +101,13 @@ void GLContext::makeCurrent() {
     // Two contexts on one EAGL context share GL's state, which then belongs to the other record.
     bool restore = (previous && !previous->eaglContext) || !eaglContext;
     // Another context of the group may draw with or read what the child drew (its texture): the
-    // child's work goes to the renderer first, which keeps the order of the group's work and
-    // holds a read until the pictures read are drawn. A finish here would hold the main thread
-    // for all the child's drawing instead.
-    if (previous && previous->parent)
-        glFlush();
+    // next context waits for the child's work in the driver, or, where the driver cannot, the
+    // main thread waits for it here. (A context being made is current in EGL already: its
+    // construction handed the work over.)
+    bool leavingChild = previous && previous->parent &&
+                        platform::EAGLContext::currentContext() == previous->drawingEAGLContext();
+    if (leavingChild)
+        platform::EAGLContext::handOverWork();
     currentContext = this;
     platform::EAGLContext::setCurrentContext(drawingEAGLContext());
     GLStateShadow::makeCurrent(stateShadow.get(), restore);

@@ -6,7 +6,7 @@
 // the root and every other one its child, so a texture made in one is visible in all. One
 // GLContext is current at a time; switching makes its EAGL context current and its record the
 // recorded state, re-issuing state by difference when two contexts share one EAGL context, and
-// finishing a child's GL work first so that another context of the group sees its results.
+// handing a child's GL work over first so that another context of the group sees its results.
 //
 // The render context attached to a context (the main canvas's 2D context handed over each frame,
 // or a WebGL context drawing straight into the window) gives the viewport and scissor box that
@@ -71,9 +71,10 @@ public:
     virtual void present() {}
 
     static GLContext* current() { return currentContext; }
-    // Nothing when already current. Leaving a child context hands its GL work to the renderer
-    // (a flush) without waiting for it: what another context of the group draws or reads with the
-    // child's pictures comes after that work.
+    // Nothing when already current. Leaving a child context hands its GL work over
+    // (EAGLContext::handOverWork): what the next context of the group draws or reads with the
+    // child's pictures waits for that work in the driver, or the main thread waits for it where
+    // the driver has no fences.
     void makeCurrent();
 
     GLuint getFramebuffer() const { return framebuffer; }

@@ -210,6 +210,20 @@ TEST_F(LaunchRunTest, ScriptsAPageInsertsFollowTheTrustRule) {
     EXPECT_EQ(transcript.count("callnative", "@onError"), 0u) << "an inserted script's failure is its element's";
 }
 
+// An engine's loader inserts the engine, a missing script and the game with async = false, and
+// one script left async; the engine arrives last. The test file hands the page to the document
+// and waits frame by frame until all four have told their load or error, so no frame count or
+// clock decides it.
+TEST_F(LaunchRunTest, ScriptsInsertedInOrderRunInThatOrder) {
+    const std::string testing = std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/runtime/engine/builtin/lib/testing.js";
+    ASSERT_EQ(run(server->url("/static/inserted_order.html"), 1,
+                  {"--js-test", testing, "--js-test", *site / "inserted_order.test.js", "--option",
+                   "test.page=" + (*site / "inserted_order.html"), "--option",
+                   "test.httpPort=" + std::to_string(server->httpPort())}),
+              0)
+        << errors;
+}
+
 // With --await-transfers a stepped frame waits for the game's own requests too: an inserted script
 // and an XMLHttpRequest that the server answers a second late are heard on the frame after the
 // one that sent them, as on any machine.

@@ -1,7 +1,8 @@
 // The page corpus: small pages as browser games write them (canvases sized in the markup, in
 // their style and by script; pages that draw once, or in timers, and then idle; a resize after
-// drawing; two canvases; a 2D canvas as a WebGL texture; scissored clears; images drawn once
-// loaded; text baselines; an async start that throws, heard as "unhandledrejection"; a score
+// drawing; two canvases; a 2D canvas as a WebGL texture; scissored clears; a WebGL context made
+// in a timer on a canvas of the window's device pixels shown at the window's size; images drawn
+// once loaded; text baselines; an async start that throws, heard as "unhandledrejection"; a score
 // polled from a no-store URL, counted by the server), each run by the program from a loopback
 // server as a player would start it, and its frame compared with the picture headless Chromium
 // drew of the same page (tests/tools/pageCorpusGoldens.mjs, committed under
@@ -94,6 +95,7 @@ const Page kPages[] = {
     {"webgl_script_draw_idle_loop", kFlat, kFlatScaledWebGL},
     {"webgl_buffer_size_no_css", kFlat, kFlatScaledWebGL},
     {"buffer_size_no_css_2d", kFlat, kFlat},
+    {"webgl_late_context", kFlat, kFlatScaledWebGL},
 };
 
 // Pages also run with the batch writer (nativeGLBatch), whose commands reach the same contexts

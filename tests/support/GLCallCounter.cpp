@@ -6,6 +6,7 @@
 
 namespace velmo::test {
 GLCallCounts glCalls;
+bool refuseFences = false;
 }
 
 // Each definition counts its call and forwards to the next definition of the name in the
@@ -36,3 +37,13 @@ VELMO_COUNT_CALL(void, glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x,
 VELMO_COUNT_CALL(EGLBoolean, eglMakeCurrent,
                  (EGLDisplay dpy, EGLSurface draw, EGLSurface read, EGLContext ctx),
                  (dpy, draw, read, ctx))
+VELMO_COUNT_CALL(EGLBoolean, eglWaitSync, (EGLDisplay dpy, EGLSync sync, EGLint flags), (dpy, sync, flags))
+VELMO_COUNT_CALL(EGLBoolean, eglDestroySync, (EGLDisplay dpy, EGLSync sync), (dpy, sync))
+
+extern "C" EGLSync eglCreateSync(EGLDisplay dpy, EGLenum type, const EGLAttrib* attributes) {
+    static auto real = reinterpret_cast<EGLSync (*)(EGLDisplay, EGLenum, const EGLAttrib*)>(
+        dlsym(RTLD_NEXT, "eglCreateSync"));
+    ++velmo::test::glCalls.eglCreateSync;
+    ++velmo::test::glCalls.total;
+    return velmo::test::refuseFences ? EGL_NO_SYNC : real(dpy, type, attributes);
+}

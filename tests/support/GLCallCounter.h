@@ -20,6 +20,9 @@ struct GLCallCounts {
     int glUseProgram = 0;
     int glViewport = 0;
     int eglMakeCurrent = 0;
+    int eglCreateSync = 0;
+    int eglWaitSync = 0;
+    int eglDestroySync = 0;
     // Every call counted above.
     int total = 0;
 };
@@ -28,5 +31,8 @@ extern GLCallCounts glCalls;
 inline void resetGLCalls() {
     glCalls = GLCallCounts();
 }
+// While set, eglCreateSync makes no fence (it answers EGL_NO_SYNC, as a driver that has none
+// would leave the runtime without one).
+extern bool refuseFences;
 
 }  // namespace velmo::test

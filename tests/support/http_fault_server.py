@@ -16,7 +16,8 @@ Routes (parameters in the query):
                       version. chunk and delay (ms) send the body slowly, piece by piece;
                       hold=N stops a body from its start after N bytes until /release/<name>.
   /bump/<name>        the resource's next version
-  /release/<name>     lets held bodies of the resource go on (this one and any later)
+  /release/<name>     lets held bodies of the resource go on (this one and any later), and held
+                      static files of that key
   /sum/<name>         sha256 (hex) of the resource's current bytes for that size
   /status/<code>      that status; 3xx with Location from `to`; answered after `delay` ms
   /redirect/<code>    a redirect with Location `to` (none without it)
@@ -44,7 +45,9 @@ Routes (parameters in the query):
   /lastrequest        JSON of the last request's headers for `path`
   /static/<name>      the file <name> of the folder given with --static (a page and its scripts
                       for a browser that records reference behaviour, or for the runtime's
-                      launch); no subfolders; Cache-Control from cc (default no-store)
+                      launch); no subfolders; Cache-Control from cc (default no-store). hold=KEY
+                      answers only once /release/KEY came or a file was answered with served=KEY
+                      (a minute at most): a page's download held until another one has left
   /report, /reported  a POST body kept; the last one kept (empty before any)
 """
 
@@ -428,8 +431,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
         except OSError:
             self.answer(404, self.error_body(404))
             return
+        if "hold" in q:
+            release_of(q["hold"]).wait(60)
         kind = "text/html" if rest[0].endswith(".html") else "text/javascript"
         self.answer(200, data, [("Content-Type", kind + "; charset=utf-8"), ("Cache-Control", q.get("cc", "no-store"))])
+        if "served" in q:
+            self.wfile.flush()
+            release_of(q["served"]).set()
 
     def route_report(self, rest, q, body):
         global reported

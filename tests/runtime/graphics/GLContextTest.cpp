@@ -77,23 +77,57 @@ TEST_F(GLContextTest, ConstructionLeavesTheNewContextCurrentWithItsFramebufferBo
     EXPECT_EQ(velmo::test::auditShadow(r), "");
 }
 
-TEST_F(GLContextTest, SwitchingCostsNothingWhenCurrentAndFlushesOnlyWhenLeavingAChild) {
+// Leaving a child, the main thread does not wait for its drawing: the next context waits for a
+// fence in the driver. GL ES promises another context of the group the child's results only after
+// a finish or a waited fence; a flush alone holds on this driver only.
+TEST_F(GLContextTest, SwitchingCostsNothingWhenCurrentAndHandsAChildsWorkOverByAFence) {
     child = std::make_unique<GLContext>(root.get(), GLContext::kShared2dAttributes);
     velmo::test::resetGLCalls();
     child->makeCurrent();
     EXPECT_EQ(glCalls.total, 0);
 
     root->makeCurrent();
+    EXPECT_EQ(glCalls.eglCreateSync, 1);
     EXPECT_EQ(glCalls.glFlush, 1);
-    EXPECT_EQ(glCalls.glFinish, 0);  // the main thread does not wait for the child's drawing
     EXPECT_EQ(glCalls.eglMakeCurrent, 1);
+    EXPECT_EQ(glCalls.eglWaitSync, 1);
+    EXPECT_EQ(glCalls.eglDestroySync, 1);
+    EXPECT_EQ(glCalls.glFinish, 0);
     EXPECT_EQ(GLStateShadow::current(), root->getStateShadow());
     EXPECT_EQ(EAGLContext::currentContext(), root->getEAGLContext());
 
+    velmo::test::resetGLCalls();
     child->makeCurrent();
-    EXPECT_EQ(glCalls.glFlush, 1);
+    EXPECT_EQ(glCalls.eglCreateSync, 0);  // leaving the root hands nothing over
+    EXPECT_EQ(glCalls.glFlush, 0);
     // Each context has its own EAGL context, so no state is re-issued on a switch.
     EXPECT_EQ(glCalls.glUseProgram, 0);
+}
+
+// A context made while a child is current takes the child's work over as a switch does, once.
+TEST_F(GLContextTest, AContextMadeAfterAChildWaitsForItsWork) {
+    child = std::make_unique<GLContext>(root.get(), GLContext::kShared2dAttributes);
+    velmo::test::resetGLCalls();
+    GLContext second(root.get(), GLContext::kShared2dAttributes);
+    EXPECT_EQ(glCalls.eglCreateSync, 1);
+    EXPECT_EQ(glCalls.eglWaitSync, 1);
+    EXPECT_EQ(glCalls.eglDestroySync, 1);
+    EXPECT_EQ(glCalls.glFinish, 0);
+    EXPECT_EQ(GLContext::current(), &second);
+    root->makeCurrent();
+}
+
+// A driver without fences: the main thread waits for the child's work as it leaves it.
+TEST_F(GLContextTest, LeavingAChildFinishesItsWorkWhereTheDriverHasNoFence) {
+    child = std::make_unique<GLContext>(root.get(), GLContext::kShared2dAttributes);
+    velmo::test::resetGLCalls();
+    velmo::test::refuseFences = true;
+    root->makeCurrent();
+    velmo::test::refuseFences = false;
+    EXPECT_EQ(glCalls.eglCreateSync, 1);
+    EXPECT_EQ(glCalls.glFinish, 1);
+    EXPECT_EQ(glCalls.eglWaitSync, 0);
+    EXPECT_EQ(glCalls.eglDestroySync, 0);
 }
 
 // Left without a finish, a child's long drawing is still what the parent reads and draws with:

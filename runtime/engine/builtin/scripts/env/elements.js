@@ -18,18 +18,62 @@ function failScript(element, url, code) {
     dispatchNew(element, 'error', undefined, false);
 }
 
+// Scripts inserted with async = false run in the order they were inserted, each once it and
+// every one before it has arrived, as a browser's "in order as soon as possible" list: an engine's
+// loader appends the engine and then the game, whatever order their downloads end in. Each entry
+// is an element's turn, `run` set when its download has ended (with its script or its failure).
+const inOrder = [];
+let runningInOrder = false;
+
+// A script that inserts and at once hears of another leaves it to the loop already running, so
+// each one's load is told before the next one runs. A handler that throws does not hold up the
+// scripts after it: the first error is thrown once the arrived ones have run, for the caller to
+// report.
+function runArrivedInOrder() {
+    if (runningInOrder)
+        return;
+    runningInOrder = true;
+    let failure = null;
+    while (inOrder.length > 0 && inOrder[0].run) {
+        const turn = inOrder.shift();
+        try {
+            turn.run();
+        } catch (error) {
+            failure = failure || { error };
+        }
+    }
+    runningInOrder = false;
+    if (failure)
+        throw failure.error;
+}
+
 // The document downloads it as it does the page's own scripts: code, so only from a trusted URL
-// (https, or http on this machine), on every redirect too.
+// (https, or http on this machine), on every redirect too. One left async (the default for an
+// inserted script) runs as it arrives; one set async = false waits for its turn, and a failed one
+// tells its error in its turn too.
 function downloadScript(element, url) {
+    const turn = element.async === false ? { run: null } : null;
+    if (turn)
+        inOrder.push(turn);
+    const settle = (run) => {
+        if (!turn) {
+            run();
+            return;
+        }
+        turn.run = run;
+        runArrivedInOrder();
+    };
     const document = native.DomParser;
     if (!document || typeof document.loadScript !== 'function') {
-        failScript(element, url, 0);
+        settle(() => failScript(element, url, 0));
         return;
     }
     document.loadScript(url, {
         onSuccess(loadedUrl) {
-            native.require(loadedUrl);
-            dispatchNew(element, 'load', undefined, false);
+            settle(() => {
+                native.require(loadedUrl);
+                dispatchNew(element, 'load', undefined, false);
+            });
         },
         onError(resultText) {
             let result = {};
@@ -38,7 +82,7 @@ function downloadScript(element, url) {
             } catch (error) {
                 result = { url, code: 0 };
             }
-            failScript(element, result.url || url, result.code);
+            settle(() => failScript(element, result.url || url, result.code));
         },
     });
 }

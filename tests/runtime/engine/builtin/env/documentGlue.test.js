@@ -246,6 +246,65 @@
         T.same(requests, ['a.js', 'a.js', 'a.js', 'a.js']);
     });
 
+    // Inserted scripts whose downloads end in another order: those set async = false run as they
+    // were inserted (a failed one tells its error in its turn), the async ones as they arrive.
+    T.test('scripts inserted with async = false run in the order they were inserted', function () {
+        var downloads = {};
+        T.stub(velmo_native.DomParser, 'loadScript', function (url, callbacks) { downloads[url] = callbacks; });
+        var heard = [];
+        T.stubNative('require', function (url) { heard.push('ran ' + url); });
+        T.captureConsole();
+        function insert(url, async) {
+            var script = document.createElement('script');
+            if (async !== undefined)
+                script.async = async;
+            script.src = url;
+            script.onload = function () { heard.push('load ' + url); };
+            script.onerror = function () { heard.push('error ' + url); };
+            document.body.appendChild(script);
+        }
+        insert('engine.js', false);
+        insert('missing.js', false);
+        insert('game.js', false);
+        insert('any.js');
+        insert('other.js', true);
+        var steps = [
+            ['game.js', 'success', []],
+            ['any.js', 'success', ['ran any.js', 'load any.js']],
+            ['missing.js', 'error', []],
+            ['engine.js', 'success',
+                ['ran engine.js', 'load engine.js', 'error missing.js', 'ran game.js', 'load game.js']],
+            ['other.js', 'success', ['ran other.js', 'load other.js']],
+        ];
+        steps.forEach(function (step) {
+            heard.length = 0;
+            var callbacks = downloads[step[0]];
+            if (step[1] === 'success')
+                callbacks.onSuccess(step[0]);
+            else
+                callbacks.onError('{"url":"' + step[0] + '","code":404}');
+            T.same(heard, step[2], step[0] + ' arrives');
+        });
+    });
+
+    T.test('an in-order script whose load handler throws does not hold up the next', function () {
+        var downloads = [];
+        T.stub(velmo_native.DomParser, 'loadScript', function (url, callbacks) { downloads.push(callbacks); });
+        var ran = [];
+        T.stubNative('require', function (url) { ran.push(url); });
+        ['first.js', 'second.js'].forEach(function (url) {
+            var script = document.createElement('script');
+            script.async = false;
+            script.src = url;
+            script.onload = function () { throw new Error('handler of ' + url); };
+            document.body.appendChild(script);
+        });
+        downloads[1].onSuccess('second.js');
+        var error = T.thrown(function () { downloads[0].onSuccess('first.js'); });
+        T.eq(error.message, 'handler of first.js', 'the first error reaches the caller');
+        T.same(ran, ['first.js', 'second.js']);
+    });
+
     T.test('a script element added empty loads when its source is set', function () {
         var requests = T.stub(velmo_native.DomParser, 'loadScript', function (url, cb) { cb.onSuccess(url); });
         var required = T.stubNative('require');

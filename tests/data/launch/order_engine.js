@@ -1,0 +1,3 @@
+// The engine an inserted game needs first.
+var orderEngineReady = true;
+orderHeard.push('engine ran');

@@ -1,0 +1,2 @@
+// The game, which fails without its engine.
+orderHeard.push('game ran, engine ready ' + (typeof orderEngineReady !== 'undefined'));
