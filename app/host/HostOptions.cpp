@@ -163,6 +163,8 @@ constexpr HelpLine kOptionLines[] = {
     {"syncRequestDeadlineMs", "milliseconds a synchronous request may take (default 5000)"},
     {"responseSizeLimitMiB", "decoded MiB a response may hold, 0 no bound (default 256)"},
     {"unzipSizeLimitMiB", "MiB one unzip may inflate to in all (default 512)"},
+    {"webSocketBacklogMessages", "a socket's messages waiting for the game before it stops reading, 0 no bound (default 1000)"},
+    {"webSocketBacklogMiB", "the same in MiB of their bytes, 0 no bound (default 8)"},
     {"logToFile", "\"true\": the log also goes to log/log.txt in the work folder (default off)"},
     {"systemLanguage", "the language getSystemInfo reports (default zh)"},
     {"velmo.frameworkVersion", "the version the FPS board shows beside the runtime's (default none)"},
