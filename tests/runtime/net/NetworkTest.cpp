@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FaultServerSuite.h"
+#include "MainThreadDrain.h"
 #include "TestTempDir.h"
 #include "platform/foundation/MainQueue.h"
 #include "runtime/core/ExternalInterface.h"
@@ -310,7 +311,7 @@ TEST_F(NetworkTest, FailedPageScriptReportsOneLoadErrorAndLetsThePageGoOn) {
     ASSERT_TRUE(pump(*heard));
     // The shell hears reports through the main queue; a second would be queued behind the first.
     platform::MainQueue::drain();
-    TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     platform::MainQueue::drain();
     EXPECT_EQ(heard->events, std::vector<std::string>{"failed"});
     ASSERT_EQ(reports.size(), 1u);
@@ -566,7 +567,7 @@ TEST_F(NetworkTest, AbortAndStop) {
     EXPECT_EQ(network->requestCount(), 3u);
     EXPECT_EQ(pendingTaskCount(), pendingBefore + 1);
     network->stop();
-    TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_TRUE(stalled->events.empty());
     EXPECT_TRUE(local->events.empty());
     EXPECT_TRUE(stalled->deleted && local->deleted);

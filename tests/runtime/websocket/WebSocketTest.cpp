@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "MainThreadDrain.h"
 #include "platform/foundation/Clock.h"
 #include "platform/net/FakeWebSocketClient.h"
 #include "platform/net/SocketQueue.h"
@@ -105,10 +106,7 @@ protected:
     std::string logText() { return evalString("log.join(' | ')"); }
     WebSocket* native() { return nativeOf<WebSocket>(JSValueToObject(ctx, eval("socket"), nullptr)); }
     FakeWebSocketClient& client() { return *clients.at(0); }
-    void drain() {
-        while (TaskPool::mainThreadTaskCount() > 0)
-            TaskPool::runMainThreadTasks();
-    }
+    void drain() { test::drainMainThread(); }
 
     std::unique_ptr<NativeContext> context;
     std::vector<std::shared_ptr<FakeWebSocketClient>> clients;
