@@ -165,6 +165,8 @@ constexpr HelpLine kOptionLines[] = {
     {"responseSizeLimitMiB", "decoded MiB a response may hold, 0 no bound (default 128)"},
     {"httpCacheEntryLimitMiB", "MiB past which the HTTP cache keeps no body, 0 no limit (default 64)"},
     {"unzipSizeLimitMiB", "MiB one unzip may inflate to in all (default 512)"},
+    {"webSocketBacklogMessages", "a socket's messages waiting for the game before it stops reading, 0 no bound (default 1000)"},
+    {"webSocketBacklogMiB", "the same in MiB of their bytes, 0 no bound (default 8)"},
     {"logToFile", "\"true\": the log also goes to log/log.txt in the work folder (default off)"},
     {"systemLanguage", "the language getSystemInfo reports (default zh)"},
     {"velmo.frameworkVersion", "the version the FPS board shows beside the runtime's (default none)"},

@@ -105,6 +105,10 @@ void AppFolders::keepLibraryFilesInHome() {
     if (!gUserValues.empty())
         return;
     setForLibraries("XDG_CACHE_HOME", caches());
+    // GTK reads its settings through GSettings, whose desktop backend (dconf) opens a file of
+    // its own in the runtime folder (dconf/user) and writes to the user's database outside the
+    // home: settings live in memory for the run instead. Nothing here reads the desktop's.
+    setForLibraries("GSETTINGS_BACKEND", "memory");
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     if (runtime && *runtime)
         return;

@@ -35,7 +35,9 @@ public:
     // GTK's caches and settings file, fontconfig's and GStreamer's caches) under the home:
     // MESA_SHADER_CACHE_DIR becomes the caches folder's "mesa" unless the user chose one,
     // XDG_CACHE_HOME becomes the caches folder (the web view takes a folder of its own there
-    // when it starts), and where the session has no
+    // when it starts), GSETTINGS_BACKEND becomes "memory" (GTK's settings kept for the run,
+    // none written to the desktop's database or its file in the runtime folder), and where the
+    // session has no
     // runtime folder (XDG_RUNTIME_DIR, where they keep what lives for one run) tmp/run becomes
     // it, emptied here, private to the user. Sets the environment: call once at start, before
     // any other thread reads it.

@@ -17,6 +17,7 @@
 #include <boost/beast/websocket/ssl.hpp>
 
 #include <algorithm>
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <utility>
@@ -171,6 +172,13 @@ public:
         post([data = std::move(data)](BeastWebSocketClient& self) mutable {
             self.queueMessage(Outgoing{false, {}, std::move(data)});
         });
+    }
+    // Set at once, not posted: a pause from inside a notification must be seen by the read
+    // that told it, before it asks for the next message.
+    void pauseReading() override { readingPaused.store(true); }
+    void resumeReading() override {
+        readingPaused.store(false);
+        post([](BeastWebSocketClient& self) { self.readOnIfStalled(); });
     }
 
 private:
@@ -416,6 +424,20 @@ private:
             readBuffer.consume(readBuffer.size());
             notify([&message](WebSocketClientDelegate& d) { d.webSocketDidReceiveData(std::move(message)); });
         }
+        if (phase == Phase::Open || phase == Phase::Closing) {
+            if (readingPaused.load())
+                readStalled = true;
+            else
+                readNext();
+        }
+    }
+
+    // A resume, on the queue: reads on when a pause left no read pending (and no later pause
+    // came first).
+    void readOnIfStalled() {
+        if (!readStalled || readingPaused.load())
+            return;
+        readStalled = false;
         if (phase == Phase::Open || phase == Phase::Closing)
             readNext();
     }
@@ -575,6 +597,7 @@ private:
     // Written by any thread.
     std::mutex delegateMutex;
     std::weak_ptr<WebSocketClientDelegate> delegate;
+    std::atomic<bool> readingPaused{false};
 
     // The queue's thread only, from here on.
     Phase phase = Phase::Idle;
@@ -589,6 +612,7 @@ private:
     std::deque<Outgoing> outgoing;
     bool writing = false;
     bool hostMismatch = false;
+    bool readStalled = false;  // a pause left no read pending
 };
 
 }  // namespace

@@ -10,8 +10,9 @@
 // that answers other than 101, or picks a subprotocol that was not offered, fails the
 // connection.
 //
-// Open: one read always pending; writes queued and sent one at a time, each message as text or
-// binary. Text from the peer must be UTF-8 (otherwise the connection closes with 1007) and no
+// Open: one read pending, unless the delegate paused reading (pauseReading): then none until it
+// resumes, and TCP's window slows the peer; writes queued and sent one at a time, each message
+// as text or binary. Text from the peer must be UTF-8 (otherwise the connection closes with 1007) and no
 // message may exceed the size limit (1009); either ends as a failure. The closing handshake, ours
 // or the peer's, ends as the close notification with the peer's frame; a connection that drops
 // instead ends as a failure, or, while we were closing, as an unclean close (1006). A peer that

@@ -28,6 +28,18 @@ void FakeWebSocketClient::sendData(std::vector<uint8_t> data) {
     made.data.push_back(std::move(data));
 }
 
+void FakeWebSocketClient::pauseReading() {
+    std::lock_guard<std::mutex> lock(mutex);
+    made.readingPaused = true;
+    ++made.pauses;
+}
+
+void FakeWebSocketClient::resumeReading() {
+    std::lock_guard<std::mutex> lock(mutex);
+    made.readingPaused = false;
+    ++made.resumes;
+}
+
 FakeWebSocketClient::Calls FakeWebSocketClient::calls() const {
     std::lock_guard<std::mutex> lock(mutex);
     Calls copy = made;

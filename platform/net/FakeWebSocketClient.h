@@ -23,6 +23,8 @@ public:
     void close(int code, std::string reason) override;
     void sendText(std::string text) override;
     void sendData(std::vector<uint8_t> data) override;
+    void pauseReading() override;
+    void resumeReading() override;
 
     // What it was asked so far.
     struct Calls {
@@ -31,6 +33,9 @@ public:
         std::vector<std::string> texts;
         std::vector<std::vector<uint8_t>> data;
         bool hasDelegate = false;
+        bool readingPaused = false;  // as the last pauseReading or resumeReading left it
+        int pauses = 0;
+        int resumes = 0;
     };
     Calls calls() const;
 

@@ -66,6 +66,15 @@ public:
     // line: a send there is an error the caller is not told of. Any thread.
     virtual void sendText(std::string text) = 0;
     virtual void sendData(std::vector<uint8_t> data) = 0;
+
+    // Flow control of what arrives. Once paused, the client reads nothing more from the peer
+    // after the message it is telling of (paused from inside a notification) or reading (paused
+    // from another thread), so TCP's window fills and slows the peer; resumed, it reads on.
+    // Nothing received is dropped, and the closing handshake still completes (a peer's messages
+    // after our close frame may then be skipped, as every close does). Any thread; the last call
+    // wins.
+    virtual void pauseReading() = 0;
+    virtual void resumeReading() = 0;
 };
 
 // What a close frame carries.

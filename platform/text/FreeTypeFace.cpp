@@ -34,6 +34,11 @@ bool copyCoverage(const FT_Bitmap& source, int left, int top, GlyphBitmap& bitma
     bitmap.width = int32_t(source.width);
     bitmap.height = int32_t(source.rows);
     bitmap.coverage.resize(size_t(source.width) * source.rows);
+    // A glyph whose outline is a vertical line on a pixel's edge (a broken font's) renders rows
+    // of no width: nothing to copy, and memcpy may not be handed the empty coverage's null
+    // pointer.
+    if (bitmap.coverage.empty())
+        return true;
     unsigned pitch = unsigned(std::abs(source.pitch));
     for (unsigned row = 0; row < source.rows; ++row) {
         // A negative pitch flows up: the buffer starts with the bottom row.

@@ -1,6 +1,7 @@
 #include "runtime/core/TaskPool.h"
 
 #include <cstring>
+#include <utility>
 
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/ReservedThreads.h"
@@ -16,6 +17,10 @@ namespace {
 struct MainThreadList {
     std::mutex mutex;
     std::vector<MainThreadTask> tasks;
+    // What the last drain had taken but not run when its time ran out, from `carriedFrom` on:
+    // older than everything in `tasks`, so the next drain runs it first.
+    std::vector<MainThreadTask> carried;
+    size_t carriedFrom = 0;
     bool open = false;        // a pool exists and will drain the list
     std::atomic<uint64_t> generation{0};  // advanced by every shutdown
     std::atomic<uint64_t> mark{1};        // advanced by every append and every shutdown
@@ -178,18 +183,20 @@ void TaskPool::shutdown() {
         }
     }
     pool->workers.clear();
-    std::vector<MainThreadTask> discarded;
+    std::vector<MainThreadTask> discarded, discardedCarried;
     {
         MainThreadList& list = mainList();
         std::lock_guard<std::mutex> lock(list.mutex);
         discarded.swap(list.tasks);
+        discardedCarried.swap(list.carried);
+        list.carriedFrom = 0;
         list.open = false;
         list.generation.fetch_add(1, std::memory_order_acq_rel);
         list.mark.fetch_add(1, std::memory_order_acq_rel);
     }
     gPool.store(nullptr, std::memory_order_release);
     delete pool;
-    // `discarded` goes here, outside the mutex, in case a capture's destructor posts.
+    // The discarded callables go here, outside the mutex, in case a capture's destructor posts.
 }
 
 void TaskPool::addWorker(TaskWorker* worker) {
@@ -242,7 +249,7 @@ uint64_t TaskPool::mainThreadMark() {
 size_t TaskPool::mainThreadTaskCount() {
     MainThreadList& list = mainList();
     std::lock_guard<std::mutex> lock(list.mutex);
-    return list.tasks.size();
+    return list.tasks.size() + (list.carried.size() - list.carriedFrom);
 }
 
 bool TaskPool::waitForWorkers(std::chrono::milliseconds limit) {
@@ -261,24 +268,44 @@ void TaskPool::runMainThreadTasks() {
     platform::Clock& clock = platform::Clock::current();
     const int64_t start = clock.wallMicros();
     const uint64_t generation = list.generation.load(std::memory_order_acquire);
-    int64_t elapsed = 0;
-    do {
+    for (;;) {
         std::vector<MainThreadTask> batch;
+        size_t next = 0;
         {
             std::lock_guard<std::mutex> lock(list.mutex);
-            if (list.tasks.empty())
+            if (!list.carried.empty()) {
+                batch.swap(list.carried);
+                next = std::exchange(list.carriedFrom, 0);
+            } else if (list.tasks.empty()) {
                 return;
-            batch.swap(list.tasks);
+            } else {
+                batch.swap(list.tasks);
+            }
         }
-        for (MainThreadTask& task : batch) {
+        while (next < batch.size()) {
+            // Let go of as soon as it ran: what it holds (a message's bytes, a socket's share of
+            // its backlog) is freed now, not when the rest of a long batch has run.
+            MainThreadTask task = std::move(batch[next++]);
             task();
+            task = nullptr;
             // A callable that stopped or rebuilt the pool ends the drain: the rest of the batch
             // belongs to the pool that is gone.
             if (list.generation.load(std::memory_order_acquire) != generation)
                 return;
+            if (clock.wallMicros() - start >= kDrainLimitMicros) {
+                if (next < batch.size()) {
+                    std::lock_guard<std::mutex> lock(list.mutex);
+                    // A drain called from one of these callables may have left a rest of its
+                    // own: posted later than ours, it follows ours.
+                    for (size_t i = list.carriedFrom; i < list.carried.size(); ++i)
+                        batch.push_back(std::move(list.carried[i]));
+                    list.carried.swap(batch);
+                    list.carriedFrom = next;
+                }
+                return;
+            }
         }
-        elapsed = clock.wallMicros() - start;
-    } while (elapsed < kDrainLimitMicros);
+    }
 }
 
 }  // namespace velmo

@@ -8,8 +8,12 @@
 //
 // A task goes to the worker with the fewest queued tasks (the one it is running is not counted),
 // the first one on a tie; the counts are read without the workers' locks, so the choice is a hint.
-// The drain runs whole batches until the list is empty or 16,001 µs have passed since it began:
-// about one 60 Hz frame, overrun by at most one batch.
+// The drain runs the list in order until it is empty or 16,001 µs have passed since it began
+// (about one 60 Hz frame), looking at the time after every callable: what is left waits, ahead of
+// anything posted since, for the next frame's drain. A backlog of any length so costs each frame
+// at most one callable past the limit, and frames go on at their rate while it drains. Callables
+// posted while a drain runs join it while time is left. On a stepped clock (Clock.h) no time passes
+// inside a frame, so there the drain runs until the list is empty.
 //
 // The main-thread list and its mutex live for the whole process, independent of the pool: another
 // thread may post while the main thread stops or rebuilds the pool, and must find neither a
@@ -114,7 +118,7 @@ public:
     // one posted and was not dropped (a drain may have taken it already): work it would post now
     // may join that callable without changing the order anything runs in. Any thread.
     static uint64_t mainThreadMark();
-    // Runs the main-thread list in batches (see the top of this file). Main thread.
+    // Runs the main-thread list within the frame's time (see the top of this file). Main thread.
     static void runMainThreadTasks();
     // Callables waiting in the main-thread list. Any thread; for diagnostics and tests.
     static size_t mainThreadTaskCount();

@@ -45,7 +45,26 @@ void NetworkTaskCallback::saveHeaders(const std::string& path, const HttpRespons
 void NetworkTaskCallback::onProgress(int64_t loaded, int64_t total) {
     if (!async)
         return;
-    postHttpTaskStep(task, [loaded, total](HttpTask* live) { NetworkTaskCallback::of(live).listener()->onProgress(loaded, total); });
+    {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        progressLoaded = loaded;
+        progressTotal = total;
+        if (progressPosted)
+            return;
+        progressPosted = true;
+    }
+    postHttpTaskStep(task, [](HttpTask* live) { NetworkTaskCallback::of(live).deliverProgress(); });
+}
+
+void NetworkTaskCallback::deliverProgress() {
+    int64_t loaded, total;
+    {
+        std::lock_guard<std::mutex> lock(progressMutex);
+        loaded = progressLoaded;
+        total = progressTotal;
+        progressPosted = false;
+    }
+    owned->onProgress(loaded, total);
 }
 
 void NetworkTaskCallback::onFinished(int result, HttpTask* finished) {

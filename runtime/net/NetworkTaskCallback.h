@@ -3,6 +3,12 @@
 // listener on the main thread (asynchronous requests) or wakes the synchronous caller, keeping
 // the headers for it to deliver. It owns the listener: a task freed without an outcome (stop)
 // deletes it without a call.
+//
+// Progress waits for the main thread as one step at most: the transfer hands over a piece as it
+// arrives (a fast download, many a frame), and while a progress step is still waiting it only
+// takes the newer figures, which the step delivers when it runs. The listener hears the latest
+// figures before the outcome, as before, but a transfer that outruns the frames no longer grows
+// the main-thread list with steps that each call the game.
 
 #include <memory>
 #include <mutex>
@@ -40,6 +46,8 @@ public:
     void deliverStoredHeader();
     // The header lines the caller gave, before any validators.
     const std::vector<std::string>& callerHeaderLines() const { return callerLines; }
+    // The latest progress figures, from the step that was waiting for them.
+    void deliverProgress();
 
 private:
     Network* network;
@@ -51,6 +59,10 @@ private:
     std::string storedHeaders;
     int storedStatus = 0;
     bool headerStored = false;
+    std::mutex progressMutex;  // the progress figures waiting for the main thread
+    int64_t progressLoaded = 0;
+    int64_t progressTotal = 0;
+    bool progressPosted = false;  // a step that delivers them waits in the main-thread list
 };
 
 }  // namespace velmo

@@ -9,9 +9,25 @@ namespace velmo {
 std::shared_ptr<VelmoWebSocketIOS> VelmoWebSocketIOS::initWithUrl(const std::string& url,
                                                                   const std::string& protocols,
                                                                   WebSocketImplBase* bridge,
-                                                                  platform::SocketQueue& queue) {
+                                                                  platform::SocketQueue& queue,
+                                                                  ReceiveBacklog::Bound backlogBound) {
     auto adapter = std::make_shared<VelmoWebSocketIOS>(bridge);
     adapter->websocket = platform::WebSocketClientMaker::get().make(url, protocols);
+    if (backlogBound.bytes > 0 || backlogBound.messages > 0) {
+        // The backlog outlives the adapter in the tasks still waiting: it finds the client
+        // through the adapter only while both are there.
+        std::weak_ptr<VelmoWebSocketIOS> weak = adapter;
+        adapter->backlog = std::make_shared<ReceiveBacklog>(backlogBound, [weak](bool reading) {
+            auto self = weak.lock();
+            auto client = self ? self->currentClient() : nullptr;
+            if (!client)
+                return;
+            if (reading)
+                client->resumeReading();
+            else
+                client->pauseReading();
+        });
+    }
     adapter->websocket->setDelegate(adapter, queue);
     bridge->retain();
     return adapter;
@@ -61,14 +77,22 @@ void VelmoWebSocketIOS::webSocketDidOpen() {
         wsImpl->postOpen();
 }
 
+std::shared_ptr<ReceiveBacklog::Share> VelmoWebSocketIOS::admit(size_t bytes) {
+    return backlog ? backlog->admit(bytes) : nullptr;
+}
+
 void VelmoWebSocketIOS::webSocketDidReceiveText(std::string text) {
-    if (wsImpl)
-        wsImpl->postText(std::move(text));
+    if (!wsImpl)
+        return;
+    auto share = admit(text.size());
+    wsImpl->postText(std::move(text), std::move(share));
 }
 
 void VelmoWebSocketIOS::webSocketDidReceiveData(std::vector<uint8_t> data) {
-    if (wsImpl)
-        wsImpl->postBinary(std::move(data));
+    if (!wsImpl)
+        return;
+    auto share = admit(data.size());
+    wsImpl->postBinary(std::move(data), std::move(share));
 }
 
 void VelmoWebSocketIOS::webSocketDidFail(const std::string& description) {

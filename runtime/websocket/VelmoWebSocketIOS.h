@@ -7,6 +7,10 @@
 // close (postClose). Every notification after that is dropped. The client pointer stands for an
 // atomic property: the main thread uses it to send and close while the socket queue clears it,
 // so a small mutex guards it (never held while calling out).
+//
+// The messages it hands over wait for the main thread in the socket's ReceiveBacklog: at its
+// bound the adapter pauses the client's reading, and the backlog resumes it as the main thread
+// catches up.
 
 #include <cstdint>
 #include <memory>
@@ -16,6 +20,7 @@
 
 #include "platform/net/SocketQueue.h"
 #include "platform/net/WebSocketClient.h"
+#include "runtime/websocket/ReceiveBacklog.h"
 
 namespace velmo {
 
@@ -25,9 +30,11 @@ class VelmoWebSocketIOS final : public platform::WebSocketClientDelegate,
                                 public std::enable_shared_from_this<VelmoWebSocketIOS> {
 public:
     // Makes the platform client for the URL (offering `protocols`), becomes its delegate on
-    // `queue`, keeps the bridge and takes a reference to it. Main thread.
+    // `queue`, keeps the bridge and takes a reference to it. Received messages waiting for the
+    // main thread are held to `backlogBound`. Main thread.
     static std::shared_ptr<VelmoWebSocketIOS> initWithUrl(const std::string& url, const std::string& protocols,
-                                                          WebSocketImplBase* bridge, platform::SocketQueue& queue);
+                                                          WebSocketImplBase* bridge, platform::SocketQueue& queue,
+                                                          ReceiveBacklog::Bound backlogBound);
 
     // Main thread; nothing once the client is gone.
     void open();
@@ -48,9 +55,13 @@ public:
 
 private:
     std::shared_ptr<platform::WebSocketClient> currentClient() const;
+    // A received message's place in the backlog (null without a bound).
+    std::shared_ptr<ReceiveBacklog::Share> admit(size_t bytes);
     // Stops being the delegate and lets the client go.
     void dropClient();
 
+    // Null when the bound is none.
+    std::shared_ptr<ReceiveBacklog> backlog;
     mutable std::mutex clientMutex;
     std::shared_ptr<platform::WebSocketClient> websocket;
     // Holds the adapter's reference; the socket queue clears it when the connection ends.

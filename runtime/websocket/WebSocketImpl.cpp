@@ -1,6 +1,8 @@
 #include "runtime/websocket/WebSocketImpl.h"
 
 #include "runtime/context/NativeContext.h"
+#include "runtime/core/Logger.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/script/CoreObject.h"
 #include "runtime/websocket/VelmoWebSocketIOS.h"
@@ -12,6 +14,26 @@ namespace velmo {
 namespace {
 
 std::atomic<size_t> gLiveBridges{0};
+
+// The options' defaults: see backlogBoundFromOptions.
+constexpr int kDefaultBacklogMessages = 1000;
+constexpr int kDefaultBacklogMiB = 8;
+
+int nonNegativeOption(const char* name, int fallback) {
+    int value = Options::shared().getInt(name, fallback);
+    if (value >= 0)
+        return value;
+    VELMO_LOGW("WebSocket: %s %d is no count; %d it is", name, value, fallback);
+    return fallback;
+}
+
+// "webSocketBacklogMessages" and "webSocketBacklogMiB" (0: no bound of that kind).
+ReceiveBacklog::Bound backlogBoundFromOptions() {
+    ReceiveBacklog::Bound bound;
+    bound.messages = size_t(nonNegativeOption("webSocketBacklogMessages", kDefaultBacklogMessages));
+    bound.bytes = size_t(nonNegativeOption("webSocketBacklogMiB", kDefaultBacklogMiB)) << 20;
+    return bound;
+}
 
 }  // namespace
 
@@ -47,14 +69,14 @@ void WebSocketImplBase::postOpen() {
     postIfAttached(WebSocketEventTask{WebSocketEventTask::Kind::Open, WebSocketBridgeRef(this), {}, {}, {}});
 }
 
-void WebSocketImplBase::postText(std::string text) {
+void WebSocketImplBase::postText(std::string text, std::shared_ptr<ReceiveBacklog::Share> share) {
     postIfAttached(WebSocketEventTask{WebSocketEventTask::Kind::Text, WebSocketBridgeRef(this), {},
-                                      std::move(text), {}});
+                                      std::move(text), {}, 0, false, std::move(share)});
 }
 
-void WebSocketImplBase::postBinary(std::vector<uint8_t> bytes) {
+void WebSocketImplBase::postBinary(std::vector<uint8_t> bytes, std::shared_ptr<ReceiveBacklog::Share> share) {
     postIfAttached(WebSocketEventTask{WebSocketEventTask::Kind::Binary, WebSocketBridgeRef(this), {}, {},
-                                      std::move(bytes)});
+                                      std::move(bytes), 0, false, std::move(share)});
 }
 
 void WebSocketImplBase::postError(std::string message) {
@@ -95,7 +117,7 @@ void WebSocketImpl::connect(const std::string& url, const std::string& protocols
     if (client || !NativeContext::current())
         return;
     client = VelmoWebSocketIOS::initWithUrl(percentEncodeUrl(url), protocols, this,
-                                            platform::SocketQueue::shared());
+                                            platform::SocketQueue::shared(), backlogBoundFromOptions());
     client->open();
 }
 

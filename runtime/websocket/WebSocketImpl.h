@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "runtime/displaylist/CountedRef.h"
+#include "runtime/websocket/ReceiveBacklog.h"
 
 namespace velmo {
 
@@ -44,8 +45,10 @@ public:
     // Each appends its event task to the main-thread list when a WebSocket is attached, holding
     // the mutex while it does; the task holds a reference of its own.
     void postOpen();
-    void postText(std::string text);
-    void postBinary(std::vector<uint8_t> bytes);
+    // A message's task carries its place in the socket's backlog (may be null), given back
+    // when the task goes.
+    void postText(std::string text, std::shared_ptr<ReceiveBacklog::Share> share);
+    void postBinary(std::vector<uint8_t> bytes, std::shared_ptr<ReceiveBacklog::Share> share);
     void postError(std::string message);
     // Hands the adapter's reference over: to the close task when a WebSocket is attached, else
     // it is dropped here (which may delete the bridge). `hasFrame` false: the connection failed
@@ -110,6 +113,7 @@ struct WebSocketEventTask {
     std::vector<uint8_t> bytes;
     int64_t code = 0;
     bool hasFrame = false;
+    std::shared_ptr<ReceiveBacklog::Share> backlogShare = nullptr;  // text and binary
 
     void operator()();
 };

@@ -10,6 +10,11 @@
 //   /big?bytes=N          sends one binary message of N bytes
 //   /chat                 accepts only clients that offer the subprotocol "chat"; sends the
 //                         protocol it chose, then echoes
+//   /flood?count=N&bytes=B  sends N text messages of B bytes at once, each beginning with its
+//                         number in 8 digits
+//   /floodHeld?written=W  answers, once the last /flood has handed W bytes to TCP and still holds
+//                         some it could not, {"written": ..., "held": ...}: the client it floods
+//                         is not reading
 // wssTrusted / wssUntrusted: /echo over TLS; the first with a certificate for "localhost" signed
 //   by the test authority (caFile), the second with a self-signed one.
 // raw (hand-made answers, node's net):
@@ -88,6 +93,7 @@ function plainRoutes(server) {
         handleProtocols: (protocols) => (protocols.has('chat') ? 'chat' : false),
     });
     let lastClose = null;
+    let lastFlood = null;
     server.on('upgrade', (request, socket, head) => {
         const url = new URL(request.url, 'http://' + HOST);
         if (url.pathname === '/chat') {
@@ -120,6 +126,33 @@ function plainRoutes(server) {
             case '/big':
                 ws.send(Buffer.alloc(Number(url.searchParams.get('bytes')), 7));
                 break;
+            case '/flood': {
+                const count = Number(url.searchParams.get('count'));
+                const bytes = Number(url.searchParams.get('bytes'));
+                const padding = 'x'.repeat(Math.max(0, bytes - 8));
+                const length = 8 + padding.length;
+                // Each frame on the wire: RFC 6455's header of an unmasked frame, then the text.
+                const header = length < 126 ? 2 : length < 65536 ? 4 : 10;
+                lastFlood = { socket: ws, total: count * (header + length) };
+                for (let i = 0; i < count; i++)
+                    ws.send(String(i).padStart(8, '0') + padding);
+                break;
+            }
+            case '/floodHeld': {
+                const wanted = Number(url.searchParams.get('written'));
+                const check = () => {
+                    if (ws.readyState !== ws.OPEN)
+                        return;
+                    const held = lastFlood ? lastFlood.socket.bufferedAmount : 0;
+                    const written = lastFlood ? lastFlood.total - held : 0;
+                    if (written >= wanted && held > 0)
+                        ws.send(JSON.stringify({ written, held }));
+                    else
+                        setTimeout(check, 5);
+                };
+                check();
+                break;
+            }
             default:
                 ws.close(4404, 'no such path');
             }

@@ -83,6 +83,7 @@ TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
     HomeGuard guard;
     AppFolders::useHome(tmp / "home");
     setenv("XDG_CACHE_HOME", "/user/cache", 1);
+    setenv("GSETTINGS_BACKEND", "dconf", 1);
     const char* runtime = getenv("XDG_RUNTIME_DIR");
     std::string savedRuntime = runtime ? runtime : "";
     unsetenv("XDG_RUNTIME_DIR");
@@ -95,6 +96,7 @@ TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
     EXPECT_EQ(std::string(getenv("XDG_CACHE_HOME")), tmp / "home/Library/Caches");
     EXPECT_EQ(std::string(getenv("MESA_SHADER_CACHE_DIR")), tmp / "home/Library/Caches/mesa");
     EXPECT_EQ(std::string(getenv("XDG_RUNTIME_DIR")), run);
+    EXPECT_EQ(std::string(getenv("GSETTINGS_BACKEND")), "memory");
     EXPECT_FALSE(isDirectoryPath(run + "/webkit-1")) << "a run's files are the run's";
     struct stat info {};
     ASSERT_EQ(stat(run.c_str(), &info), 0);
@@ -102,6 +104,7 @@ TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
 
     std::vector<std::string> user = AppFolders::userEnvironment();
     EXPECT_EQ(std::count(user.begin(), user.end(), "XDG_CACHE_HOME=/user/cache"), 1);
+    EXPECT_EQ(std::count(user.begin(), user.end(), "GSETTINGS_BACKEND=dconf"), 1);
     for (const std::string& entry : user) {
         EXPECT_NE(entry.rfind("XDG_RUNTIME_DIR=", 0), 0u) << "it had none";
         EXPECT_NE(entry.rfind("XDG_CACHE_HOME=" + tmp.path(), 0), 0u);
@@ -111,6 +114,7 @@ TEST(AppFolders, TheLibrariesFilesStayInTheHomeAndTheUsersProgramsGetTheirOwn) {
 
     unsetenv("XDG_CACHE_HOME");
     unsetenv("MESA_SHADER_CACHE_DIR");
+    unsetenv("GSETTINGS_BACKEND");
     if (savedRuntime.empty())
         unsetenv("XDG_RUNTIME_DIR");
     else

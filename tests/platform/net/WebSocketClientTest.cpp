@@ -5,9 +5,12 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdio>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ChildProgram.h"
@@ -133,7 +136,11 @@ TEST(WebSocketAddress, RefusesWhatCannotBeConnectedTo) {
 class RecordingDelegate final : public WebSocketClientDelegate {
 public:
     void webSocketDidOpen() override { add("open"); }
-    void webSocketDidReceiveText(std::string text) override { add("text:" + text); }
+    void webSocketDidReceiveText(std::string text) override {
+        add("text:" + text);
+        if (onText)
+            onText();
+    }
     void webSocketDidReceiveData(std::vector<uint8_t> data) override {
         std::string bytes;
         for (uint8_t b : data)
@@ -169,6 +176,9 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         return onQueue;
     }
+
+    // Called on the queue after each text message is recorded; set before the client opens.
+    std::function<void()> onText;
 
 private:
     void add(std::string event, bool ending = false) {
@@ -409,6 +419,47 @@ TEST_F(WebSocketClientTest, TlsWithTheTestAuthorityTrustedPassesForTheCertificat
     EXPECT_EQ(c.delegate->waitFor(2).back(), "text:over TLS");
     c.client->close(1000, "done");
     EXPECT_EQ(c.delegate->waitForEnd().back(), "close:1000:done:clean");
+}
+
+// A client paused from inside a notification reads nothing more: the server's messages wait in
+// TCP and in the server, which TCP's window holds back. Resumed, the client reads every one, in
+// order. The flood (20 MB) is more than the two ends' TCP buffers hold.
+TEST_F(WebSocketClientTest, APausedClientReadsNothingMoreUntilResumedThenEverythingInOrder) {
+    constexpr int kMessages = 20000;
+    constexpr size_t kBytes = 1000;
+    Connection c{makeBeastWebSocketClient(url("ws", "plain", "/flood?count=20000&bytes=1000"), "", {}),
+                 std::make_shared<RecordingDelegate>()};
+    bool first = true;
+    c.delegate->onText = [&first, client = c.client.get()] {
+        if (std::exchange(first, false))
+            client->pauseReading();
+    };
+    c.client->setDelegate(c.delegate, SocketQueue::shared());
+    c.client->open();
+    ASSERT_EQ(c.delegate->waitFor(2).size(), 2u);
+
+    // Answers once 64 KiB more than the first message have gone into TCP and the server still
+    // holds what TCP would not take.
+    Connection held = connect(url("ws", "plain", "/floodHeld?written=" + std::to_string(64 * 1024 + kBytes)));
+    std::vector<std::string> answer = held.delegate->waitFor(2);
+    ASSERT_EQ(answer.size(), 2u) << testing::PrintToString(answer);
+    std::vector<std::string> paused = c.delegate->settled();
+    ASSERT_EQ(paused.size(), 2u) << "open and the first message only";
+    EXPECT_EQ(paused[1].substr(0, 13), "text:00000000");
+
+    c.client->resumeReading();
+    std::vector<std::string> events = c.delegate->waitFor(kMessages + 1);
+    ASSERT_EQ(events.size(), size_t(kMessages) + 1);
+    for (int i = 0; i < kMessages; ++i) {
+        char number[9];
+        std::snprintf(number, sizeof number, "%08d", i);
+        ASSERT_EQ(events[size_t(i) + 1].substr(0, 13), std::string("text:") + number);
+        ASSERT_EQ(events[size_t(i) + 1].size(), 5 + kBytes);
+    }
+    c.client->close(1000, "");
+    EXPECT_EQ(c.delegate->waitForEnd().back(), "close:1000::clean");
+    held.client->close(1000, "");
+    held.delegate->waitForEnd();
 }
 
 TEST_F(WebSocketClientTest, SendsBeforeTheOpeningAreDroppedAndACloseThereFails) {

@@ -513,21 +513,22 @@ std::vector<std::string> sandboxRecords(const std::string& runtime, pid_t progra
 }
 
 // With the session's own runtime folder, WebKit records each sandbox there and leaves the record
-// when the program ends: a program that showed a page and ended leaves none of its own. The
-// program is this test run again in a child process (VELMO_WEBPAGE_CHILD names its runtime folder).
-TEST_F(WebPageTest, AProgramThatShowedPagesLeavesNoSandboxRecordBehind) {
+// when the program ends: a program that showed a page and ended leaves none of its own, nor the
+// settings file GTK's desktop settings backend would open there (dconf/user). The program is
+// this test run again in a child process (VELMO_WEBPAGE_CHILD names its runtime folder).
+TEST_F(WebPageTest, AProgramThatShowedPagesLeavesNoSandboxRecordNorSettingsFileBehind) {
     if (const char* runtime = getenv("VELMO_WEBPAGE_CHILD")) {
         ASSERT_TRUE(loadAndWait("/static/red.html"));
-        EXPECT_FALSE(sandboxRecords(runtime, getpid()).empty()) << "WebKit records the page's sandbox";
+        if (onPath("bwrap")) {
+            EXPECT_FALSE(sandboxRecords(runtime, getpid()).empty()) << "WebKit records the page's sandbox";
+        }
         return;
     }
-    if (!onPath("bwrap"))
-        GTEST_SKIP() << "no bubblewrap here: no sandbox is recorded";
     TempDir runtime;
     ASSERT_EQ(chmod(runtime.path().c_str(), 0700), 0);
     std::vector<std::string> variables;
-    for (char** e = environ; *e; ++e) {
-        std::string entry = *e;
+    // The child starts from the user's environment, as the program does.
+    for (const std::string& entry : AppFolders::userEnvironment()) {
         if (entry.rfind("XDG_RUNTIME_DIR=", 0) != 0)
             variables.push_back(entry);
     }
@@ -538,7 +539,7 @@ TEST_F(WebPageTest, AProgramThatShowedPagesLeavesNoSandboxRecordBehind) {
         envp.push_back(v.data());
     envp.push_back(nullptr);
     std::string self = std::filesystem::read_symlink("/proc/self/exe").string();
-    std::string filter = "--gtest_filter=WebPageTest.AProgramThatShowedPagesLeavesNoSandboxRecordBehind";
+    std::string filter = "--gtest_filter=WebPageTest.AProgramThatShowedPagesLeavesNoSandboxRecordNorSettingsFileBehind";
     std::vector<char*> argv = {self.data(), filter.data(), nullptr};
     pid_t child = -1;
     ASSERT_EQ(posix_spawn(&child, self.c_str(), nullptr, nullptr, argv.data(), envp.data()), 0);
@@ -546,6 +547,7 @@ TEST_F(WebPageTest, AProgramThatShowedPagesLeavesNoSandboxRecordBehind) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child's page and its checks";
     EXPECT_EQ(sandboxRecords(runtime.path(), child), std::vector<std::string>{});
+    EXPECT_FALSE(std::filesystem::exists(runtime.path() + "/dconf"));
 }
 
 TEST_F(WebPageTest, AnEndedWebProcessFailsTheLoadAndShowsTheStandIn) {

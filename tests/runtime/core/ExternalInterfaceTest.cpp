@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "MainThreadDrain.h"
 #include "platform/foundation/MainQueue.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "runtime/core/ExternalInterface.h"
@@ -204,7 +205,7 @@ TEST_F(ExternalInterfaceTest, MessagesToScriptsArriveInOrderDuringTheTick) {
     EXPECT_EQ(announced, (std::vector<Announcement>{{"calljs", "onLogout", ""},
                                                     {"calljs", "sendToJS", "Native get message: hi"}}));
     EXPECT_TRUE(context.delivered.empty()) << "nothing reaches the scripts outside a tick";
-    velmo::TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_EQ(context.delivered,
               (std::vector<std::string>{R"({"functionName":"onLogout","value":""})",
                                         R"({"functionName":"sendToJS","value":"Native get message: hi"})"}));
@@ -221,8 +222,7 @@ TEST_F(ExternalInterfaceTest, MessagesToScriptsFromOtherThreadsKeepEachSendersOr
         });
     for (auto& s : senders)
         s.join();
-    while (velmo::TaskPool::mainThreadTaskCount() > 0)
-        velmo::TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     ASSERT_EQ(context.delivered.size(), size_t(kThreads * kEach));
     std::vector<int> next(kThreads, 0);
     for (const std::string& json : context.delivered) {
@@ -238,7 +238,7 @@ TEST_F(ExternalInterfaceTest, DeliveryWithoutNativeObjectIsDroppedWithWarning) {
     context.hasNativeObject = false;
     ExternalInterface::callJS("onLogout", "", &context);
     ExternalInterface::callJS("onLogout", "", nullptr);
-    velmo::TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_EQ(log.count("ExternalInterface is unregistered"), 2u);
 }
 
@@ -247,7 +247,7 @@ TEST_F(ExternalInterfaceTest, MessagesQueuedWhenThePoolStopsNeverArrive) {
     ExternalInterface::callJS("onUserInfo", "{}", &context);
     velmo::TaskPool::shutdown();
     velmo::TaskPool::init();
-    velmo::TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_TRUE(context.delivered.empty());
 }
 

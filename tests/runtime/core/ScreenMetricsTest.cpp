@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "MainThreadDrain.h"
 #include "runtime/core/ScreenMetrics.h"
 #include "runtime/core/TaskPool.h"
 
@@ -17,7 +18,7 @@ struct FakeContext : velmo::ScreenMetricsOwner {
     std::vector<std::pair<int, int>> refits;
     void fitViewToScreen(int width, int height) override { refits.emplace_back(width, height); }
     // A later frame's completions.
-    void runTasks() { velmo::TaskPool::runMainThreadTasks(); }
+    void runTasks() { velmo::test::drainMainThread(); }
 };
 
 class ScreenMetricsTest : public ::testing::Test {

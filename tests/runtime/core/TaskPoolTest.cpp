@@ -2,6 +2,7 @@
 
 #include <pthread.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstring>
@@ -143,7 +144,7 @@ TEST_F(TaskPoolTest, DrainRunsBatchesWithin16001Microseconds) {
     }
 }
 
-TEST_F(TaskPoolTest, DrainRunsWholeBatchesAndStopsAfterTheLimit) {
+TEST_F(TaskPoolTest, DrainStopsOnceTheLimitHasPassed) {
     platform::SteppedClock clock;
     platform::Clock::setCurrent(&clock);
     TaskPool::init();
@@ -160,20 +161,50 @@ TEST_F(TaskPoolTest, DrainRunsWholeBatchesAndStopsAfterTheLimit) {
     EXPECT_EQ(runs, 6);
     EXPECT_EQ(TaskPool::mainThreadTaskCount(), 1u);
 
-    // A batch runs to its end even far past the limit.
+    // An empty list returns at once.
     TaskPool::shutdown();
     TaskPool::init();
     runs = 0;
-    for (int i = 0; i < 5; ++i)
-        TaskPool::postToMainThread([&] {
-            ++runs;
-            clock.advanceMicros(10000);
+    TaskPool::runMainThreadTasks();
+    EXPECT_EQ(runs, 0);
+}
+
+TEST_F(TaskPoolTest, AFloodDrainsOverFramesOneCallableAtMostPastTheLimitInTheOrderPosted) {
+    platform::SteppedClock clock;
+    platform::Clock::setCurrent(&clock);
+    TaskPool::init();
+    // 1,000 callables of 1 ms each (a socket's backlog) and, after every frame, one more post:
+    // each frame's drain runs 17 (16 ms < 16,001 us: go on; 17 ms: stop), what is left waits
+    // ahead of the later posts, and the flood is over in 59 frames.
+    std::vector<int> order;
+    size_t floodRan = 0;
+    for (int i = 0; i < 1000; ++i)
+        TaskPool::postToMainThread([&order, &floodRan, &clock, i] {
+            order.push_back(i);
+            ++floodRan;
+            clock.advanceMicros(1000);
         });
+    int frames = 0;
+    std::vector<size_t> ranPerFrame;
+    while (floodRan < 1000 && frames < 2000) {
+        size_t before = floodRan;
+        TaskPool::runMainThreadTasks();
+        ++frames;
+        ranPerFrame.push_back(floodRan - before);
+        TaskPool::postToMainThread([&order, frames] { order.push_back(-frames); });
+        clock.advanceMicros(16667);  // the rest of the frame
+    }
+    EXPECT_EQ(frames, 59);
+    EXPECT_EQ(ranPerFrame.front(), 17u);
+    EXPECT_EQ(*std::max_element(ranPerFrame.begin(), ranPerFrame.end()), 17u);
     TaskPool::runMainThreadTasks();
-    EXPECT_EQ(runs, 5);
-    // An empty list returns at once.
-    TaskPool::runMainThreadTasks();
-    EXPECT_EQ(runs, 5);
+    std::vector<int> expected;
+    for (int i = 0; i < 1000; ++i)
+        expected.push_back(i);
+    for (int frame = 1; frame <= frames; ++frame)
+        expected.push_back(-frame);
+    EXPECT_EQ(order, expected) << "the flood first, then the later posts, each in the order posted";
+    EXPECT_EQ(TaskPool::mainThreadTaskCount(), 0u);
 }
 
 TEST_F(TaskPoolTest, NothingRunsWithoutAPool) {

@@ -15,6 +15,7 @@
 
 #include "FaultServerSuite.h"
 #include "HttpTestSupport.h"
+#include "MainThreadDrain.h"
 #include "TestTempDir.h"
 #include "platform/foundation/Clock.h"
 #include "runtime/core/FileHelpers.h"
@@ -397,7 +398,7 @@ TEST_F(HttpLoopbackTest, CancelAllWithStepsInFlightRunsNone) {
     }
     ASSERT_TRUE(finished->waitForFinishes(4));
     registry.cancelAll();
-    TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_EQ(ran, 0);
     EXPECT_EQ(registry.taskCount(), 0u);
     TaskPool::shutdown();

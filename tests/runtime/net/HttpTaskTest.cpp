@@ -9,6 +9,7 @@
 #include <string>
 
 #include "HttpTestSupport.h"
+#include "MainThreadDrain.h"
 #include "TestTempDir.h"
 #include "platform/foundation/Clock.h"
 #include "platform/foundation/FakeURLSession.h"
@@ -613,7 +614,7 @@ TEST_F(HttpTaskTest, CancelAllFreesTasksAndDropsTheirPostedSteps) {
     registry.cancelAll();
     EXPECT_FALSE(registry.isRunning());
     EXPECT_EQ(registry.taskCount(), 0u);
-    TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_EQ(ran, 0);
     for (int64_t id : ids)
         EXPECT_EQ(HttpTask::fromId(id), nullptr);

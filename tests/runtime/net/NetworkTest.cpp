@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <rapidjson/document.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "FaultServerSuite.h"
+#include "MainThreadDrain.h"
 #include "TestTempDir.h"
 #include "platform/foundation/MainQueue.h"
 #include "runtime/core/ExternalInterface.h"
@@ -23,6 +25,7 @@
 #include "runtime/core/PendingTaskCount.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/net/EntryLaunch.h"
+#include "runtime/net/HttpRequest_oc_impl.h"
 #include "runtime/net/HttpTask.h"
 #include "runtime/net/Network.h"
 #include "runtime/net/NetworkRequestListener.h"
@@ -39,6 +42,7 @@ namespace {
 struct Heard {
     std::vector<std::string> events;
     std::vector<std::string> headers;  // the JSON of each onHeader
+    std::vector<std::pair<int64_t, int64_t>> progress;  // loaded, total
     bool deleted = false;
     bool finished() const {
         return !events.empty() && events.back().rfind("header", 0) != 0;
@@ -60,6 +64,7 @@ public:
         add("header " + std::to_string(status));
     }
     void onAbort() override { add("abort"); }
+    void onProgress(int64_t loaded, int64_t total) override { heard->progress.emplace_back(loaded, total); }
 
 private:
     void add(std::string event) { heard->events.push_back(std::move(event)); }
@@ -274,6 +279,30 @@ TEST_F(NetworkTest, ATextReplyInMemoryIsDecodedAsItsFileWouldBe) {
     }
 }
 
+// A download that outruns the frames: its body arrives in 200 pieces while no frame runs. What
+// waits for the main thread is one progress step with the latest figures, before the outcome.
+TEST_F(NetworkTest, ProgressWaitsForTheMainThreadAsOneStepWithTheLatestFigures) {
+    auto heard = std::make_shared<Heard>();
+    network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/res/progress?size=200000&chunk=1000&delay=1"))),
+                          std::make_unique<RecordingListener>(heard));
+    ASSERT_TRUE(HttpRequest_oc_impl::waitUntilIdle(std::chrono::seconds(60)));
+    EXPECT_EQ(TaskPool::mainThreadTaskCount(), 3u) << "the header, one progress step and the outcome";
+    ASSERT_TRUE(pump(*heard));
+    EXPECT_EQ(heard->progress, (std::vector<std::pair<int64_t, int64_t>>{{200000, 200000}}));
+    ASSERT_EQ(heard->events.size(), 2u);
+    EXPECT_EQ(heard->events[0], "header 200");
+    EXPECT_EQ(heard->events[1].rfind("complete ", 0), 0u) << heard->events[1];
+
+    // Frames that run while the body arrives hear it grow, and its end before the outcome.
+    heard = std::make_shared<Heard>();
+    network->requestAsync(std::unique_ptr<RequestInfo>(request(server->url("/res/progress2?size=200000&chunk=1000&delay=1"))),
+                          std::make_unique<RecordingListener>(heard));
+    ASSERT_TRUE(pump(*heard));
+    ASSERT_FALSE(heard->progress.empty());
+    EXPECT_EQ(heard->progress.back(), (std::pair<int64_t, int64_t>{200000, 200000}));
+    EXPECT_TRUE(std::is_sorted(heard->progress.begin(), heard->progress.end()));
+}
+
 TEST_F(NetworkTest, PreloadHitIsAnsweredInALaterTick) {
     std::string file = preloaded("pic.png", "png");
     auto heard = std::make_shared<Heard>();
@@ -359,7 +388,7 @@ TEST_F(NetworkTest, FailedPageScriptReportsOneLoadErrorAndLetsThePageGoOn) {
     ASSERT_TRUE(pump(*heard));
     // The shell hears reports through the main queue; a second would be queued behind the first.
     platform::MainQueue::drain();
-    TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     platform::MainQueue::drain();
     EXPECT_EQ(heard->events, std::vector<std::string>{"failed"});
     ASSERT_EQ(reports.size(), 1u);
@@ -641,7 +670,7 @@ TEST_F(NetworkTest, AbortAndStop) {
     EXPECT_EQ(network->requestCount(), 3u);
     EXPECT_EQ(pendingTaskCount(), pendingBefore + 1);
     network->stop();
-    TaskPool::runMainThreadTasks();
+    velmo::test::drainMainThread();
     EXPECT_TRUE(stalled->events.empty());
     EXPECT_TRUE(local->events.empty());
     EXPECT_TRUE(stalled->deleted && local->deleted);

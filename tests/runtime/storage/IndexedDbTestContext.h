@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 
+#include "MainThreadDrain.h"
 #include "TestTempDir.h"
 #include "platform/foundation/SqliteDatabase.h"
 #include "runtime/core/FileUtils.h"
@@ -76,7 +77,7 @@ protected:
         ScriptTest::TearDown();
     }
 
-    void drain() { TaskPool::runMainThreadTasks(); }
+    void drain() { drainMainThread(); }
     std::string takeLog() { return evalString("log.splice(0, log.length).join(' ')"); }
     // Runs the script, drains, and answers the log.
     std::string run(const std::string& code) {

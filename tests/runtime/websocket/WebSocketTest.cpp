@@ -3,16 +3,23 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <deque>
 #include <future>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "MainThreadDrain.h"
+#include "platform/foundation/Clock.h"
 #include "platform/net/FakeWebSocketClient.h"
 #include "platform/net/SocketQueue.h"
 #include "runtime/context/NativeContext.h"
+#include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/script/ScriptTestContext.h"
+#include "runtime/websocket/ReceiveBacklog.h"
 #include "runtime/websocket/VelmoWebSocketIOS.h"
 #include "runtime/websocket/WebSocket.h"
 #include "runtime/websocket/WebSocketImpl.h"
@@ -81,6 +88,9 @@ protected:
         )");
     }
     void TearDown() override {
+        Options::shared().remove("webSocketBacklogMessages");
+        Options::shared().remove("webSocketBacklogMiB");
+        platform::Clock::setCurrent(nullptr);
         // The script world goes first, closing every socket still open; then each client ends
         // as the real one does after a close, which frees what the adapters still hold.
         ScriptTest::TearDown();
@@ -96,10 +106,7 @@ protected:
     std::string logText() { return evalString("log.join(' | ')"); }
     WebSocket* native() { return nativeOf<WebSocket>(JSValueToObject(ctx, eval("socket"), nullptr)); }
     FakeWebSocketClient& client() { return *clients.at(0); }
-    void drain() {
-        while (TaskPool::mainThreadTaskCount() > 0)
-            TaskPool::runMainThreadTasks();
-    }
+    void drain() { test::drainMainThread(); }
 
     std::unique_ptr<NativeContext> context;
     std::vector<std::shared_ptr<FakeWebSocketClient>> clients;
@@ -283,6 +290,92 @@ TEST_F(WebSocketTest, TasksDroppedUnrunGiveTheirReferencesBack) {
     releaseScriptObjectsForTeardown();
     EXPECT_EQ(WebSocketImplBase::liveCountForTesting(), 0u);
     EXPECT_EQ(logText(), "");
+}
+
+TEST(ReceiveBacklog, ReadingStopsAtEitherBoundAndGoesOnAtHalfOfBoth) {
+    struct Case {
+        const char* what;
+        ReceiveBacklog::Bound bound;
+        size_t messageBytes;
+        size_t admittedWhenStopped;  // messages waiting when reading stops
+        size_t leftWhenResumed;      // messages still waiting when it goes on
+    } cases[] = {
+        {"4 messages", {0, 4}, 1, 4, 2},
+        {"1 KiB of 256-byte messages", {1024, 0}, 256, 4, 2},
+        {"the count first", {1 << 20, 3}, 10, 3, 1},
+        {"the bytes first", {100, 1000}, 40, 3, 1},
+        {"one message over the byte bound", {100, 0}, 500, 1, 0},
+        {"one message at a time", {0, 1}, 7, 1, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<bool> calls;
+        auto backlog = std::make_shared<ReceiveBacklog>(c.bound, [&calls](bool reading) { calls.push_back(reading); });
+        std::deque<std::shared_ptr<ReceiveBacklog::Share>> waiting;
+        while (calls.empty() && waiting.size() < 10000)
+            waiting.push_back(backlog->admit(c.messageBytes));
+        EXPECT_EQ(waiting.size(), c.admittedWhenStopped) << c.what;
+        // The message being read as the stop lands is admitted too, and stops nothing more.
+        waiting.push_back(backlog->admit(c.messageBytes));
+        EXPECT_EQ(calls, std::vector<bool>{false}) << c.what;
+        size_t leftWhenResumed = SIZE_MAX;
+        while (!waiting.empty()) {
+            waiting.pop_front();
+            if (calls.size() == 2 && leftWhenResumed == SIZE_MAX)
+                leftWhenResumed = waiting.size();
+        }
+        EXPECT_EQ(leftWhenResumed, c.leftWhenResumed) << c.what;
+        EXPECT_EQ(calls, (std::vector<bool>{false, true})) << c.what;
+        EXPECT_EQ(backlog->waitingMessages(), 0u);
+        EXPECT_EQ(backlog->waitingBytes(), 0u);
+    }
+}
+
+// The clock a handler of the flood test spends its time on.
+platform::SteppedClock* gHandlerClock = nullptr;
+
+JSValueRef spendMillisecond(JSContextRef ctx, JSObjectRef, JSObjectRef, size_t, const JSValueRef[], JSValueRef*) {
+    gHandlerClock->advanceMicros(1000);
+    return JSValueMakeUndefined(ctx);
+}
+
+// A server that sends faster than the game handles, counted in frames: every handler takes 1 ms
+// of the frame (on an injected clock), the client reads for as long as it is let, and each frame
+// drains what it can. The reader stops at the bound, each frame runs its 16 ms and one message
+// more, and every message arrives once, in order.
+TEST_F(WebSocketTest, AFloodIsReadOnlyAsFastAsTheFramesRunItAndNothingIsLostOrReordered) {
+    Options::shared().set("webSocketBacklogMessages", "64");
+    Options::shared().set("webSocketBacklogMiB", "0");
+    platform::SteppedClock clock;
+    platform::Clock::setCurrent(&clock);
+    gHandlerClock = &clock;
+    setGlobal("spendMillisecond", JSObjectMakeFunctionWithCallback(ctx, nullptr, spendMillisecond));
+    eval(R"(
+        var received = [];
+        var flooded = handlers('');
+        flooded.onMsg = function (data) { received.push(data); spendMillisecond(); };
+        socket.open('ws://h/', '', flooded);
+    )");
+    client().didOpen();
+    drain();
+    constexpr int kMessages = 1000;
+    int sent = 0;
+    int frames = 0;
+    size_t mostWaiting = 0;
+    while (std::stoi(evalString("received.length")) < kMessages && frames < 10000) {
+        while (sent < kMessages && !client().calls().readingPaused)
+            client().didReceiveText(std::to_string(sent++));
+        mostWaiting = std::max(mostWaiting, TaskPool::mainThreadTaskCount());
+        TaskPool::runMainThreadTasks();
+        ++frames;
+        clock.advanceMicros(16667);  // the rest of the frame
+    }
+    EXPECT_EQ(frames, 59) << "17 messages a frame";
+    EXPECT_EQ(mostWaiting, 64u) << "the bound, and no more, waits for the main thread";
+    EXPECT_GT(client().calls().resumes, 10) << "reading went on each time the frames had caught up";
+    std::string expected;
+    for (int i = 0; i < kMessages; ++i)
+        expected += (i ? "," : "") + std::to_string(i);
+    EXPECT_EQ(evalString("received.join()"), expected);
 }
 
 // Notifications from the real socket queue while the main thread drains, closes and destroys

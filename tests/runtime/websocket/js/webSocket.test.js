@@ -156,6 +156,28 @@
         }
     });
 
+    T.test('a flood far past the socket\'s backlog bound arrives whole and in order', function* () {
+        // The run bounds a socket's backlog to 16 messages: its reading stops and starts again
+        // hundreds of times over.
+        T.eq(N.getOption('webSocketBacklogMessages'), '16');
+        var count = 5000;
+        var socket = new WebSocket(url('plain', '/flood?count=' + count + '&bytes=100'));
+        var received = 0;
+        var faults = [];
+        var closedCode = null;
+        socket.onmessage = function (event) {
+            var expected = String(received).padStart(8, '0');
+            if (event.data.slice(0, 8) !== expected || event.data.length !== 100)
+                faults.push(received + ': ' + event.data.slice(0, 8));
+            received++;
+        };
+        socket.onclose = function (event) { closedCode = event.code; };
+        yield T.until(function () { return received >= count || closedCode !== null; }, 'the flood');
+        T.same([received, faults.slice(0, 5)], [count, []]);
+        socket.close(1000, 'done');
+        yield T.until(function () { return closedCode !== null; }, 'close');
+    });
+
     // socket.io-client (npm), evaluated before this file, as a real client of the class.
     T.test('socket.io-client connects, emits with an acknowledgement and gets a binary event', function* () {
         // The run's clock is stepped: socket.io's own 20 s connect timeout passed in 1,200 frames,
