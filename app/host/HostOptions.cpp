@@ -140,7 +140,7 @@ constexpr HelpLine kOptionLines[] = {
     {"runtime.mode", "0 page game, 1 mini-game, 2 mini-game in the browser environment (default 0)"},
     {"Entry", "modes 1 and 2: the game's zip package (default: the shell's entry URL)"},
     {"nativeGLBatch", "batch mode for WebGL and 2D canvas calls (default off)"},
-    {"rasterThreads", "the software rasteriser's workers, 0 to 16 (default: two under 0.5 Mpx, else one a core)"},
+    {"rasterThreads", "the software rasteriser's workers, 0 to 16 (default: one a core)"},
     {"webglDriverTextureUnits", "WebGL reports the driver's texture units instead of 8 (default off)"},
     {"scriptTurnLimitMs", "a longer script turn is stopped with an ERROR line (default 10000)"},
     {"scriptTurnMemoryMiB", "a script turn growing the process more is stopped; 0 off (default 512)"},

@@ -60,7 +60,7 @@ struct HostOptions {
 bool reachabilityFlagsForState(const std::string& state, uint32_t& flags);
 
 // The option "rasterThreads": how many workers the software rasteriser starts, 0 to 16 (0 draws
-// on the threads that make GL calls); -1, the screen's default, when it is not given.
+// on the threads that make GL calls); -1, one a core, when it is not given.
 // False, with the reason in `error` and `count` -1, for a value that is not such a count.
 bool rasterThreadsOption(const HostOptions& options, int& count, std::string& error);
 

@@ -144,15 +144,13 @@ int UIApplicationMain(int argc, char** argv, const ApplicationDelegateFactory& m
                     *display);
     if (options.scale == 0)
         options.scale = desktop ? 1 : 2;
-    // The software rasteriser's workers: as many as the screen's size is worth on the cores the
-    // process may use (its affinity and its container's CPU quota), unless the option
-    // rasterThreads names a count (LP_NUM_THREADS in the environment wins over both). Set before
-    // any thread reads the environment.
+    // The software rasteriser's workers: one a core the process may use (its affinity and its
+    // container's CPU quota), unless the option rasterThreads names a count (LP_NUM_THREADS in
+    // the environment wins over both). Set before any thread reads the environment.
     int rasterThreads = -1;
     if (!rasterThreadsOption(options, rasterThreads, error))
-        fprintf(stderr, "velmo: %s; the screen's default\n", error.c_str());
-    platform::chooseRasterThreads(rasterThreads, (long long)(options.widthPoints * options.scale) *
-                                                     (long long)(options.heightPoints * options.scale));
+        fprintf(stderr, "velmo: %s; one a core\n", error.c_str());
+    platform::chooseRasterThreads(rasterThreads);
     if (desktop)
         return runDesktop(options, makeDelegate);
     // A headless run mixes its sound in memory and opens no sound card: OpenAL need not look for

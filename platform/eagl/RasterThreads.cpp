@@ -73,15 +73,14 @@ int usableCores() {
     return std::max(cores, 1);
 }
 
-int rasterThreadsForScreen(long long pixels, int cores) {
-    int workers = std::clamp(cores, 1, kMaxRasterThreads);
-    return pixels < kPixelsForRasterWorkers ? std::min(workers, kSmallScreenRasterThreads) : workers;
+int rasterThreadsForCores(int cores) {
+    return std::clamp(cores, 1, kMaxRasterThreads);
 }
 
-int chooseRasterThreads(int wanted, long long screenPixels) {
+int chooseRasterThreads(int wanted) {
     if (getenv("LP_NUM_THREADS"))
         return -1;
-    int count = wanted < 0 ? rasterThreadsForScreen(screenPixels, usableCores()) : wanted;
+    int count = wanted < 0 ? rasterThreadsForCores(usableCores()) : wanted;
     count = std::min(count, kMaxRasterThreads);
     setenv("LP_NUM_THREADS", std::to_string(count).c_str(), 1);
     return count;

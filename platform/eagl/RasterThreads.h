@@ -20,25 +20,21 @@ int usableCores();
 // text that is not a quota and a period.
 int coresOfCpuMax(std::string_view text);
 
-// A screen of fewer pixels than this gets at most kSmallScreenRasterThreads workers. On a
-// phone-sized picture a worker a core costs a third of a core and more in hand-overs and waits,
-// and gains no frames where the frame's fixed work is most of it; from about a million pixels (a
-// phone's screen at two pixels a point, a 720p window) a worker a core holds the most frames a
-// second.
-constexpr long long kPixelsForRasterWorkers = 512 * 1024;
-// Two, not none: drawing on the calling thread alone costs the least processor time a frame,
-// but on a busy machine a process of one drawing thread gets one thread's share of the cores,
-// and held half the frames a second that two workers did.
-constexpr int kSmallScreenRasterThreads = 2;
+// The workers for `cores` usable cores: one a core, at least 1 and at most kMaxRasterThreads,
+// whatever the screen's size. A heavy page is shaded on the workers, in the driver's generated
+// code, at any size: with a worker a core against two on 8 cores, the bunnymark's pages held
+// 1.8 times the sprites at 58 frames a second at 800 x 600 and a heavy WebGL page twice the
+// frames. A frame that draws nothing costs the workers nothing (it is not presented, so not
+// rasterised, and the workers sleep until drawing is handed to them); what a worker costs is paid
+// by each frame that draws, whose hand-over wakes every worker and waits for all of them: the
+// sample game at 375 x 667 took 7.2 ms of processor time a frame with eight workers where it took
+// 5.7 with two (desktop_pacing_bench, load 6).
+int rasterThreadsForCores(int cores);
 
-// The workers for a screen of `pixels` where `cores` may be used: below kPixelsForRasterWorkers
-// kSmallScreenRasterThreads (fewer with fewer cores), else one a core; at most kMaxRasterThreads.
-int rasterThreadsForScreen(long long pixels, int cores);
-
-// Sets LP_NUM_THREADS for the driver about to load: `wanted` workers (0 rasterises on the
-// calling threads; above kMaxRasterThreads is that), or rasterThreadsForScreen(screenPixels,
-// usableCores()) when `wanted` is negative. Call it before any thread reads the environment. The
-// count set; -1 when the environment held a value, which stays.
-int chooseRasterThreads(int wanted, long long screenPixels);
+// Sets LP_NUM_THREADS for the driver about to load: `wanted` workers (0 rasterises on the calling
+// threads; above kMaxRasterThreads is that), or rasterThreadsForCores(usableCores()) when `wanted`
+// is negative. Call it before any thread reads the environment. The count set; -1 when the
+// environment held a value, which stays.
+int chooseRasterThreads(int wanted);
 
 }  // namespace velmo::platform

@@ -2,30 +2,38 @@
 // returns at once), beside a bare GL window program of the same size (desktop_bare_window: a
 // changed full-window picture uploaded, drawn, waited for and swapped at 60 Hz), runs taken in
 // turn so the machine's load weighs on both alike. For the sample alone and the sample on the
-// SDK's login window (and, with --heavy, a heavy WebGL page): frames a second and processor time
-// a frame (all threads) over `seconds`, from a second after the game runs (the login window: after
-// it asks for its first login) so that start-up costs stay out. Each figure is the median of the
-// runs, printed with the load average when its runs began. The ratio is ours over the bare
+// SDK's login window (and, with --heavy or --scenes, other pages): frames a second and processor
+// time a frame (all threads) over `seconds`, from a second after the game runs (the login window:
+// after it asks for its first login) so that start-up costs stay out. Each figure is the median of
+// the runs, printed with the load average when its runs began. The ratio is ours over the bare
 // program's processor time a frame (direction: down; target 1.6x for the sample alone, 2.0x with
 // the login window). The window's paced rate (the login window's line) is the display's 60 a
 // second on an idle machine.
 //
 // Usage: desktop_pacing_bench <velmo> [seconds (4)] [runs (3)] [other velmo]
-//        [--sizes 375x667,750x1334,1280x720] [--workers 0,1,2,4,8] [--heavy] [--unpaced]
-// --workers adds runs with the option rasterThreads at each count beside the default; --unpaced
-// adds the login window on the stepped clock (frames as fast as they are drawn). With another
-// program (the previous build's) its runs are taken in turn with this one's. Pin the whole bench
-// (taskset -c 0,1) for the two-core figures.
+//        [--sizes 375x667,375x667@2,800x600,1280x720] [--workers 0,1,2,4,8] [--heavy]
+//        [--scenes alone,login,trivial,heavy,pixi,2d] [--bunnies N (2000)] [--unpaced]
+// A size is the screen in points, at one pixel a point or at the scale after "@". --scenes names
+// the pages: the sample alone, on the login window, a trivial page (bench/app/triangle, one
+// spinning triangle), the heavy WebGL page (bench/app/host/heavy; --heavy adds it), and the
+// bunnymark's pixi.js and 2D canvas pages (bench/runtime/graphics/canvas/bunnymark, a canvas of
+// the screen's size in points) drawing --bunnies sprites each frame. --workers adds runs
+// with the option rasterThreads at each count beside the default; --unpaced adds the login window
+// on the stepped clock (frames as fast as they are drawn). With another program (the previous
+// build's) its runs are taken in turn with this one's. Pin the whole bench (taskset -c 0,1) for
+// the two-core figures.
 
 #include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
@@ -130,9 +138,46 @@ bool measure(std::vector<std::string> args, const std::string& display, const st
     return ok;
 }
 
-enum class Scene { Alone, Login, Heavy };
+enum class Scene { Alone, Login, Trivial, Heavy, Pixi, Canvas2D };
+struct SceneInfo {
+    Scene scene;
+    const char* option;  // its name in --scenes
+    const char* name;
+};
+constexpr SceneInfo kScenes[] = {
+    {Scene::Alone, "alone", "sample alone"},
+    {Scene::Login, "login", "login window"},
+    {Scene::Trivial, "trivial", "trivial page"},
+    {Scene::Heavy, "heavy", "heavy WebGL page"},
+    {Scene::Pixi, "pixi", "pixi.js bunnies"},
+    {Scene::Canvas2D, "2d", "2D canvas bunnies"},
+};
 const char* sceneName(Scene scene) {
-    return scene == Scene::Alone ? "sample alone" : scene == Scene::Login ? "login window" : "heavy WebGL page";
+    for (const SceneInfo& info : kScenes)
+        if (info.scene == scene)
+            return info.name;
+    return "";
+}
+
+// A screen: its size in points ("375x667") and its pixels a point.
+struct ScreenSize {
+    std::string points;
+    int scale = 1;
+    std::string pixels() const {
+        int width = 0, height = 0;
+        sscanf(points.c_str(), "%dx%d", &width, &height);
+        return std::to_string(width * scale) + "x" + std::to_string(height * scale);
+    }
+    std::string label() const { return scale == 1 ? points : points + "@" + std::to_string(scale); }
+    bool operator<(const ScreenSize& other) const { return label() < other.label(); }
+};
+
+ScreenSize parseSize(const std::string& text) {
+    size_t at = text.find('@');
+    ScreenSize size{text.substr(0, at), 1};
+    if (at != std::string::npos)
+        size.scale = std::max(1, atoi(text.c_str() + at + 1));
+    return size;
 }
 
 struct Setup {
@@ -141,14 +186,62 @@ struct Setup {
     double seconds = 4;
 };
 
-bool runVelmo(const std::string& program, const Setup& setup, Scene scene, const std::string& size, int workers,
+// A game folder in the bench's folder for the bunnymark's page of `kind` drawing `bunnies`
+// sprites a frame for ever, with the scripts it loads copied beside it. Empty when a copy fails.
+std::string bunnymarkGame(const Setup& setup, const std::string& kind, int bunnies) {
+    namespace fs = std::filesystem;
+    std::string game = setup.folder + "/bunnies-" + kind;
+    std::error_code error;
+    fs::create_directories(game, error);
+    std::vector<std::string> scripts = {setup.root + "/bench/runtime/graphics/canvas/bunnymark/bunnymark.js"};
+    if (kind == "pixi")
+        scripts.insert(scripts.begin(), {setup.root + "/tests/runtime/engine/builtin/engines/browserGaps.js",
+                                         setup.root + "/node_modules/pixi.js/dist/pixi.min.js"});
+    std::string tags;
+    for (const std::string& script : scripts) {
+        std::string name = fs::path(script).filename().string();
+        fs::copy_file(script, game + "/" + name, fs::copy_options::overwrite_existing, error);
+        if (error) {
+            fprintf(stderr, "%s cannot be copied: %s\n", script.c_str(), error.message().c_str());
+            return {};
+        }
+        tags += "<script src=\"" + name + "\"></script>\n";
+    }
+    std::ofstream(game + "/velmo.json") << "{\"entryPage\": \"https://bunnies.velmo.invalid/index.html\", "
+                                           "\"options\": {\"runtime.mode\": \"0\"}}\n";
+    std::ofstream(game + "/index.html") << "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"></head>\n"
+                                           "<body style=\"margin:0; background:#000\">\n<script>var BUNNYMARK = "
+                                           "{kind: '" << kind << "', fixed: " << bunnies << ", fit: true};</script>\n"
+                                        << tags << "</body></html>\n";
+    return game;
+}
+
+std::string gameOf(const Setup& setup, Scene scene) {
+    switch (scene) {
+    case Scene::Alone:
+    case Scene::Login:
+        return setup.root + "/examples/sample";
+    case Scene::Trivial:
+        return setup.root + "/bench/app/triangle";
+    case Scene::Heavy:
+        return setup.root + "/bench/app/host/heavy";
+    case Scene::Pixi:
+        return setup.folder + "/bunnies-pixi";
+    case Scene::Canvas2D:
+        return setup.folder + "/bunnies-2d";
+    }
+    return {};
+}
+
+bool runVelmo(const std::string& program, const Setup& setup, Scene scene, const ScreenSize& size, int workers,
               bool paced, WindowFigures& out) {
     std::string transcript = setup.folder + "/transcript.jsonl", times = setup.folder + "/frames.txt";
     unlink(transcript.c_str());
-    std::string game = scene == Scene::Heavy ? setup.root + "/bench/app/host/heavy" : setup.root + "/examples/sample";
     // A hang guard: the run is stopped once measured.
-    std::vector<std::string> args = {program, "--desktop", "--game", game, "--size", size, "--transcript", transcript,
-                                     "--frame-times", times, "--frames", "100000"};
+    std::vector<std::string> args = {program,      "--desktop",    "--game",    gameOf(setup, scene),
+                                     "--size",     size.points,    "--scale",   std::to_string(size.scale),
+                                     "--transcript", transcript,   "--frame-times", times,
+                                     "--frames",   "100000"};
     if (scene == Scene::Login)
         args.insert(args.end(), {"--option", "sample.sdk=1", "--setting", "aggregation.client=channel", "--setting",
                                  "sdk.baseUrl=http://127.0.0.1:" + std::to_string(setup.port) + "/"});
@@ -165,9 +258,9 @@ bool runVelmo(const std::string& program, const Setup& setup, Scene scene, const
     return measure(args, setup.display, setup.folder + "/home", times, started, setup.seconds, out);
 }
 
-bool runBare(const Setup& setup, const std::string& size, WindowFigures& out) {
+bool runBare(const Setup& setup, const ScreenSize& size, WindowFigures& out) {
     std::string times = setup.folder + "/bare-frames.txt";
-    std::vector<std::string> args = {std::string(VELMO_BARE_WINDOW), size, "100000", times};
+    std::vector<std::string> args = {std::string(VELMO_BARE_WINDOW), size.pixels(), "100000", times};
     return measure(args, setup.display, setup.folder + "/home", times, [&] { return lastFrame(times) > 0; },
                    setup.seconds, out);
 }
@@ -189,6 +282,10 @@ std::string describe(const WindowFigures& f) {
     return text;
 }
 
+bool has(const std::vector<Scene>& scenes, Scene scene) {
+    return std::find(scenes.begin(), scenes.end(), scene) != scenes.end();
+}
+
 double ratio(const WindowFigures& ours, const WindowFigures& bare) {
     double b = median(bare.millisAFrame);
     return b > 0 ? median(ours.millisAFrame) / b : 0;
@@ -198,27 +295,44 @@ double ratio(const WindowFigures& ours, const WindowFigures& bare) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> positional;
-    std::vector<std::string> sizes = {"375x667"};
+    std::vector<ScreenSize> sizes = {parseSize("375x667")};
     std::vector<int> workerCounts = {-1};
-    bool heavy = false, unpaced = false;
+    std::vector<Scene> scenes = {Scene::Alone, Scene::Login};
+    bool unpaced = false, known = true;
+    int bunnies = 2000;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
-        if (a == "--sizes" && i + 1 < argc)
-            sizes = splitList(argv[++i]);
-        else if (a == "--workers" && i + 1 < argc)
+        if (a == "--sizes" && i + 1 < argc) {
+            sizes.clear();
+            for (const std::string& size : splitList(argv[++i]))
+                sizes.push_back(parseSize(size));
+        } else if (a == "--workers" && i + 1 < argc) {
             for (const std::string& w : splitList(argv[++i]))
                 workerCounts.push_back(atoi(w.c_str()));
-        else if (a == "--heavy")
-            heavy = true;
-        else if (a == "--unpaced")
+        } else if (a == "--scenes" && i + 1 < argc) {
+            scenes.clear();
+            for (const std::string& name : splitList(argv[++i])) {
+                const SceneInfo* found = nullptr;
+                for (const SceneInfo& info : kScenes)
+                    found = name == info.option ? &info : found;
+                known = known && found;
+                if (found)
+                    scenes.push_back(found->scene);
+            }
+        } else if (a == "--bunnies" && i + 1 < argc) {
+            bunnies = atoi(argv[++i]);
+        } else if (a == "--heavy") {
+            scenes.push_back(Scene::Heavy);
+        } else if (a == "--unpaced") {
             unpaced = true;
-        else
+        } else {
             positional.push_back(a);
+        }
     }
-    if (positional.empty() || sizes.empty()) {
+    if (positional.empty() || sizes.empty() || scenes.empty() || !known || bunnies <= 0) {
         fprintf(stderr,
-                "usage: %s <velmo> [seconds] [runs] [other velmo] [--sizes WxH,...] [--workers N,...] [--heavy] "
-                "[--unpaced]\n",
+                "usage: %s <velmo> [seconds] [runs] [other velmo] [--sizes WxH[@S],...] [--workers N,...] [--heavy] "
+                "[--scenes alone,login,trivial,heavy,pixi,2d] [--bunnies N] [--unpaced]\n",
                 argv[0]);
         return 2;
     }
@@ -245,18 +359,18 @@ int main(int argc, char** argv) {
     }
     char folderTemplate[] = "/tmp/velmo-pacing-XXXXXX";
     setup.folder = mkdtemp(folderTemplate);
-    std::vector<Scene> scenes = {Scene::Alone, Scene::Login};
-    if (heavy)
-        scenes.push_back(Scene::Heavy);
+    if ((has(scenes, Scene::Pixi) && bunnymarkGame(setup, "pixi", bunnies).empty()) ||
+        (has(scenes, Scene::Canvas2D) && bunnymarkGame(setup, "2d", bunnies).empty()))
+        return 2;
     std::vector<std::string> programs = {program};
     if (!other.empty())
         programs.push_back(other);
     // (program, scene, size, workers, paced) -> figures; the bare program's by size.
-    std::map<std::tuple<std::string, Scene, std::string, int, bool>, WindowFigures> ours;
-    std::map<std::string, WindowFigures> bare;
+    std::map<std::tuple<std::string, Scene, ScreenSize, int, bool>, WindowFigures> ours;
+    std::map<ScreenSize, WindowFigures> bare;
     // A run that fails is said and leaves its figure out; the others go on.
     for (int run = 0; run < runs; ++run) {
-        for (const std::string& size : sizes) {
+        for (const ScreenSize& size : sizes) {
             runBare(setup, size, bare[size]);
             for (Scene scene : scenes)
                 for (int workers : workerCounts)
@@ -275,25 +389,32 @@ int main(int argc, char** argv) {
     int usable = sched_getaffinity(0, sizeof cores, &cores) == 0 ? CPU_COUNT(&cores) : 0;
     printf("%d runs of %.0f s each, %d cores of %d usable\n", runs, setup.seconds, usable,
            int(sysconf(_SC_NPROCESSORS_ONLN)));
-    for (const std::string& size : sizes) {
-        printf("%s bare program: %s\n", size.c_str(), describe(bare[size]).c_str());
+    if (has(scenes, Scene::Pixi) || has(scenes, Scene::Canvas2D))
+        printf("the bunnymark's pages draw %d sprites a frame\n", bunnies);
+    for (const ScreenSize& size : sizes) {
+        printf("%s bare program: %s\n", size.label().c_str(), describe(bare[size]).c_str());
         for (const auto& [key, figures] : ours) {
             const auto& [p, scene, s, workers, paced] = key;
-            if (s != size)
+            if (s.label() != size.label())
                 continue;
             std::string who = programs.size() > 1 ? p + " " : "";
             std::string how = workers < 0 ? "default workers" : std::to_string(workers) + " workers";
-            printf("%s %s%s, %s%s: %s; %.2fx the bare program's processor time a frame\n", size.c_str(), who.c_str(),
+            printf("%s %s%s, %s%s: %s; %.2fx the bare program's processor time a frame\n", size.label().c_str(), who.c_str(),
                    sceneName(scene), how.c_str(), paced ? "" : ", unpaced", describe(figures).c_str(),
                    ratio(figures, bare[size]));
         }
     }
-    const std::string& first = sizes.front();
+    const ScreenSize& first = sizes.front();
+    if (bare[first].millisAFrame.empty())
+        return 1;
+    if (has(scenes, Scene::Alone))
+        printf("sample alone: %.2fx the bare program's processor time a frame\n",
+               ratio(ours[{program, Scene::Alone, first, -1, true}], bare[first]));
+    if (!has(scenes, Scene::Login))
+        return 0;
     const WindowFigures& login = ours[{program, Scene::Login, first, -1, true}];
     printf("window (the sample on the login window, paced): %.1f frames a second at load %.1f\n",
            median(login.framesPerSecond), median(login.load));
-    printf("sample alone: %.2fx the bare program's processor time a frame\n",
-           ratio(ours[{program, Scene::Alone, first, -1, true}], bare[first]));
     printf("login window: %.2fx the bare program's processor time a frame\n", ratio(login, bare[first]));
-    return login.millisAFrame.empty() || bare[first].millisAFrame.empty() ? 1 : 0;
+    return login.millisAFrame.empty() ? 1 : 0;
 }

@@ -1,5 +1,5 @@
 // The cores a cgroup's CPU quota allows, read from its "cpu.max" text, and the rasteriser's
-// workers a screen's size is worth.
+// workers for them.
 
 #include "platform/eagl/RasterThreads.h"
 
@@ -32,23 +32,21 @@ TEST(RasterThreadsTest, CoresOfACpuQuota) {
     EXPECT_GE(usableCores(), 1);
 }
 
-// A phone's screen at a pixel a point gets two workers at most; from half a million pixels on,
-// a worker a core, within the driver's ceiling.
-TEST(RasterThreadsTest, WorkersFollowTheScreensSize) {
+// A worker a core, whatever the screen: at least one, within the driver's ceiling.
+TEST(RasterThreadsTest, AWorkerACore) {
     const struct {
-        long long pixels;
         int cores, workers;
     } cases[] = {
-        {375 * 667, 8, 2},
-        {375 * 667, 1, 1},
-        {kPixelsForRasterWorkers - 1, 8, 2},
-        {kPixelsForRasterWorkers, 8, 8},
-        {750 * 1334, 2, 2},
-        {1280 * 720, 1, 1},
-        {8192LL * 8192 * 16, 64, kMaxRasterThreads},
+        {1, 1},
+        {2, 2},
+        {8, 8},
+        {kMaxRasterThreads, kMaxRasterThreads},
+        {kMaxRasterThreads + 1, kMaxRasterThreads},
+        {4096, kMaxRasterThreads},
+        {0, 1},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(rasterThreadsForScreen(c.pixels, c.cores), c.workers) << c.pixels << " pixels, " << c.cores << " cores";
+        EXPECT_EQ(rasterThreadsForCores(c.cores), c.workers) << c.cores << " cores";
 }
 
 }  // namespace

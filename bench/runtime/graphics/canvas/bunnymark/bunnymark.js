@@ -6,17 +6,19 @@
 // script: kind '2d' (an opaque fillRect over the whole canvas, then one drawImage per sprite,
 // every frame) or 'pixi' (one pixi.js sprite per bunny, one texture), report (where the result
 // goes), start (the first count tried); with fixed (a count) it draws that many for ever
-// instead, for profiles, and logs the frame rate every two seconds.
+// instead, for profiles, and logs the frame rate every two seconds; with fit, the canvas is the
+// window's size in CSS pixels instead of 800 x 600.
 (function () {
     'use strict';
-    var WIDTH = 800, HEIGHT = 600, SPRITE_WIDTH = 26, SPRITE_HEIGHT = 37;
+    var config = window.BUNNYMARK || {};
+    var WIDTH = config.fit ? window.innerWidth : 800, HEIGHT = config.fit ? window.innerHeight : 600;
+    var SPRITE_WIDTH = 26, SPRITE_HEIGHT = 37;
     var TARGET_FPS = 58;
     // A count's first half second is not measured (a new count's first frames upload, compile
     // and settle); then two seconds of frames are counted.
     var WARMUP_MS = 500, WINDOW_MS = 2000;
     var MAX_COUNT = 400000;
     var BACKGROUND = '#1d2b53';
-    var config = window.BUNNYMARK || {};
 
     function makeSprite() {
         var canvas = document.createElement('canvas');
