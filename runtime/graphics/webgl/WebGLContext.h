@@ -368,6 +368,11 @@ private:
     // Whether one call may have GL allocate `bytes` (AllocationBudget.h); past the budget the call
     // is refused with GL_OUT_OF_MEMORY before GL sees it, and the object keeps what it had.
     bool acceptsStorage(const char* operation, uint64_t bytes);
+    // Whether a copy from the bound framebuffer may write the texture image at (target, level) of
+    // the bound texture: not when that image is the framebuffer's colour attachment, a feedback
+    // loop WebGL refuses with GL_INVALID_OPERATION (GL ES leaves it undefined, and the software
+    // driver copies the image over itself).
+    bool acceptsCopyInto(const char* operation, GLenum target, int32_t level);
     // Sizes the attribute table from the GL context's record (at most 64 attributes).
     void initVertexState();
     // The buffer bound through this context to `target` (GL_ARRAY_BUFFER or

@@ -409,12 +409,21 @@ void WebGLContext::texSubImage2DFromCanvas(GLenum target, int32_t level, int32_t
 
 // ---- Copies from the framebuffer -------------------------------------------------------------
 
+bool WebGLContext::acceptsCopyInto(const char* operation, GLenum target, int32_t level) {
+    if (!framebuffer || !framebuffer->colorTexture || framebuffer->colorFace != target ||
+        framebuffer->colorLevel != level || framebuffer->colorTexture.get() != ImageCache::boundTexture(target))
+        return true;
+    refuse(operation, GL_INVALID_OPERATION, "the texture image is the bound framebuffer's colour attachment");
+    return false;
+}
+
 void WebGLContext::copyTexImage2D(GLenum target, int32_t level, GLenum internalformat, int32_t x,
                                   int32_t y, int32_t w, int32_t h, int32_t border) {
     makeCurrent();
     if (!glContext)
         return;
-    if (!acceptsTextureRegion("copyTexImage2D", level, 0, 0, w, h))
+    if (!acceptsTextureRegion("copyTexImage2D", level, 0, 0, w, h) ||
+        !acceptsCopyInto("copyTexImage2D", target, level))
         return;
     mapToWindow(x, y, w, h);
     if (!acceptsStorage("copyTexImage2D",
@@ -450,7 +459,8 @@ void WebGLContext::copyTexSubImage2D(GLenum target, int32_t level, int32_t xoffs
     makeCurrent();
     if (!glContext)
         return;
-    if (!acceptsTextureRegion("copyTexSubImage2D", level, xoffset, yoffset, w, h))
+    if (!acceptsTextureRegion("copyTexSubImage2D", level, xoffset, yoffset, w, h) ||
+        !acceptsCopyInto("copyTexSubImage2D", target, level))
         return;
     forgetImageSource(target);
     mapToWindow(x, y, w, h);

@@ -161,6 +161,41 @@ TEST_F(WebGLPixelsTest, SizesAndOffsetsPastTheLargestTextureAreRefusedBeforeGL) 
     EXPECT_EQ(gl->getError(), GLenum(GL_NO_ERROR));
 }
 
+// A copy from a framebuffer into the very texture image that is its colour attachment is the
+// feedback loop WebGL refuses with INVALID_OPERATION before GL sees it (the software driver copied
+// the image over itself, a source rectangle partly outside taking the runtime's own zero-then-copy
+// path); another level or another texture still copies.
+TEST_F(WebGLPixelsTest, ACopyIntoTheFramebuffersOwnImageIsRefused) {
+    auto attached = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, attached.get());
+    gl->texImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 8, 8, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr, 0);
+    auto fb = gl->createFramebuffer();
+    gl->bindFramebuffer(GL_FRAMEBUFFER, fb.get());
+    gl->framebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, attached.get(), 0);
+    ASSERT_EQ(gl->getError(), GLenum(GL_NO_ERROR));
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case refused[] = {
+        {"copyTexImage2D inside", [&] { gl->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 0, 0, 4, 4, 0); }},
+        {"copyTexImage2D partly outside", [&] { gl->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, -2, -2, 6, 6, 0); }},
+        {"copyTexSubImage2D inside", [&] { gl->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 2, 2, 4, 4); }},
+        {"copyTexSubImage2D partly outside", [&] { gl->copyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, 6, 6, 4, 4); }},
+    };
+    for (const Case& c : refused) {
+        c.call();
+        EXPECT_EQ(gl->getError(), GLenum(GL_INVALID_OPERATION)) << c.what;
+        EXPECT_EQ(glGetError(), GLenum(GL_NO_ERROR)) << c.what << ": GL saw the call";
+    }
+    gl->copyTexImage2D(GL_TEXTURE_2D, 1, GL_RGBA, 0, 0, 4, 4, 0);
+    EXPECT_EQ(gl->getError(), GLenum(GL_NO_ERROR)) << "another level of the attached texture";
+    auto other = gl->createTexture();
+    gl->bindTexture(GL_TEXTURE_2D, other.get());
+    gl->copyTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, -2, -2, 6, 6, 0);
+    EXPECT_EQ(gl->getError(), GLenum(GL_NO_ERROR)) << "another texture";
+}
+
 TEST_F(WebGLPixelsTest, PremultiplyAndFlipReachTheTexture) {
     auto texture = gl->createTexture();
     gl->bindTexture(GL_TEXTURE_2D, texture.get());
