@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "runtime/core/Logger.h"
+
 namespace velmo {
 
 Options& Options::shared() {
@@ -62,6 +64,14 @@ int Options::getInt(const std::string& key, int defaultValue) const {
     if (v < INT_MIN)
         return INT_MIN;
     return int(v);
+}
+
+int Options::getCount(const std::string& key, int defaultValue) const {
+    int value = getInt(key, defaultValue);
+    if (value >= 0)
+        return value;
+    VELMO_LOGW("%s %d is no count or size; %d it is", key.c_str(), value, defaultValue);
+    return defaultValue;
 }
 
 bool Options::isSecret(const std::string& key) {

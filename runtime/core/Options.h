@@ -25,6 +25,9 @@ public:
     // Decimal with leading blanks and one sign; reading stops at the first other character and
     // no digits at all gives 0 (not the default).
     int getInt(const std::string& key, int defaultValue) const;
+    // A count or a size (0 often meaning "no bound"): getInt, with a negative value logged and
+    // read as the default.
+    int getCount(const std::string& key, int defaultValue) const;
 
     const std::unordered_map<std::string, std::string>& all() const { return values; }
 

@@ -3,18 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 
 namespace velmo {
 
 uint64_t graphicsAllocationBudget() {
-    int mebibytes = Options::shared().getInt("graphicsAllocationMiB", int(kDefaultGraphicsAllocationMiB));
-    if (mebibytes < 0) {
-        VELMO_LOGW("graphicsAllocationMiB %d is no size; %d MiB it is", mebibytes,
-                   int(kDefaultGraphicsAllocationMiB));
-        mebibytes = int(kDefaultGraphicsAllocationMiB);
-    }
+    int mebibytes = Options::shared().getCount("graphicsAllocationMiB", int(kDefaultGraphicsAllocationMiB));
     return mebibytes == 0 ? UINT64_MAX : uint64_t(mebibytes) << 20;
 }
 

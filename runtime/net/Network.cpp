@@ -41,15 +41,9 @@ Network::Network(int32_t mode, NativeContext* owner, bool entryPage)
     defaultDeadline = deadline > 0 ? uint64_t(deadline) * 1000 : kDefaultRequestDeadlineMs;
     int syncDeadline = Options::shared().getInt("syncRequestDeadlineMs", 0);
     syncDeadlineMs = syncDeadline > 0 ? uint64_t(syncDeadline) : kDefaultSyncRequestDeadlineMs;
-    int sizeLimit = Options::shared().getInt("responseSizeLimitMiB", int(kDefaultResponseSizeLimitMiB));
-    if (sizeLimit < 0) {
-        VELMO_LOGW("Network: responseSizeLimitMiB %d is no size; %llu MiB it is", sizeLimit,
-                   static_cast<unsigned long long>(kDefaultResponseSizeLimitMiB));
-        sizeLimit = int(kDefaultResponseSizeLimitMiB);
-    }
-    maxBodyBytes = uint64_t(sizeLimit) << 20;
-    int entryLimit = Options::shared().getInt("httpCacheEntryLimitMiB", int(kDefaultCacheEntryLimitMiB));
-    maxCachedBodyBytes = uint64_t(std::max(entryLimit, 0)) << 20;
+    maxBodyBytes = uint64_t(Options::shared().getCount("responseSizeLimitMiB", int(kDefaultResponseSizeLimitMiB))) << 20;
+    maxCachedBodyBytes = uint64_t(Options::shared().getCount("httpCacheEntryLimitMiB", int(kDefaultCacheEntryLimitMiB)))
+                         << 20;
 }
 
 Network::~Network() { stop(); }

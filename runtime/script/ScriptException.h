@@ -40,8 +40,8 @@ struct ScriptErrorPlace {
 ScriptErrorPlace exceptionPlace(JSContextRef context, JSValueRef exception);
 
 // The column (from 1, in UTF-16 units as the engine counts them) at which the syntax error
-// whose text is `message` ("SyntaxError: ..."), reported on `line` of `code` whose first line is `startingLine`, begins; 0 when it
-// cannot be told. The shortest part of the code that fails with the same message on the same
+// whose text is `message` ("SyntaxError: ...") begins, reported on `line` of `code` whose first
+// line is `startingLine`; 0 when it cannot be told. The shortest part of the code that fails with the same message on the same
 // line ends with the offending token: parts ending within that line are checked (syntax only,
 // nothing runs), halving the stretch each time, so a long line costs a few dozen checks.
 int syntaxErrorColumn(JSContextRef context, std::string_view code, int startingLine, int line,

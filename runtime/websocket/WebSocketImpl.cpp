@@ -1,7 +1,6 @@
 #include "runtime/websocket/WebSocketImpl.h"
 
 #include "runtime/context/NativeContext.h"
-#include "runtime/core/Logger.h"
 #include "runtime/core/Options.h"
 #include "runtime/core/TaskPool.h"
 #include "runtime/script/CoreObject.h"
@@ -19,19 +18,11 @@ std::atomic<size_t> gLiveBridges{0};
 constexpr int kDefaultBacklogMessages = 1000;
 constexpr int kDefaultBacklogMiB = 8;
 
-int nonNegativeOption(const char* name, int fallback) {
-    int value = Options::shared().getInt(name, fallback);
-    if (value >= 0)
-        return value;
-    VELMO_LOGW("WebSocket: %s %d is no count; %d it is", name, value, fallback);
-    return fallback;
-}
-
 // "webSocketBacklogMessages" and "webSocketBacklogMiB" (0: no bound of that kind).
 ReceiveBacklog::Bound backlogBoundFromOptions() {
     ReceiveBacklog::Bound bound;
-    bound.messages = size_t(nonNegativeOption("webSocketBacklogMessages", kDefaultBacklogMessages));
-    bound.bytes = size_t(nonNegativeOption("webSocketBacklogMiB", kDefaultBacklogMiB)) << 20;
+    bound.messages = size_t(Options::shared().getCount("webSocketBacklogMessages", kDefaultBacklogMessages));
+    bound.bytes = size_t(Options::shared().getCount("webSocketBacklogMiB", kDefaultBacklogMiB)) << 20;
     return bound;
 }
 

@@ -39,7 +39,7 @@ TEST_F(AllocationBudgetTest, TheOptionSetsTheBudget) {
         else
             Options::shared().remove("graphicsAllocationMiB");
         EXPECT_EQ(graphicsAllocationBudget(), c.budget) << (c.option ? c.option : "unset");
-        EXPECT_EQ(log.contains("graphicsAllocationMiB -5 is no size"), c.option && c.option[0] == '-');
+        EXPECT_EQ(log.contains("graphicsAllocationMiB -5 is no count or size"), c.option && c.option[0] == '-');
     }
 }
 
