@@ -16,6 +16,9 @@ public:
     virtual timeval wallNow() = 0;
     // A monotonic time in nanoseconds from an arbitrary origin.
     virtual int64_t steadyNanos() = 0;
+    // True for a clock that moves only when told to: no time passes while code runs, so a limit
+    // of time inside a frame never comes.
+    virtual bool stepped() const { return false; }
 
     int64_t wallMicros() {
         timeval t = wallNow();
@@ -46,6 +49,7 @@ public:
         return timeval{time_t(micros / 1000000), suseconds_t(micros % 1000000)};
     }
     int64_t steadyNanos() override { return micros * 1000; }
+    bool stepped() const override { return true; }
     void advanceMicros(int64_t delta) { micros += delta; }
     void setMicros(int64_t value) { micros = value; }
 

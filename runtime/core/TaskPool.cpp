@@ -1,6 +1,8 @@
 #include "runtime/core/TaskPool.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "platform/foundation/Clock.h"
@@ -21,6 +23,10 @@ struct MainThreadList {
     // older than everything in `tasks`, so the next drain runs it first.
     std::vector<MainThreadTask> carried;
     size_t carriedFrom = 0;
+    // What other threads posted while a drain on a stepped clock ran: it follows, in order, what
+    // that drain's own callables posted, and waits for the next drain.
+    std::vector<MainThreadTask> held;
+    bool holding = false;     // a drain on a stepped clock runs: other threads' posts go to `held`
     bool open = false;        // a pool exists and will drain the list
     std::atomic<uint64_t> generation{0};  // advanced by every shutdown
     std::atomic<uint64_t> mark{1};        // advanced by every append and every shutdown
@@ -32,6 +38,41 @@ MainThreadList& mainList() {
 }
 
 std::atomic<TaskPool*> gPool{nullptr};
+
+// Drains running on this thread: a callable may run a drain of its own (a test's frame step
+// does). Only the main thread drains, so elsewhere this is 0.
+thread_local int tDrainDepth = 0;
+
+// One drain, from its start to its end, however it ends. On a stepped clock the outermost drain
+// holds other threads' posts aside while it runs and lists them for the next drain at its end.
+class DrainScope {
+public:
+    DrainScope(MainThreadList& list, bool stepped) : list(list), holds(stepped && tDrainDepth == 0) {
+        ++tDrainDepth;
+        if (holds) {
+            std::lock_guard<std::mutex> lock(list.mutex);
+            list.holding = true;
+        }
+    }
+    ~DrainScope() {
+        --tDrainDepth;
+        if (!holds)
+            return;
+        std::lock_guard<std::mutex> lock(list.mutex);
+        list.holding = false;
+        if (list.tasks.empty())
+            list.tasks.swap(list.held);
+        else
+            std::move(list.held.begin(), list.held.end(), std::back_inserter(list.tasks));
+        list.held.clear();
+    }
+    DrainScope(const DrainScope&) = delete;
+    DrainScope& operator=(const DrainScope&) = delete;
+
+private:
+    MainThreadList& list;
+    const bool holds;
+};
 
 }  // namespace
 
@@ -183,12 +224,13 @@ void TaskPool::shutdown() {
         }
     }
     pool->workers.clear();
-    std::vector<MainThreadTask> discarded, discardedCarried;
+    std::vector<MainThreadTask> discarded, discardedCarried, discardedHeld;
     {
         MainThreadList& list = mainList();
         std::lock_guard<std::mutex> lock(list.mutex);
         discarded.swap(list.tasks);
         discardedCarried.swap(list.carried);
+        discardedHeld.swap(list.held);
         list.carriedFrom = 0;
         list.open = false;
         list.generation.fetch_add(1, std::memory_order_acq_rel);
@@ -238,7 +280,7 @@ uint64_t TaskPool::postToMainThread(MainThreadTask task) {
         VELMO_LOGD("TaskPool: no pool, main-thread task dropped");
         return 0;
     }
-    list.tasks.push_back(std::move(task));
+    (list.holding && tDrainDepth == 0 ? list.held : list.tasks).push_back(std::move(task));
     return list.mark.fetch_add(1, std::memory_order_acq_rel) + 1;
 }
 
@@ -249,7 +291,7 @@ uint64_t TaskPool::mainThreadMark() {
 size_t TaskPool::mainThreadTaskCount() {
     MainThreadList& list = mainList();
     std::lock_guard<std::mutex> lock(list.mutex);
-    return list.tasks.size() + (list.carried.size() - list.carriedFrom);
+    return list.tasks.size() + (list.carried.size() - list.carriedFrom) + list.held.size();
 }
 
 bool TaskPool::waitForWorkers(std::chrono::milliseconds limit) {
@@ -268,6 +310,7 @@ void TaskPool::runMainThreadTasks() {
     platform::Clock& clock = platform::Clock::current();
     const int64_t start = clock.wallMicros();
     const uint64_t generation = list.generation.load(std::memory_order_acquire);
+    DrainScope scope(list, clock.stepped());
     for (;;) {
         std::vector<MainThreadTask> batch;
         size_t next = 0;

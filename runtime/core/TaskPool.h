@@ -13,7 +13,11 @@
 // anything posted since, for the next frame's drain. A backlog of any length so costs each frame
 // at most one callable past the limit, and frames go on at their rate while it drains. Callables
 // posted while a drain runs join it while time is left. On a stepped clock (Clock.h) no time passes
-// inside a frame, so there the drain runs until the list is empty.
+// inside a frame and the limit never comes: there a drain runs what was listed when it began and
+// all that those callables post, and what other threads post meanwhile (a socket that goes on
+// receiving, a worker's result) waits, in order, for the next drain. A server that sends faster
+// than the game's handlers run so cannot hold a stepped frame, and what a frame runs does not
+// depend on how fast another thread was while it ran.
 //
 // The main-thread list and its mutex live for the whole process, independent of the pool: another
 // thread may post while the main thread stops or rebuilds the pool, and must find neither a

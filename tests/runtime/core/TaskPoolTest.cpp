@@ -207,6 +207,51 @@ TEST_F(TaskPoolTest, AFloodDrainsOverFramesOneCallableAtMostPastTheLimitInTheOrd
     EXPECT_EQ(TaskPool::mainThreadTaskCount(), 0u);
 }
 
+// A peer that always has the next message by the time the handler of the last one ends, as a
+// server flooding a socket does: on a stepped clock each drain runs what was listed when it began
+// and what those callables post themselves, and the message that arrived meanwhile waits for the
+// next frame. Nothing is lost or reordered.
+TEST_F(TaskPoolTest, OnASteppedClockWhatAnotherThreadPostsDuringADrainWaitsForTheNextOne) {
+    platform::SteppedClock clock;
+    platform::Clock::setCurrent(&clock);
+    TaskPool::init();
+    constexpr int kMessages = 50;
+    std::atomic<int> posted{0};    // messages listed so far
+    std::atomic<int> handling{-1};  // the message whose handler runs or ran last
+    std::vector<int> order;        // main thread: messages as they ran, -1 for a follow-up
+    auto post = [&](int n) {
+        TaskPool::postToMainThread([&, n] {
+            order.push_back(n);
+            TaskPool::postToMainThread([&] { order.push_back(-1); });
+            handling = n;
+            // The peer's next message is listed before this handler ends (the last has none).
+            while (n + 1 < kMessages && posted.load() < n + 2)
+                std::this_thread::yield();
+        });
+        posted = n + 1;
+    };
+    std::thread peer([&] {
+        for (int n = 1; n < kMessages; ++n) {
+            while (handling.load() < n - 1)
+                std::this_thread::yield();
+            post(n);
+        }
+    });
+    post(0);
+    std::vector<size_t> ranPerFrame;
+    for (int frame = 0; frame < 2 * kMessages && order.size() < size_t(2 * kMessages); ++frame) {
+        size_t before = order.size();
+        TaskPool::runMainThreadTasks();
+        ranPerFrame.push_back(order.size() - before);
+    }
+    peer.join();
+    EXPECT_EQ(ranPerFrame, std::vector<size_t>(kMessages, 2)) << "a message and its own follow-up each frame";
+    std::vector<int> expected;
+    for (int n = 0; n < kMessages; ++n)
+        expected.insert(expected.end(), {n, -1});
+    EXPECT_EQ(order, expected);
+}
+
 TEST_F(TaskPoolTest, NothingRunsWithoutAPool) {
     bool ran = false;
     TaskPool::post([&](uint64_t) { ran = true; }, 0, [&] { ran = true; });
