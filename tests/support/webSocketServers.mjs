@@ -12,6 +12,9 @@
 //                         protocol it chose, then echoes
 //   /flood?count=N&bytes=B  sends N text messages of B bytes at once, each beginning with its
 //                         number in 8 digits
+//   /stream               sends text messages of about 1 KB, JSON {"n": <number from 0>, ...}, as fast
+//                         as TCP takes them until the client closes; after a minute, a hang guard,
+//                         it sends "end" and closes
 //   /floodHeld?written=W  answers, once the last /flood has handed W bytes to TCP and still holds
 //                         some it could not, {"written": ..., "held": ...}: the client it floods
 //                         is not reading
@@ -136,6 +139,30 @@ function plainRoutes(server) {
                 lastFlood = { socket: ws, total: count * (header + length) };
                 for (let i = 0; i < count; i++)
                     ws.send(String(i).padStart(8, '0') + padding);
+                break;
+            }
+            case '/stream': {
+                // About a kilobyte of a game's state, numbered: a handler that parses it falls
+                // behind the server.
+                const units = Array.from({ length: 20 }, (_, i) => ({ id: i, name: 'unit' + i, x: i * 1.5, hp: 100 }));
+                const guard = Date.now() + 60000;
+                let sent = 0;
+                const pump = () => {
+                    if (ws.readyState !== ws.OPEN)
+                        return;
+                    if (Date.now() > guard) {
+                        ws.send('end');
+                        ws.close(1000, 'guard');
+                        return;
+                    }
+                    for (let i = 0; i < 256 && ws.readyState === ws.OPEN && ws.bufferedAmount < (1 << 20); i++)
+                        ws.send(JSON.stringify({ n: sent++, units }));
+                    if (ws.bufferedAmount < (1 << 20))
+                        setImmediate(pump);
+                    else
+                        setTimeout(pump, 1);
+                };
+                pump();
                 break;
             }
             case '/floodHeld': {

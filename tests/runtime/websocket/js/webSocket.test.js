@@ -178,6 +178,39 @@
         yield T.until(function () { return closedCode !== null; }, 'close');
     });
 
+    T.test('a server that never stops sending leaves the frames going, every message once and in order', function* () {
+        // The handler is slower than the server (it takes a 6 KB record apart 30 times), so the
+        // socket always has more by the time it ends: a frame runs what waited when it began, and
+        // what arrives meanwhile waits for the next frame.
+        var record = JSON.stringify(Array.from({ length: 100 }, function (_, i) {
+            return { id: i, name: 'unit' + i, x: i * 1.5, y: i * 2.25, hp: 100 - i };
+        }));
+        var socket = new WebSocket(url('plain', '/stream'));
+        var received = 0;
+        var faults = [];
+        var ended = false;
+        var closedCode = null;
+        socket.onmessage = function (event) {
+            if (event.data === 'end') {
+                ended = true;
+                return;
+            }
+            var n = JSON.parse(event.data).n;
+            for (var i = 0; i < 30; i++)
+                JSON.parse(record);
+            if (n !== received)
+                faults.push(received + ': ' + n);
+            received++;
+        };
+        socket.onclose = function (event) { closedCode = event.code; };
+        yield T.until(function () { return received > 0 || closedCode !== null; }, 'the first message');
+        var frames = 0;
+        yield T.until(function () { return ++frames > 30 || ended || closedCode !== null; }, '30 frames');
+        T.same([ended, closedCode, faults.slice(0, 5)], [false, null, []], 'the server still sending after 30 frames');
+        socket.close(1000, 'done');
+        yield T.until(function () { return closedCode !== null; }, 'close');
+    });
+
     // socket.io-client (npm), evaluated before this file, as a real client of the class.
     T.test('socket.io-client connects, emits with an acknowledgement and gets a binary event', function* () {
         // The run's clock is stepped: socket.io's own 20 s connect timeout passed in 1,200 frames,
