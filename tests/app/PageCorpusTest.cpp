@@ -141,12 +141,13 @@ TEST_P(PageCorpusTest, TheFrameMatchesTheBrowsersPicture) {
     ASSERT_TRUE(server->ok()) << server->error();
     const std::string pages = std::string(getenv("VELMO_SOURCE_DIR")) + "/tests/data/pages/";
     const std::string frame = home / "frame.png";
-    // Frames enough for the timers (game time) and the picture loads (real time).
+    // Frames enough for the timers (game time). The pictures and requests a page asks for come in
+    // real time: each frame waits for them, or a loaded machine could run every frame first.
     const int frames = 300;
     std::vector<std::string> args = {VELMO_PROGRAM, "--headless", "--frames", std::to_string(frames),
                                      "--size", windowOf(pages + page.name + ".html"), "--scale", std::to_string(scale),
                                      "--entry", server->url(std::string("/static/") + page.name + ".html"),
-                                     "--option", "runtime.mode=0",
+                                     "--option", "runtime.mode=0", "--await-transfers",
                                      "--dump-frame", std::to_string(frames) + ":" + frame};
     if (batch)
         args.insert(args.end(), {"--option", "nativeGLBatch=true"});

@@ -80,30 +80,23 @@ protected:
 };
 
 TEST_F(SdkShellRunTest, TheSdkStartsAndTheLoginOpensTheLoginWindow) {
-    ASSERT_EQ(run(120, {"--size", "40x60"}), 0);
+    // The stepped frames outrun the loopback: without waiting for the SDK's requests a loaded
+    // machine ends the run before the start-up's call has even left.
+    ASSERT_EQ(run(120, {"--size", "40x60", "--await-transfers"}), 0);
     EXPECT_TRUE(said("初始化成功"));
     EXPECT_TRUE(saidBoth(R"("name":"@onClickLogin")", R"("op":"callnative")"));
     EXPECT_TRUE(said("SDK screens: login window installed"));
     EXPECT_FALSE(said("login window requested")) << "the seam's stand-in is replaced";
     EXPECT_FALSE(said("登录失败"));
+    // The start-up's call, answered before the login; then the window's register form asking for
+    // a proposed name as it loads.
     std::vector<Value> entries = journal();
-    // The start-up's call and, when it left the program before the run's end (the frames do not
-    // wait for it), the window's register form asking for a proposed name as it loads; each on
-    // its own connection, so in either order.
-    ASSERT_GE(entries.size(), 1u);
-    ASSERT_LE(entries.size(), 2u);
-    size_t startups = 0;
-    for (const Value& e : entries) {
-        const Value::Dictionary& entry = *e.dictionary();
-        if (entry.at("path") != Value("Service/getkefu")) {
-            EXPECT_EQ(entry.at("path"), Value("login/oneRegister"));
-            continue;
-        }
-        ++startups;
-        EXPECT_EQ(entry.at("fields"),
-                  Value(Value::Dictionary{{"z", "101"}, {"x", "ios"}, {"v", "4"}, {"g", "1001"}, {"f", "vlmo"}}));
-    }
-    EXPECT_EQ(startups, 1u);
+    ASSERT_EQ(entries.size(), 2u);
+    const Value::Dictionary& startup = *entries[0].dictionary();
+    EXPECT_EQ(startup.at("path"), Value("Service/getkefu"));
+    EXPECT_EQ(startup.at("fields"),
+              Value(Value::Dictionary{{"z", "101"}, {"x", "ios"}, {"v", "4"}, {"g", "1001"}, {"f", "vlmo"}}));
+    EXPECT_EQ(entries[1].dictionary()->at("path"), Value("login/oneRegister"));
 }
 
 TEST_F(SdkShellRunTest, TheLoginWindowStandsOverTheGame) {

@@ -209,7 +209,8 @@ TEST_F(HttpLoopbackTest, PauseAndResumeGiveTheSameBytes) {
         auto taskLog = std::make_shared<TaskLog>();
         HttpTask* task = driver.start(getRequest(url("/res/" + name + held)), taskLog);
         ASSERT_TRUE(taskLog->waitForProgress(40000));
-        registry.pauseAll();
+        // Released before the pause took effect, the rest of the body could beat it to the queue.
+        ASSERT_TRUE(driver.pauseAll(taskLog)) << name;
         if (changed)
             server->get("/bump/" + name);
         server->get("/release/" + name);
@@ -355,8 +356,10 @@ TEST_F(HttpLoopbackTest, AbortEndsRunningAndPausedTransfersWithFour) {
         if (pausedFirst)
             registry.pauseAll();
         task->transfer->get()->abort();
-        server->get("/release/" + name);
+        // The abort only queues; the held body is let go once it has ended the task, or the rest
+        // of the body could complete it first.
         EXPECT_EQ(driver.finish(task, taskLog), kResultAborted) << pausedFirst;
+        server->get("/release/" + name);
         EXPECT_FALSE(isRegularFile(task->path));
         registry.remove(task);
     }

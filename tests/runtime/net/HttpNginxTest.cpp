@@ -145,13 +145,16 @@ protected:
             "events { worker_connections 64; }\n"
             "http {\n"
             "  access_log " + root + "/access.log;\n"
+            // A first answer from /slow/ needs over two minutes, so a pause lands mid-body however
+            // starved the machine; the resume's Range answer comes at full speed.
+            "  map $http_range $slow_rate { \"\" 8k; default 0; }\n"
             "  client_body_temp_path " + root + "/tmp/body;\n  proxy_temp_path " + root + "/tmp/proxy;\n"
             "  fastcgi_temp_path " + root + "/tmp/fastcgi;\n  uwsgi_temp_path " + root + "/tmp/uwsgi;\n"
             "  scgi_temp_path " + root + "/tmp/scgi;\n"
             "  server {\n"
             "    listen 127.0.0.1:" + std::to_string(port) + ";\n"
             "    root " + root + "/www;\n"
-            "    location /slow/ { alias " + root + "/www/; limit_rate 200k; }\n"
+            "    location /slow/ { alias " + root + "/www/; limit_rate $slow_rate; }\n"
             "  }\n}\n";
         writeFileBytes(dir / "nginx.conf", config.data(), config.size());
         ASSERT_TRUE(server.start(nginx, root, dir / "nginx.conf")) << "nginx did not start";
@@ -173,7 +176,7 @@ protected:
     std::string nginx;
     NginxProcess server;
     int port = 0;
-    const std::string asset = assetBytes(300 * 1024);
+    const std::string asset = assetBytes(1024 * 1024);
     HttpRequestRegistry registry;
     TaskDriver driver{registry, work.path()};
 };
@@ -215,8 +218,8 @@ TEST_F(HttpNginxTest, RealValidatorsRevalidateAndBodiesEqualTheCurlTools) {
 TEST_F(HttpNginxTest, AResumeGetsTheRestAsPartialContent) {
     auto log = std::make_shared<TaskLog>();
     HttpTask* task = driver.start(getRequest(url("/slow/asset.bin")), log);
-    ASSERT_TRUE(log->waitForProgress(32 * 1024));
-    registry.pauseAll();
+    ASSERT_TRUE(log->waitForProgress(4 * 1024));
+    ASSERT_TRUE(driver.pauseAll(log)) << "the body ended before the pause";
     registry.resumeAll();
     ASSERT_EQ(driver.finish(task, log), kResultCompleted);
     EXPECT_EQ(sha256Hex(fileContents(task->path)), sha256Hex(asset));

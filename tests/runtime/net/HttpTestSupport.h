@@ -13,6 +13,7 @@
 
 #include "runtime/core/Url.h"
 #include "runtime/net/HttpCache.h"
+#include "runtime/net/HttpRequest_oc_impl.h"
 #include "runtime/net/HttpRequestRegistry.h"
 #include "runtime/net/HttpTask.h"
 #include "runtime/net/UrlCacheKey.h"
@@ -94,6 +95,13 @@ public:
         HttpTask* task = make(info, log);
         registry.start(task);
         return task;
+    }
+    // Pauses every transfer and waits until the queue has stopped them: pauseAll only queues the
+    // pause, and a paused transfer leaves the running count. False when the task's transfer ended
+    // instead of pausing (its outcome came first), or when the queue hung.
+    bool pauseAll(const std::shared_ptr<TaskLog>& log) {
+        registry.pauseAll();
+        return HttpRequest_oc_impl::waitUntilIdle(std::chrono::seconds(60)) && log->finishes() == 0;
     }
     // Waits for the outcome, restarting after redirects; the final result (-1: hung).
     int finish(HttpTask* task, const std::shared_ptr<TaskLog>& log, size_t seen = 0) {

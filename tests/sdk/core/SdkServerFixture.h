@@ -92,6 +92,10 @@ protected:
                   "{\"ok\": true}");
     }
     void resetServer() { EXPECT_EQ(rawHttpRequest(port, "POST", "/__velmo/reset"), "{\"ok\": true}"); }
+    // Lets the replies held under that name ({"hold": name}) go.
+    void releaseHeld(const std::string& name) {
+        EXPECT_EQ(rawHttpRequest(port, "POST", "/__velmo/release/" + name), "{\"ok\": true}");
+    }
 
     std::unique_ptr<ChildProgram> server;
     int port = 0;

@@ -216,7 +216,9 @@ TEST_F(PayCentreTest, AWalletPaymentKeepsBackAwayUntilTheServerAnswers) {
         SCOPED_TRACE(c.path);
         resetServer();
         driver.blocks().clear();
-        setReplies({{c.path, Value(Dict{{"delay", Value(1)},
+        // Held until the checks are done: a reply that only waited a while could come before
+        // them on a slow machine.
+        setReplies({{c.path, Value(Dict{{"hold", Value("order")},
                                         {"reply", Value(Dict{{"z", Value(1)}, {"b", Value("o-1")}, {"c", Value("支付成功")}})}})}});
         open("6", ways({way(c.style, "钱包")}));
         ASSERT_NE(payVC(), nullptr);
@@ -230,6 +232,7 @@ TEST_F(PayCentreTest, AWalletPaymentKeepsBackAwayUntilTheServerAnswers) {
         ASSERT_NE(payVC(), nullptr);
         EXPECT_FALSE(pay().payBtn.lock()->isEnabled());
         EXPECT_TRUE(driver.blocks().empty());
+        releaseHeld("order");
         driver.setSettle([this] { waitForReplies(); });
         driver.advance(0.5);
         EXPECT_EQ(payVC(), nullptr);

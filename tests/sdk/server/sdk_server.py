@@ -16,6 +16,9 @@ answered in turn (the path's default once used up). A reply object may be a cont
     {"raw": TEXT, "status": N, "contentType": T}   answer these bytes as they are
     {"reply": OBJECT, "status": N}                 answer OBJECT with another status
     {"delay": SECONDS, ...}                        answer only after that long (at most 30 s)
+    {"hold": NAME, ...}                            answer only once POST /__velmo/release/NAME came
+                                                   (a minute at most): a reply held for a test's
+                                                   checks however slow the machine
     {"drip": SECONDS, ...}                         send the answer's body a byte at a time, that long
                                                    between bytes (for at most 120 s)
 Without an entry a path answers its family's default (codes that mean success). The pay result
@@ -29,7 +32,9 @@ not carry stays as written.
 Every routed request is journaled as one JSON line {method, path, contentType, transport "E",
 "P" or "W", fields, decodeError}; a body that does not decode is answered 400 with decodeError
 set. Control: GET /__velmo/journal (the entries as a JSON array), POST /__velmo/replies (a table
-merged over the current one), POST /__velmo/reset (journal emptied, replies back to the start).
+merged over the current one), POST /__velmo/reset (journal emptied, replies back to the start,
+holds forgotten), POST /__velmo/release/NAME (held answers of that name go, and later ones do not
+wait).
 
 With --remember the server keeps, for the run and for each account that logged in on its own,
 what the player did (sub-accounts added and renamed, reviews and replies written and liked, the
@@ -156,6 +161,11 @@ class State:
         self.journal = []
         self.journal_path = journal_path
         self.memory = sdk_memory.Memory() if remember else None
+        self.releases = {}  # hold name -> threading.Event, set by /__velmo/release/<name>
+
+    def release_of(self, name):
+        with self.lock:
+            return self.releases.setdefault(name, threading.Event())
 
     def has_reply(self, path):
         with self.lock:
@@ -213,7 +223,7 @@ def fill_in(value, base, fields):
 
 
 def is_control(entry):
-    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply", "delay", "drip"))
+    return isinstance(entry, dict) and any(k in entry for k in ("drop", "raw", "reply", "delay", "drip", "hold"))
 
 
 class Handler(BaseHTTPRequestHandler):
@@ -305,6 +315,8 @@ class Handler(BaseHTTPRequestHandler):
         if is_control(reply):
             if isinstance(reply.get("drip"), (int, float)):
                 drip = float(reply["drip"])
+            if isinstance(reply.get("hold"), str):
+                state.release_of(reply["hold"]).wait(60)
             delay = reply.get("delay")
             if isinstance(delay, (int, float)) and delay > 0:
                 time.sleep(min(float(delay), 30.0))
@@ -344,8 +356,12 @@ class Handler(BaseHTTPRequestHandler):
             with state.lock:
                 state.journal = []
                 state.replies = json.loads(json.dumps(state.start_replies))
+                state.releases = {}
                 if state.memory is not None:
                     state.memory = sdk_memory.Memory()
+            return self.answer_json({"ok": True})
+        if method == "POST" and name.startswith("release/"):
+            state.release_of(name[len("release/"):]).set()
             return self.answer_json({"ok": True})
         self.answer(404, b"no such control", "text/plain")
 
