@@ -233,12 +233,13 @@ TEST_F(HttpLoopbackTest, AStallTimesOutWhileASteadyBodyCompletes) {
     RequestInfo* silent = getRequest(url("/stallhead"), kMethodGetNoCache);
     silent->timeout = 1000;
     EXPECT_EQ(runAndRemove(silent), kResultTimeout);
-    // 30 bytes over 3 s: never idle for a second, so the time-out is no limit on the whole.
-    RequestInfo* steady = getRequest(url("/res/steady?size=30&chunk=1&delay=100"));
-    steady->timeout = 1000;
+    // 40 bytes over 4 s: never idle for two seconds, so the time-out is no limit on the whole. A
+    // byte every 100 ms leaves room for a starved machine (a one-second time-out once ran out).
+    RequestInfo* steady = getRequest(url("/res/steady?size=40&chunk=1&delay=100"));
+    steady->timeout = 2000;
     auto [result, task] = run(steady);
     EXPECT_EQ(result, kResultCompleted);
-    EXPECT_EQ(sha256Hex(fileContents(task->path)), sum("steady", 30));
+    EXPECT_EQ(sha256Hex(fileContents(task->path)), sum("steady", 40));
     registry.remove(task);
     // A byte every half second is never idle for a second, but the whole request has a deadline.
     RequestInfo* drip = getRequest(url("/res/drip?size=1000&chunk=1&delay=500"), kMethodGetNoCache);
