@@ -13,11 +13,13 @@
 // frames a second beside the display's 60 Hz (a flood must leave the game its frames), peak memory
 // beside the quiet run's. With --stepped the runs are on the stepped clock, the default without a
 // display: there a frame takes no game time, and what counts is that frames go on while the
-// server sends (frames a second are of the wall clock). With another build's program, the same
+// server sends (frames a second are of the wall clock). --cases= takes some of the runs (the quiet
+// one gives the memory's baseline). With another build's program, the same
 // runs for it in turn; arguments after "--" go to every run (the backlog's options:
 // --option webSocketBacklogMessages=N).
 //
-//   node bench/runtime/websocket/floodBench.mjs build/app/velmo [seconds] [other velmo] [--stepped] [-- args]
+//   node bench/runtime/websocket/floodBench.mjs build/app/velmo [seconds] [other velmo] [--stepped]
+//        [--cases=quiet,tiny,busy,json] [-- args]
 
 import { spawn } from 'node:child_process';
 import http from 'node:http';
@@ -30,9 +32,11 @@ const dashes = process.argv.indexOf('--');
 const passed = dashes < 0 ? [] : process.argv.slice(dashes + 1);
 const own = process.argv.slice(2, dashes < 0 ? undefined : dashes);
 const stepped = own.includes('--stepped');
-const [velmo, secondsText, other] = own.filter((a) => a !== '--stepped');
+const only = own.find((a) => a.startsWith('--cases='));
+const [velmo, secondsText, other] = own.filter((a) => a !== '--stepped' && a !== only);
 if (!velmo) {
-    console.error('usage: node floodBench.mjs <velmo> [seconds] [other velmo] [--stepped] [-- velmo arguments]');
+    console.error('usage: node floodBench.mjs <velmo> [seconds] [other velmo] [--stepped] [--cases=quiet,tiny,busy,json] ' +
+        '[-- velmo arguments]');
     process.exit(2);
 }
 const seconds = Number(secondsText || 10);
@@ -141,7 +145,7 @@ const cases = [
     { name: 'tiny', route: '/tiny', parses: 0, recordParses: 0 },
     { name: 'busy', route: '/tiny', parses: 0, recordParses: 10 },
     { name: 'json', route: '/json', parses: 10, recordParses: 0 },
-];
+].filter((c) => !only || only.slice('--cases='.length).split(',').includes(c.name));
 const programs = other ? [velmo, other] : [velmo];
 console.log(`WebSocket floods of ${seconds} s, headless on the ${stepped ? 'stepped' : 'real'} clock, frames back to back`);
 console.log(`${'program / flood'.padEnd(40)} ${'frames'.padStart(7)} ${'s'.padStart(7)} ${'wall s'.padStart(7)} ` +
